@@ -1,0 +1,37 @@
+#pragma once
+// Opening a book and moving records between its files and the shared buffers.
+#include <string>
+
+#include "book/shared.h"
+
+namespace wq {
+
+// Opens sh.settings' current book (data drive + "QZ50BOOK." + suffix) into
+// sh.book_file, reads record 1 into sh.control, copies the triplet and the
+// magnetic correction (x 100, halves to even) into sh.settings, sets the
+// engine up for the triplet and its crossing reference (the median position
+// of the pages that have one). False when the file cannot be opened; `error`
+// then says why in plain words. A record count below 1 reads as an empty
+// book (count 1).
+bool open_book(Shared& sh, std::string* error = nullptr);
+// Reads page record `record` (2..) into sh.waypoint; a record past the end
+// of the file reads as a blank page.
+bool read_waypoint(Shared& sh, int record);
+// Writes sh.waypoint to `record`; false on a failed write.
+bool write_waypoint(Shared& sh, int record);
+// Writes sh.control to record 1; false on a failed write.
+bool write_control_record(Shared& sh);
+// Opens (creating when missing) the book's notes file into sh.notes_file.
+bool open_notes(Shared& sh, std::string* error = nullptr);
+// Reads / writes note record n (1..) into / from sh.note; a note past the end
+// of the notes file reads as a blank note.
+bool read_note(Shared& sh, int record);
+bool write_note(Shared& sh, int record);
+
+// The number of pages of the open book (record count - 1, never below 0).
+int page_count(const Shared& sh);
+
+// Recomputes the engine's crossing reference from the pages of the open book.
+void update_crossing_reference(Shared& sh);
+
+}  // namespace wq

@@ -1,0 +1,44 @@
+#pragma once
+// The LORAN computation engine: the chain table, the set-up of a triplet, the
+// earth and signal model, TDs from a position and a position from TDs,
+// heading and distance. No files, no screen.
+//
+// Coordinates cross this interface in the DMS form DD.MMSSss (degrees +
+// minutes/100 + seconds/10000, signed): latitude north positive, longitude
+// WEST positive and east negative.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace wq {
+
+// Modes of loran_calc and its result code.
+constexpr int16_t CALC_SET_TRIPLET = 1;
+constexpr int16_t CALC_TD_TO_POSITION = 2;
+constexpr int16_t CALC_HEADING_DISTANCE = 3;
+constexpr int16_t CALC_POSITION_TO_TD = 4;
+constexpr int16_t CALC_BAD_TD = 12;
+
+// The engine's single entry point.
+//   mode 1: a = magnetic correction (signed degrees), triplet_code = 6 chars
+//   mode 2: a, b = TD1, TD2 in; c, d = latitude, longitude out; on a bad TD
+//           mode becomes CALC_BAD_TD and c, d are untouched
+//   mode 3: a, b = point 1; c, d = point 2 in; c = heading, d = distance out
+//   mode 4: c, d = position in; a, b = TD1, TD2 out
+// Modes 2-4 work on the triplet of the latest mode-1 call.
+void loran_calc(int16_t& mode, double& a, double& b, double& c, double& d,
+                std::string_view triplet_code);
+
+// Reference position for choosing between the two crossings of the lines of
+// position (DMS form). A book sets it from its pages when it is opened.
+void loran_set_reference(double latitude_dms, double longitude_dms);
+void loran_clear_reference();
+
+// Called when a triplet cannot be set up, with the lines of the stop report.
+// The program installs a hook that gives the terminal back, prints the lines
+// and ends with a non-zero status; it must not return. The default prints
+// to stderr and exits with status 3.
+using EngineStopHook = void (*)(const char* lines);
+void set_engine_stop_hook(EngineStopHook hook);
+
+}  // namespace wq

@@ -1,0 +1,115 @@
+#pragma once
+// The machine under the program: drives and files, fixed-length record files,
+// the printer devices, the date and the shell.
+//
+// Drives: "C:" is the directory the program was started in (the current
+// directory); WAVEQUILLBOOK_DRIVE_<letter>=/path maps another letter. File
+// names are given in the program's form, optionally with a drive prefix
+// ("C:QZ50BOOK.ABC", "QZ50CNFG.PMS"). An existing file is found whatever the
+// case of its name; a new file is made with the name in upper case. A name
+// holding a path separator is refused (it could leave its directory).
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wq {
+
+// The directory a drive letter stands for, when it is mapped (C always is).
+std::optional<std::filesystem::path> drive_directory(char letter);
+// The highest mapped drive letter, at least 'C'.
+char highest_drive_letter();
+// "C:" followed by the path of the current directory ("C:/home/user/books").
+std::string current_drive_directory();
+
+// The path that a program file name stands for: an existing file matched
+// without regard to case, else the name in upper case in the drive's
+// directory. nullopt when the drive is not mapped or the name is not a plain
+// file name.
+std::optional<std::filesystem::path> resolve_file(std::string_view name);
+bool file_exists(std::string_view name);
+bool delete_file(std::string_view name);
+// Names (without drive or directory) of the files matching a pattern such
+// as "C:QZ50BOOK.*" ('*' and '?' wildcards, case ignored), in directory order
+// as the system returns it.
+std::vector<std::string> list_matching(std::string_view pattern);
+
+// A file of fixed-length records numbered from 1: record r lies at byte
+// offset (r - 1) * length. Opening a missing file creates it empty.
+class RecordFile {
+public:
+    RecordFile() = default;
+    RecordFile(RecordFile&&) noexcept;
+    RecordFile& operator=(RecordFile&&) noexcept;
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+    ~RecordFile();
+
+    // Opens (creating when missing) `name` for records of `length` bytes.
+    // Opens read-only when the file cannot be written. False on failure.
+    bool open(std::string_view name, std::size_t length);
+    bool is_open() const { return fd_ >= 0; }
+    bool read_only() const { return read_only_; }
+    void close();
+    // Reads record r into `out` (length bytes). A record lying past the end
+    // of the file (wholly or partly) reads as zero bytes beyond the end;
+    // returns false when any of it lay past the end.
+    bool read(int record, std::span<uint8_t> out);
+    // Writes record r; false on failure (read-only file, full disk...).
+    bool write(int record, std::span<const uint8_t> data);
+    // Whole records in the file.
+    int records_in_file() const;
+    std::size_t record_length() const { return length_; }
+    const std::string& last_error() const { return error_; }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    int fd_ = -1;
+    std::size_t length_ = 0;
+    bool read_only_ = false;
+    std::string error_;
+    std::filesystem::path path_;
+};
+
+// Whole-file byte access (the settings file, old books).
+std::optional<std::vector<uint8_t>> read_file_bytes(std::string_view name);
+// Writes `data` at `offset`, creating the file when missing, leaving the
+// rest of the file as it is. False on failure with `error` set.
+bool write_file_bytes(std::string_view name, std::size_t offset, std::span<const uint8_t> data,
+                      std::string* error = nullptr);
+
+// The local date as mm-dd-yyyy.
+std::string system_date();
+
+// Runs the interactive shell ($SHELL, else /bin/sh) and waits for it.
+int run_shell();
+
+// A printer port "LPT1:".."LPT3:" opened as an output byte stream. By default
+// the bytes are appended to LPTn.PRN in the current directory;
+// WAVEQUILLBOOK_LPTn=/path names another file and WAVEQUILLBOOK_LPTn='|cmd'
+// pipes to a command.
+class PrinterDevice {
+public:
+    PrinterDevice() = default;
+    PrinterDevice(const PrinterDevice&) = delete;
+    PrinterDevice& operator=(const PrinterDevice&) = delete;
+    ~PrinterDevice();
+    // False when the port name is not a printer port or the destination
+    // cannot be opened; `error` says why in plain words.
+    bool open(std::string_view port, std::string& error);
+    bool is_open() const { return file_ != nullptr; }
+    bool write(std::string_view bytes);
+    // Closes; false when the destination reported a failure.
+    bool close();
+
+private:
+    std::FILE* file_ = nullptr;
+    bool pipe_ = false;
+    bool failed_ = false;
+};
+
+}  // namespace wq

@@ -1,0 +1,59 @@
+#include "ui/screen.h"
+
+namespace wq {
+
+void Screen::put(int row, int col, std::string_view text, int fore, int back) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        set(row, col + static_cast<int>(i),
+            Cell{static_cast<uint8_t>(text[i]), static_cast<uint8_t>(fore & 15),
+                 static_cast<uint8_t>(back & 7)});
+    }
+}
+
+void Screen::fill(int row1, int col1, int row2, int col2, uint8_t ch, int fore, int back) {
+    for (int r = row1; r <= row2; ++r)
+        for (int c = col1; c <= col2; ++c)
+            set(r, c, Cell{ch, static_cast<uint8_t>(fore & 15), static_cast<uint8_t>(back & 7)});
+}
+
+std::string Screen::text(int row, int col, int length) const {
+    std::string s;
+    for (int i = 0; i < length; ++i) s.push_back(static_cast<char>(get(row, col + i).ch));
+    return s;
+}
+
+std::string Screen::dump() const {
+    std::string s;
+    for (int r = 1; r <= kScreenRows; ++r) {
+        s += row_text(r);
+        if (r < kScreenRows) s += '\n';
+    }
+    return s;
+}
+
+std::string Screen::dump_trimmed() const {
+    std::string s;
+    for (int r = 1; r <= kScreenRows; ++r) {
+        std::string line = row_text(r);
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        s += line;
+        if (r < kScreenRows) s += '\n';
+    }
+    return s;
+}
+
+std::string Screen::colour_dump() const {
+    static const char* hex = "0123456789abcdef";
+    std::string s;
+    for (int r = 1; r <= kScreenRows; ++r) {
+        for (int c = 1; c <= kScreenCols; ++c) {
+            Cell cell = get(r, c);
+            s += hex[cell.fore & 15];
+            s += hex[cell.back & 7];
+        }
+        if (r < kScreenRows) s += '\n';
+    }
+    return s;
+}
+
+}  // namespace wq

@@ -1,0 +1,61 @@
+#pragma once
+// The virtual screen: 25 rows x 80 columns of cells, each a PC character set
+// (code page 437) code with a foreground (0-15) and background (0-7) colour.
+// Every drawing operation writes cells here; only a backend turns the cells
+// into terminal output. Rows and columns count from 1.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace wq {
+
+constexpr int kScreenRows = 25;
+constexpr int kScreenCols = 80;
+
+struct Cell {
+    uint8_t ch = ' ';
+    uint8_t fore = 7;
+    uint8_t back = 0;
+    bool operator==(const Cell&) const = default;
+};
+
+class Screen {
+public:
+    Screen() { clear(7, 0); }
+
+    static bool inside(int row, int col) {
+        return row >= 1 && row <= kScreenRows && col >= 1 && col <= kScreenCols;
+    }
+    // Cells outside the screen are ignored on write and read as a blank.
+    Cell get(int row, int col) const { return inside(row, col) ? cells_[idx(row, col)] : Cell{}; }
+    void set(int row, int col, Cell c) {
+        if (inside(row, col)) cells_[idx(row, col)] = c;
+    }
+    // Writes the bytes of `text` from (row, col) on, cut at the right edge.
+    void put(int row, int col, std::string_view text, int fore, int back);
+    void fill(int row1, int col1, int row2, int col2, uint8_t ch, int fore, int back);
+    void clear(int fore, int back) { fill(1, 1, kScreenRows, kScreenCols, ' ', fore, back); }
+
+    // Reading for tests and for the backends.
+    std::string text(int row, int col, int length) const;  // raw CP437 bytes
+    std::string row_text(int row) const { return text(row, 1, kScreenCols); }
+    int fore(int row, int col) const { return get(row, col).fore; }
+    int back(int row, int col) const { return get(row, col).back; }
+    // 25 lines of 80 bytes joined by '\n'.
+    std::string dump() const;
+    // The same rows, each line with trailing blanks removed.
+    std::string dump_trimmed() const;
+    // One line per row of "fb" hex digit pairs (foreground, background) per cell.
+    std::string colour_dump() const;
+
+    bool operator==(const Screen&) const = default;
+
+private:
+    static std::size_t idx(int row, int col) {
+        return static_cast<std::size_t>((row - 1) * kScreenCols + (col - 1));
+    }
+    std::array<Cell, kScreenRows * kScreenCols> cells_{};
+};
+
+}  // namespace wq
