@@ -6,6 +6,7 @@
 // Coordinates cross this interface in the DMS form DD.MMSSss (degrees +
 // minutes/100 + seconds/10000, signed): latitude north positive, longitude
 // WEST positive and east negative.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -33,6 +34,22 @@ void loran_calc(int16_t& mode, double& a, double& b, double& c, double& d,
 // position (DMS form). A book sets it from its pages when it is opened.
 void loran_set_reference(double latitude_dms, double longitude_dms);
 void loran_clear_reference();
+bool loran_reference_set();
+
+// The two lines of position of a triplet may cross twice. A crossing in the
+// form mode 2 returns (DMS, rounded to whole seconds), with its distance
+// from the master in nautical miles.
+struct Crossing {
+    double latitude_dms = 0;
+    double longitude_dms = 0;
+    double distance_from_master_nm = 0;
+};
+// Beyond this distance from the master a crossing is out of any loran reach.
+constexpr double kCrossingReachNm = 1200.0;
+// Every crossing of the lines of position of (td1, td2) on the current
+// triplet: 0 (a TD out of range, or lines that do not meet), 1 or 2. The
+// crossing of the standard root comes first.
+int loran_crossings(double td1, double td2, std::array<Crossing, 2>& out);
 
 // Called when a triplet cannot be set up, with the lines of the stop report.
 // The program installs a hook that gives the terminal back, prints the lines
