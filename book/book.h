@@ -10,12 +10,17 @@ namespace wq {
 // sh.book_file, reads record 1 into sh.control, copies the triplet and the
 // magnetic correction (x 100, halves to even) into sh.settings, sets the
 // engine up for the triplet and its crossing reference (the median position
-// of the pages that have one). False when the file cannot be opened; `error`
-// then says why in plain words. A record count below 1 reads as an empty
-// book (count 1).
+// of the pages that have one). False when the file is missing (it is never
+// made here), cannot be opened or is too short to hold a control record;
+// `error` then says why in plain words. A record count below 1 reads as an
+// empty book (count 1). The file opens read-only when it cannot be written;
+// writes then fail.
 bool open_book(Shared& sh, std::string* error = nullptr);
 // Reads page record `record` (2..) into sh.waypoint; a record past the end
-// of the file reads as a blank page.
+// of the file reads as a blank page (blank_waypoint(), with any bytes the
+// file does hold of a cut-off record laid over it). True when the whole
+// record lay in the file; false is not an error to show: a damaged book's
+// missing pages are simply blank.
 bool read_waypoint(Shared& sh, int record);
 // Writes sh.waypoint to `record`; false on a failed write.
 bool write_waypoint(Shared& sh, int record);
@@ -31,7 +36,15 @@ bool write_note(Shared& sh, int record);
 // The number of pages of the open book (record count - 1, never below 0).
 int page_count(const Shared& sh);
 
-// Recomputes the engine's crossing reference from the pages of the open book.
+// Recomputes the engine's crossing reference from the pages of the open book
+// (records 2..sh.control.record_count): the median latitude and the median
+// longitude of the pages with a position (the lower median for an even
+// number, so that the reference is a valid DMS value), or no reference when
+// no page has one. open_book calls it; a command that stores a page calls it
+// after the page and the raised record count are written.
 void update_crossing_reference(Shared& sh);
+// The position update_crossing_reference gives the engine (DMS form); false
+// when no page of the open book has a position.
+bool book_median_position(Shared& sh, double& latitude_dms, double& longitude_dms);
 
 }  // namespace wq

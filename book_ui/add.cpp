@@ -1,0 +1,308 @@
+// Adding pages to the current book, typed either as a TD pair or as a
+// latitude and longitude; the engine supplies the other form.
+#include <cmath>
+
+#include "book/book.h"
+#include "book_ui/book_ui.h"
+#include "book_ui/internal.h"
+#include "dialogs/status_row.h"
+#include "engine/format.h"
+#include "ui/toolkit.h"
+#include "util/number.h"
+
+namespace wq {
+
+namespace {
+
+constexpr int16_t kModeAsk = 4;
+constexpr int16_t kModeLoran = 1;
+constexpr int16_t kModeLatLon = 2;
+constexpr int16_t kLeft = 99;
+
+// Focus of the add dialog: fields 1..11, or one of the two buttons.
+constexpr int kFocusExit = 101;
+constexpr int kFocusAdd = 102;
+
+struct FieldPlace {
+    int row, col, visible, max;
+};
+constexpr std::array<FieldPlace, 11> kAddFields = {{
+    {2, 14, 9, 8},    // TD1 or latitude
+    {2, 37, 9, 8},    // TD2 or longitude
+    {4, 18, 21, 20},  // name
+    {6, 19, 2, 1},    // structure type
+    {6, 40, 3, 2},    // loran memory
+    {8, 13, 31, 30},  // comments
+    {10, 10, 2, 1},   // flags 1 to 5
+    {10, 20, 2, 1},
+    {10, 30, 2, 1},
+    {10, 40, 2, 1},
+    {10, 50, 2, 1},
+}};
+
+char flag_of(const std::string& text) {
+    if (text.empty()) return ' ';
+    char c = text[0];
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Copies the fields into the waypoint buffer by the entry mode.
+void store_add_fields(Shared& sh) {
+    Ui& ui = sh.ui;
+    WaypointRecord& w = sh.waypoint;
+    double first = read_number(edit_field_text(ui, 1));
+    double second = read_number(edit_field_text(ui, 2));
+    if (sh.settings.dialog_status == kModeLoran) {
+        w.td1 = first;
+        w.td2 = second;
+    } else {
+        w.latitude_ddmm = first;
+        w.longitude_ddmm = second;
+    }
+    set_text(w.name, edit_field_text(ui, 3));
+    w.structure_type = round_to_int16(read_number(edit_field_text(ui, 4)));
+    w.loran_memory = round_to_int16(read_number(edit_field_text(ui, 5)));
+    set_text(w.comments, edit_field_text(ui, 6));
+    w.flag1 = flag_of(edit_field_text(ui, 7));
+    w.flag2 = flag_of(edit_field_text(ui, 8));
+    w.flag3 = flag_of(edit_field_text(ui, 9));
+    w.flag4 = flag_of(edit_field_text(ui, 10));
+    w.flag5 = flag_of(edit_field_text(ui, 11));
+}
+
+std::string_view triplet_of(const WaypointRecord& w) {
+    return std::string_view(w.triplet_code.data(), w.triplet_code.size());
+}
+
+// Fills the position of a page typed by its TDs. False when nothing is to
+// be stored (a bad TD, or the user would not say which crossing is meant);
+// `retry` then tells whether the user wants to enter the page again.
+bool position_from_tds(Shared& sh, bool& retry) {
+    WaypointRecord& w = sh.waypoint;
+    retry = false;
+    int16_t mode = CALC_TD_TO_POSITION;
+    loran_calc(mode, w.td1, w.td2, w.latitude_dms, w.longitude_dms, triplet_of(w));
+    if (mode == CALC_BAD_TD) {
+        int answer = alert_box(sh.ui, 4, "BAD TIME DELAY|The time delay value was out of range.",
+                               10, 20, 13, 60, "Retry", "Exit", "");
+        retry = answer == 1;
+        return false;
+    }
+    // With no page of the book to go by, two crossings both within loran
+    // reach of the master are equally likely: the user has to say which.
+    if (!loran_reference_set()) {
+        std::array<Crossing, 2> crossings{};
+        if (loran_crossings(w.td1, w.td2, crossings) == 2 &&
+            crossings[0].distance_from_master_nm <= kCrossingReachNm &&
+            crossings[1].distance_from_master_nm <= kCrossingReachNm) {
+            int chosen = crossing_question(sh, crossings);
+            if (chosen < 0) return false;
+            w.latitude_dms = crossings[static_cast<std::size_t>(chosen)].latitude_dms;
+            w.longitude_dms = crossings[static_cast<std::size_t>(chosen)].longitude_dms;
+        }
+    }
+    waypoint_dms_to_minutes(w);
+    return true;
+}
+
+// Appends sh.waypoint as the next page. The page goes to the file first and
+// the count after it, so that a failure or a stop in between leaves the
+// count describing only pages that are really there.
+bool append_page(Shared& sh) {
+    const int record = sh.control.record_count + 1;
+    if (!write_waypoint(sh, record)) {
+        write_failure_box(sh, current_book_name(sh), sh.book_file.last_error(),
+                          "The waypoint was not added.");
+        return false;
+    }
+    sh.control.record_count = static_cast<int16_t>(record);
+    if (!write_control_record(sh)) {
+        sh.control.record_count = static_cast<int16_t>(record - 1);
+        write_failure_box(sh, current_book_name(sh), sh.book_file.last_error(),
+                          "The waypoint was not added.");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void add_waypoint_dialog(Shared& sh) {
+    Ui& ui = sh.ui;
+    SettingsRecord& st = sh.settings;
+    if (st.expert_mode == 1) {
+        alert_box(ui, 4,
+                  "ADD NEW DATA RECORD||"
+                  "Enter your waypoint information into the fields shown.|"
+                  "Use arrow and tab  keys to select field to change.|"
+                  "The <ESC> key will exit this function immediately.|"
+                  "<EXIT> will leave this function without adding a new record.|"
+                  "<ADD RECORD> will save the data as it appears on the screen.|",
+                  7, 9, 15, 71, "OK", "", "");
+    }
+
+    sh.waypoint = blank_waypoint();
+    set_text(sh.waypoint.triplet_code, triplet_code(st));
+
+    if (st.dialog_status == kModeAsk) {
+        int answer = alert_box(ui, 4, "Are you entering LORAN or LAT/LON coordinates?", 10, 10, 12,
+                               70, "LORAN", "LAT/LON", "");
+        if (answer != 1 && answer != 2) {
+            st.dialog_status = kLeft;
+            return;
+        }
+        st.dialog_status = static_cast<int16_t>(answer);
+    }
+
+    open_dialog_window(sh, 2, 5, 14, 18, 66, true, "Add Data Record");
+    const std::string gri = trimmed(st.chain_gri);
+    if (st.dialog_status == kModeLoran) {
+        print_at(sh, 1, 16, gri + st.secondary1);
+        print_at(sh, 1, 39, gri + st.secondary2);
+        print_at(sh, 2, 3, "Loran TD1:");
+        print_at(sh, 2, 26, "Loran TD2:");
+    } else {
+        print_at(sh, 1, 14, "DDMM.mm");
+        print_at(sh, 1, 36, "(D)DDMM.mm");
+        print_at(sh, 2, 3, "Latitude:");
+        print_at(sh, 2, 26, "Longitude:");
+    }
+    print_at(sh, 4, 3, "Waypoint name:");
+    print_at(sh, 6, 3, "Structure Type:");
+    print_at(sh, 6, 26, "Loran Memory:");
+    print_at(sh, 8, 3, "Comments:");
+    print_at(sh, 10, 3, "Flag1:");
+    print_at(sh, 10, 13, "Flag2:");
+    print_at(sh, 10, 23, "Flag3:");
+    print_at(sh, 10, 33, "Flag4:");
+    print_at(sh, 10, 43, "Flag5:");
+    window_hline(ui, 13);
+
+    for (int k = 1; k <= 11; ++k) {
+        const FieldPlace& f = kAddFields[static_cast<std::size_t>(k - 1)];
+        edit_field_open(ui, k, "", f.row, f.col, sh.colours.edit_fore, sh.colours.edit_back,
+                        f.visible, f.max);
+    }
+    open_push_button(sh, 1, 1, "Exit", 14, 35);
+    open_push_button(sh, 2, 2, "ADD RECORD", 14, 11);
+
+    int focus = 1;
+    for (;;) {
+        const bool on_field = focus <= 11;
+        window_do(ui, on_field ? 0 : focus - 100, on_field ? focus : 0);
+        int event = dialog_event(ui, 0);
+        bool leave = false, store = false;
+        switch (event) {
+            case kEvButton: {
+                int b = dialog_event(ui, 1);
+                leave = b == 1;
+                store = b == 2;
+                break;
+            }
+            case kEvEditField: {
+                int k = dialog_event(ui, 2);
+                if (k >= 1 && k <= 11) focus = k;
+                break;
+            }
+            case kEvEnter:
+                if (on_field)
+                    focus = focus < 11 ? focus + 1 : kFocusAdd;
+                else if (focus == kFocusExit)
+                    leave = true;
+                else
+                    store = true;
+                break;
+            case kEvTab:
+                if (on_field)
+                    focus = focus < 11 ? focus + 1 : kFocusAdd;
+                else
+                    focus = focus == kFocusExit ? kFocusAdd : 1;
+                break;
+            case kEvShiftTab:
+                if (on_field)
+                    focus = focus == 1 ? kFocusAdd : focus - 1;
+                else
+                    focus = focus == kFocusExit ? kFocusAdd : 11;
+                break;
+            case kEvUp:
+                if (on_field)
+                    focus = focus == 1 ? 1 : focus - 1;
+                else
+                    focus = focus == kFocusExit ? 7 : 9;
+                break;
+            case kEvDown:
+                if (!on_field)
+                    focus = 1;
+                else if (focus <= 2)
+                    focus = 3;
+                else if (focus == 3)
+                    focus = 4;
+                else if (focus <= 5)
+                    focus = 6;
+                else if (focus == 6)
+                    focus = 7;
+                else
+                    focus = kFocusAdd;
+                break;
+            case kEvLeft:
+            case kEvRight:
+                if (!on_field) focus = focus == kFocusExit ? kFocusAdd : kFocusExit;
+                break;
+            case kEvEscape:
+                leave = true;
+                break;
+            default:
+                break;
+        }
+        if (leave) {
+            window_close(ui, 2);
+            st.dialog_status = kLeft;
+            return;
+        }
+        if (store) {
+            store_add_fields(sh);
+            window_close(ui, 2);
+            return;
+        }
+    }
+}
+
+void add_waypoints(Shared& sh) {
+    if (!open_current_book(sh, true)) return;
+    sh.settings.dialog_status = kModeAsk;
+    for (;;) {
+        if (sh.control.record_count >= kMaxBookRecords) {
+            notice_box(sh,
+                       "This book is full: it holds the most pages a book can hold|"
+                       "(" +
+                           std::to_string(kMaxBookRecords - 1) + "). The waypoint was not added.");
+            break;
+        }
+        status_show_page(sh, sh.control.record_count);
+        add_waypoint_dialog(sh);
+        if (sh.settings.dialog_status == kLeft) break;
+
+        if (sh.settings.dialog_status == kModeLoran) {
+            bool retry = false;
+            if (!position_from_tds(sh, retry)) {
+                if (retry) continue;
+                break;
+            }
+        } else {
+            WaypointRecord& w = sh.waypoint;
+            waypoint_minutes_to_dms(w);
+            int16_t mode = CALC_POSITION_TO_TD;
+            loran_calc(mode, w.td1, w.td2, w.latitude_dms, w.longitude_dms, triplet_of(w));
+        }
+
+        if (!append_page(sh)) break;
+        update_crossing_reference(sh);
+
+        int answer = alert_box(sh.ui, 4, "New Waypoint Saved... enter another?", 10, 20, 13, 60,
+                               "OK", "No More", "");
+        if (answer != 1) break;
+    }
+    sh.book_file.close();
+}
+
+}  // namespace wq

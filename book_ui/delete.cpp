@@ -1,0 +1,152 @@
+// Deleting a page, and the page selection dialog shared by the commands
+// that work on one page.
+#include <cmath>
+
+#include "book/book.h"
+#include "book_ui/book_ui.h"
+#include "book_ui/internal.h"
+#include "dialogs/status_row.h"
+#include "ui/toolkit.h"
+#include "util/number.h"
+
+namespace wq {
+
+namespace {
+
+constexpr int16_t kChosen = 0;
+constexpr int16_t kGivenUp = 4;
+constexpr int kSelectionPageCol = 76;
+
+// The frame, the empty field and "OK" of the page selection window.
+void open_page_field(Shared& sh) {
+    Ui& ui = sh.ui;
+    window_frame(ui, 4, 20, 6, 28);
+    edit_field_open(ui, 1, "", 5, 22, sh.colours.edit_fore, sh.colours.edit_back, 5, 4);
+    window_hline(ui, 7);
+    open_push_button(sh, 1, 2, "OK", 8, 21);
+}
+
+}  // namespace
+
+void page_selection_dialog(Shared& sh, int& record) {
+    Ui& ui = sh.ui;
+    SettingsRecord& st = sh.settings;
+    const int pages = std::max(0, sh.control.record_count - 1);
+
+    open_dialog_window(sh, 1, 8, 18, 15, 62, true, "");
+    window_locate(ui, 1, 1);
+    window_print(ui, 4, "SELECT RECORD");
+    window_print(ui, 3, "Enter the page number of the desired record.");
+    window_print(ui, 3,
+                 "   This number must be between 1 and " + (" " + std::to_string(pages)) + ".");
+    open_page_field(sh);
+
+    bool on_field = true;
+    for (;;) {
+        window_do(ui, on_field ? 0 : 1, on_field ? 1 : 0);
+        bool take = false;
+        switch (dialog_event(ui, 0)) {
+            case kEvButton:
+                take = dialog_event(ui, 1) == 1;
+                break;
+            case kEvEnter:
+                take = true;
+                break;
+            case kEvEditField:
+                on_field = true;
+                break;
+            case kEvTab:
+            case kEvShiftTab:
+                on_field = !on_field;
+                break;
+            case kEvEscape:
+                window_close(ui, 1);
+                st.dialog_status = kGivenUp;
+                return;
+            default:
+                break;
+        }
+        if (!take) continue;
+
+        // Page n is record n + 1. A number too large for the 16-bit page
+        // counter is no page of any book: it is refused like any other
+        // number outside the book.
+        double value = std::nearbyint(read_number(edit_field_text(ui, 1)) + 1.0);
+        int n = fits_int16(value) ? static_cast<int>(value) : 0;
+        st.dialog_status = kChosen;
+        record = n;
+        if (n >= 2 && n <= sh.control.record_count) break;
+
+        int answer =
+            alert_box(ui, 3, "<--<<< Invalid Record Number", 12, 46, 14, 74, "Re-Try", "Exit", "");
+        if (answer == 1) {
+            open_page_field(sh);
+            on_field = true;
+            continue;
+        }
+        st.dialog_status = kGivenUp;
+        break;
+    }
+    status_show_page(sh, record - 1, kSelectionPageCol);
+    window_close(ui, 1);
+}
+
+void delete_waypoint(Shared& sh) {
+    SettingsRecord& st = sh.settings;
+    if (!open_current_book(sh, true)) return;
+    if (st.expert_mode == 1) {
+        int answer =
+            alert_box(sh.ui, 3,
+                      "                 DELETE WAYPOINT RECORD|"
+                      "   This function deletes an individual record from the current data "
+                      "file and moves every record above it down one position to fill in "
+                      "the space left by the deleted record.| | Do NOT stop this process"
+                      " while it is operating or you may lose ALL data in the file.| |"
+                      "   Be sure you have current backup of this file before proceeding!!",
+                      7, 13, 20, 67, "Continue", "Exit Delete", "");
+        if (answer == 2) {
+            sh.book_file.close();
+            return;
+        }
+    }
+    if (sh.control.record_count < 2) {
+        alert_box(sh.ui, 4, "There are no waypoints in this book to delete!", 11, 15, 13, 65, "OK",
+                  "", "");
+        sh.close_all_files();
+        return;
+    }
+    int p = 0;
+    page_selection_dialog(sh, p);
+    if (st.dialog_status != kChosen) {
+        sh.close_all_files();
+        return;
+    }
+
+    // Every later page moves down one record, in rising order, and only then
+    // is the count lowered: stopped at any point, the file still holds every
+    // page but the deleted one (one of them twice at worst).
+    const int count = sh.control.record_count;
+    for (int i = p; i <= count - 1; ++i) {
+        read_waypoint(sh, i + 1);  // a page past the end of a short file moves as a blank
+        if (!write_waypoint(sh, i)) {
+            write_failure_box(sh, current_book_name(sh), sh.book_file.last_error(),
+                              i == p ? std::string("The page was not deleted.")
+                                     : std::string("The page was not deleted; some pages moved "
+                                                   "down,|so one of them now shows twice."));
+            sh.close_all_files();
+            return;
+        }
+    }
+    sh.control.record_count = static_cast<int16_t>(count - 1);
+    if (!write_control_record(sh)) {
+        sh.control.record_count = static_cast<int16_t>(count);
+        write_failure_box(sh, current_book_name(sh), sh.book_file.last_error(),
+                          "The pages moved down but the count was not lowered.");
+        sh.close_all_files();
+        return;
+    }
+    sh.book_file.close();
+    alert_box(sh.ui, 4, "Record Deleted!", 11, 30, 13, 50, "OK", "", "");
+}
+
+}  // namespace wq

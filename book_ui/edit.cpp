@@ -1,0 +1,391 @@
+// Editing and browsing the pages of the current book, with their notes.
+#include <algorithm>
+
+#include "book/book.h"
+#include "book_ui/book_ui.h"
+#include "book_ui/internal.h"
+#include "dialogs/status_row.h"
+#include "engine/format.h"
+#include "ui/toolkit.h"
+#include "util/number.h"
+
+namespace wq {
+
+namespace {
+
+constexpr int16_t kSaved = 0;
+constexpr int16_t kNext = 4;
+constexpr int16_t kPrev = 8;
+constexpr int16_t kSearch = 12;
+constexpr int16_t kLeft = 99;
+
+// Focus of the edit dialog: fields 5..14, or 100 + a button handle.
+constexpr int kButtonFocus = 100;
+constexpr int kExit = 1, kSave = 2, kNextButton = 4, kPrevButton = 5, kSearchButton = 6;
+// The buttons in their row order, as Tab, Left and Right walk them.
+constexpr std::array<int, 5> kButtonRow = {kExit, kSave, kNextButton, kPrevButton, kSearchButton};
+
+struct FieldPlace {
+    int handle, row, col, visible, max;
+};
+constexpr std::array<FieldPlace, 10> kEditFields = {{
+    {5, 5, 23, 21, 20},  // name
+    {6, 7, 19, 2, 1},    // structure type
+    {7, 7, 58, 3, 2},    // loran memory
+    {8, 9, 18, 31, 30},  // comments
+    {9, 11, 15, 2, 1},   // flags 1 to 5
+    {10, 11, 27, 2, 1},
+    {11, 11, 39, 2, 1},
+    {12, 11, 51, 2, 1},
+    {13, 11, 63, 2, 1},
+    {14, 13, 2, 65, 256},  // the note
+}};
+
+std::string trim_both(std::string_view s) {
+    std::size_t a = 0;
+    while (a < s.size() && s[a] == ' ') ++a;
+    return rtrim(s.substr(a));
+}
+
+std::string flag_text(char c) {
+    return c == ' ' ? std::string() : std::string(1, c);
+}
+
+char flag_of(const std::string& text) {
+    if (text.empty()) return ' ';
+    char c = text[0];
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string fixed_text(double value) {
+    std::string text;
+    format_fixed(value, text, 5, 2);
+    return text;
+}
+
+int button_index(int handle) {
+    for (std::size_t i = 0; i < kButtonRow.size(); ++i)
+        if (kButtonRow[i] == handle) return static_cast<int>(i);
+    return 0;
+}
+
+// A first non-empty note gets the next record of the notes file. The note
+// record is written before the count that includes it. False (after the
+// alert) when the notes file could not take it.
+bool make_note_record(Shared& sh) {
+    if (sh.control.note_count >= kMaxBookRecords) {
+        notice_box(sh, "The notes file of this book is full.|The note was not saved.");
+        return false;
+    }
+    const int record = sh.control.note_count + 1;
+    sh.note.owner_record = sh.settings.current_record;
+    set_text(sh.note.text, "");
+    const std::string notes = "QZ50NOTE." + trimmed(sh.settings.book_suffix);
+    if (!write_note(sh, record)) {
+        write_failure_box(sh, notes, sh.notes_file.last_error(), "Nothing was saved.");
+        return false;
+    }
+    sh.control.note_count = static_cast<int16_t>(record);
+    if (!write_control_record(sh)) {
+        sh.control.note_count = static_cast<int16_t>(record - 1);
+        write_failure_box(sh, current_book_name(sh), sh.book_file.last_error(),
+                          "Nothing was saved.");
+        return false;
+    }
+    sh.waypoint.note_record = static_cast<int16_t>(record);
+    return true;
+}
+
+void store_edit_fields(Shared& sh) {
+    Ui& ui = sh.ui;
+    WaypointRecord& w = sh.waypoint;
+    set_text(w.name, edit_field_text(ui, 5));
+    w.structure_type = round_to_int16(read_number(edit_field_text(ui, 6)));
+    w.loran_memory = round_to_int16(read_number(edit_field_text(ui, 7)));
+    set_text(w.comments, edit_field_text(ui, 8));
+    w.flag1 = flag_of(edit_field_text(ui, 9));
+    w.flag2 = flag_of(edit_field_text(ui, 10));
+    w.flag3 = flag_of(edit_field_text(ui, 11));
+    w.flag4 = flag_of(edit_field_text(ui, 12));
+    w.flag5 = flag_of(edit_field_text(ui, 13));
+    set_text(sh.note.text, edit_field_text(ui, 14));  // cut at 254
+}
+
+// Opens the current book and its notes file; false (files closed, after
+// the alert) when the book cannot be used.
+bool open_book_and_notes(Shared& sh) {
+    if (!open_current_book(sh, false)) return false;
+    std::string error;
+    if (!open_notes(sh, &error)) {
+        notice_box(sh, "The notes file QZ50NOTE." + trimmed(sh.settings.book_suffix) +
+                           " could not be opened:|" + error.substr(0, 72));
+        sh.close_all_files();
+        return false;
+    }
+    return true;
+}
+
+// Reads page record r and its note into the buffers.
+void load_page(Shared& sh, int r) {
+    read_waypoint(sh, r);
+    WaypointRecord& w = sh.waypoint;
+    if (w.note_record > sh.control.note_count) {
+        // A link beyond the notes in use belongs to no note of this book;
+        // the page is shown without one, and a note saved with it gets a
+        // record of its own instead of landing outside the count.
+        w.note_record = 0;
+    }
+    if (w.note_record > 0) read_note(sh, w.note_record);
+}
+
+}  // namespace
+
+void edit_waypoint_dialog(Shared& sh) {
+    Ui& ui = sh.ui;
+    const ColourScheme& c = sh.colours;
+    SettingsRecord& st = sh.settings;
+    WaypointRecord& w = sh.waypoint;
+
+    if (w.note_record == 0) sh.note = blank_note();
+    st.dialog_status = kSaved;
+
+    open_dialog_window(sh, 2, 5, 7, 19, 73, true, "Edit Data ");
+    const std::string gri = trimmed(st.chain_gri);
+    print_at(sh, 1, 20, gri + st.secondary1);
+    print_at(sh, 1, 48, gri + st.secondary2);
+    print_at(sh, 2, 8, "Loran TD1: " + fixed_text(w.td1));
+    print_at(sh, 2, 36, "Loran TD2: " + fixed_text(w.td2));
+    print_at(sh, 3, 8, " Latitude: " + fixed_text(w.latitude_ddmm));
+    print_at(sh, 3, 36, "Longitude: " + fixed_text(w.longitude_ddmm));
+    print_at(sh, 5, 8, "Waypoint name: ");
+    print_at(sh, 7, 3, "Structure Type: ");
+    if (w.structure_type >= 0 && w.structure_type <= 9) {
+        window_text_colour(ui, c.window_highlight, c.window_back);
+        print_at(sh, 7, 22, kStructureNames[static_cast<std::size_t>(w.structure_type)]);
+        window_text_colour(ui, c.window_text_fore, c.window_text_back);
+    }
+    print_at(sh, 7, 44, "Loran Memory: ");
+    print_at(sh, 9, 8, "Comments: ");
+    print_at(sh, 11, 8, "Flag1: ");
+    print_at(sh, 11, 20, "Flag2: ");
+    print_at(sh, 11, 32, "Flag3: ");
+    print_at(sh, 11, 44, "Flag4: ");
+    print_at(sh, 11, 56, "Flag5: ");
+    print_at(sh, 12, 2, "Notes:");
+    window_hline(ui, 14);
+
+    const std::array<std::string, 10> texts = {
+        trim_both(text_of(w.name)),
+        std::to_string(w.structure_type),
+        std::to_string(w.loran_memory),
+        trim_both(text_of(w.comments)),
+        flag_text(w.flag1),
+        flag_text(w.flag2),
+        flag_text(w.flag3),
+        flag_text(w.flag4),
+        flag_text(w.flag5),
+        trim_both(text_of(sh.note.text)),
+    };
+    for (std::size_t i = 0; i < kEditFields.size(); ++i) {
+        const FieldPlace& f = kEditFields[i];
+        edit_field_open(ui, f.handle, texts[i], f.row, f.col, c.edit_fore, c.edit_back, f.visible,
+                        f.max);
+    }
+    open_push_button(sh, kExit, 2, "Exit", 15, 5);
+    open_push_button(sh, kSave, 1, "SAVE", 15, 17);
+    open_push_button(sh, kNextButton, 1, "Next", 15, 30);
+    open_push_button(sh, kPrevButton, 1, "Prev", 15, 42);
+    open_push_button(sh, kSearchButton, 1, "Search", 15, 54);
+
+    // What a button does when it is pressed: leave, store or a status.
+    auto press = [&](int button) -> int {
+        switch (button) {
+            case kExit:
+                return kLeft;
+            case kSave:
+                return -1;
+            case kNextButton:
+                return kNext;
+            case kPrevButton:
+                return kPrev;
+            case kSearchButton:
+                return kSearch;
+            default:
+                return -2;  // not a button of this dialog
+        }
+    };
+
+    int focus = 5;
+    for (;;) {
+        const bool on_field = focus < kButtonFocus;
+        const int button = on_field ? 0 : focus - kButtonFocus;
+        const int bi = button_index(button);
+        window_do(ui, button, on_field ? focus : 0);
+        int outcome = -2;  // -2 nothing yet, -1 store, otherwise the status to end with
+        switch (dialog_event(ui, 0)) {
+            case kEvButton:
+                outcome = press(dialog_event(ui, 1));
+                break;
+            case kEvEditField: {
+                int k = dialog_event(ui, 2);
+                if (k >= 5 && k <= 14) focus = k;
+                break;
+            }
+            case kEvEnter:
+                if (on_field)
+                    focus = focus < 14 ? focus + 1 : kButtonFocus + kExit;
+                else
+                    outcome = press(button);
+                break;
+            case kEvTab:
+                if (on_field)
+                    focus = focus < 14 ? focus + 1 : kButtonFocus + kExit;
+                else
+                    focus = button == kSearchButton
+                                ? 5
+                                : kButtonFocus + kButtonRow[static_cast<std::size_t>(bi + 1)];
+                break;
+            case kEvShiftTab:
+                if (on_field)
+                    focus = focus == 5 ? kButtonFocus + kSearchButton : focus - 1;
+                else
+                    focus = button == kExit
+                                ? 14
+                                : kButtonFocus + kButtonRow[static_cast<std::size_t>(bi - 1)];
+                break;
+            case kEvUp:
+                if (on_field) {
+                    if (focus >= 6 && focus <= 13) --focus;
+                } else {
+                    focus = 9 + bi;  // Exit 9, SAVE 10, Next 11, Prev 12, Search 13
+                }
+                break;
+            case kEvDown:
+                if (!on_field)
+                    focus = 5;
+                else if (focus == 5)
+                    focus = 6;
+                else if (focus <= 7)
+                    focus = 8;
+                else if (focus == 8)
+                    focus = 9;
+                else if (focus <= 13)
+                    focus = 14;
+                else
+                    focus = kButtonFocus + kExit;
+                break;
+            case kEvLeft:
+                if (!on_field)
+                    focus = kButtonFocus + kButtonRow[static_cast<std::size_t>((bi + 4) % 5)];
+                break;
+            case kEvRight:
+                if (!on_field)
+                    focus = button == kSearchButton
+                                ? 14
+                                : kButtonFocus + kButtonRow[static_cast<std::size_t>(bi + 1)];
+                break;
+            case kEvEscape:
+                outcome = kLeft;
+                break;
+            default:
+                break;
+        }
+        if (outcome == -1) {
+            // SAVE: a first note needs its record before the page can link to it.
+            const bool has_text = !rtrim(edit_field_text(ui, 14)).empty();
+            if (w.note_record == 0 && has_text && !make_note_record(sh)) continue;
+            store_edit_fields(sh);
+            st.dialog_status = kSaved;
+            break;
+        }
+        if (outcome >= 0) {
+            st.dialog_status = static_cast<int16_t>(outcome);
+            break;
+        }
+    }
+    window_close(ui, 2);
+}
+
+void edit_waypoints(Shared& sh) {
+    SettingsRecord& st = sh.settings;
+    if (!open_book_and_notes(sh)) return;
+    if (st.expert_mode == 1) {
+        alert_box(sh.ui, 4,
+                  "EDIT DATA RECORD||"
+                  "Enter your waypoint information into the fields|"
+                  "shown. Use arrow keys to select field to change.|"
+                  "The <ESC> key will exit this function immediately.|"
+                  "<EXIT> will leave this function without changing any data.|"
+                  "<SAVE> will save the data as it appears on the screen.|"
+                  "<Next> will display the next higher sequential record.|"
+                  "<Prev> will display the next lower sequential record.|"
+                  "<Search> will Prompt you for another record number to display.|",
+                  5, 9, 17, 71, "OK", "", "");
+    }
+
+    for (;;) {
+        // Page choice.
+        int r = 2;
+        if (sh.control.record_count < 2) {
+            int answer = alert_box(sh.ui, 3,
+                                   "  There is no data in QZ50BOOK." + trimmed(st.book_suffix) +
+                                       ". You probably just| created this book and haven't put any"
+                                       " waypoints into| it as yet.|"
+                                       " You will have to enter some waypoint data or select|"
+                                       " another data file.",
+                                   10, 14, 16, 67, "Add Data", "Select New File", "Exit");
+            sh.close_all_files();
+            if (answer == 1) {
+                add_waypoints(sh);
+                return;
+            }
+            if (answer != 2) return;
+            book_selection_dialog(sh);
+            if (!open_book_and_notes(sh)) return;
+            continue;
+        }
+        if (sh.control.record_count > 2) {
+            page_selection_dialog(sh, r);
+            if (st.dialog_status != 0) {
+                sh.close_all_files();
+                return;
+            }
+        }
+
+        // The page loop.
+        bool search = false;
+        while (!search) {
+            r = std::clamp(r, 2, static_cast<int>(sh.control.record_count));
+            st.current_record = static_cast<int16_t>(r);
+            status_show_page(sh, r - 1);
+            load_page(sh, r);
+            edit_waypoint_dialog(sh);
+            switch (st.dialog_status) {
+                case kSaved:
+                    if (!write_waypoint(sh, r)) {
+                        write_failure_box(sh, current_book_name(sh), sh.book_file.last_error(),
+                                          "The changes to this page were not saved.");
+                    } else if (sh.waypoint.note_record > 0 &&
+                               !write_note(sh, sh.waypoint.note_record)) {
+                        write_failure_box(sh, "QZ50NOTE." + trimmed(st.book_suffix),
+                                          sh.notes_file.last_error(), "The note was not saved.");
+                    }
+                    break;
+                case kNext:
+                    ++r;
+                    break;
+                case kPrev:
+                    --r;
+                    break;
+                case kSearch:
+                    search = true;
+                    break;
+                default:
+                    sh.close_all_files();
+                    return;
+            }
+        }
+    }
+}
+
+}  // namespace wq

@@ -1,0 +1,431 @@
+// Choosing the current book, making a new one, and the chain and pair
+// dialogs that fix a new book's triplet.
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "book/book.h"
+#include "book_ui/book_ui.h"
+#include "book_ui/internal.h"
+#include "dialogs/dialogs.h"
+#include "dialogs/status_row.h"
+#include "ui/toolkit.h"
+
+namespace wq {
+
+namespace {
+
+constexpr int kListVisible = 10;  // entries shown at a time
+constexpr int kListWidth = 12;    // interior columns 2 to 13
+constexpr const char* kMakeAnother = "Make Another";
+
+struct BookEntry {
+    std::string name;    // as the directory gives it
+    std::string suffix;  // upper case
+};
+
+std::string drive_prefix(const Shared& sh) {
+    return trimmed(sh.settings.data_drive);
+}
+
+std::string upper_text(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+// The books of the data drive, sorted by name so that the list does not
+// depend on the order in which the directory happens to keep its entries.
+std::vector<BookEntry> find_books(const Shared& sh) {
+    std::vector<BookEntry> books;
+    for (const std::string& name : list_matching(drive_prefix(sh) + "QZ50BOOK.*")) {
+        std::string suffix = book_suffix_of(name);
+        if (!suffix.empty()) books.push_back({name, suffix});
+    }
+    std::sort(books.begin(), books.end(),
+              [](const BookEntry& a, const BookEntry& b) { return a.suffix < b.suffix; });
+    return books;
+}
+
+// The list window; returns the entry accepted (1..s) or 0 for Escape.
+int run_book_list(Shared& sh, const std::vector<std::string>& entries) {
+    Ui& ui = sh.ui;
+    const ColourScheme& c = sh.colours;
+    const int s = static_cast<int>(entries.size());
+
+    open_dialog_window(sh, 1, 6, 33, 17, 46, true, "Data Books");
+    window_hline(ui, 11);
+    open_push_button(sh, 1, 2, "OK", 12, 5);
+    button_open(ui, 3, 1, "", 0, 15, 11, 15, kScrollBar);
+    button_open(ui, 4, 1, "", 1, 2, kListVisible, 1 + kListWidth, kClickArea);
+
+    int sel = 1, top = 1, bottom = std::min(kListVisible, s);
+    for (;;) {
+        for (int i = top; i <= bottom; ++i) {
+            window_locate(ui, i - top + 1, 2);
+            if (i == sel)
+                window_text_colour(ui, c.window_highlight, c.window_back);
+            else
+                window_text_colour(ui, c.window_fore, c.window_back);
+            std::string line = entries[static_cast<std::size_t>(i - 1)];
+            line.resize(kListWidth, ' ');  // covers a longer entry shown there before
+            window_print(ui, 1, line);
+        }
+        window_text_colour(ui, c.window_text_fore, c.window_text_back);
+
+        window_do(ui, 0, 0);
+        switch (dialog_event(ui, 0)) {
+            case kEvButton: {
+                int button = dialog_event(ui, 1);
+                if (button == 1) {
+                    window_close(ui, 1);
+                    return sel;
+                }
+                if (button == 3) {
+                    int where = dialog_event(ui, 19);
+                    if (where == -1) {
+                        if (sel > 1) --sel;
+                    } else if (where == -2) {
+                        if (sel < s) ++sel;
+                    } else if (where >= 1 && where <= kListVisible) {
+                        button_put_state(ui, 3, where);
+                        sel = std::max(1, static_cast<int>(std::nearbyint(where * s / 10.0)));
+                    }
+                } else if (button == 4) {
+                    int entry = top + dialog_event(ui, 17) - 1;
+                    if (entry >= top && entry <= bottom) sel = entry;
+                }
+                break;
+            }
+            case kEvEnter:
+                window_close(ui, 1);
+                return sel;
+            case kEvTab:
+            case kEvDown:
+                if (sel < s) ++sel;
+                break;
+            case kEvShiftTab:
+            case kEvUp:
+                if (sel > 1) --sel;
+                break;
+            case kEvHome:
+                sel = 1;
+                break;
+            case kEvEnd:
+                sel = s;
+                break;
+            case kEvPgUp:
+                sel = sel > 10 ? sel - 10 : 1;
+                break;
+            case kEvPgDn:
+                sel = std::max(1, sel < s - 9 ? sel + 10 : s - 9);
+                break;
+            case kEvEscape:
+                window_close(ui, 1);
+                return 0;
+            default:
+                break;
+        }
+
+        if (s < kListVisible + 1) {
+            top = 1;
+            bottom = s;
+        } else if (sel < top) {
+            top = sel;
+            bottom = std::min(sel + 9, s);
+        } else if (sel > bottom) {
+            bottom = sel;
+            top = sel - 9;
+            if (top < 1) {
+                top = 1;
+                bottom = std::min(kListVisible, s);
+            }
+        }
+    }
+}
+
+void show_book_status(Shared& sh) {
+    status_show_suffix(sh);
+    status_show_triplet(sh);
+}
+
+// Makes `book` current when its record 1 carries the marker. False (after
+// the alert) when it does not or cannot be read.
+bool choose_existing_book(Shared& sh, const BookEntry& book) {
+    const std::string file = drive_prefix(sh) + "QZ50BOOK." + book.suffix;
+    sh.book_file.close();
+    if (!sh.book_file.open(file, kBookRecordSize)) {
+        notice_box(sh, "QZ50BOOK." + book.suffix + " could not be opened:|" +
+                           sh.book_file.last_error().substr(0, 72));
+        sh.book_file.close();
+        return false;
+    }
+    std::array<uint8_t, kBookRecordSize> bytes{};
+    sh.book_file.read(1, bytes);  // a short file reads as zeros: no marker
+    sh.book_file.close();
+    BookControlRecord control = decode_control(bytes);
+    if (text_of(control.marker) != kBookMarker) {
+        alert_box(sh.ui, 4,
+                  "QZ50BOOK." + book.suffix + " not in QZ50 data file format.|" +
+                      " Please select another data book!|" +
+                      "Only Wavequillbook electronic numbers books should be|" +
+                      "named QZ50BOOK.xxx.  Rename file as soon as possible.",
+                  10, 10, 16, 70, "OK", "", "");
+        return false;
+    }
+    sh.control = control;
+    set_text(sh.settings.book_suffix, book.suffix);
+    sh.settings.chain_gri = control.chain_code;
+    sh.settings.secondary1 = control.secondary_1;
+    sh.settings.secondary2 = control.secondary_2;
+    enable_book_commands(sh);
+    show_book_status(sh);
+    return true;
+}
+
+// The suffix window; the text typed, or nullopt for Escape.
+std::optional<std::string> suffix_window(Shared& sh) {
+    Ui& ui = sh.ui;
+    open_dialog_window(sh, 1, 8, 13, 15, 67, true, "");
+    window_print(ui, 3, "Enter a unique three character file SUFFIX to identify");
+    window_print(ui, 3, "this new data file. Do not use the following reserved");
+    window_print(ui, 3, "suffixes: MAS, SUB, DUP, NEW, ASC");
+    window_frame(ui, 4, 26, 6, 32);
+    // The field takes the window's own colours.
+    edit_field_open(ui, 1, "", 5, 28, sh.colours.window_text_fore, sh.colours.window_text_back, 4,
+                    3);
+    window_hline(ui, 7);
+    open_push_button(sh, 1, 2, "OK", 8, 26);
+
+    bool on_field = true;
+    for (;;) {
+        window_do(ui, on_field ? 0 : 1, on_field ? 1 : 0);
+        switch (dialog_event(ui, 0)) {
+            case kEvButton:
+                if (dialog_event(ui, 1) == 1) return edit_field_text(ui, 1);
+                break;
+            case kEvEnter:
+                return edit_field_text(ui, 1);
+            case kEvEditField:
+                on_field = true;
+                break;
+            case kEvTab:
+            case kEvShiftTab:
+                on_field = !on_field;
+                break;
+            case kEvSpace:
+                if (!on_field) return edit_field_text(ui, 1);
+                break;
+            case kEvEscape:
+                window_close(ui, 1);
+                return std::nullopt;
+            default:
+                break;
+        }
+    }
+}
+
+// "Make Another": asks for a suffix until one is acceptable, then the
+// triplet and the correction, and writes the new book's record 1.
+void make_another_book(Shared& sh, const std::vector<BookEntry>& books) {
+    std::vector<std::string> taken;
+    for (const BookEntry& b : books) taken.push_back(b.suffix);
+
+    std::string suffix;
+    for (;;) {
+        std::optional<std::string> typed = suffix_window(sh);
+        if (!typed) return;
+        suffix = upper_text(rtrim(*typed));
+        bool refused = !suffix_refusal(suffix, taken).empty();
+        // A file the list did not show (made meanwhile, or named so that it
+        // is not listed) must not be overwritten either.
+        if (!refused && file_exists(drive_prefix(sh) + "QZ50BOOK." + suffix)) refused = true;
+        if (!refused) break;
+        alert_box(sh.ui, 4, "Blank, Duplicate, or Reserved suffix entered.... Please Re-Enter", 15,
+                  5, 17, 75, "OK", "", "");
+    }
+
+    const SettingsRecord before = sh.settings;
+    auto give_up = [&]() {
+        int16_t status = sh.settings.dialog_status;
+        sh.settings = before;
+        sh.settings.dialog_status = status;
+        status_show_triplet(sh);  // the chain dialog may have shown another GRI
+    };
+
+    set_text(sh.settings.book_suffix, suffix);
+    window_close(sh.ui, 1);
+    chain_selection(sh);
+    magnetic_correction_prompt(sh);
+
+    const std::string name = "QZ50BOOK." + suffix;
+    const std::string triplet = triplet_code(sh.settings);
+    if (!triplet_known(text_of(sh.settings.chain_gri), sh.settings.secondary1,
+                       sh.settings.secondary2)) {
+        // Escape in the pair dialog keeps the letters of the previous book,
+        // which another chain may not have; such a book could never be opened.
+        notice_box(sh, "The chain and secondaries " + triplet + " are not a LORAN triplet.|" +
+                           "The book " + name + " was not made.");
+        give_up();
+        return;
+    }
+
+    BookControlRecord control;
+    set_text(control.marker, kBookMarker);
+    control.chain_code = sh.settings.chain_gri;
+    control.secondary_1 = sh.settings.secondary1;
+    control.secondary_2 = sh.settings.secondary2;
+    control.record_count = 1;
+    control.reserved_16 = 0;
+    control.note_count = 0;
+    control.magnetic_correction = sh.settings.magnetic_correction / 100.0;
+    control.created = sh.settings.start_date;
+    control.reserved_36.fill(' ');
+
+    const std::string file = drive_prefix(sh) + name;
+    sh.book_file.close();
+    bool written = sh.book_file.open(file, kBookRecordSize) && !sh.book_file.read_only() &&
+                   sh.book_file.write(1, encode(control));
+    if (!written) {
+        std::string error =
+            sh.book_file.read_only() ? "the drive or file is read-only" : sh.book_file.last_error();
+        sh.book_file.close();
+        delete_file(file);  // no empty or partial book is left behind
+        write_failure_box(sh, name, error, "The new book was not made.");
+        give_up();
+        return;
+    }
+    sh.book_file.close();
+    sh.control = control;
+    enable_book_commands(sh);
+    show_book_status(sh);
+}
+
+// One list of check boxes (the chains or the pairs) of which one is marked
+// and current. Returns the box accepted, or 0 for Escape.
+int run_check_list(Shared& sh, int count, int start, int ok_handle) {
+    Ui& ui = sh.ui;
+    int c = start;
+    auto move_to = [&](int k) {
+        button_put_state(ui, c, 1);
+        c = k;
+        button_put_state(ui, c, 2);
+    };
+    for (;;) {
+        window_do(ui, c, 0);
+        switch (dialog_event(ui, 0)) {
+            case kEvButton: {
+                int b = dialog_event(ui, 1);
+                if (b == ok_handle) return c;
+                if (b >= 1 && b <= count) move_to(b);
+                break;
+            }
+            case kEvEnter:
+                return c;
+            case kEvShiftTab:
+            case kEvUp:
+            case kEvLeft:
+                move_to(c == 1 ? count : c - 1);
+                break;
+            case kEvTab:
+            case kEvDown:
+            case kEvRight:
+            case kEvSpace:
+                move_to(c == count ? 1 : c + 1);
+                break;
+            case kEvEscape:
+                return 0;
+            default:
+                break;
+        }
+    }
+}
+
+}  // namespace
+
+int count_matching_files(std::string_view pattern) {
+    return static_cast<int>(list_matching(pattern).size());
+}
+
+void book_selection_dialog(Shared& sh) {
+    const std::vector<BookEntry> books = find_books(sh);
+    std::vector<std::string> entries;
+    for (const BookEntry& b : books) entries.push_back(b.name);
+    entries.push_back(kMakeAnother);
+    const int s = static_cast<int>(entries.size());
+
+    for (;;) {
+        int sel = run_book_list(sh, entries);
+        if (sel == 0) return;
+        if (sel == s) {
+            make_another_book(sh, books);
+            return;
+        }
+        if (choose_existing_book(sh, books[static_cast<std::size_t>(sel - 1)])) return;
+        // Not a book: the same list again, the selection back on entry 1.
+    }
+}
+
+void chain_selection(Shared& sh) {
+    Ui& ui = sh.ui;
+    open_dialog_window(sh, 2, 5, 5, 20, 36, true, "Loran Chain");
+    window_locate(ui, 2, 2);
+    window_print(ui, 3,
+                 "    Each data file can only contain waypoints for a single LORAN TRIPLET."
+                 " A LORAN TRIPLET consists of the LORAN master station and any two"
+                 " secondary stations in the same chain.");
+    window_print(ui, 3,
+                 "   First select the Loran chain appropriate for the data you will enter"
+                 " into this new file from the list on the right.");
+
+    // The chain dialog.
+    constexpr int kDefaultChain = 8;  // 7980
+    open_dialog_window(sh, 3, 5, 45, 20, 75, true, "Loran Chains");
+    for (int k = 1; k <= 15; ++k)
+        open_check_box(sh, k, k == kDefaultChain ? 2 : 1,
+                       chain_gri_of(kChainList[static_cast<std::size_t>(k - 1)]), k, 2);
+    open_push_button(sh, 16, 1, "OK", 16, 12);
+    for (int k = 1; k <= 15; ++k) {
+        window_locate(ui, k, 11);
+        window_print(ui, k < 15 ? 1 : -1,
+                     chain_name_of(kChainList[static_cast<std::size_t>(k - 1)]));
+    }
+    int chain = run_check_list(sh, 15, kDefaultChain, 16);
+    window_close(ui, 3);
+    if (chain > 0) {
+        const ChainListEntry& entry = kChainList[static_cast<std::size_t>(chain - 1)];
+        set_text(sh.settings.chain_gri, chain_gri_of(entry));
+        set_text(sh.settings.chain_name, chain_name_of(entry));
+        sh.settings.chain_index = static_cast<int16_t>(chain);
+        status_show_gri(sh);
+    }
+
+    window_print(ui, 3, "    Now select the pair of secondary stations you will be using.");
+
+    int index = sh.settings.chain_index;
+    if (index >= 1 && index <= 15) {
+        const ChainListEntry& entry = kChainList[static_cast<std::size_t>(index - 1)];
+        std::string_view pair = entry.pairs[0];
+        bool chosen = true;
+        if (entry.pair_count > 0) {
+            open_dialog_window(sh, 3, 8, 50, 15, 65, true, "Secondary Pairs");
+            for (int k = 1; k <= entry.pair_count; ++k)
+                open_check_box(sh, k, k == 1 ? 2 : 1, entry.pairs[static_cast<std::size_t>(k - 1)],
+                               k, 2);
+            window_hline(ui, 7);
+            open_push_button(sh, 7, 1, "OK", 8, 6);
+            int c = run_check_list(sh, entry.pair_count, 1, 7);
+            window_close(ui, 3);
+            chosen = c > 0;
+            if (chosen) pair = entry.pairs[static_cast<std::size_t>(c - 1)];
+        }
+        if (chosen) {
+            sh.settings.secondary1 = pair.front();
+            sh.settings.secondary2 = pair.back();
+        }
+    }
+    window_close(ui, 2);
+}
+
+}  // namespace wq

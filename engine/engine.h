@@ -58,4 +58,28 @@ int loran_crossings(double td1, double td2, std::array<Crossing, 2>& out);
 using EngineStopHook = void (*)(const char* lines);
 void set_engine_stop_hook(EngineStopHook hook);
 
+// The built-in chain table: fifteen rows, searched in this order by chain
+// code. Coordinates in the DMS form, longitudes west positive; coding delays
+// in microseconds (the baseline travel time is added at set-up).
+struct SecondaryEntry {
+    char letter = ' ';
+    double coding_delay = 0;
+    double latitude = 0;
+    double longitude = 0;
+};
+struct ChainEntry {
+    std::string_view code;  // group repetition interval, "7980"
+    int16_t secondary_count = 0;
+    double master_latitude = 0;
+    double master_longitude = 0;
+    std::array<SecondaryEntry, 4> secondaries{};  // the first secondary_count are used
+};
+constexpr int kChainCount = 15;
+extern const std::array<ChainEntry, kChainCount> kChainTable;
+
+// True when mode 1 can set up `triplet_code`: a chain code of the table and
+// two different letters that its row holds. Lets callers such as wqbook
+// refuse a code themselves instead of meeting the stop report.
+bool loran_triplet_known(std::string_view triplet_code);
+
 }  // namespace wq

@@ -1,0 +1,460 @@
+// Drives, files, record files, the date and the shell on Linux. The printer
+// devices are in printer.cpp.
+//
+// A program file name is an optional drive ("C:") and a plain name. Drive C
+// is the current directory; another letter is mapped by the environment
+// variable WAVEQUILLBOOK_DRIVE_<letter>, read afresh on every call so that a
+// mapping changed while the program runs (for example from the shell) is
+// seen at once.
+#include "platform/platform.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace wq {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+char upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string upper_text(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = upper(c);
+    return out;
+}
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (upper(a[i]) != upper(b[i])) return false;
+    return true;
+}
+
+// A program name split into its drive letter and the plain name after it.
+struct SplitName {
+    char drive = 'C';
+    std::string_view rest;
+};
+
+SplitName split_drive(std::string_view name) {
+    SplitName s;
+    s.rest = name;
+    if (name.size() >= 2 && name[1] == ':') {
+        char d = upper(name[0]);
+        if (d >= 'A' && d <= 'Z') {
+            s.drive = d;
+            s.rest = name.substr(2);
+        }
+    }
+    return s;
+}
+
+// A plain file name stays in its directory: no separators (the DOS one
+// included), no NUL, and not one of the two directory entries.
+bool plain_name(std::string_view n) {
+    if (n.empty() || n == "." || n == "..") return false;
+    for (char c : n)
+        if (c == '/' || c == '\\' || c == '\0') return false;
+    return true;
+}
+
+bool is_directory_path(const fs::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool exists_path(const fs::path& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0;
+}
+
+// DOS wildcards without regard to case: '*' any run of characters, '?' any
+// one character.
+bool wildcard_match(std::string_view pattern, std::string_view name) {
+    std::size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || upper(pattern[p]) == upper(name[n]))) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            resume = n;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+std::string errno_text(int e) {
+    return std::strerror(e);
+}
+
+}  // namespace
+
+std::optional<fs::path> drive_directory(char letter) {
+    letter = upper(letter);
+    if (letter < 'A' || letter > 'Z') return std::nullopt;
+    if (letter == 'C') {
+        std::error_code ec;
+        fs::path p = fs::current_path(ec);
+        if (ec) return std::nullopt;
+        return p;
+    }
+    std::string var = "WAVEQUILLBOOK_DRIVE_";
+    var += letter;
+    const char* v = std::getenv(var.c_str());
+    if (v == nullptr || *v == '\0') return std::nullopt;
+    return fs::path(v);
+}
+
+char highest_drive_letter() {
+    for (char d = 'Z'; d > 'C'; --d)
+        if (drive_directory(d)) return d;
+    return 'C';
+}
+
+std::string current_drive_directory() {
+    std::error_code ec;
+    fs::path p = fs::current_path(ec);
+    return "C:" + (ec ? std::string() : p.string());
+}
+
+std::optional<fs::path> resolve_file(std::string_view name) {
+    SplitName s = split_drive(name);
+    if (!plain_name(s.rest)) return std::nullopt;
+    std::optional<fs::path> dir = drive_directory(s.drive);
+    if (!dir) return std::nullopt;
+    // The usual case first: the file exists under its upper-case name (the
+    // form this program makes) or exactly as given.
+    fs::path made = *dir / upper_text(s.rest);
+    if (exists_path(made) && !is_directory_path(made)) return made;
+    fs::path given = *dir / std::string(s.rest);
+    if (exists_path(given) && !is_directory_path(given)) return given;
+    std::error_code ec;
+    for (fs::directory_iterator it(*dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string entry = it->path().filename().string();
+        if (!equal_ignoring_case(entry, s.rest)) continue;
+        std::error_code tec;
+        if (it->is_directory(tec)) continue;
+        return it->path();
+    }
+    return made;
+}
+
+bool file_exists(std::string_view name) {
+    std::optional<fs::path> p = resolve_file(name);
+    return p && exists_path(*p) && !is_directory_path(*p);
+}
+
+bool delete_file(std::string_view name) {
+    std::optional<fs::path> p = resolve_file(name);
+    if (!p || !exists_path(*p) || is_directory_path(*p)) return false;
+    return ::unlink(p->c_str()) == 0;
+}
+
+std::vector<std::string> list_matching(std::string_view pattern) {
+    std::vector<std::string> names;
+    SplitName s = split_drive(pattern);
+    if (!plain_name(s.rest)) return names;
+    std::optional<fs::path> dir = drive_directory(s.drive);
+    if (!dir) return names;
+    std::error_code ec;
+    for (fs::directory_iterator it(*dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string entry = it->path().filename().string();
+        if (!wildcard_match(s.rest, entry)) continue;
+        std::error_code tec;
+        if (it->is_directory(tec)) continue;
+        names.push_back(entry);
+    }
+    return names;
+}
+
+// ---------------------------------------------------------------- RecordFile
+
+RecordFile::RecordFile(RecordFile&& o) noexcept
+    : fd_(o.fd_),
+      length_(o.length_),
+      read_only_(o.read_only_),
+      error_(std::move(o.error_)),
+      path_(std::move(o.path_)) {
+    o.fd_ = -1;
+}
+
+RecordFile& RecordFile::operator=(RecordFile&& o) noexcept {
+    if (this != &o) {
+        close();
+        fd_ = o.fd_;
+        length_ = o.length_;
+        read_only_ = o.read_only_;
+        error_ = std::move(o.error_);
+        path_ = std::move(o.path_);
+        o.fd_ = -1;
+    }
+    return *this;
+}
+
+RecordFile::~RecordFile() {
+    close();
+}
+
+void RecordFile::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    read_only_ = false;
+}
+
+bool RecordFile::open(std::string_view name, std::size_t length) {
+    close();
+    error_.clear();
+    path_.clear();
+    length_ = length;
+    if (length == 0) {
+        error_ = "a record length of 0 bytes";
+        return false;
+    }
+    std::optional<fs::path> p = resolve_file(name);
+    if (!p) {
+        SplitName s = split_drive(name);
+        error_ = plain_name(s.rest) ? std::string("drive ") + s.drive + ": is not mapped"
+                                    : "not a valid file name";
+        return false;
+    }
+    path_ = *p;
+    // O_NONBLOCK keeps a FIFO from holding the open; such files are then
+    // refused below.
+    int fd = ::open(p->c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        fd = ::open(p->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd >= 0) read_only_ = true;
+    }
+    if (fd < 0) {
+        error_ = errno_text(errno);
+        read_only_ = false;
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISCHR(st.st_mode))) {
+        ::close(fd);
+        read_only_ = false;
+        error_ = "not a plain file";
+        return false;
+    }
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    fd_ = fd;
+    return true;
+}
+
+bool RecordFile::read(int record, std::span<uint8_t> out) {
+    std::memset(out.data(), 0, out.size());
+    if (fd_ < 0 || record < 1) return false;
+    const off_t offset = static_cast<off_t>(record - 1) * static_cast<off_t>(length_);
+    const std::size_t want = std::min(out.size(), length_);
+    std::size_t got = 0;
+    while (got < want) {
+        ssize_t n = ::pread(fd_, out.data() + got, want - got, offset + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error_ = errno_text(errno);
+            break;
+        }
+        if (n == 0) break;  // the end of the file
+        got += static_cast<std::size_t>(n);
+    }
+    return got == length_ && out.size() == length_;
+}
+
+bool RecordFile::write(int record, std::span<const uint8_t> data) {
+    if (fd_ < 0) {
+        error_ = "the file is not open";
+        return false;
+    }
+    if (read_only_) {
+        error_ = "the file is read-only";
+        return false;
+    }
+    if (record < 1 || data.size() != length_) {
+        error_ = "not a record of this file";
+        return false;
+    }
+    const off_t offset = static_cast<off_t>(record - 1) * static_cast<off_t>(length_);
+    std::size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::pwrite(fd_, data.data() + done, data.size() - done,
+                             offset + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error_ = n < 0 ? errno_text(errno) : "nothing could be written";
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::uint64_t RecordFile::file_size() const {
+    if (fd_ < 0) return 0;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || st.st_size < 0) return 0;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+int RecordFile::records_in_file() const {
+    if (length_ == 0) return 0;
+    std::uint64_t n = file_size() / length_;
+    return n > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(n);
+}
+
+// ------------------------------------------------------------ byte files
+
+std::optional<std::vector<uint8_t>> read_file_bytes(std::string_view name) {
+    std::optional<fs::path> p = resolve_file(name);
+    if (!p) return std::nullopt;
+    int fd = ::open(p->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    // Only a plain file has an end: a device could be read for ever.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::vector<uint8_t> data;
+    uint8_t buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        data.insert(data.end(), buf, buf + n);
+    }
+    ::close(fd);
+    return data;
+}
+
+bool write_file_bytes(std::string_view name, std::size_t offset, std::span<const uint8_t> data,
+                      std::string* error) {
+    auto fail = [&](std::string why) {
+        if (error) *error = std::move(why);
+        return false;
+    };
+    std::optional<fs::path> p = resolve_file(name);
+    if (!p) return fail("not a valid file name or drive");
+    int fd = ::open(p->c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0) return fail(errno_text(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISCHR(st.st_mode))) {
+        ::close(fd);
+        return fail("not a plain file");
+    }
+    std::size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n =
+            ::pwrite(fd, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            int e = errno;
+            ::close(fd);
+            return fail(n < 0 ? errno_text(e) : "nothing could be written");
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) return fail(errno_text(errno));
+    return true;
+}
+
+// ------------------------------------------------------------ date and shell
+
+std::string system_date() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (::localtime_r(&now, &local) == nullptr) return "01-01-1980";
+    char buf[16];
+    std::strftime(buf, sizeof buf, "%m-%d-%Y", &local);
+    return buf;
+}
+
+int run_shell() {
+    const char* shell = std::getenv("SHELL");
+    if (shell == nullptr || *shell == '\0') shell = "/bin/sh";
+    // While the shell runs it owns the keyboard: Ctrl-C and Ctrl-\ are meant
+    // for it and the commands it runs, not for this program, which shares
+    // the terminal's process group.
+    struct sigaction ignore {
+    }, old_int{}, old_quit{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGINT, &ignore, &old_int);
+    ::sigaction(SIGQUIT, &ignore, &old_quit);
+    // A pipe closed on exec tells a shell that could not be started from one
+    // that ran and ended with any status of its own.
+    int report[2] = {-1, -1};
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        ::sigaction(SIGINT, &old_int, nullptr);
+        ::sigaction(SIGQUIT, &old_quit, nullptr);
+        return -1;
+    }
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        // The shell starts with the default handling of every signal this
+        // program may have changed.
+        for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP, SIGCHLD, SIGWINCH, SIGTSTP})
+            ::signal(sig, SIG_DFL);
+        ::close(report[0]);
+        ::execl(shell, shell, static_cast<char*>(nullptr));
+        int e = errno;
+        ssize_t ignored = ::write(report[1], &e, sizeof e);
+        (void)ignored;
+        ::_exit(127);
+    }
+    ::close(report[1]);
+    bool exec_failed = false;
+    if (pid > 0) {
+        int e = 0;
+        ssize_t n;
+        do {
+            n = ::read(report[0], &e, sizeof e);
+        } while (n < 0 && errno == EINTR);
+        exec_failed = n > 0;
+    }
+    ::close(report[0]);
+    int result = -1;
+    if (pid > 0) {
+        int status = 0;
+        pid_t w;
+        do {
+            w = ::waitpid(pid, &status, 0);
+        } while (w < 0 && errno == EINTR);
+        if (w == pid && !exec_failed) {
+            if (WIFEXITED(status))
+                result = WEXITSTATUS(status);
+            else
+                result = 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        }
+    }
+    ::sigaction(SIGINT, &old_int, nullptr);
+    ::sigaction(SIGQUIT, &old_quit, nullptr);
+    return result;
+}
+
+}  // namespace wq

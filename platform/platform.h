@@ -63,6 +63,8 @@ public:
     bool write(int record, std::span<const uint8_t> data);
     // Whole records in the file.
     int records_in_file() const;
+    // The size of the file in bytes (0 when closed).
+    std::uint64_t file_size() const;
     std::size_t record_length() const { return length_; }
     const std::string& last_error() const { return error_; }
     const std::filesystem::path& path() const { return path_; }
@@ -85,7 +87,9 @@ bool write_file_bytes(std::string_view name, std::size_t offset, std::span<const
 // The local date as mm-dd-yyyy.
 std::string system_date();
 
-// Runs the interactive shell ($SHELL, else /bin/sh) and waits for it.
+// Runs the interactive shell ($SHELL, else /bin/sh) and waits for it. Returns
+// its exit status, or -1 when it could not be started. The caller gives the
+// terminal back before and takes it again after.
 int run_shell();
 
 // A printer port "LPT1:".."LPT3:" opened as an output byte stream. By default
@@ -103,13 +107,20 @@ public:
     bool open(std::string_view port, std::string& error);
     bool is_open() const { return file_ != nullptr; }
     bool write(std::string_view bytes);
-    // Closes; false when the destination reported a failure.
+    // Closes; false when the destination reported a failure (a full disk, a
+    // command that stopped reading or ended with a non-zero status).
     bool close();
+    // Why the latest open, write or close failed, in plain words.
+    const std::string& last_error() const { return error_; }
 
 private:
     std::FILE* file_ = nullptr;
     bool pipe_ = false;
     bool failed_ = false;
+    int pid_ = -1;                 // the command behind a '|' destination
+    std::FILE* errors_ = nullptr;  // what the command wrote on stderr
+    std::string error_;
+    std::string destination_;  // the file or command, for messages
 };
 
 }  // namespace wq

@@ -1,0 +1,135 @@
+// The alert box: a modal message with up to three push buttons.
+//
+// The corners given are those of the box's interior, as every dialog states
+// its alert boxes; the frame lies one cell outside. (Read as the outer
+// corners, the four-row boxes of "BAD TIME DELAY" or "enter another?" would
+// fail the three-row rule and never show, and the help boxes would lose
+// their last lines.) The box opens as window kAlertHandle, which the
+// program's own dialogs leave free, and closes before alert_box returns, so
+// the window that was current before is current again.
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include "ui/window_state.h"
+
+namespace wq {
+
+namespace {
+
+constexpr int kAlertFore = 0;       // black text
+constexpr int kAlertBack = 7;       // on white
+constexpr int kAlertHighlight = 4;  // the focused button's brackets
+
+// Blanks around the title do not count ("Cancel" and " CANCEL " alike).
+bool is_cancel(std::string_view t) {
+    while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    static constexpr std::string_view kCancel = "cancel";
+    if (t.size() != kCancel.size()) return false;
+    for (std::size_t i = 0; i < t.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(t[i])) != kCancel[i]) return false;
+    return true;
+}
+
+}  // namespace
+
+int alert_box(Ui& ui, int style, std::string_view text, int row1, int col1, int row2, int col2,
+              std::string_view button1, std::string_view button2, std::string_view button3) {
+    std::vector<std::string> titles;
+    if (button1.empty()) {
+        titles.emplace_back("OK");
+    } else {
+        titles.emplace_back(button1.substr(0, kButtonTitleMax));
+        if (!button2.empty()) {
+            titles.emplace_back(button2.substr(0, kButtonTitleMax));
+            if (!button3.empty()) titles.emplace_back(button3.substr(0, kButtonTitleMax));
+        }
+    }
+    const int n = static_cast<int>(titles.size());
+    int lengths = 0;
+    for (const std::string& t : titles) lengths += static_cast<int>(t.size());
+
+    // The box must lie on the screen below the menu bar row and leave room
+    // for a line of text, the separator and the buttons with some space.
+    const int height = row2 - row1 + 1;
+    const int width = col2 - col1 + 1;
+    if (row1 < 2 || row2 > kScreenRows || col1 < 1 || col2 > kScreenCols) return 0;
+    if (height < 3 || width < 3 + lengths + 7 * n) return 0;
+
+    // The dialog that called us may still read its last event afterwards.
+    struct Details {
+        int code, button, field, row, col, scroll;
+    };
+    WindowState& st = *ui.windows;
+    const Details saved{st.event_code, st.event_button, st.event_field,
+                        st.event_row,  st.event_col,    st.event_scroll};
+
+    window_open(ui, kAlertHandle, row1, col1, row2, col2, kAlertFore, kAlertBack,
+                kAlertFore, kAlertBack, kAlertHighlight, false, false, false, true, 1, "");
+    if (window_current(ui) != kAlertHandle) return 0;
+
+    window_locate(ui, 1, 1);
+    const WindowInfo& w = *detail::current_window(ui);
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t bar = text.find('|', start);
+        std::string_view line = text.substr(start, bar == std::string_view::npos
+                                                       ? std::string_view::npos
+                                                       : bar - start);
+        // Text never runs into the separator and the buttons.
+        if (w.print_row > height - 2) break;
+        window_print(ui, style, line);
+        if (bar == std::string_view::npos) break;
+        start = bar + 1;
+    }
+    window_hline(ui, height - 1);
+
+    const int s = (width - (lengths + 4 * n)) / (n + 1);
+    int col = s + 1;
+    for (int i = 0; i < n; ++i) {
+        button_open(ui, i + 1, i == 0 ? 2 : 1, titles[static_cast<std::size_t>(i)], height, col,
+                    height, col + static_cast<int>(titles[static_cast<std::size_t>(i)].size()) + 3,
+                    kPushButton);
+        col += s + static_cast<int>(titles[static_cast<std::size_t>(i)].size()) + 4;
+    }
+
+    int focus = 1;
+    int chosen = -1;
+    while (chosen < 0) {
+        switch (detail::window_event(ui, 0, false)) {
+            case kEvEnter:
+            case kEvSpace: chosen = focus; break;
+            case kEvButton: chosen = dialog_event(ui, 1); break;
+            case kEvEscape: {
+                chosen = 0;
+                for (int i = 0; i < n; ++i)
+                    if (is_cancel(titles[static_cast<std::size_t>(i)])) {
+                        chosen = i + 1;
+                        break;
+                    }
+                break;
+            }
+            case kEvTab:
+            case kEvShiftTab: {
+                int next = dialog_event(ui, 0) == kEvTab ? focus % n + 1 : (focus + n - 2) % n + 1;
+                button_put_state(ui, focus, 1);
+                button_put_state(ui, next, 2);
+                focus = next;
+                break;
+            }
+            default: break;
+        }
+    }
+    window_close(ui, kAlertHandle);
+
+    st.event_code = saved.code;
+    st.event_button = saved.button;
+    st.event_field = saved.field;
+    st.event_row = saved.row;
+    st.event_col = saved.col;
+    st.event_scroll = saved.scroll;
+    return chosen;
+}
+
+}  // namespace wq

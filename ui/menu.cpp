@@ -1,0 +1,510 @@
+// The menu bar on row 1 and its drop-down menus.
+//
+// Titles sit on row 1 from column 2, two blanks apart. Opening a title
+// highlights it (with one blank either side) and draws its drop-down box
+// below: a single frame starting one column left of the title, one line per
+// defined item (undefined items take no line), a mark column for the "»"
+// sign, the item text and one blank. The interaction draws straight onto the
+// screen cells and puts the whole screen back as it found it when it ends, so
+// whatever the box covered -- windows, status fields -- comes back exactly.
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include "ui/menu_state.h"
+#include "ui/toolkit.h"
+
+namespace wq {
+
+namespace {
+
+// PC character set codes of the drop-down frame and the mark.
+constexpr uint8_t kTopLeft = 218, kTopRight = 191, kBottomLeft = 192, kBottomRight = 217;
+constexpr uint8_t kHorizontal = 196, kVertical = 179, kTeeLeft = 195, kTeeRight = 180;
+constexpr uint8_t kMarkSign = 175;  // »
+
+// The widest item text a drop-down shows: frame, mark column, text and the
+// trailing blank must fit in 80 columns.
+constexpr int kMaxItemWidth = kScreenCols - 4;
+
+bool valid_menu(int m) {
+    return m >= 1 && m <= kMenuCount;
+}
+bool valid_item(int i) {
+    return i >= 0 && i <= kMenuItems;
+}
+
+bool is_separator(const MenuEntry& e) {
+    return e.text == "-";
+}
+bool selectable(const MenuEntry& e) {
+    return (e.state == kMenuEnabled || e.state == kMenuMarked) && !is_separator(e);
+}
+
+uint8_t upper(uint8_t c) {
+    return static_cast<uint8_t>(std::toupper(c));
+}
+
+// The access letter in upper case, 0 when the position lies outside the text
+// or on a blank.
+uint8_t access_letter(const MenuEntry& e) {
+    if (e.access < 1 || e.access > static_cast<int>(e.text.size())) return 0;
+    auto c = static_cast<uint8_t>(e.text[static_cast<std::size_t>(e.access - 1)]);
+    return c == ' ' ? 0 : upper(c);
+}
+
+int text_width(const MenuEntry& e) {
+    return static_cast<int>(e.text.size());
+}
+
+// Lays the titles out; false when the bar does not fit in 80 columns (the
+// titles that fit keep their places, the rest stay off the bar).
+bool compute_layout(MenuState& s) {
+    s.title_col.fill(0);
+    s.laid_out = true;
+    int col = 2;
+    for (int m = 1; m <= kMenuCount; ++m) {
+        const MenuEntry& t = s.menus[m][0];
+        if (t.state == kMenuEmpty) continue;
+        int last = col + text_width(t) - 1;
+        if (last > kScreenCols) return false;
+        s.title_col[m] = col;
+        col = last + 3;
+    }
+    return true;
+}
+
+MenuState& state(Ui& ui) {
+    MenuState& s = *ui.menus;
+    if (!s.laid_out) compute_layout(s);
+    return s;
+}
+
+// The defined items of a menu in drop-down order.
+std::vector<int> item_lines(const MenuState& s, int m) {
+    std::vector<int> lines;
+    for (int i = 1; i <= kMenuItems; ++i)
+        if (s.menus[m][i].state != kMenuEmpty) lines.push_back(i);
+    return lines;
+}
+
+bool on_bar(const MenuState& s, int m) {
+    return valid_menu(m) && s.title_col[m] > 0;
+}
+bool title_open_able(const MenuState& s, int m) {
+    return on_bar(s, m) && s.menus[m][0].state == kMenuEnabled;
+}
+
+MenuBox dropdown_box(const MenuState& s, int m) {
+    MenuBox box;
+    if (!on_bar(s, m)) return box;
+    auto lines = item_lines(s, m);
+    if (lines.empty()) return box;
+    int width = 0;
+    for (int i : lines) width = std::max(width, std::min(text_width(s.menus[m][i]), kMaxItemWidth));
+    int interior = width + 2;  // mark column, text, trailing blank
+    box.row1 = 2;
+    box.row2 = 2 + static_cast<int>(lines.size()) + 1;
+    box.col1 = s.title_col[m] - 1;
+    box.col2 = box.col1 + interior + 1;
+    if (box.col2 > kScreenCols) {
+        box.col1 -= box.col2 - kScreenCols;
+        box.col2 = kScreenCols;
+    }
+    return box;
+}
+
+void put_cell(Ui& ui, int row, int col, uint8_t ch, int fore, int back) {
+    ui.screen.set(row, col,
+                  Cell{ch, static_cast<uint8_t>(fore & 15), static_cast<uint8_t>(back & 7)});
+}
+
+// Writes `text` cut to `width` columns, its access letter (1-based, 0 none)
+// in `highlight`.
+void put_entry_text(Ui& ui, int row, int col, const std::string& text, int width, int access,
+                    int fore, int back, int highlight) {
+    int n = std::min(static_cast<int>(text.size()), width);
+    for (int k = 0; k < n; ++k) {
+        int f = (k + 1 == access) ? highlight : fore;
+        put_cell(ui, row, col + k, static_cast<uint8_t>(text[static_cast<std::size_t>(k)]), f,
+                 back);
+    }
+}
+
+void draw_title(Ui& ui, const MenuState& s, int m, bool cursor) {
+    const MenuEntry& t = s.menus[m][0];
+    const MenuColours& c = s.colours;
+    int col = s.title_col[m];
+    int w = text_width(t);
+    if (cursor) {
+        for (int k = col - 1; k <= col + w; ++k)
+            put_cell(ui, 1, k, ' ', c.cursor_fore, c.cursor_back);
+        put_entry_text(ui, 1, col, t.text, w, t.access, c.cursor_fore, c.cursor_back,
+                       c.cursor_highlight);
+    } else if (t.state == kMenuEnabled) {
+        put_entry_text(ui, 1, col, t.text, w, t.access, c.fore, c.back, c.highlight);
+    } else {
+        put_entry_text(ui, 1, col, t.text, w, 0, c.disabled, c.back, c.disabled);
+    }
+}
+
+void draw_dropdown(Ui& ui, const MenuState& s, int m, int cursor_item) {
+    MenuBox box = dropdown_box(s, m);
+    if (box.empty()) return;
+    const MenuColours& c = s.colours;
+    put_cell(ui, box.row1, box.col1, kTopLeft, c.fore, c.back);
+    put_cell(ui, box.row1, box.col2, kTopRight, c.fore, c.back);
+    put_cell(ui, box.row2, box.col1, kBottomLeft, c.fore, c.back);
+    put_cell(ui, box.row2, box.col2, kBottomRight, c.fore, c.back);
+    for (int col = box.col1 + 1; col < box.col2; ++col) {
+        put_cell(ui, box.row1, col, kHorizontal, c.fore, c.back);
+        put_cell(ui, box.row2, col, kHorizontal, c.fore, c.back);
+    }
+    int text_col = box.col1 + 2;
+    int text_room = box.col2 - 1 - text_col;  // leaves the trailing blank
+    int row = box.row1 + 1;
+    for (int i : item_lines(s, m)) {
+        const MenuEntry& e = s.menus[m][i];
+        if (is_separator(e)) {
+            put_cell(ui, row, box.col1, kTeeLeft, c.fore, c.back);
+            for (int col = box.col1 + 1; col < box.col2; ++col)
+                put_cell(ui, row, col, kHorizontal, c.fore, c.back);
+            put_cell(ui, row, box.col2, kTeeRight, c.fore, c.back);
+        } else {
+            bool on = (i == cursor_item);
+            bool enabled = selectable(e);
+            int back = on ? c.cursor_back : c.back;
+            int fore = !enabled ? c.disabled : on ? c.cursor_fore : c.fore;
+            int hl = !enabled ? fore : on ? c.cursor_highlight : c.highlight;
+            put_cell(ui, row, box.col1, kVertical, c.fore, c.back);
+            put_cell(ui, row, box.col2, kVertical, c.fore, c.back);
+            for (int col = box.col1 + 1; col < box.col2; ++col)
+                put_cell(ui, row, col, ' ', fore, back);
+            if (e.state == kMenuMarked) put_cell(ui, row, box.col1 + 1, kMarkSign, fore, back);
+            put_entry_text(ui, row, text_col, e.text, text_room, enabled ? e.access : 0, fore, back,
+                           hl);
+        }
+        ++row;
+    }
+}
+
+// Where the cursor starts: the first item that can be chosen; when none can,
+// the first item that is not a separator (Enter there beeps); 0 for none.
+int first_cursor(const MenuState& s, int m) {
+    auto lines = item_lines(s, m);
+    for (int i : lines)
+        if (selectable(s.menus[m][i])) return i;
+    for (int i : lines)
+        if (!is_separator(s.menus[m][i])) return i;
+    return 0;
+}
+
+// The next item that can be chosen from `cur` in direction `dir`, round the
+// ends; `cur` itself when there is no other.
+int step_cursor(const MenuState& s, int m, int cur, int dir) {
+    auto lines = item_lines(s, m);
+    int n = static_cast<int>(lines.size());
+    if (n == 0) return cur;
+    int pos = static_cast<int>(std::find(lines.begin(), lines.end(), cur) - lines.begin());
+    if (pos == n) pos = dir > 0 ? n - 1 : 0;
+    for (int k = 1; k <= n; ++k) {
+        int i = lines[static_cast<std::size_t>(((pos + dir * k) % n + n) % n)];
+        if (selectable(s.menus[m][i])) return i;
+    }
+    return cur;
+}
+
+int edge_cursor(const MenuState& s, int m, bool last) {
+    auto lines = item_lines(s, m);
+    if (last) std::reverse(lines.begin(), lines.end());
+    for (int i : lines)
+        if (selectable(s.menus[m][i])) return i;
+    return 0;
+}
+
+// The next title that can be opened from `m` in direction `dir`, round the
+// ends of the bar.
+int step_title(const MenuState& s, int m, int dir) {
+    for (int k = 1; k <= kMenuCount; ++k) {
+        int t = ((m - 1 + dir * k) % kMenuCount + kMenuCount) % kMenuCount + 1;
+        if (title_open_able(s, t)) return t;
+    }
+    return m;
+}
+
+int title_by_letter(const MenuState& s, uint8_t letter) {
+    for (int m = 1; m <= kMenuCount; ++m)
+        if (title_open_able(s, m) && access_letter(s.menus[m][0]) == upper(letter)) return m;
+    return 0;
+}
+
+// The menu whose title text covers column `col` of row 1, 0 for none.
+int title_at(const MenuState& s, int col) {
+    for (int m = 1; m <= kMenuCount; ++m) {
+        if (!on_bar(s, m)) continue;
+        int first = s.title_col[m];
+        if (col >= first && col < first + text_width(s.menus[m][0])) return m;
+    }
+    return 0;
+}
+
+void choose(MenuState& s, int m, int i) {
+    s.pending = true;
+    s.chosen_menu = m;
+    s.chosen_item = i;
+}
+
+// Result of an access letter in an open drop-down.
+enum class LetterResult { NoMatch, Chosen, Disabled };
+
+LetterResult choose_by_letter(MenuState& s, int m, uint8_t letter) {
+    bool disabled_match = false;
+    for (int i : item_lines(s, m)) {
+        const MenuEntry& e = s.menus[m][i];
+        if (is_separator(e) || access_letter(e) != upper(letter)) continue;
+        if (selectable(e)) {
+            choose(s, m, i);
+            return LetterResult::Chosen;
+        }
+        disabled_match = true;
+    }
+    return disabled_match ? LetterResult::Disabled : LetterResult::NoMatch;
+}
+
+// Runs the drop-down interaction starting on title `menu` until a choice,
+// Escape or a click outside. The screen and the text cursor are put back.
+void run_interaction(Ui& ui, int menu) {
+    MenuState& s = state(ui);
+    const Screen saved = ui.screen;
+    const Cursor saved_cursor = ui.cursor;
+    ui.cursor = Cursor{};
+
+    int m = menu;
+    int cur = first_cursor(s, m);
+    auto show = [&] {
+        ui.screen = saved;
+        draw_title(ui, s, m, true);
+        draw_dropdown(ui, s, m, cur);
+    };
+    auto open = [&](int t) {
+        if (t == m) return;
+        m = t;
+        cur = first_cursor(s, m);
+        show();
+    };
+    show();
+
+    for (bool done = false; !done;) {
+        Event e = ui_wait_event(ui);
+        switch (e.key) {
+            case Key::Left:
+                open(step_title(s, m, -1));
+                break;
+            case Key::Right:
+                open(step_title(s, m, +1));
+                break;
+            case Key::Up:
+                cur = step_cursor(s, m, cur, -1);
+                show();
+                break;
+            case Key::Down:
+                cur = step_cursor(s, m, cur, +1);
+                show();
+                break;
+            case Key::Home:
+            case Key::PgUp:
+                if (int i = edge_cursor(s, m, false)) cur = i;
+                show();
+                break;
+            case Key::End:
+            case Key::PgDn:
+                if (int i = edge_cursor(s, m, true)) cur = i;
+                show();
+                break;
+            case Key::Enter:
+                if (cur > 0 && selectable(s.menus[m][cur])) {
+                    choose(s, m, cur);
+                    done = true;
+                } else {
+                    ui_beep(ui);
+                }
+                break;
+            case Key::Escape:
+                done = true;
+                break;
+            case Key::Alt:
+                if (int t = title_by_letter(s, e.ch)) {
+                    open(t);
+                    break;
+                }
+                [[fallthrough]];  // not a title: an item's access letter
+            case Key::Char: {
+                LetterResult r = choose_by_letter(s, m, e.ch);
+                if (r == LetterResult::Chosen) done = true;
+                if (r == LetterResult::Disabled) ui_beep(ui);
+                break;
+            }
+            case Key::Click: {
+                if (e.row == 1) {
+                    int t = title_at(s, e.col);
+                    // Another title opens; the open title or anything else on
+                    // row 1 closes the menu.
+                    if (t != m && title_open_able(s, t))
+                        open(t);
+                    else
+                        done = true;
+                    break;
+                }
+                MenuBox box = dropdown_box(s, m);
+                bool inside = !box.empty() && e.row >= box.row1 && e.row <= box.row2 &&
+                              e.col >= box.col1 && e.col <= box.col2;
+                if (!inside) {
+                    done = true;
+                    break;
+                }
+                if (e.row == box.row1 || e.row == box.row2 || e.col == box.col1 ||
+                    e.col == box.col2)
+                    break;  // the frame
+                auto lines = item_lines(s, m);
+                int i = lines[static_cast<std::size_t>(e.row - box.row1 - 1)];
+                const MenuEntry& item = s.menus[m][i];
+                if (is_separator(item)) break;
+                if (selectable(item)) {
+                    choose(s, m, i);
+                    done = true;
+                } else {
+                    ui_beep(ui);
+                }
+                break;
+            }
+            default:
+                break;  // function keys, Tab and the rest do nothing here
+        }
+    }
+    ui.screen = saved;
+    ui.cursor = saved_cursor;
+}
+
+}  // namespace
+
+MenuBox menu_dropdown_box(const Ui& ui, int menu) {
+    MenuState& s = *ui.menus;
+    if (!s.laid_out) compute_layout(s);
+    return dropdown_box(s, menu);
+}
+
+int menu_title_column(const Ui& ui, int menu) {
+    MenuState& s = *ui.menus;
+    if (!s.laid_out) compute_layout(s);
+    return valid_menu(menu) ? s.title_col[menu] : 0;
+}
+
+void menu_system_start(Ui& ui) {
+    *ui.menus = MenuState{};
+}
+
+void menu_set(Ui& ui, int menu, int item, int state_value, std::string_view text,
+              int access_position) {
+    if (!valid_menu(menu) || !valid_item(item)) return;
+    MenuEntry& e = ui.menus->menus[menu][item];
+    e.state = state_value;
+    e.text = std::string(text);
+    e.access = access_position;
+    if (item == 0) ui.menus->laid_out = false;
+}
+
+void menu_set_state(Ui& ui, int menu, int item, int state_value) {
+    if (!valid_menu(menu) || !valid_item(item)) return;
+    ui.menus->menus[menu][item].state = state_value;
+    if (item == 0) ui.menus->laid_out = false;
+}
+
+int menu_get_state(const Ui& ui, int menu, int item) {
+    if (!valid_menu(menu) || !valid_item(item)) return kMenuEmpty;
+    return ui.menus->menus[menu][item].state;
+}
+
+void menu_layout(Ui& ui) {
+    if (!compute_layout(*ui.menus)) ui.fatal("Menu bar longer than screen!  Cannot function!");
+}
+
+void menu_bar_draw(Ui& ui) {
+    MenuState& s = state(ui);
+    ui.screen.fill(1, 1, 1, kScreenCols, ' ', s.colours.fore, s.colours.back);
+    for (int m = 1; m <= kMenuCount; ++m)
+        if (on_bar(s, m)) draw_title(ui, s, m, false);
+}
+
+void menu_colours(Ui& ui, int fore, int back, int highlight, int disabled, int cursor_fore,
+                  int cursor_back, int cursor_highlight) {
+    ui.menus->colours =
+        MenuColours{fore, back, highlight, disabled, cursor_fore, cursor_back, cursor_highlight};
+}
+
+void quick_key_set(Ui& ui, int menu, int item, std::string_view key) {
+    if (!valid_menu(menu) || item < 1 || item > kMenuItems) return;
+    ui.menus->menus[menu][item].quick_key = std::string(key);
+}
+
+bool menu_take_event(Ui& ui, const Event& e) {
+    MenuState& s = state(ui);
+    if (e.key == Key::Alt) {
+        int m = title_by_letter(s, e.ch);
+        if (m == 0) return false;
+        run_interaction(ui, m);
+        return true;
+    }
+    if (e.key == Key::Click) {
+        if (e.row != 1) return false;
+        int m = title_at(s, e.col);
+        if (!title_open_able(s, m)) return false;
+        run_interaction(ui, m);
+        return true;
+    }
+    std::string key = dos_key(e);
+    if (key.empty()) return false;
+    for (int m = 1; m <= kMenuCount; ++m) {
+        if (s.menus[m][0].state != kMenuEnabled) continue;
+        for (int i = 1; i <= kMenuItems; ++i) {
+            const MenuEntry& item = s.menus[m][i];
+            if (item.quick_key == key && selectable(item)) {
+                choose(s, m, i);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+std::string menu_inkey(Ui& ui) {
+    std::optional<Event> e = ui_poll_event(ui);
+    if (!e) return "";
+    // A choice made by this event is told apart from one still waiting from
+    // before (the main loop normally takes every choice before it polls).
+    MenuState& s = *ui.menus;
+    bool was_pending = s.pending;
+    s.pending = false;
+    bool consumed = menu_take_event(ui, *e);
+    bool chosen = s.pending;
+    if (!chosen) s.pending = was_pending;
+    if (consumed) return chosen ? "menu" : "";
+    return dos_key(*e);
+}
+
+int menu_check(Ui& ui, int what) {
+    MenuState& s = *ui.menus;
+    switch (what) {
+        case 2:
+            return s.pending ? -1 : 0;
+        case 0:
+            if (!s.pending) return 0;
+            s.pending = false;
+            return s.chosen_menu;
+        case 1:
+            return s.chosen_item;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace wq

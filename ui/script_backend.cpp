@@ -22,13 +22,25 @@ const std::map<std::string, Event>& named_keys() {
     return keys;
 }
 
+// A whole decimal number in [lo, hi], blanks around it allowed; anything
+// else is a script error (a stray letter or a huge number must not slip
+// through as some other key).
+int parse_number(std::string text, int lo, int hi, const std::string& name) {
+    while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    bool ok = !text.empty() && text.size() <= 9;
+    for (char c : text) ok = ok && std::isdigit(static_cast<unsigned char>(c));
+    int v = ok ? std::stoi(text) : 0;
+    if (!ok || v < lo || v > hi)
+        throw std::invalid_argument("bad number in script: {" + name + "}");
+    return v;
+}
+
 Event parse_name(const std::string& name) {
     auto it = named_keys().find(name);
     if (it != named_keys().end()) return it->second;
-    if (name.size() >= 2 && name[0] == 'F' && std::isdigit(static_cast<unsigned char>(name[1]))) {
-        int n = std::stoi(name.substr(1));
-        if (n >= 1 && n <= 10) return Event::fkey(n);
-    }
+    if (name.size() >= 2 && name[0] == 'F' && std::isdigit(static_cast<unsigned char>(name[1])))
+        return Event::fkey(parse_number(name.substr(1), 1, 10, name));
     if (name.size() == 3 && name[0] == 'A' && name[1] == '-' &&
         std::isalpha(static_cast<unsigned char>(name[2]))) {
         return Event::alt(static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(name[2]))));
@@ -37,10 +49,12 @@ Event parse_name(const std::string& name) {
         auto rest = name.substr(6);
         auto comma = rest.find(',');
         if (comma != std::string::npos) {
-            return Event::click(std::stoi(rest.substr(0, comma)), std::stoi(rest.substr(comma + 1)));
+            return Event::click(parse_number(rest.substr(0, comma), 0, 999, name),
+                                parse_number(rest.substr(comma + 1), 0, 999, name));
         }
     }
-    if (name.rfind("Char ", 0) == 0) return Event::chr(static_cast<uint8_t>(std::stoi(name.substr(5))));
+    if (name.rfind("Char ", 0) == 0)
+        return Event::chr(static_cast<uint8_t>(parse_number(name.substr(5), 0, 255, name)));
     throw std::invalid_argument("unknown key in script: {" + name + "}");
 }
 }  // namespace

@@ -140,6 +140,11 @@ int dialog_event(Ui& ui, int what);
 
 // Returns 1-3, the button chosen, or 0 (Escape without a "Cancel" button, or
 // a box that does not fit the acceptance rule and was never shown).
+// row1..row2, col1..col2 are the interior; the frame lies one cell outside,
+// so a box whose frame would leave the screen or cover row 1 is not shown
+// either. The box is window handle 10, which dialogs must leave free; the
+// window current before is current again afterwards, and dialog_event still
+// reports the caller's last window_do. Menu quick keys are not active inside.
 int alert_box(Ui& ui, int style, std::string_view text, int row1, int col1, int row2, int col2,
               std::string_view button1, std::string_view button2, std::string_view button3);
 

@@ -1,5 +1,247 @@
+// wqbook init [DIR] [--force]: a first settings file and a sample book, so
+// that the program has something to start with. The program itself never
+// makes QZ50CNFG.PMS; this is the one place that does.
+//
+// The sample book is a 7980 (Southeast USA) book on the W and Y secondaries
+// with a handful of made-up pages off the Gulf and Atlantic coasts of
+// Florida. Each page is stored as an entry by latitude and longitude would
+// store it: the position in both forms and the time differences the engine
+// computes for it.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "book/records.h"
+#include "engine/engine.h"
+#include "engine/format.h"
+#include "platform/platform.h"
+#include "settings/settings.h"
 #include "tools/wqbook/commands.h"
 
 namespace wq::tool {
-void add_init_command(CLI::App&, Outcome&) {}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kSampleSuffix = "DEM";
+constexpr const char* kSampleGri = "7980";
+constexpr const char* kSampleChainName = "Southeast USA";
+constexpr int16_t kSampleChainIndex = 8;  // 7980 is the eighth row of the chain list
+constexpr char kSampleSecondary1 = 'W';
+constexpr char kSampleSecondary2 = 'Y';
+
+struct SamplePage {
+    const char* name;
+    double latitude_dms;   // DD.MMSS, north positive
+    double longitude_dms;  // DDD.MMSS, west positive
+    int16_t structure_type;
+    const char* comments;
+};
+
+// Generic features at made-up offshore positions inside the chain's cover.
+const SamplePage kSamplePages[] = {
+    {"SEA BUOY", 30.0500, 85.4500, 8, "SAMPLE PAGE - SAFE WATER MARK"},
+    {"LEDGE 1", 29.4000, 84.2000, 2, "SAMPLE PAGE - 40 FT EDGE"},
+    {"WRECK 2", 30.0000, 86.3000, 9, "SAMPLE PAGE - OLD HULL"},
+    {"REEF NORTH", 28.3000, 83.3000, 3, "SAMPLE PAGE - ROCK PATCH"},
+    {"REEF SOUTH", 27.2000, 83.1500, 3, "SAMPLE PAGE - LOW RELIEF"},
+    {"HUMP EAST", 29.5000, 88.0000, 3, "SAMPLE PAGE - 20 FT RISE"},
+    {"ROCK PILE", 30.2000, 81.0500, 3, "SAMPLE PAGE - ATLANTIC SIDE"},
+};
+
+// mm-dd-yyyy -> mm-dd-yy, the form of SettingsRecord.start_date.
+std::string short_date(const std::string& date) {
+    if (date.size() != 10) return date.substr(0, 8);
+    return date.substr(0, 6) + date.substr(8, 2);
+}
+
+SettingsRecord first_settings(const std::string& start_date) {
+    SettingsRecord s;  // zeros everywhere to begin with
+    s.drive_letter_code = 'C';
+    s.printer_port_number = 1;
+    s.chain_index = kSampleChainIndex;
+    s.monochrome = 0;
+    s.expert_mode = 1;
+    set_text(s.data_drive, "C:");
+    set_text(s.book_suffix, kSampleSuffix);
+    set_text(s.vessel_name, "");
+    set_text(s.captain, "");
+    set_text(s.chain_gri, kSampleGri);
+    set_text(s.chain_name, kSampleChainName);
+    s.secondary1 = kSampleSecondary1;
+    s.secondary2 = kSampleSecondary2;
+    set_text(s.vhf_call_letters, "");
+    set_text(s.vessel_registration, "");
+    set_text(s.telephone_min, "");
+    set_text(s.start_date, start_date);
+    set_text(s.printer_port, "LPT1:");
+    return s;
+}
+
+std::vector<uint8_t> sample_book(const std::string& created) {
+    const std::string triplet = std::string(kSampleGri) + kSampleSecondary1 + kSampleSecondary2;
+    int16_t mode = CALC_SET_TRIPLET;
+    double a = 0, b = 0, c = 0, d = 0;
+    loran_calc(mode, a, b, c, d, triplet);
+
+    BookControlRecord control;
+    set_text(control.marker, kBookMarker);
+    set_text(control.chain_code, kSampleGri);
+    control.secondary_1 = kSampleSecondary1;
+    control.secondary_2 = kSampleSecondary2;
+    control.record_count = static_cast<int16_t>(1 + std::size(kSamplePages));
+    control.reserved_16 = 0;
+    control.note_count = 0;
+    control.magnetic_correction = 0.0;
+    set_text(control.created, created);
+    control.reserved_36.fill(' ');
+
+    std::vector<uint8_t> bytes;
+    auto append = [&](const std::array<uint8_t, kBookRecordSize>& r) {
+        bytes.insert(bytes.end(), r.begin(), r.end());
+    };
+    append(encode(control));
+    int16_t memory = 1;
+    for (const SamplePage& p : kSamplePages) {
+        WaypointRecord w = blank_waypoint();
+        w.latitude_dms = p.latitude_dms;
+        w.longitude_dms = p.longitude_dms;
+        waypoint_dms_to_minutes(w);
+        mode = CALC_POSITION_TO_TD;
+        loran_calc(mode, w.td1, w.td2, w.latitude_dms, w.longitude_dms, triplet);
+        set_text(w.name, p.name);
+        set_text(w.triplet_code, triplet);
+        w.structure_type = p.structure_type;
+        w.loran_memory = memory++;
+        set_text(w.comments, p.comments);
+        append(encode(w));
+    }
+    return bytes;
+}
+
+// Writes `bytes` as the whole of `target`: first to a scratch file beside
+// it, then renamed over it, so that a failure leaves any earlier file whole.
+bool write_whole_file(const fs::path& target, const std::vector<uint8_t>& bytes,
+                      std::string& error) {
+    fs::path scratch = target;
+    scratch += ".wqbook-new";
+    int fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = n < 0 ? std::strerror(errno) : "nothing could be written";
+            ::close(fd);
+            ::unlink(scratch.c_str());
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        error = std::strerror(errno);
+        ::unlink(scratch.c_str());
+        return false;
+    }
+    if (::rename(scratch.c_str(), target.c_str()) != 0) {
+        error = std::strerror(errno);
+        ::unlink(scratch.c_str());
+        return false;
+    }
+    return true;
+}
+
+struct InitOptions {
+    std::string directory = ".";
+    bool force = false;
+};
+
+int run_init(const InitOptions& opt) {
+    const fs::path dir = opt.directory;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec || !fs::is_directory(dir)) {
+        std::cerr << "wqbook init: cannot use " << dir.string() << " as a directory"
+                  << (ec ? ": " + ec.message() : std::string()) << "\n";
+        return 1;
+    }
+    // The platform finds files in the current directory (drive C), whatever
+    // the case of their names.
+    fs::current_path(dir, ec);
+    if (ec) {
+        std::cerr << "wqbook init: cannot enter " << dir.string() << ": " << ec.message() << "\n";
+        return 1;
+    }
+
+    const std::string today = short_date(system_date());
+    const std::string book_name = std::string("QZ50BOOK.") + kSampleSuffix;
+    struct Output {
+        const char* name;
+        std::string label;
+        std::vector<uint8_t> bytes;
+    };
+    std::array<uint8_t, kSettingsSize> settings = encode(first_settings(today));
+    Output outputs[] = {
+        {kSettingsFileName, "settings: data drive C:, printer LPT1:, book DEM (7980WY)",
+         std::vector<uint8_t>(settings.begin(), settings.end())},
+        {nullptr, "sample book 7980WY, " + std::to_string(std::size(kSamplePages)) + " pages",
+         sample_book(today)},
+    };
+    outputs[1].name = book_name.c_str();
+
+    int written = 0, kept = 0;
+    for (const Output& out : outputs) {
+        std::optional<fs::path> target = resolve_file(out.name);
+        const fs::path shown = dir / (target ? target->filename() : fs::path(out.name));
+        if (!target) {
+            std::cerr << "wqbook init: cannot name " << shown.string() << "\n";
+            return 1;
+        }
+        if (file_exists(out.name) && !opt.force) {
+            std::cout << "kept " << shown.string() << " (it exists; --force overwrites it)\n";
+            ++kept;
+            continue;
+        }
+        std::string error;
+        if (!write_whole_file(*target, out.bytes, error)) {
+            std::cerr << "wqbook init: cannot write " << shown.string() << ": " << error << "\n";
+            return 1;
+        }
+        std::cout << "wrote " << shown.string() << " (" << out.label << ")\n";
+        ++written;
+    }
+    if (written == 0) {
+        std::cerr << "wqbook init: nothing written: the files exist in " << dir.string()
+                  << " (use --force to overwrite them)\n";
+        return 1;
+    }
+    (void)kept;
+    return 0;
+}
+
+}  // namespace
+
+void add_init_command(CLI::App& app, Outcome& outcome) {
+    auto opt = std::make_shared<InitOptions>();
+    CLI::App* cmd = app.add_subcommand(
+        "init", "Write a first settings file QZ50CNFG.PMS and the sample book QZ50BOOK.DEM");
+    cmd->add_option("DIR", opt->directory, "Directory to write into (made when missing)")
+        ->capture_default_str();
+    cmd->add_flag("--force", opt->force, "Overwrite files that exist");
+    cmd->callback([opt, &outcome] { outcome.status = run_init(*opt); });
+}
+
 }  // namespace wq::tool

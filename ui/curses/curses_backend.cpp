@@ -1,0 +1,446 @@
+#define NCURSES_WIDECHAR 1
+#include "ui/curses/curses_backend.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include "ui/cp437.h"
+#include "ui/curses/keys.h"
+
+// term.h defines macros named after terminfo capabilities; these clash with
+// ordinary words.
+#undef lines
+#undef columns
+
+namespace wq {
+
+namespace {
+
+constexpr const char* kTooSmall = "Please enlarge the terminal to at least 80 x 25.";
+constexpr int kPollMs = 10;
+
+// What a signal handler needs to give the terminal back: the terminal modes
+// from before and the byte sequences that undo what the backend switched on,
+// prepared while it was safe to do so.
+struct EmergencyState {
+    volatile std::sig_atomic_t active = 0;
+    bool have_modes = false;
+    struct termios modes {};
+    std::array<char, 512> reset{};
+    std::size_t reset_len = 0;
+};
+EmergencyState g_emergency;
+
+void add_reset(const char* s) {
+    if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return;
+    std::size_t n = std::strlen(s);
+    if (g_emergency.reset_len + n > g_emergency.reset.size()) return;
+    std::memcpy(g_emergency.reset.data() + g_emergency.reset_len, s, n);
+    g_emergency.reset_len += n;
+}
+
+const char* capability(const char* name) {
+    char* s = tigetstr(const_cast<char*>(name));
+    return s == reinterpret_cast<char*>(-1) ? nullptr : s;
+}
+
+void prepare_emergency_reset() {
+    g_emergency.reset_len = 0;
+    // xterm-style mouse reporting off, when the terminal reports that way.
+    const char* mouse = capability("kmous");
+    if (mouse != nullptr && std::strncmp(mouse, "\033[", 2) == 0)
+        add_reset("\033[?1006l\033[?1000l");
+    add_reset(capability("rmkx"));   // keypad back to normal
+    add_reset(capability("sgr0"));   // plain text
+    add_reset(capability("cnorm"));  // cursor visible
+    add_reset(capability("rmcup"));  // leave the full-screen mode
+}
+
+enum class ColourMode { None, Eight, Sixteen };
+
+bool utf8_locale() {
+    const char* cs = nl_langinfo(CODESET);
+    return cs != nullptr && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
+}
+
+}  // namespace
+
+int curses_colour(int pc, int colours) {
+    static constexpr int kOrder[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                      COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+    int base = kOrder[pc & 7];
+    return (pc & 8) && colours >= 16 ? base + 8 : base;
+}
+
+struct CursesBackend::Impl {
+    bool started = false;
+    std::string error;
+    SCREEN* term = nullptr;
+    bool utf8 = true;
+    ColourMode mode = ColourMode::None;
+    // Colour pair and extra attributes of every fore x back combination.
+    std::array<std::array<short, 8>, 16> pair{};
+    std::array<std::array<attr_t, 8>, 16> attrs{};
+
+    bool too_small = false;
+    Screen wanted;  // the last screen the toolkit presented
+    Cursor wanted_cursor;
+    Screen drawn;  // what the terminal shows
+    bool drawn_valid = false;
+    std::optional<KeyInput> held;  // input read ahead after an ESC
+
+    void set_up_colours();
+    void draw_cell(int row, int col, const Cell& c);
+    void draw();
+    void check_size();
+    std::optional<KeyInput> read(int timeout_ms);
+};
+
+void CursesBackend::Impl::set_up_colours() {
+    for (auto& row : attrs) row.fill(0);
+    for (auto& row : pair) row.fill(0);
+    if (!has_colors() || start_color() == ERR) {
+        // Monochrome terminal: a coloured background shows reversed, a bright
+        // foreground bold.
+        mode = ColourMode::None;
+        for (int f = 0; f < 16; ++f)
+            for (int b = 0; b < 8; ++b)
+                attrs[f][b] = (b != 0 ? A_REVERSE : 0) | (f >= 8 ? A_BOLD : 0);
+        return;
+    }
+    // Pair 0 is white on black; every other combination gets a pair of its own.
+    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+    mode = COLORS >= 16 && COLOR_PAIRS >= 16 * 8 ? ColourMode::Sixteen : ColourMode::Eight;
+    int fores = mode == ColourMode::Sixteen ? 16 : 8;
+    int next = 1;
+    for (int b = 0; b < 8; ++b) {
+        for (int f = 0; f < fores; ++f) {
+            int cf = curses_colour(f, COLORS), cb = curses_colour(b, COLORS);
+            short p = 0;
+            if (cf == COLOR_WHITE && cb == COLOR_BLACK) {
+                p = 0;
+            } else if (next < COLOR_PAIRS &&
+                       init_pair(static_cast<short>(next), static_cast<short>(cf),
+                                 static_cast<short>(cb)) == OK) {
+                p = static_cast<short>(next++);
+            } else {
+                // Out of pairs: the text still shows, white on black or
+                // reversed for a coloured background.
+                attrs[f][b] = b != 0 ? A_REVERSE : 0;
+            }
+            pair[f][b] = p;
+        }
+    }
+    if (mode == ColourMode::Eight) {
+        for (int f = 8; f < 16; ++f)
+            for (int b = 0; b < 8; ++b) {
+                pair[f][b] = pair[f - 8][b];
+                attrs[f][b] = attrs[f - 8][b] | A_BOLD;
+            }
+    }
+}
+
+void CursesBackend::Impl::draw_cell(int row, int col, const Cell& c) {
+    int f = c.fore & 15, b = c.back & 7;
+    attr_t a = attrs[f][b];
+    short p = pair[f][b];
+    cchar_t cc{};
+    char32_t glyph = cp437_to_unicode(c.ch);
+    if (utf8) {
+        wchar_t text[2] = {static_cast<wchar_t>(glyph), L'\0'};
+        setcchar(&cc, text, a, p, nullptr);
+    } else {
+        // Without a UTF-8 locale only ASCII is safe to send; lines and blocks
+        // take the terminal's line-drawing set, anything else a '?'.
+        const cchar_t* acs = nullptr;
+        switch (c.ch) {
+            case 179:
+            case 186:
+                acs = WACS_VLINE;
+                break;
+            case 196:
+            case 205:
+                acs = WACS_HLINE;
+                break;
+            case 218:
+            case 201:
+            case 213:
+            case 214:
+                acs = WACS_ULCORNER;
+                break;
+            case 191:
+            case 187:
+            case 183:
+            case 184:
+                acs = WACS_URCORNER;
+                break;
+            case 192:
+            case 200:
+            case 211:
+            case 212:
+                acs = WACS_LLCORNER;
+                break;
+            case 217:
+            case 188:
+            case 189:
+            case 190:
+                acs = WACS_LRCORNER;
+                break;
+            case 195:
+            case 204:
+            case 198:
+            case 199:
+                acs = WACS_LTEE;
+                break;
+            case 180:
+            case 185:
+            case 181:
+            case 182:
+                acs = WACS_RTEE;
+                break;
+            case 194:
+            case 203:
+            case 209:
+            case 210:
+                acs = WACS_TTEE;
+                break;
+            case 193:
+            case 202:
+            case 207:
+            case 208:
+                acs = WACS_BTEE;
+                break;
+            case 197:
+            case 206:
+            case 215:
+            case 216:
+                acs = WACS_PLUS;
+                break;
+            case 176:
+            case 177:
+            case 178:
+                acs = WACS_CKBOARD;
+                break;
+            case 219:
+            case 220:
+            case 221:
+            case 222:
+            case 223:
+                acs = WACS_BLOCK;
+                break;
+            case 248:
+                acs = WACS_DEGREE;
+                break;
+            default:
+                break;
+        }
+        wchar_t text[2] = {L'?', L'\0'};
+        if (acs != nullptr) {
+            attr_t ignored_attr;
+            short ignored_pair;
+            getcchar(acs, text, &ignored_attr, &ignored_pair, nullptr);
+            a |= A_ALTCHARSET;
+        } else if (c.ch >= 32 && c.ch < 127) {
+            text[0] = static_cast<wchar_t>(c.ch);
+        } else if (c.ch == 0 || c.ch == 255) {
+            text[0] = L' ';
+        }
+        setcchar(&cc, text, a, p, nullptr);
+    }
+    mvwadd_wch(stdscr, row - 1, col - 1, &cc);
+}
+
+void CursesBackend::Impl::draw() {
+    if (too_small) return;
+    for (int r = 1; r <= kScreenRows; ++r)
+        for (int c = 1; c <= kScreenCols; ++c) {
+            Cell cell = wanted.get(r, c);
+            if (!drawn_valid || drawn.get(r, c) != cell) draw_cell(r, c, cell);
+        }
+    drawn = wanted;
+    drawn_valid = true;
+    if (wanted_cursor.row > 0 && Screen::inside(wanted_cursor.row, wanted_cursor.col)) {
+        curs_set(1);
+        wmove(stdscr, wanted_cursor.row - 1, wanted_cursor.col - 1);
+    } else {
+        curs_set(0);
+    }
+    wrefresh(stdscr);
+}
+
+void CursesBackend::Impl::check_size() {
+    int h = 0, w = 0;
+    getmaxyx(stdscr, h, w);
+    bool small = h < kScreenRows || w < kScreenCols;
+    if (small) {
+        // A plain message on a cleared terminal, until it is large enough.
+        too_small = true;
+        drawn_valid = false;
+        wattrset(stdscr, A_NORMAL);
+        werase(stdscr);
+        mvwaddnstr(stdscr, 0, 0, kTooSmall, w > 0 ? w : 0);
+        curs_set(0);
+        wrefresh(stdscr);
+        return;
+    }
+    if (too_small || !drawn_valid) {
+        too_small = false;
+        drawn_valid = false;
+        werase(stdscr);
+        clearok(curscr, TRUE);
+    }
+    draw();
+}
+
+std::optional<KeyInput> CursesBackend::Impl::read(int timeout_ms) {
+    if (held) {
+        auto k = held;
+        held.reset();
+        return k;
+    }
+    wtimeout(stdscr, timeout_ms);
+    wint_t wch = 0;
+    int rc = wget_wch(stdscr, &wch);
+    if (rc == ERR) return std::nullopt;
+    if (rc == KEY_CODE_YES) {
+        int code = static_cast<int>(wch);
+        const char* name = keyname(code);
+        return KeyInput::key(code, name != nullptr ? name : "");
+    }
+    return KeyInput::chr(static_cast<int>(wch));
+}
+
+CursesBackend::CursesBackend() : impl_(std::make_unique<Impl>()) {
+    Impl& m = *impl_;
+    std::setlocale(LC_ALL, "");
+    if (!utf8_locale()) std::setlocale(LC_CTYPE, "C.UTF-8");
+    m.utf8 = utf8_locale();
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        m.error = "Wavequillbook needs a terminal for its input and output.";
+        return;
+    }
+    const char* term_name = std::getenv("TERM");
+    if (term_name == nullptr || *term_name == '\0') {
+        m.error = "The terminal type is not known (TERM is not set).";
+        return;
+    }
+    g_emergency.have_modes = tcgetattr(STDIN_FILENO, &g_emergency.modes) == 0;
+    m.term = newterm(nullptr, stdout, stdin);
+    if (m.term == nullptr) {
+        m.error = std::string("The terminal type \"") + term_name + "\" is not known.";
+        return;
+    }
+    set_term(m.term);
+    m.started = true;
+    raw();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    set_escdelay(25);
+    mousemask(BUTTON1_PRESSED, nullptr);
+    mouseinterval(0);  // report the press at once, not after waiting for a click
+    curs_set(0);
+    m.set_up_colours();
+    prepare_emergency_reset();
+    g_emergency.active = 1;
+    m.check_size();
+}
+
+CursesBackend::~CursesBackend() {
+    if (!impl_->started) return;
+    g_emergency.active = 0;
+    if (!isendwin()) endwin();
+    delscreen(impl_->term);
+}
+
+bool CursesBackend::ok() const {
+    return impl_->started;
+}
+const std::string& CursesBackend::error() const {
+    return impl_->error;
+}
+
+void CursesBackend::present(const Screen& screen, Cursor cursor) {
+    Impl& m = *impl_;
+    if (!m.started) return;
+    m.wanted = screen;
+    m.wanted_cursor = cursor;
+    m.draw();
+}
+
+std::optional<Event> CursesBackend::next_event(bool wait) {
+    Impl& m = *impl_;
+    if (!m.started) return std::nullopt;
+    for (;;) {
+        std::optional<KeyInput> k = m.read(wait ? -1 : kPollMs);
+        if (!k) {
+            if (!wait) return std::nullopt;
+            continue;  // interrupted; keep waiting
+        }
+        std::optional<KeyInput> next;
+        if (!k->function_key && k->code == 27) next = m.read(0);  // Alt+letter comes as ESC letter
+        DecodedKey d = decode_key(*k, next);
+        if (next && !d.used_next) m.held = next;
+
+        Event e = d.event;
+        if (d.mouse) {
+            MEVENT me{};
+            if (getmouse(&me) == OK && (me.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED)) &&
+                Screen::inside(me.y + 1, me.x + 1))
+                e = Event::click(me.y + 1, me.x + 1);
+        }
+        if (e.key == Key::Resize) {
+            m.drawn_valid = false;  // a full redraw at the new size
+            m.check_size();
+            if (!m.too_small) return e;
+        } else if (e.key != Key::None && !m.too_small) {
+            return e;
+        }
+        // Nothing the toolkit uses, or input while the terminal is too small.
+        if (!wait) return std::nullopt;
+    }
+}
+
+void CursesBackend::beep() {
+    if (impl_->started) ::beep();
+}
+
+void CursesBackend::suspend() {
+    if (!impl_->started || isendwin()) return;
+    g_emergency.active = 0;
+    def_prog_mode();
+    endwin();
+}
+
+void CursesBackend::resume() {
+    Impl& m = *impl_;
+    if (!m.started || !isendwin()) return;
+    reset_prog_mode();
+    g_emergency.active = 1;
+    m.drawn_valid = false;
+    clearok(curscr, TRUE);
+    wrefresh(stdscr);
+    m.check_size();
+}
+
+void curses_emergency_restore() {
+    if (!g_emergency.active) return;
+    g_emergency.active = 0;
+    if (g_emergency.reset_len > 0) {
+        ssize_t ignored = write(STDOUT_FILENO, g_emergency.reset.data(), g_emergency.reset_len);
+        (void)ignored;
+    }
+    if (g_emergency.have_modes) tcsetattr(STDIN_FILENO, TCSANOW, &g_emergency.modes);
+}
+
+}  // namespace wq

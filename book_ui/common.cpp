@@ -1,0 +1,207 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "book/book.h"
+#include "book_ui/internal.h"
+#include "ui/toolkit.h"
+
+namespace wq {
+
+// The chain list of book creation, in the order of the engine's chain table
+// (the TD limit table is indexed by this position). Chains with a single
+// pair take it without asking.
+const std::array<ChainListEntry, 15> kChainList = {{
+    {"4990 - Central Pacific     ", 0, {"X and Y"}},
+    {"5930 - Canadian East Coast ", 3, {"X and Y", "X and Z", "Y and Z"}},
+    {"5970 - Old Southest        ", 3, {"W and X", "W and Z", "X and Z"}},
+    {"5990 - Canadian West Coast ", 3, {"Y and X", "X and Z", "Z and Y"}},
+    {"7930 - Labrador Sea        ", 0, {"W and X"}},
+    {"7960 - Gulf of Alaska      ", 0, {"X and Y"}},
+    {"7970 - Norwegian Sea       ",
+     6,
+     {"W and X", "W and Y", "W and Z", "X and Y", "X and Z", "Z and Y"}},
+    {"7980 - Southeast USA       ",
+     6,
+     {"W and Y", "W and X", "W and Z", "Y and X", "X and Z", "Y and Z"}},
+    {"7990 - Mediterranian Sea   ", 3, {"Y and X", "X and Z", "Y and Z"}},
+    {"8970 - Great Lakes         ", 3, {"W and X", "W and Y", "X and Y"}},
+    {"9940 - US West Coast       ", 3, {"W and X", "W and Y", "X and Y"}},
+    {"9960 - Northeast US        ",
+     6,
+     {"W and Y", "X and W", "W and Z", "Y and X", "X and Z", "Y and Z"}},
+    {"9970 - Northwest Pacific   ",
+     6,
+     {"W and Y", "X and W", "X and Y", "Z and W", "X and Z", "Y and Z"}},
+    {"9980 - Iclandic Sea        ", 0, {"W and X"}},
+    {"9990 - North Pacific       ", 3, {"Y and X", "X and Z", "Y and Z"}},
+}};
+
+std::string chain_gri_of(const ChainListEntry& c) {
+    return std::string(c.entry.substr(0, 4));
+}
+std::string chain_name_of(const ChainListEntry& c) {
+    return std::string(c.entry.substr(7, 20));
+}
+
+bool triplet_known(std::string_view gri, char secondary1, char secondary2) {
+    return loran_triplet_known(std::string(gri) + secondary1 + secondary2);
+}
+
+namespace {
+char upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+}  // namespace
+
+std::string book_suffix_of(std::string_view file_name) {
+    constexpr std::string_view kStem = "QZ50BOOK.";
+    if (file_name.size() <= kStem.size() || file_name.size() > kStem.size() + 3) return "";
+    for (std::size_t i = 0; i < kStem.size(); ++i)
+        if (upper(file_name[i]) != kStem[i]) return "";
+    std::string suffix;
+    for (char c : file_name.substr(kStem.size())) suffix += upper(c);
+    // A name the suffix check would refuse cannot be named by a suffix
+    // without leaving or breaking the name (a blank, a second dot...).
+    if (!suffix_characters_refusal(suffix).empty()) return "";
+    return suffix;
+}
+
+std::string suffix_characters_refusal(std::string_view suffix) {
+    std::string s = rtrim(suffix);
+    if (s.empty()) return "blank";
+    for (unsigned char c : s) {
+        // The suffix becomes part of a file name: nothing that leaves the
+        // directory (separators, a drive colon), matches other files
+        // (wildcards), ends the name early or splits it (dot, blank,
+        // control characters).
+        if (c < 32 || c == 127) return "control character";
+        if (c == '/' || c == '\\' || c == ':') return "path character";
+        if (c == '*' || c == '?') return "wildcard";
+        if (c == '.' || c == ' ') return "dot or blank";
+    }
+    return "";
+}
+
+std::string suffix_refusal(std::string_view suffix, const std::vector<std::string>& existing) {
+    std::string why = suffix_characters_refusal(suffix);
+    if (!why.empty()) return why;
+    std::string s = rtrim(suffix);
+    static constexpr std::array<std::string_view, 5> kReserved = {"MAS", "SUB", "DUP", "NEW",
+                                                                  "ASC"};
+    for (std::string_view r : kReserved)
+        if (s == r) return "reserved";
+    for (const std::string& e : existing)
+        if (rtrim(e) == s) return "duplicate";
+    return "";
+}
+
+std::string current_book_name(const Shared& sh) {
+    return "QZ50BOOK." + trimmed(sh.settings.book_suffix);
+}
+
+void open_dialog_window(Shared& sh, int handle, int row1, int col1, int row2, int col2, bool modal,
+                        std::string_view title) {
+    const ColourScheme& c = sh.colours;
+    window_open(sh.ui, handle, row1, col1, row2, col2, c.window_text_fore, c.window_text_back,
+                c.window_fore, c.window_back, c.window_highlight, false, false, false, modal, 1,
+                title);
+}
+
+void open_push_button(Shared& sh, int handle, int state, std::string_view title, int row, int col) {
+    // "< " title " >"
+    int width = static_cast<int>(title.size()) + 4;
+    button_open(sh.ui, handle, state, title, row, col, row, col + width - 1, kPushButton);
+}
+
+void open_check_box(Shared& sh, int handle, int state, std::string_view title, int row, int col) {
+    // "[ ] " title
+    int width = static_cast<int>(title.size()) + 4;
+    button_open(sh.ui, handle, state, title, row, col, row, col + width - 1, kCheckBox);
+}
+
+void print_at(Shared& sh, int row, int col, std::string_view text) {
+    window_locate(sh.ui, row, col);
+    window_print(sh.ui, 2, text);
+}
+
+void notice_box(Shared& sh, const std::string& text) {
+    int lines = 1;
+    std::size_t longest = 0, run = 0;
+    for (char ch : text) {
+        if (ch == '|') {
+            ++lines;
+            run = 0;
+        } else {
+            longest = std::max(longest, ++run);
+        }
+    }
+    int width = std::clamp(static_cast<int>(longest) + 4, 40, 76);
+    int rows = lines + 2;  // the text, the separator, the button row
+    int row1 = std::max(3, 12 - rows / 2);
+    int row2 = std::min(24, row1 + rows - 1);
+    int col1 = (80 - width) / 2 + 1;
+    alert_box(sh.ui, 4, text, row1, col1, row2, col1 + width - 1, "OK", "", "");
+}
+
+bool open_current_book(Shared& sh, bool for_writing) {
+    const std::string name = current_book_name(sh);
+    if (!file_exists(book_file_name(sh.settings))) {
+        notice_box(sh, "The data book " + name + " is not on the data drive.|" +
+                           "Choose a book with Config, Data File.");
+        sh.close_all_files();
+        return false;
+    }
+    std::string error;
+    if (!open_book(sh, &error)) {
+        notice_box(sh, "The data book " + name + " could not be opened:|" + error.substr(0, 72));
+        sh.close_all_files();
+        return false;
+    }
+    if (for_writing && sh.book_file.read_only()) {
+        notice_box(sh, "The data book " + name + " is read-only.|" +
+                           "It cannot be changed; nothing was done.");
+        sh.close_all_files();
+        return false;
+    }
+    return true;
+}
+
+void write_failure_box(Shared& sh, const std::string& file, const std::string& error,
+                       const std::string& outcome) {
+    std::string why = error.empty() ? std::string("the write failed") : error.substr(0, 72);
+    notice_box(sh, file + " could not be written:|" + why + "|" + outcome);
+}
+
+std::string dms_text(double dms, bool latitude) {
+    long long n = std::llround(std::fabs(dms) * 10000.0);
+    long long degrees = n / 10000, minutes = n / 100 % 100, seconds = n % 100;
+    char hemisphere = latitude ? (dms < 0 ? 'S' : 'N') : (dms < 0 ? 'E' : 'W');
+    char out[32];
+    std::snprintf(out, sizeof out,
+                  latitude ? "%02lld\xf8%02lld'%02lld\"%c" : "%03lld\xf8%02lld'%02lld\"%c", degrees,
+                  minutes, seconds, hemisphere);
+    return out;
+}
+
+int crossing_question(Shared& sh, const std::array<Crossing, 2>& crossings) {
+    auto line = [](std::string_view label, const Crossing& c) {
+        return std::string(label) + dms_text(c.latitude_dms, true) + "  " +
+               dms_text(c.longitude_dms, false);
+    };
+    std::string text = "These time differences fit two positions.|";
+    text += "Which one is the waypoint?||";
+    text += line("First:   ", crossings[0]) + "|";
+    text += line("Second:  ", crossings[1]);
+    int answer = alert_box(sh.ui, 4, text, 9, 15, 15, 65, "First", "Second", "Cancel");
+    if (answer == 1) return 0;
+    if (answer == 2) return 1;
+    return -1;
+}
+
+void enable_book_commands(Shared& sh) {
+    for (int item : {1, 2, 3, 4, 5, 7, 8}) menu_set_state(sh.ui, 1, item, 1);
+    menu_set_state(sh.ui, 3, 1, 1);
+}
+
+}  // namespace wq

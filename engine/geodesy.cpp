@@ -1,0 +1,192 @@
+// The earth and signal model. Notation as in geodesy.h:
+//   beta reduced latitude, L longitude (west positive), s length in
+//   semi-major axes, alpha azimuth clockwise from north, t travel time (us).
+#include "engine/geodesy.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace wq {
+
+namespace {
+
+// The DMS digits are read at this many decimals: far finer than any typed
+// or stored coordinate (a millionth of a second of arc at 10 decimals), far
+// coarser than the representation error of a double below 10^5.
+constexpr double kDmsScale = 1e10;               // units of 10^-10 degree-digits
+constexpr int64_t kDmsScaleInt = 10000000000LL;  // the same, as an integer
+constexpr int64_t kMinuteDigits = 100000000LL;   // 10^8: the last eight of the ten decimals
+constexpr double kSecondDigits = 1e6;            // seconds carry six decimals
+// Beyond this magnitude the digit split would not fit in 64 bits; such
+// numbers are no coordinates, and the plain arithmetic split is used.
+constexpr double kDmsDigitLimit = 1e5;  // degrees
+
+constexpr double kHalfSecond = 1.0 / 7200.0;  // degrees
+
+// Half a meridian (pole to pole) in semi-major axes: pi (a + b) / 2 (1 + n^2/4),
+// the length between antipodal points.
+constexpr double kThirdFlattening = kFlattening / (2.0 - kFlattening);  // n
+constexpr double kHalfMeridian =
+    kPi * (1.0 - kFlattening / 2.0) * (1.0 + kThirdFlattening * kThirdFlattening / 4.0);
+
+}  // namespace
+
+double dms_to_degrees(double x) {
+    const double sign = x < 0 ? -1.0 : (x > 0 ? 1.0 : 0.0);
+    x = std::fabs(x);
+    double deg = 0, min = 0, sec = 0;
+    if (x < kDmsDigitLimit) {
+        // Round once to ten decimals, then split the digits as integers: the
+        // split can no longer fall on the wrong side of a whole minute.
+        const auto n = static_cast<int64_t>(std::llround(x * kDmsScale));
+        deg = static_cast<double>(n / kDmsScaleInt);
+        const int64_t frac = n % kDmsScaleInt;
+        min = static_cast<double>(frac / kMinuteDigits);
+        sec = static_cast<double>(frac % kMinuteDigits) / kSecondDigits;
+    } else {
+        // Not a coordinate (huge, infinite or NaN): plain arithmetic, which
+        // keeps infinities and NaN as they are.
+        deg = std::floor(x);
+        const double m = (x - deg) * 100.0;
+        min = std::floor(m);
+        sec = (m - min) * 100.0;
+    }
+    return ((sec / 60.0 + min) / 60.0 + deg) * sign;
+}
+
+double degrees_to_dms(double x) {
+    const double sign = x < 0 ? -1.0 : 1.0;
+    // The half second added first makes the floors below round to the
+    // nearest second and carry: 29.9999999 becomes 30 deg 00 min 00 sec.
+    const double y = std::fabs(x) + kHalfSecond;
+    const double dg = std::floor(y);
+    const double m = (y - dg) * 60.0;
+    const double mn = std::floor(m);
+    const double sc = std::floor((m - mn) * 60.0);
+    return sign * (mn / 100.0 + dg + sc / 10000.0);
+}
+
+double reduced_latitude(double latitude_dms) {
+    const double phi = dms_to_degrees(latitude_dms) * kDegree;
+    return std::atan((1.0 - kFlattening) * std::tan(phi));
+}
+
+double longitude_radians(double longitude_dms) {
+    return dms_to_degrees(longitude_dms) * kDegree;
+}
+
+GeoPoint geo_point(double latitude_dms, double longitude_dms) {
+    return {reduced_latitude(latitude_dms), longitude_radians(longitude_dms)};
+}
+
+double quadrant_angle(double p, double q) {
+    const double qq = q == 0.0 ? kZeroGuard : q;
+    return std::atan(p / qq) + (q < 0 ? kPi : 0.0);
+}
+
+double guarded_arcsin(double x) {
+    const double c = std::sqrt(1.0 - x * x);
+    return std::atan(x / (c == 0.0 ? kZeroGuard : c));
+}
+
+double guarded_arccos(double x) {
+    const double xx = x == 0.0 ? kZeroGuard : x;
+    return std::atan(std::sqrt(1.0 - x * x) / xx) + (x < 0 ? kPi : 0.0);
+}
+
+double wrap_angle(double x, double m) {
+    return x - std::floor(x / m) * m;
+}
+
+GeodesicLine geodesic_inverse(const GeoPoint& p1, const GeoPoint& p2) {
+    const double f = kFlattening;
+    const double dL = p2.L - p1.L;
+    const double h = (p2.beta - p1.beta) / 2.0;
+    const double m = (p1.beta + p2.beta) / 2.0;
+    const double sh = std::sin(h), ch = std::cos(h), sm = std::sin(m), cm = std::cos(m);
+    const double H = ch * ch - sm * sm;
+    const double sdl = std::sin(dL / 2.0);
+    double k = sh * sh + sdl * sdl * H;
+    // k is sin^2 of half the central angle; rounding may step just outside.
+    if (k < 0.0) k = 0.0;
+    if (k > 1.0) k = 1.0;
+    // Identical points: V below would divide by k = 0 and T be 0/0.
+    if (k == 0.0) return {0.0, 0.0};
+    // Antipodal points: U below would divide by 1 - k = 0.
+    if (k == 1.0) return {kHalfMeridian, 0.0};
+
+    const double q = std::sqrt(k);
+    const double delta = 2.0 * guarded_arcsin(q);  // central angle
+    const double U = 2.0 * sm * sm * ch * ch / (1.0 - k);
+    const double V = 2.0 * sh * sh * cm * cm / k;
+    const double X = U + V;
+    const double Y = U - V;
+    const double T = delta / std::sin(delta);
+    const double D = 4.0 * T * T;
+    const double E = 2.0 * std::cos(delta);
+    const double A = D * E;
+    const double C = T - (A - E) / 2.0;
+    const double B = 2.0 * D;
+    const double z1 = X * (A + C * X);
+    const double z2 = Y * (B + E * Y);
+    const double z3 = D * X * Y;
+    const double delta2 = (z1 - z2 + z3) * f * f / 64.0;  // second-order term
+    const double delta1 = (T * X - Y) * f / 4.0;          // first-order term
+    double s = (T - delta1 + delta2) * std::sin(delta);
+
+    const double Mz = 32.0 * T - (20.0 * T - A) * X - (B + 4.0) * Y;
+    const double F = 2.0 * Y - (4.0 - X) * E;
+    const double G = (T / 2.0 + f * Mz / 64.0) * f;
+    const double Q = -F * G * std::tan(dL) / 4.0;
+    const double Lp = (dL + Q) / 2.0;
+    const double u = quadrant_angle(sh * std::cos(Lp), cm * std::sin(Lp));
+    const double v = quadrant_angle(-ch * std::cos(Lp), sm * std::sin(Lp));
+    double alpha = wrap_angle(u + v, 2.0 * kPi);
+
+    // Next to the antipode the expansion breaks down (T grows without
+    // bound); keep the answer finite: the spherical length scaled to the
+    // meridian, which is what the shortest line there nearly is.
+    if (!std::isfinite(s) || s < 0.0 || s > kHalfMeridian) s = delta / kPi * kHalfMeridian;
+    if (!std::isfinite(alpha)) alpha = 0.0;
+    return {s, alpha};
+}
+
+GeoPoint geodesic_direct(const GeoPoint& start, double psi, double rho) {
+    const double f = kFlattening;
+    const double spsi = std::sin(psi), cpsi = std::cos(psi);
+    const double sb = std::sin(start.beta), cb = std::cos(start.beta);
+    const double M = -spsi * cb;
+    const double C1 = f * M;
+    const double C2 = (1.0 - M * M) * f / 4.0;
+    const double D = (1.0 - C2) * (1.0 - C2 - C1 * M);
+    const double P = (C1 * M / 2.0 + 1.0) * C2 / D;
+    const double N = cb * cpsi;
+    const double sigma1 = quadrant_angle(N, sb);
+    const double d = rho / D;
+    const double u = 2.0 * (sigma1 - d);
+    const double W = 1.0 - 2.0 * P * std::cos(u);
+    const double V = std::cos(u + d);
+    // The cosine is of the whole product (2V^2 - 1) d.
+    const double X = std::sin(d) * std::cos((2.0 * V * V - 1.0) * d) * C2 * C2;
+    const double Y = 2.0 * P * V * W * std::sin(d);
+    const double ds = X - Y + d;
+    const double sds = std::sin(ds), cds = std::cos(ds);
+    const double ncs = N * cds - sb * sds;
+    const double beta2 = std::atan((sb * cds + N * sds) / std::sqrt(M * M + ncs * ncs));
+    const double lambda = quadrant_angle(-sds * spsi, cb * cds - sb * sds * cpsi);
+    const double H = C1 * ((1.0 - C2) * ds - C2 * sds * std::cos(2.0 * sigma1 - ds));
+    return {beta2, lambda - H + start.L};
+}
+
+double secondary_phase(double t) {
+    if (t <= 0.0) return 0.0;  // no path, no correction (the fit's 1/t term would divide by 0)
+    if (t >= kPhaseThreshold) return kFarPhase[0] / t - kFarPhase[1] + kFarPhase[2] * t;
+    return kNearPhase[0] / t - kNearPhase[1] + kNearPhase[2] * t;
+}
+
+double travel_time(double s) {
+    const double t = s * kTimePerUnitLength;
+    return t + secondary_phase(t);
+}
+
+}  // namespace wq

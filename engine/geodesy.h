@@ -1,0 +1,71 @@
+#pragma once
+// The earth and signal model under loran_calc: the DMS number form, reduced
+// latitudes, the guarded trigonometric helpers, the inverse and direct
+// geodesics on the WGS 72 ellipsoid and the signal travel time. Exposed for
+// the tests and the benchmark; the program itself goes through loran_calc.
+//
+// Notation
+//   f      flattening of the ellipsoid
+//   beta   reduced (parametric) latitude, radians: tan beta = (1 - f) tan phi
+//   phi    geodetic latitude
+//   L      longitude, radians, WEST positive
+//   s      geodesic length in units of the semi-major axis
+//   alpha  azimuth, radians clockwise from true north, 0 <= alpha < 2 pi
+//   t      signal travel time, microseconds
+namespace wq {
+
+// Ellipsoid (WGS 72) and signal constants.
+constexpr double kFlattening = 1.0 / 298.26;        // dimensionless
+constexpr double kSemiMajorAxisNm = 3443.9174;      // nautical miles (6378135 m)
+constexpr double kSemiMajorAxisMetres = 6378135.0;  // metres
+constexpr double kTimePerUnitLength = 21282.3593;   // microseconds per semi-major axis
+constexpr double kPi = 3.14159265358979323846;      // 4 arctan(1)
+constexpr double kDegree = kPi / 180.0;             // radians per degree
+constexpr double kZeroGuard = 1e-9;                 // stands in for a divisor of exactly 0
+
+// Secondary phase: a seawater path delays the signal beyond the free-space
+// time; two fitted curves meet at the threshold.
+constexpr double kPhaseThreshold = 537.0;                               // microseconds
+constexpr double kFarPhase[3] = {129.04398, 0.40758, 0.00064576438};    // t >= 537
+constexpr double kNearPhase[3] = {2.7412979, 0.011402, 0.00032774624};  // t < 537
+
+struct GeoPoint {
+    double beta = 0;  // reduced latitude, radians
+    double L = 0;     // longitude, radians, west positive
+};
+
+struct GeodesicLine {
+    double s = 0;      // length, units of the semi-major axis
+    double alpha = 0;  // azimuth at the start toward the end, 0 <= alpha < 2 pi
+};
+
+// DMS form DD.MMSSss -> signed decimal degrees. The minutes and seconds are
+// taken from the decimal digits of the number, so 40.30 (stored a little
+// below 40.3) still reads 40 deg 30 min 0 sec.
+double dms_to_degrees(double x);
+// Decimal degrees -> DMS form rounded to the nearest whole second.
+double degrees_to_dms(double x);
+
+double reduced_latitude(double latitude_dms);
+double longitude_radians(double longitude_dms);
+GeoPoint geo_point(double latitude_dms, double longitude_dms);
+
+double quadrant_angle(double p, double q);  // -pi/2 < result < 3 pi/2
+double guarded_arcsin(double x);
+double guarded_arccos(double x);        // 0 .. pi
+double wrap_angle(double x, double m);  // into 0 <= x < m
+
+// Closed-form inverse geodesic (Andoyer-Lambert with second-order terms).
+// Identical points give length 0 and azimuth 0; antipodal points give half
+// a meridian and azimuth 0.
+GeodesicLine geodesic_inverse(const GeoPoint& p1, const GeoPoint& p2);
+// Closed-form direct geodesic from `start` along azimuth psi for length rho.
+GeoPoint geodesic_direct(const GeoPoint& start, double psi, double rho);
+
+// Secondary phase correction and travel time (microseconds). A zero length
+// gives a travel time of 0: the correction is a fit for real paths, and its
+// 1/t term has no meaning at the station itself.
+double secondary_phase(double t);
+double travel_time(double s);
+
+}  // namespace wq

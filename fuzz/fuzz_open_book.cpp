@@ -1,0 +1,112 @@
+// Opening a damaged book: the input is a book file image, optionally followed
+// by a notes file image after the separator "NOTES!". The book is opened with
+// open_book and every page and every linked note is read, as the edit
+// command would; the engine is asked for the position of the first pages.
+//
+// A control record whose triplet the engine does not know ends the program by
+// design (the fatal stop), so such an image gets a known triplet patched in,
+// chosen by the image's first byte; everything else stays as fuzzed.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "book/book.h"
+#include "engine/engine.h"
+
+// The book layer only passes the user interface along; this harness has no
+// screen.
+namespace wq {
+struct Ui {};
+}  // namespace wq
+
+namespace {
+
+std::vector<std::string> known_triplets() {
+    std::vector<std::string> out;
+    for (const wq::ChainEntry& c : wq::kChainTable)
+        for (int i = 0; i < c.secondary_count; ++i)
+            for (int j = 0; j < c.secondary_count; ++j)
+                if (i != j)
+                    out.push_back(std::string(c.code) + c.secondaries[i].letter +
+                                  c.secondaries[j].letter);
+    return out;
+}
+
+std::string scratch_dir;
+
+void write_file(const char* name, const uint8_t* data, std::size_t size) {
+    std::FILE* f = std::fopen((scratch_dir + "/" + name).c_str(), "wb");
+    if (f == nullptr) std::abort();
+    if (size > 0 && std::fwrite(data, 1, size, f) != size) std::abort();
+    std::fclose(f);
+}
+
+// The book lives on drive F:, mapped to a scratch directory, so that the
+// fuzzer's own relative paths (corpus, artifacts) stay as they are.
+void map_scratch_drive() {
+    if (!scratch_dir.empty()) return;
+    std::string tmpl = (std::filesystem::temp_directory_path() / "wqfuzz.XXXXXX").string();
+    if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
+    scratch_dir = tmpl;
+    ::setenv("WAVEQUILLBOOK_DRIVE_F", scratch_dir.c_str(), 1);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    using namespace wq;
+    static const std::vector<std::string> triplets = known_triplets();
+    map_scratch_drive();
+
+    std::string_view all(reinterpret_cast<const char*>(data), size);
+    std::size_t cut = all.find("NOTES!");
+    std::vector<uint8_t> book(data, data + (cut == std::string_view::npos ? size : cut));
+    std::vector<uint8_t> notes;
+    if (cut != std::string_view::npos) notes.assign(data + cut + 6, data + size);
+    // Keep the harness quick: a 16-bit count never reaches past this many
+    // records, and bigger images only repeat the same paths.
+    if (book.size() > 64 * kBookRecordSize) book.resize(64 * kBookRecordSize);
+    if (notes.size() > 16 * kNoteRecordSize) notes.resize(16 * kNoteRecordSize);
+    if (book.size() >= 14) {
+        std::string raw(reinterpret_cast<const char*>(book.data()) + 8, 6);
+        if (!loran_triplet_known(raw)) {
+            const std::string& t = triplets[book[0] % triplets.size()];
+            std::memcpy(book.data() + 8, t.data(), 6);
+        }
+    }
+    write_file("QZ50BOOK.FZZ", book.data(), book.size());
+    ::unlink((scratch_dir + "/QZ50NOTE.FZZ").c_str());
+    if (cut != std::string_view::npos) write_file("QZ50NOTE.FZZ", notes.data(), notes.size());
+
+    Ui ui;
+    Shared sh(ui);
+    set_text(sh.settings.data_drive, "F:");
+    set_text(sh.settings.book_suffix, "FZZ");
+    std::string error;
+    if (!open_book(sh, &error)) {
+        if (error.empty()) std::abort();  // a refusal always says why
+        return 0;
+    }
+    if (sh.control.record_count < 1 || page_count(sh) < 0) std::abort();
+    if (!open_notes(sh, &error)) std::abort();
+    const int last = std::min(sh.control.record_count, static_cast<int16_t>(200));
+    for (int r = 2; r <= last; ++r) {
+        read_waypoint(sh, r);
+        if (sh.waypoint.note_record > 0) read_note(sh, sh.waypoint.note_record);
+        if (r <= 6) {
+            int16_t mode = CALC_TD_TO_POSITION;
+            double td1 = sh.waypoint.td1, td2 = sh.waypoint.td2, lat = 0, lon = 0;
+            loran_calc(mode, td1, td2, lat, lon, triplet_code(sh.settings));
+        }
+    }
+    update_crossing_reference(sh);
+    sh.close_all_files();
+    return 0;
+}

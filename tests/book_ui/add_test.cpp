@@ -1,0 +1,282 @@
+// Adding pages by TDs and by position: the bytes stored, the count, a bad
+// TD with Retry, the question between two crossings, full and damaged books.
+#include <cstring>
+
+#include "book_ui/book_ui.h"
+#include "book_ui/internal.h"
+#include "engine/format.h"
+#include "fixture.h"
+
+namespace wq::test {
+namespace {
+
+// The 128 bytes of a page, laid out field by field at their offsets.
+struct PageImage {
+    double td1 = 0, td2 = 0, lat_dms = 0, lon_dms = 0;
+    std::string name, triplet, flags = "     ", comments;
+    int16_t memory = 0, note = 0, structure = 0;
+    double lat_ddmm = 0, lon_ddmm = 0;
+
+    std::vector<uint8_t> bytes() const {
+        std::vector<uint8_t> b(kBookRecordSize, ' ');
+        bytes::put_f64(b, 0, td1);
+        bytes::put_f64(b, 8, td2);
+        bytes::put_f64(b, 16, lat_dms);
+        bytes::put_f64(b, 24, lon_dms);
+        std::memcpy(b.data() + 32, name.data(), std::min<std::size_t>(name.size(), 20));
+        std::memcpy(b.data() + 52, triplet.data(), 6);
+        std::memcpy(b.data() + 58, flags.data(), 5);
+        bytes::put_i16(b, 63, memory);
+        bytes::put_i16(b, 65, note);
+        bytes::put_i16(b, 67, structure);
+        std::memcpy(b.data() + 69, comments.data(), std::min<std::size_t>(comments.size(), 30));
+        bytes::put_f64(b, 99, lat_ddmm);
+        bytes::put_f64(b, 107, lon_ddmm);
+        return b;
+    }
+};
+
+class AddWaypoints : public BookUiTest {
+  protected:
+    // TDs of a position on the triplet of the open engine set-up.
+    static void tds_of(const std::string& triplet, double lat_dms, double lon_dms, double& td1,
+                       double& td2) {
+        double a = 0, b = 0, c = 0, d = 0;
+        int16_t mode = CALC_SET_TRIPLET;
+        loran_calc(mode, a, b, c, d, triplet);
+        mode = CALC_POSITION_TO_TD;
+        c = lat_dms;
+        d = lon_dms;
+        loran_calc(mode, td1, td2, c, d, triplet);
+    }
+    int16_t count_of(const std::string& file) { return control_of(file).record_count; }
+
+    // Field 1 and 2, then Shift-Tab twice to "ADD RECORD" and Enter.
+    static std::string entry(const std::string& first, const std::string& second) {
+        return first + "{Tab}" + second + "{S-Tab}{S-Tab}{Enter}";
+    }
+};
+
+TEST_F(AddWaypoints, ByPositionStoresBothFormsAndRaisesTheCount) {
+    write_book("ABC", "7980WY", {});
+    // LAT/LON; every field through Enter; "ADD RECORD"; then No More.
+    const std::string script =
+        "{Tab}{Enter}"
+        "2930{Enter}8500{Enter}SEA BUOY{Enter}7{Enter}12{Enter}LEDGE 1{Enter}"
+        "x{Enter}{Enter}{Enter}{Enter}q{Enter}{Enter}"
+        "{Tab}{Enter}";
+    ASSERT_TRUE(run(script, [&] { add_waypoints(sh); }));
+
+    PageImage want;
+    want.lat_ddmm = 2930;
+    want.lon_ddmm = 8500;
+    want.lat_dms = 29.30;
+    want.lon_dms = 85.0;
+    tds_of("7980WY", 29.30, 85.0, want.td1, want.td2);
+    want.name = "SEA BUOY";
+    want.triplet = "7980WY";
+    want.flags = "X   Q";
+    want.memory = 12;
+    want.structure = 7;
+    want.comments = "LEDGE 1";
+    EXPECT_EQ(record_bytes("QZ50BOOK.ABC", 2), want.bytes());
+    EXPECT_EQ(count_of("QZ50BOOK.ABC"), 2);
+    EXPECT_EQ(file_size("QZ50BOOK.ABC"), 2 * kBookRecordSize);
+    EXPECT_EQ(backend.screens_with("New Waypoint Saved... enter another?"), 1);
+    EXPECT_FALSE(sh.book_file.is_open());
+}
+
+TEST_F(AddWaypoints, PageNumberShownAndDialogLaidOut) {
+    write_book("ABC", "7980WY", {page("ONE", 29.30, 85.0)});
+    EXPECT_FALSE(run("{Enter}", [&] { add_waypoints(sh); }));
+    EXPECT_EQ(row_text(1, 75, 3), " 2 ");  // the number the new page will get
+    // Window 2 interior starts at screen row 5, column 14.
+    EXPECT_EQ(row_text(5, 29, 5), "7980W");
+    EXPECT_EQ(row_text(5, 52, 5), "7980Y");
+    EXPECT_EQ(row_text(6, 16, 10), "Loran TD1:");
+    EXPECT_EQ(row_text(6, 39, 10), "Loran TD2:");
+    EXPECT_EQ(row_text(8, 16, 14), "Waypoint name:");
+    EXPECT_EQ(row_text(10, 39, 13), "Loran Memory:");
+    EXPECT_EQ(row_text(14, 56, 6), "Flag5:");
+    EXPECT_NE(backend.screens.back().find("Add Data Record"), std::string::npos);
+}
+
+TEST_F(AddWaypoints, LatLonLabels) {
+    write_book("ABC", "7980WY", {});
+    EXPECT_FALSE(run("{Tab}{Enter}", [&] { add_waypoints(sh); }));
+    EXPECT_EQ(row_text(5, 27, 7), "DDMM.mm");
+    EXPECT_EQ(row_text(5, 49, 10), "(D)DDMM.mm");
+    EXPECT_EQ(row_text(6, 16, 9), "Latitude:");
+    EXPECT_EQ(row_text(6, 39, 10), "Longitude:");
+}
+
+TEST_F(AddWaypoints, ThreePagesAskTheEntryModeOnce) {
+    write_book("ABC", "7980WY", {});
+    std::string script = "{Tab}{Enter}";
+    for (const char* lat : {"2930", "2931", "2932"}) script += entry(lat, "8500") + "{Enter}";
+    script += "{Esc}";  // Escape in the fourth dialog
+    ASSERT_TRUE(run(script, [&] { add_waypoints(sh); }));
+    EXPECT_EQ(backend.screens_with("Are you entering LORAN or LAT/LON coordinates?"), 1);
+    EXPECT_EQ(count_of("QZ50BOOK.ABC"), 4);
+    EXPECT_DOUBLE_EQ(page_of("QZ50BOOK.ABC", 4).latitude_ddmm, 2932);
+}
+
+TEST_F(AddWaypoints, EscapeAtTheCoordinateQuestionChangesNothing) {
+    write_book("ABC", "7980WY", {});
+    auto before = file_bytes("QZ50BOOK.ABC");
+    ASSERT_TRUE(run("{Esc}", [&] { add_waypoints(sh); }));
+    EXPECT_EQ(backend.screens_with("Add Data Record"), 0);
+    EXPECT_EQ(file_bytes("QZ50BOOK.ABC"), before);
+}
+
+TEST_F(AddWaypoints, NumbersAndFlagsAsTyped) {
+    write_book("ABC", "7980WY", {page("ONE", 29.30, 85.0)});
+    // Structure type a letter stores 0; memory 2.5 goes to the even 2.
+    ASSERT_TRUE(run("{Tab}{Enter}2930{Enter}8500{Enter}{Enter}z{Enter}2.5{Enter}{Esc}",
+                    [&] { add_waypoints(sh); }));
+    EXPECT_EQ(count_of("QZ50BOOK.ABC"), 2);  // Escape left the dialog: nothing stored
+    ASSERT_TRUE(
+        run("{Tab}{Enter}2930{Enter}8500{Enter}{Enter}z{Enter}2.5{S-Tab}{S-Tab}{S-Tab}"
+            "{S-Tab}{S-Tab}{Enter}{Esc}",
+            [&] { add_waypoints(sh); }));
+    WaypointRecord w = page_of("QZ50BOOK.ABC", 3);
+    EXPECT_EQ(w.structure_type, 0);
+    EXPECT_EQ(w.loran_memory, 2);
+}
+
+TEST_F(AddWaypoints, BadTdThenRetryStoresExactlyOnePage) {
+    write_book("ABC", "7980WY", {page("ONE", 29.2959, 85.0, 14183.1, 46488.3)});
+    // LORAN; TD1 at the coding delay is out of range; Retry; a good pair.
+    const std::string script = "{Enter}" + entry("11000", "46488.3") + "{Enter}" +
+                               entry("14183.1", "46488.3") + "{Tab}{Enter}";
+    ASSERT_TRUE(run(script, [&] { add_waypoints(sh); }));
+    EXPECT_EQ(backend.screens_with("BAD TIME DELAY"), 1);
+    EXPECT_EQ(count_of("QZ50BOOK.ABC"), 3);
+    EXPECT_EQ(file_size("QZ50BOOK.ABC"), 3 * kBookRecordSize);
+    WaypointRecord w = page_of("QZ50BOOK.ABC", 3);
+    EXPECT_DOUBLE_EQ(w.td1, 14183.1);
+    EXPECT_DOUBLE_EQ(w.td2, 46488.3);
+    EXPECT_NEAR(w.latitude_dms, 29.2959, 1e-9);
+    EXPECT_NEAR(w.longitude_dms, 85.0, 1e-9);
+    EXPECT_NEAR(w.latitude_ddmm, dms_to_minutes(29.2959), 1e-9);
+    EXPECT_NEAR(w.longitude_ddmm, 8500.0, 1e-9);
+}
+
+TEST_F(AddWaypoints, BadTdThenExitStoresNothing) {
+    write_book("ABC", "7980WY", {});
+    auto before = file_bytes("QZ50BOOK.ABC");
+    ASSERT_TRUE(
+        run("{Enter}" + entry("14183.1", "43000") + "{Tab}{Enter}", [&] { add_waypoints(sh); }));
+    EXPECT_EQ(backend.screens_with("The time delay value was out of range."), 1);
+    EXPECT_EQ(file_bytes("QZ50BOOK.ABC"), before);
+    EXPECT_FALSE(sh.book_file.is_open());
+}
+
+TEST_F(AddWaypoints, AmbiguousFirstPageAsksWhichCrossing) {
+    write_book("ABC", "7980WY", {});
+    // The engine's premise: both crossings of these TDs lie within reach.
+    double a = 0, b = 0, c = 0, d = 0;
+    int16_t mode = CALC_SET_TRIPLET;
+    loran_calc(mode, a, b, c, d, "7980WY");
+    loran_clear_reference();
+    std::array<Crossing, 2> x{};
+    ASSERT_EQ(loran_crossings(14183.1, 46488.3, x), 2);
+    ASSERT_LE(x[0].distance_from_master_nm, kCrossingReachNm);
+    ASSERT_LE(x[1].distance_from_master_nm, kCrossingReachNm);
+
+    // The second crossing is chosen.
+    ASSERT_TRUE(run("{Enter}" + entry("14183.1", "46488.3") + "{Tab}{Enter}{Tab}{Enter}",
+                    [&] { add_waypoints(sh); }));
+    EXPECT_EQ(backend.screens_with("These time differences fit two positions."), 1);
+    EXPECT_EQ(backend.screens_with(dms_text(x[0].latitude_dms, true)), 1);
+    EXPECT_EQ(backend.screens_with(dms_text(x[1].longitude_dms, false)), 1);
+    WaypointRecord w = page_of("QZ50BOOK.ABC", 2);
+    EXPECT_DOUBLE_EQ(w.latitude_dms, x[1].latitude_dms);
+    EXPECT_DOUBLE_EQ(w.longitude_dms, x[1].longitude_dms);
+    EXPECT_EQ(count_of("QZ50BOOK.ABC"), 2);
+
+    // Cancel stores nothing and ends the command.
+    write_book("DEF", "7980WY", {});
+    set_text(sh.settings.book_suffix, "DEF");
+    ASSERT_TRUE(run("{Enter}" + entry("14183.1", "46488.3") + "{Esc}", [&] { add_waypoints(sh); }));
+    EXPECT_EQ(count_of("QZ50BOOK.DEF"), 1);
+    EXPECT_EQ(file_size("QZ50BOOK.DEF"), kBookRecordSize);
+}
+
+TEST_F(AddWaypoints, NoQuestionForAClearCrossingOrABookWithPositions) {
+    // 9960 Y/X: the other crossing of these TDs lies far beyond loran reach.
+    double td1 = 0, td2 = 0;
+    tds_of("9960YX", 40.30, 72.0, td1, td2);
+    write_book("NEW", "9960YX", {});
+    set_text(sh.settings.book_suffix, "NEW");
+    char t1[32], t2[32];  // eight characters fit the field
+    std::snprintf(t1, sizeof t1, "%.2f", td1);
+    std::snprintf(t2, sizeof t2, "%.2f", td2);
+    ASSERT_TRUE(run("{Enter}" + entry(t1, t2) + "{Tab}{Enter}", [&] { add_waypoints(sh); }));
+    EXPECT_EQ(backend.screens_with("fit two positions"), 0);
+    WaypointRecord w = page_of("QZ50BOOK.NEW", 2);
+    EXPECT_NEAR(w.latitude_dms, 40.30, 0.0002);
+    EXPECT_NEAR(w.longitude_dms, 72.0, 0.0002);
+
+    // A 7980 W/Y book with a page that has a position: its reference decides.
+    write_book("ABC", "7980WY", {page("ONE", 29.2959, 85.0, 14183.1, 46488.3)});
+    set_text(sh.settings.book_suffix, "ABC");
+    ASSERT_TRUE(
+        run("{Enter}" + entry("14183.1", "46488.3") + "{Tab}{Enter}", [&] { add_waypoints(sh); }));
+    EXPECT_EQ(backend.screens_with("fit two positions"), 0);
+    EXPECT_EQ(count_of("QZ50BOOK.ABC"), 3);
+    EXPECT_NEAR(page_of("QZ50BOOK.ABC", 3).latitude_dms, 29.2959, 1e-9);
+}
+
+TEST_F(AddWaypoints, AFullBookIsRefusedAndNothingWritten) {
+    write_book("ABC", "7980WY", {page("ONE", 29.30, 85.0)}, kMaxBookRecords);
+    auto before = file_bytes("QZ50BOOK.ABC");
+    ASSERT_TRUE(run("{Enter}", [&] { add_waypoints(sh); }));
+    EXPECT_EQ(backend.screens_with("This book is full"), 1);
+    EXPECT_EQ(backend.screens_with("Add Data Record"), 0);
+    EXPECT_EQ(file_bytes("QZ50BOOK.ABC"), before);
+}
+
+TEST_F(AddWaypoints, ABookWithACountOfZeroTakesItsFirstPageAtRecordTwo) {
+    write_book("ABC", "7980WY", {}, 0);
+    ASSERT_TRUE(
+        run("{Tab}{Enter}" + entry("2930", "8500") + "{Tab}{Enter}", [&] { add_waypoints(sh); }));
+    EXPECT_EQ(count_of("QZ50BOOK.ABC"), 2);
+    EXPECT_DOUBLE_EQ(page_of("QZ50BOOK.ABC", 2).latitude_ddmm, 2930);
+}
+
+TEST_F(AddWaypoints, AMissingBookEndsTheCommandWithAnAlert) {
+    set_text(sh.settings.book_suffix, "GON");
+    ASSERT_TRUE(run("{Enter}", [&] { add_waypoints(sh); }));
+    EXPECT_EQ(backend.screens_with("The data book QZ50BOOK.GON is not on the data drive."), 1);
+    EXPECT_FALSE(std::filesystem::exists("QZ50BOOK.GON"));
+    EXPECT_FALSE(sh.book_file.is_open());
+}
+
+TEST_F(AddWaypoints, AFailedWriteIsShownAndNothingCounted) {
+    write_book("ABC", "7980WY", {page("ONE", 29.30, 85.0)});
+    auto before = file_bytes("QZ50BOOK.ABC");
+    {
+        // The disk is full: the file cannot grow past its two records.
+        FileSizeLimit full(2 * kBookRecordSize);
+        ASSERT_TRUE(
+            run("{Tab}{Enter}" + entry("2930", "8500") + "{Enter}", [&] { add_waypoints(sh); }));
+    }
+    EXPECT_EQ(backend.screens_with("could not be written"), 1);
+    EXPECT_EQ(backend.screens_with("The waypoint was not added."), 1);
+    EXPECT_EQ(backend.screens_with("New Waypoint Saved"), 0);
+    EXPECT_EQ(file_bytes("QZ50BOOK.ABC"), before);
+    EXPECT_FALSE(sh.book_file.is_open());
+}
+
+TEST_F(AddWaypoints, ExpertModeOneExplainsBeforeEveryPage) {
+    write_book("ABC", "7980WY", {});
+    sh.settings.expert_mode = 1;
+    ASSERT_TRUE(run("{Enter}{Tab}{Enter}" + entry("2930", "8500") + "{Enter}{Enter}{Esc}",
+                    [&] { add_waypoints(sh); }));
+    EXPECT_EQ(backend.screens_with("ADD NEW DATA RECORD"), 2);
+    EXPECT_EQ(count_of("QZ50BOOK.ABC"), 2);
+}
+
+}  // namespace
+}  // namespace wq::test

@@ -1,0 +1,149 @@
+// The page selection dialog and deleting a page.
+#include "book_ui/book_ui.h"
+#include "fixture.h"
+
+namespace wq::test {
+namespace {
+
+class PageSelection : public BookUiTest {
+  protected:
+    void SetUp() override {
+        BookUiTest::SetUp();
+        sh.control.record_count = 4;  // three pages
+    }
+};
+
+struct PageCase {
+    std::string typed;
+    int record;  // 0: the invalid-number alert
+};
+
+TEST_F(PageSelection, TypedNumbersGoToTheNearestRecord) {
+    const PageCase cases[] = {
+        {"1", 2},    {"3", 4},  {"2.5", 4},  // 3.5 goes to the even 4
+        {"1.5", 2},                          // 2.5 goes to the even 2
+        {" 2", 3},   {"2x", 3}, {"0", 0},   {"4", 0}, {"-1", 0},
+        {"abc", 0},  {"", 0},   {"9E9", 0},  // an exponent is not read: 9, beyond the book
+        {"9999", 0},
+    };
+    for (const PageCase& c : cases) {
+        backend.screens.clear();
+        int record = -7;
+        // An invalid number: the alert, then Exit.
+        ASSERT_TRUE(run(c.typed + "{Enter}{Tab}{Enter}", [&] {
+            page_selection_dialog(sh, record);
+        })) << c.typed;
+        // Leftover keys when no alert came: drop them.
+        while (backend.remaining() > 0) backend.next_event(false);
+        if (c.record == 0) {
+            EXPECT_EQ(sh.settings.dialog_status, 4) << c.typed;
+            EXPECT_EQ(backend.screens_with("<--<<< Invalid Record Number"), 1) << c.typed;
+        } else {
+            EXPECT_EQ(sh.settings.dialog_status, 0) << c.typed;
+            EXPECT_EQ(record, c.record) << c.typed;
+            EXPECT_EQ(row_text(1, 76, 3), " " + std::to_string(c.record - 1) + " ") << c.typed;
+        }
+    }
+}
+
+TEST_F(PageSelection, RetryGivesANewEmptyField) {
+    int record = 0;
+    ASSERT_TRUE(run("7{Enter}{Enter}3{Enter}", [&] { page_selection_dialog(sh, record); }));
+    EXPECT_EQ(sh.settings.dialog_status, 0);
+    EXPECT_EQ(record, 4);  // "3", not "73"
+}
+
+TEST_F(PageSelection, EscapeGivesUp) {
+    int record = 0;
+    ASSERT_TRUE(run("2{Esc}", [&] { page_selection_dialog(sh, record); }));
+    EXPECT_EQ(sh.settings.dialog_status, 4);
+}
+
+TEST_F(PageSelection, OkButtonByTabAndTheTextShown) {
+    sh.control.record_count = 13;  // twelve pages
+    EXPECT_FALSE(run("", [&] {
+        int record = 0;
+        page_selection_dialog(sh, record);
+    }));
+    // Interior row 1 is screen row 8; the window starts at column 18.
+    EXPECT_NE(row_text(8, 18, 45).find("SELECT RECORD"), std::string::npos);
+    EXPECT_NE(backend.screens.back().find("between 1 and  12."), std::string::npos);
+    window_close(ui, 0);
+
+    int record = 0;
+    ASSERT_TRUE(run("5{Tab}{Enter}", [&] { page_selection_dialog(sh, record); }));
+    // Enter on "OK" takes the text like a click on it.
+    EXPECT_EQ(record, 6);
+}
+
+class DeleteWaypoint : public BookUiTest {
+  protected:
+    void SetUp() override {
+        BookUiTest::SetUp();
+        write_book("ABC", "7980WY",
+                   {page("A", 29.30, 85.0), page("B", 29.31, 85.0), page("C", 29.32, 85.0)});
+    }
+    std::string name_at(int record) { return trimmed(page_of("QZ50BOOK.ABC", record).name); }
+};
+
+TEST_F(DeleteWaypoint, PageOneMovesTheOthersDownAndKeepsTheOldLastRecord) {
+    ASSERT_TRUE(run("1{Enter}{Enter}", [&] { delete_waypoint(sh); }));
+    EXPECT_EQ(backend.screens_with("Record Deleted!"), 1);
+    EXPECT_EQ(control_of("QZ50BOOK.ABC").record_count, 3);
+    EXPECT_EQ(file_size("QZ50BOOK.ABC"), 4 * kBookRecordSize);
+    EXPECT_EQ(name_at(2), "B");
+    EXPECT_EQ(name_at(3), "C");
+    EXPECT_EQ(name_at(4), "C");  // beyond the count, left as it was
+    EXPECT_FALSE(sh.book_file.is_open());
+}
+
+TEST_F(DeleteWaypoint, TheLastPageOnlyLowersTheCount) {
+    auto before = file_bytes("QZ50BOOK.ABC");
+    ASSERT_TRUE(run("3{Enter}{Enter}", [&] { delete_waypoint(sh); }));
+    auto after = file_bytes("QZ50BOOK.ABC");
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(control_of("QZ50BOOK.ABC").record_count, 3);
+    EXPECT_TRUE(std::equal(before.begin() + 128, before.end(), after.begin() + 128));
+    // Record 1 differs only in the count.
+    before[14] = 3;
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(DeleteWaypoint, EscapeInThePageSelectionDeletesNothing) {
+    auto before = file_bytes("QZ50BOOK.ABC");
+    ASSERT_TRUE(run("2{Esc}", [&] { delete_waypoint(sh); }));
+    EXPECT_EQ(file_bytes("QZ50BOOK.ABC"), before);
+    EXPECT_EQ(backend.screens_with("Record Deleted!"), 0);
+}
+
+TEST_F(DeleteWaypoint, AnEmptyBookHasNothingToDelete) {
+    write_book("ABC", "7980WY", {});
+    ASSERT_TRUE(run("{Enter}", [&] { delete_waypoint(sh); }));
+    EXPECT_EQ(backend.screens_with("There are no waypoints in this book to delete!"), 1);
+    EXPECT_EQ(file_size("QZ50BOOK.ABC"), kBookRecordSize);
+}
+
+TEST_F(DeleteWaypoint, ExpertModeOneExplainsAndExitDeleteLeaves) {
+    sh.settings.expert_mode = 1;
+    auto before = file_bytes("QZ50BOOK.ABC");
+    ASSERT_TRUE(run("{Tab}{Enter}", [&] { delete_waypoint(sh); }));
+    EXPECT_EQ(backend.screens_with("DELETE WAYPOINT RECORD"), 1);
+    EXPECT_EQ(file_bytes("QZ50BOOK.ABC"), before);
+    // Continue goes on to the page selection.
+    ASSERT_TRUE(run("{Enter}2{Enter}{Enter}", [&] { delete_waypoint(sh); }));
+    EXPECT_EQ(name_at(3), "C");
+    EXPECT_EQ(control_of("QZ50BOOK.ABC").record_count, 3);
+}
+
+TEST_F(DeleteWaypoint, AShortFileMovesBlankPagesAndStillCounts) {
+    // The count says five pages, the file holds three.
+    write_book("ABC", "7980WY", {page("A"), page("B"), page("C")}, 6);
+    ASSERT_TRUE(run("1{Enter}{Enter}", [&] { delete_waypoint(sh); }));
+    EXPECT_EQ(control_of("QZ50BOOK.ABC").record_count, 5);
+    EXPECT_EQ(name_at(2), "B");
+    EXPECT_EQ(name_at(3), "C");
+    EXPECT_EQ(name_at(4), "");
+}
+
+}  // namespace
+}  // namespace wq::test

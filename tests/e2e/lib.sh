@@ -1,0 +1,96 @@
+# Helpers for the end-to-end tests: the real programs in a tmux pane of
+# 80 x 25, each test with its own tmux server socket and its own temporary
+# directory, both removed at the end whatever happens.
+#
+# A test script starts with:  source "$(dirname "$0")/lib.sh" "$@"
+# Its arguments are the paths of wavequillbook and wqbook.
+set -u
+
+WQ_PROGRAM=$(realpath "$1")
+WQ_TOOL=$(realpath "$2")
+command -v tmux >/dev/null 2>&1 || { echo "SKIP: tmux is not installed"; exit 77; }
+
+E2E_SOCKET="wq-e2e-$$-${RANDOM}"
+E2E_DIR=$(mktemp -d /tmp/wq-e2e-XXXXXX)
+E2E_WAIT=${E2E_WAIT:-15}  # seconds a wait may take at most
+
+e2e_cleanup() {
+    tmux -L "$E2E_SOCKET" kill-server >/dev/null 2>&1
+    rm -rf "$E2E_DIR"
+}
+trap e2e_cleanup EXIT
+
+tmx() { tmux -L "$E2E_SOCKET" "$@"; }
+
+fail() {
+    echo "FAIL: $*"
+    echo "---- screen ----"
+    tmx capture-pane -p -t e2e 2>/dev/null
+    echo "----------------"
+    exit 1
+}
+
+# A plain shell in the pane, in the test directory, with a prompt that a
+# wait can find.
+start_shell() {
+    tmx -f /dev/null new-session -d -s e2e -x 80 -y 25 -c "$E2E_DIR" \
+        "env -i HOME=$E2E_DIR PATH=/usr/bin:/bin LANG=C.UTF-8 TERM=xterm-256color SHELL=/bin/sh PS1='e2e\$ ' sh"
+    tmx set-option -t e2e status off >/dev/null
+    wait_for 'e2e$'
+}
+
+screen_text() { tmx capture-pane -p -t e2e; }
+
+# Waits until the pane shows the fixed text $1 (at most E2E_WAIT seconds).
+wait_for() {
+    local i
+    for ((i = 0; i < E2E_WAIT * 10; i++)); do
+        screen_text | grep -qF -- "$1" && return 0
+        sleep 0.1
+    done
+    fail "timed out waiting for: $1"
+}
+
+# Waits until the pane shows a line matching the extended regular
+# expression $1.
+wait_for_re() {
+    local i
+    for ((i = 0; i < E2E_WAIT * 10; i++)); do
+        screen_text | grep -qE -- "$1" && return 0
+        sleep 0.1
+    done
+    fail "timed out waiting for /$1/"
+}
+
+# Waits until the pane no longer shows $1.
+wait_gone() {
+    local i
+    for ((i = 0; i < E2E_WAIT * 10; i++)); do
+        screen_text | grep -qF -- "$1" || return 0
+        sleep 0.1
+    done
+    fail "still on screen: $1"
+}
+
+# Line $1 (1-25) of the pane.
+screen_line() { screen_text | sed -n "${1}p"; }
+
+keys() { tmx send-keys -t e2e "$@"; }
+
+# Types a command line into the shell and presses Enter.
+run_line() { keys -l "$1"; keys Enter; }
+
+# Starts the program in the pane; its process id lands in $E2E_DIR/pid and
+# its exit status is shown as "EXIT-STATUS=n" when it ends.
+start_program() {
+    run_line "stty -g > stty.before; sh -c 'echo \$\$ > pid; exec \"$WQ_PROGRAM\"'; echo EXIT-STATUS=\$?"
+}
+
+# The terminal modes after the program must be those before it.
+expect_terminal_restored() {
+    run_line "stty -g > stty.after; cmp -s stty.before stty.after && echo TTY-SAME || echo TTY-CHANGED"
+    wait_for "TTY-"
+    screen_text | grep -qF "TTY-SAME" || fail "terminal modes changed: $(diff "$E2E_DIR/stty.before" "$E2E_DIR/stty.after")"
+    run_line 'echo usable-$((6*7))'
+    wait_for "usable-42"
+}

@@ -1,0 +1,238 @@
+// The coordinate number forms, the number texts, list splitting and the TD
+// limit check.
+#include "engine/format.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/geodesy.h"
+
+namespace wq {
+namespace {
+
+struct DmsCase {
+    double dms;
+    double degrees;
+};
+
+TEST(DmsForm, ReadsMinutesAndSecondsFromTheDecimalDigits) {
+    const DmsCase cases[] = {
+        {30.59, 30.0 + 59.0 / 60.0},
+        {40.30, 40.5},  // stored a little below 40.3: still 30 whole minutes
+        {30.5938236, 30.0 + 59.0 / 60.0 + 38.236 / 3600.0},
+        {-8.1736312, -8.29342},
+        {0.0, 0.0},
+        {30.75, 31.25},  // 75 minutes simply add
+        {29.2959, 29.0 + 29.0 / 60.0 + 59.0 / 3600.0},
+        {0.0001, 1.0 / 3600.0},
+        {-0.30, -0.5},
+        {85.0001, 85.0 + 1.0 / 3600.0},
+        {46.46463218, 46.0 + 46.0 / 60.0 + 46.3218 / 3600.0},
+    };
+    for (const DmsCase& c : cases)
+        EXPECT_NEAR(dms_to_degrees(c.dms), c.degrees, 1e-12) << "dms " << c.dms;
+}
+
+TEST(DmsForm, WholeMinutesSurviveArithmetic) {
+    // Every whole minute written as degrees + minutes / 100, whatever the
+    // rounding of the sum, reads back as that minute and no seconds.
+    for (int d = 0; d < 180; d += 7) {
+        for (int m = 0; m < 60; ++m) {
+            const double x = d + m / 100.0;
+            EXPECT_NEAR(dms_to_degrees(x), d + m / 60.0, 1e-12) << d << " deg " << m << " min";
+        }
+    }
+}
+
+TEST(DmsForm, NonCoordinatesStayFiniteOrPassThrough) {
+    EXPECT_TRUE(std::isfinite(dms_to_degrees(1e300)));
+    EXPECT_TRUE(std::isnan(dms_to_degrees(std::nan(""))));
+    EXPECT_FALSE(std::isfinite(dms_to_degrees(INFINITY)));
+}
+
+TEST(DmsForm, DegreesToDmsRoundsToWholeSecondsAndCarries) {
+    const DmsCase cases[] = {
+        {30.0, 29.9999999},
+        {29.2959, 29.0 + 29.0 / 60.0 + 59.4 / 3600.0},
+        {29.3000, 29.0 + 29.0 / 60.0 + 59.5 / 3600.0},  // a half second goes up
+        {-5.0003, -(5.0 + 3.0 / 3600.0)},
+        {0.0, 0.0},
+        {40.3, 40.5},
+    };
+    for (const DmsCase& c : cases)
+        EXPECT_NEAR(degrees_to_dms(c.degrees), c.dms, 1e-12) << "degrees " << c.degrees;
+}
+
+struct MinutesCase {
+    double ddmm;
+    double dms;
+};
+
+TEST(DecimalMinutes, ConvertsBothWays) {
+    const MinutesCase to_dms[] = {
+        {-817.36, -8.17216}, {3059.38, 30.59228}, {4030.0, 40.30}, {3075.0, 30.75}};
+    for (const MinutesCase& c : to_dms)
+        EXPECT_NEAR(minutes_to_dms(c.ddmm), c.dms, 1e-12) << "ddmm " << c.ddmm;
+    const MinutesCase to_minutes[] = {{-817.36, -8.17216},
+                                      {3059.0 + 55.0 / 60.0, 30.5955},
+                                      {4030.0, 40.30},
+                                      {3059.0 + 38.236 / 60.0, 30.5938236}};
+    for (const MinutesCase& c : to_minutes)
+        EXPECT_NEAR(dms_to_minutes(c.dms), c.ddmm, 1e-9) << "dms " << c.dms;
+    EXPECT_EQ(dms_to_minutes(40.30), 4030.0);  // exactly, not 4029.99...
+}
+
+struct Record {
+    double latitude_ddmm = 0, longitude_ddmm = 0, latitude_dms = 0, longitude_dms = 0;
+};
+
+TEST(DecimalMinutes, LatitudeZeroMeansNoPosition) {
+    Record r{0.0, 7000.0, 5.0, 6.0};
+    waypoint_minutes_to_dms(r);
+    EXPECT_EQ(r.latitude_dms, 0.0);
+    EXPECT_EQ(r.longitude_dms, 0.0);
+    Record s{5.0, 6.0, 0.0, 70.0};
+    waypoint_dms_to_minutes(s);
+    EXPECT_EQ(s.latitude_ddmm, 0.0);
+    EXPECT_EQ(s.longitude_ddmm, 0.0);
+    Record t{3059.38, -817.36, 0, 0};
+    waypoint_minutes_to_dms(t);
+    EXPECT_NEAR(t.latitude_dms, 30.59228, 1e-12);
+    EXPECT_NEAR(t.longitude_dms, -8.17216, 1e-12);
+}
+
+struct FixedCase {
+    double value;
+    int16_t int_width, dec_width;
+    const char* text;
+};
+
+TEST(FormatFixed, CutsToTheRequestedWidths) {
+    const FixedCase cases[] = {
+        {14183.0949453, 5, 2, "14183.09"},
+        {3059.63727, 5, 2, " 3059.63"},
+        {0.0, 5, 2, "    0.00"},
+        {7.5, 3, 1, "  7.5"},
+        {123456.7, 5, 1, "23456.7"},
+        {0.5, 5, 2, "0.00"},
+        {-817.36, 5, 2, " -817.36"},
+        {59.999, 3, 1, " 59.9"},   // cut, never rounded
+        {-0.0, 5, 2, "    0.00"},  // no minus zero
+        {0.5, 3, 1, "   .5"},      // no digit before the point
+        {1e-20, 3, 2, "   .00"},   // tiny, still without an exponent
+        {9999999999999998.0, 5, 2, "99998.00"},
+    };
+    for (const FixedCase& c : cases) {
+        std::string text = "junk";
+        format_fixed(c.value, text, c.int_width, c.dec_width);
+        EXPECT_EQ(text, c.text) << "value " << c.value << " widths " << c.int_width << ","
+                                << c.dec_width;
+    }
+}
+
+TEST(FormatFixed, ValuesOutOfAnyFieldGiveStarsOfTheFieldWidth) {
+    const double odd[] = {1e16, -1e300, INFINITY, -INFINITY, std::nan("")};
+    for (double v : odd) {
+        std::string text;
+        format_fixed(v, text, 5, 2);
+        EXPECT_EQ(text, "********") << "value " << v;
+        format_fixed(v, text, 3, 0);
+        EXPECT_EQ(text, "****") << "value " << v;
+    }
+    std::string text;
+    format_fixed(12.5, text, -3, -1);  // nonsense widths: no crash, no text beyond the point
+    EXPECT_EQ(text, ".");
+}
+
+struct IntCase {
+    int16_t value, width, zero_fill;
+    const char* text;
+};
+
+TEST(FormatInt, RightAlignsAndKeepsTheLastCharacters) {
+    const IntCase cases[] = {
+        {7, 3, 1, "007"},         {7, 3, 0, "  7"},          {7, 0, 0, "7"},
+        {1234, 3, 0, "234"},      {-5, 3, 1, "0-5"},         {7, 0, 1, ""},
+        {-32768, 0, 0, "-32768"}, {12, 20, 0, "        12"},  // u is all there is
+        {12, -4, 0, ""},
+    };
+    for (const IntCase& c : cases) {
+        std::string text = "junk";
+        format_int(c.value, text, c.width, c.zero_fill);
+        EXPECT_EQ(text, c.text) << "value " << c.value << " width " << c.width << " fill "
+                                << c.zero_fill;
+    }
+}
+
+struct SplitCase {
+    const char* text;
+    const char* separator;
+    std::vector<std::string> items;  // from index 1
+};
+
+TEST(SplitList, ItemsFromIndexOneAndTheTextKeepsTheLastPiece) {
+    const SplitCase cases[] = {
+        {"1,,2", ",", {"1", "", "2"}},
+        {"ABC", ",", {"ABC"}},
+        {"", ",", {""}},
+        {"a, b,", ",", {"a", " b", ""}},
+        {"x--y--z", "--", {"x", "y", "z"}},
+        {"no separator", "", {"no separator"}},
+    };
+    for (const SplitCase& c : cases) {
+        std::string text = c.text;
+        std::vector<std::string> items(1);  // room for nothing: the vector grows
+        int16_t count = 0;
+        split_list(text, c.separator, items, count);
+        ASSERT_EQ(count, static_cast<int16_t>(c.items.size())) << "text \"" << c.text << "\"";
+        for (std::size_t i = 0; i < c.items.size(); ++i)
+            EXPECT_EQ(items[i + 1], c.items[i]) << "text \"" << c.text << "\" item " << i + 1;
+        EXPECT_EQ(text, c.items.back()) << "text \"" << c.text << "\"";
+    }
+}
+
+struct LimitCase {
+    double td1, td2;
+    int chain;
+    char s1, s2;
+    int16_t status;
+};
+
+TEST(TdLimits, FollowTheLimitTable) {
+    const LimitCase cases[] = {
+        {14183.1, 46488.3, 8, 'W', 'Y', 0},
+        {10500, 46488.3, 8, 'W', 'Y', 1000},
+        {31000, 46488.3, 8, 'W', 'Y', 0},  // the maximum itself is inside
+        {14183.1, 62000.5, 8, 'W', 'Y', 1},
+        {31000.5, 41999, 8, 'W', 'Y', 110},
+        {42000, 42000, 8, 'Y', 'Y', 0},  // 7980 Y starts at 42000, below its coding delay
+        {1e9, -1e9, 3, 'W', 'X', 0},     // 5970: no limits
+        {26000, 1, 2, 'X', 'Z', 1},      // 5930 Z: limits 0 - 0
+        {26000, 30000, 2, 'X', 'Z', 1},
+        {26000, 0, 2, 'X', 'Z', 0},
+        {21000, 43000, 5, 'X', 'Z', 0},       // 7930 X from 21000 and Z limits
+        {30000.5, 56000, 13, 'W', 'Y', 100},  // 9970 W ends at 30000
+        {20000, 43000.5, 15, 'X', 'Y', 1},    // 9990 Y ends at 43000
+        {20000, 20000, 12, 'X', 'Q', 1001},   // an unknown letter gives limits 0 - 0
+        {1e9, 1e9, 0, 'W', 'Y', 0},           // no chain chosen: nothing to check
+        {std::nan(""), 46488.3, 8, 'W', 'Y', 1000},
+    };
+    for (const LimitCase& c : cases) {
+        EXPECT_EQ(td_limit_status(c.td1, c.td2, c.chain, c.s1, c.s2), c.status)
+            << "chain " << c.chain << " " << c.s1 << c.s2 << " td " << c.td1 << " " << c.td2;
+    }
+    struct Settings {
+        int16_t chain_index = 8;
+        char secondary1 = 'W', secondary2 = 'Y';
+        int16_t dialog_status = 77;
+    } settings;
+    check_td_limits(31000.5, 41999, settings);
+    EXPECT_EQ(settings.dialog_status, 110);
+}
+
+}  // namespace
+}  // namespace wq

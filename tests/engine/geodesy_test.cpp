@@ -1,0 +1,158 @@
+// The earth and signal model: heading and distance (mode 3), baselines,
+// travel times, the guarded corners, and the accuracy of the inverse
+// geodesic against an exact ellipsoidal solution.
+#include "engine/geodesy.h"
+
+#include <gtest/gtest.h>
+
+#include <GeographicLib/Geodesic.hpp>
+#include <cmath>
+#include <cstdio>
+#include <random>
+
+#include "engine/engine.h"
+#include "tests/engine/coverage.h"
+
+namespace wq {
+namespace {
+
+using test::set_triplet;
+
+struct HeadingCase {
+    double lat1, lon1, lat2, lon2;
+    double magnetic;
+    double heading, distance;
+};
+
+void heading_distance(double lat1, double lon1, double lat2, double lon2, double& heading,
+                      double& distance) {
+    int16_t mode = CALC_HEADING_DISTANCE;
+    heading = lat2;
+    distance = lon2;
+    loran_calc(mode, lat1, lon1, heading, distance, "");
+    EXPECT_EQ(mode, CALC_HEADING_DISTANCE);
+}
+
+TEST(HeadingDistance, MatchesTheWorkedCases) {
+    const HeadingCase cases[] = {
+        {30.0, 80.0, 31.0, 80.0, 0, 359.99999348, 59.86},  // due north: just below 360
+        {30.0, 80.0, 30.0, 79.0, 0, 89.749995, 52.1},      // 79 W lies east of 80 W
+        {30.0, 80.0, 29.3, 81.15, 0, 245.68457, 71.82},
+        {30.0, 80.0, 31.0, 80.0, -5, 354.999993, 59.86},
+        {30.0, 80.0, 30.0, 79.0, 5, 94.749995, 52.1},
+        {30.0, 80.0, 30.0, 79.0, 5.5, 95.249995, 52.1},
+        // Identical points: distance 0, heading 0 plus the correction.
+        {30.0, 80.0, 30.0, 80.0, 0, 0.0, 0.0},
+        {41.2233, 70.1122, 41.2233, 70.1122, -14, -14.0, 0.0},
+        {-89.0, 0.0, -89.0, 0.0, 3, 3.0, 0.0},
+    };
+    for (const HeadingCase& c : cases) {
+        set_triplet("7980WY", c.magnetic);
+        double heading = 0, distance = 0;
+        heading_distance(c.lat1, c.lon1, c.lat2, c.lon2, heading, distance);
+        EXPECT_NEAR(heading, c.heading, 1e-5) << c.lat1 << "," << c.lon1 << " -> " << c.lat2 << ","
+                                              << c.lon2 << " correction " << c.magnetic;
+        EXPECT_DOUBLE_EQ(distance, c.distance)
+            << c.lat1 << "," << c.lon1 << " -> " << c.lat2 << "," << c.lon2;
+    }
+    set_triplet("7980WY");
+}
+
+TEST(HeadingDistance, AntipodesAndPolesGiveFiniteAnswers) {
+    set_triplet("7980WY");
+    const HeadingCase cases[] = {
+        {0.0, 0.0, 0.0, 180.0, 0, 0, 0},  // antipodes on the equator
+        {45.0, 10.0, -45.0, -170.0, 0, 0, 0},
+        {90.0, 0.0, -90.0, 0.0, 0, 0, 0},           // pole to pole
+        {90.0, 0.0, 90.0, 120.0, 0, 0, 0},          // one pole, two longitudes
+        {10.0, 20.0, -9.5959, -159.5959, 0, 0, 0},  // a second short of the antipode
+    };
+    for (const HeadingCase& c : cases) {
+        double heading = 0, distance = 0;
+        heading_distance(c.lat1, c.lon1, c.lat2, c.lon2, heading, distance);
+        EXPECT_TRUE(std::isfinite(heading)) << c.lat1 << "," << c.lon1 << " -> " << c.lat2;
+        EXPECT_TRUE(std::isfinite(distance)) << c.lat1 << "," << c.lon1 << " -> " << c.lat2;
+        EXPECT_GE(distance, 0.0);
+        EXPECT_LE(distance, 10820.0);  // half a meridian
+    }
+    double heading = 0, distance = 0;
+    heading_distance(0.0, 0.0, 0.0, 180.0, heading, distance);
+    EXPECT_NEAR(distance, 10801.24, 0.05);  // half a meridian, 20004 km
+}
+
+TEST(SignalModel, BaselineAndEmissionDelayOfChain9960X) {
+    const GeoPoint master = geo_point(42.42506, 76.49339);
+    const GeoPoint x = geo_point(41.15119, 69.58391);
+    const GeodesicLine line = geodesic_inverse(master, x);
+    EXPECT_NEAR(line.s * kSemiMajorAxisNm, 318.62, 0.005);
+    EXPECT_NEAR(travel_time(line.s), 1969.9326, 5e-5);
+    EXPECT_NEAR(25000 + travel_time(line.s), 26969.93, 0.005);
+}
+
+TEST(SignalModel, SecondaryPhaseSwitchesFormulaAtTheThreshold) {
+    struct Case {
+        double t, correction;
+    };
+    const Case cases[] = {{537.0, 0.179500835}, {536.9, 0.169670744}, {2000.0, 0.94847075}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(secondary_phase(c.t), c.correction, 1e-6) << "t " << c.t;
+    // A zero length: no travel, no correction, nothing infinite.
+    EXPECT_EQ(secondary_phase(0.0), 0.0);
+    EXPECT_EQ(travel_time(0.0), 0.0);
+    EXPECT_TRUE(std::isfinite(travel_time(1e-12)));
+}
+
+TEST(GuardedFunctions, ReplaceOnlyAnExactlyZeroDivisor) {
+    EXPECT_NEAR(quadrant_angle(1.0, 0.0), kPi / 2, 1e-8);
+    EXPECT_NEAR(quadrant_angle(1.0, -1.0), 3 * kPi / 4, 1e-15);
+    EXPECT_NEAR(quadrant_angle(-1.0, 1.0), -kPi / 4, 1e-15);
+    EXPECT_NEAR(guarded_arcsin(1.0), kPi / 2, 1e-8);
+    EXPECT_NEAR(guarded_arcsin(0.5), kPi / 6, 1e-15);
+    EXPECT_NEAR(guarded_arccos(0.0), kPi / 2, 1e-8);
+    EXPECT_NEAR(guarded_arccos(-1.0), kPi, 1e-15);
+    EXPECT_NEAR(guarded_arccos(-0.5), 2 * kPi / 3, 1e-15);
+    EXPECT_NEAR(wrap_angle(-0.5, 2 * kPi), 2 * kPi - 0.5, 1e-15);
+    EXPECT_NEAR(wrap_angle(7.0, 2 * kPi), 7.0 - 2 * kPi, 1e-15);
+}
+
+// The inverse geodesic against GeographicLib on the same ellipsoid, pairs up
+// to 3,000 nm all over the globe. The bounds carry a margin over the largest
+// errors measured (printed below).
+TEST(InverseGeodesic, AgreesWithAnExactSolutionUpTo3000Miles) {
+    const GeographicLib::Geodesic exact(kSemiMajorAxisMetres, kFlattening);
+    std::mt19937 rng(1987);
+    std::uniform_real_distribution<double> lat_dist(-80.0, 80.0), lon_dist(-180.0, 180.0),
+        az_dist(0.0, 360.0), len_dist(1.0, 3000.0);
+    double worst_length_m = 0, worst_azimuth_m = 0, worst_length_at = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const double lat1 = lat_dist(rng), lon1_east = lon_dist(rng), az = az_dist(rng);
+        const double nm = i < 200 ? 1.0 + i * 15.0 : len_dist(rng);
+        double lat2 = 0, lon2_east = 0;
+        exact.Direct(lat1, lon1_east, az, nm * 1852.0, lat2, lon2_east);
+        double s12 = 0, azi1 = 0, azi2 = 0;
+        exact.Inverse(lat1, lon1_east, lat2, lon2_east, s12, azi1, azi2);
+        const auto point = [](double lat, double lon_east) {
+            return GeoPoint{std::atan((1 - kFlattening) * std::tan(lat * kDegree)),
+                            -lon_east * kDegree};
+        };
+        const GeodesicLine line = geodesic_inverse(point(lat1, lon1_east), point(lat2, lon2_east));
+        const double length_error = std::fabs(line.s * kSemiMajorAxisMetres - s12);
+        double daz = line.alpha / kDegree - azi1;
+        daz -= 360.0 * std::round(daz / 360.0);
+        const double azimuth_error = std::fabs(daz) * kDegree * s12;  // sideways at the far end
+        if (length_error > worst_length_m) {
+            worst_length_m = length_error;
+            worst_length_at = s12 / 1852.0;
+        }
+        worst_azimuth_m = std::max(worst_azimuth_m, azimuth_error);
+    }
+    std::printf(
+        "[ measured ] inverse geodesic, 20000 pairs to 3000 nm: largest length error "
+        "%.3f m (at %.0f nm), largest azimuth error %.3f m sideways at the far end\n",
+        worst_length_m, worst_length_at, worst_azimuth_m);
+    EXPECT_LT(worst_length_m, 0.05);
+    EXPECT_LT(worst_azimuth_m, 0.5);
+}
+
+}  // namespace
+}  // namespace wq

@@ -1,0 +1,468 @@
+// The menu bar on the virtual screen: layout, drawing, the drop-down
+// interaction and quick keys, driven by scripted input.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ui/menu_state.h"
+#include "ui/script_backend.h"
+#include "ui/toolkit.h"
+
+namespace wq {
+namespace {
+
+// Colours all different, so that every cell shows which role drew it.
+constexpr int kFore = 0, kBack = 7, kHigh = 4, kDisabled = 8;
+constexpr int kCurFore = 15, kCurBack = 1, kCurHigh = 14;
+
+const std::string kF1 = std::string("\0;", 2);
+const std::string kF2 = std::string("\0<", 2);
+
+std::string line(uint8_t left, uint8_t fill, int n, uint8_t right) {
+    return std::string(1, static_cast<char>(left)) +
+           std::string(static_cast<std::size_t>(n), static_cast<char>(fill)) +
+           std::string(1, static_cast<char>(right));
+}
+
+struct Choice {
+    int menu = 0;
+    int item = 0;
+    bool operator==(const Choice&) const = default;
+};
+
+class MenuTest : public ::testing::Test {
+  protected:
+    ScriptBackend backend;
+    Ui ui{backend};
+    std::vector<std::string> fatals;
+
+    void SetUp() override {
+        ui.fatal = [this](const std::string& m) { fatals.push_back(m); };
+        menu_system_start(ui);
+        menu_colours(ui, kFore, kBack, kHigh, kDisabled, kCurFore, kCurBack, kCurHigh);
+    }
+
+    // The program's own menu table.
+    void build_table() {
+        menu_set(ui, 1, 0, 1, "Run", 1);
+        menu_set(ui, 1, 1, 1, "Edit a Waypoint      F1", 1);
+        menu_set(ui, 1, 2, 1, "Add a Waypoint       F2", 1);
+        menu_set(ui, 1, 3, 1, "Delete a Waypoint    F3", 1);
+        menu_set(ui, 1, 4, 1, "Vicinity Info        F4", 1);
+        menu_set(ui, 1, 5, 1, "Calculator           F5", 1);
+        menu_set(ui, 1, 6, 1, "-", 1);
+        menu_set(ui, 1, 7, 1, "Float Plan           F6", 1);
+        menu_set(ui, 1, 8, 1, "Waypoint Register    F7", 1);
+        menu_set(ui, 1, 10, 1, "-", 1);
+        menu_set(ui, 1, 11, 1, "Shell to DOS        F10", 1);
+        menu_set(ui, 1, 12, 1, "Exit to DOS      Ctrl-X", 2);
+        menu_set(ui, 2, 0, 1, "Config    ", 1);
+        menu_set(ui, 2, 1, 1, "Ptr Port  ", 1);
+        menu_set(ui, 2, 2, 2, "Color     ", 1);
+        menu_set(ui, 2, 3, 1, "Monochrome", 1);
+        menu_set(ui, 2, 4, 1, "Data Drive", 6);
+        menu_set(ui, 2, 5, 1, "Data File ", 6);
+        menu_set(ui, 2, 6, 1, "User Info ", 1);
+        menu_set(ui, 2, 7, 1, "Expert    ", 1);
+        menu_set(ui, 3, 0, 1, "Files", 1);
+        menu_set(ui, 3, 1, 1, "Convert", 1);
+        menu_set(ui, 4, 0, 1, "Help", 1);
+        menu_set(ui, 4, 1, 1, "About This Program", 12);
+        menu_set(ui, 4, 2, 1, "About The User Interface", 11);
+        menu_set(ui, 4, 3, 1, "-", 1);
+        menu_set(ui, 4, 4, 1, "Using the Mouse", 11);
+        menu_set(ui, 4, 5, 1, "Using Access Keys", 7);
+        menu_set(ui, 4, 6, 1, "Using Quick Keys", 7);
+        const int run_keys[] = {1, 2, 3, 4, 5, 7, 8};
+        for (int k = 0; k < 7; ++k)
+            quick_key_set(ui, 1, run_keys[k], std::string(1, '\0') + static_cast<char>(59 + k));
+        quick_key_set(ui, 1, 11, std::string(1, '\0') + static_cast<char>(68));
+        quick_key_set(ui, 1, 12, "\x18");
+        menu_layout(ui);
+        menu_bar_draw(ui);
+    }
+
+    void disable_book_commands() {
+        for (int i : {1, 2, 3, 4, 5, 7, 8}) menu_set_state(ui, 1, i, 0);
+        menu_set_state(ui, 3, 1, 0);
+    }
+
+    // Feeds `script` and polls the menu bar until it is used up; returns what
+    // the last poll returned.
+    std::string run(const std::string& script) {
+        backend.feed(script);
+        std::string last;
+        while (backend.remaining() > 0) last = menu_inkey(ui);
+        return last;
+    }
+
+    // Takes the pending choice as the dispatcher does; {0, 0} when none.
+    Choice take() {
+        if (menu_check(ui, 2) != -1) return {};
+        int m = menu_check(ui, 0);
+        return {m, menu_check(ui, 1)};
+    }
+
+    const Screen& shown() const { return backend.presented(); }
+};
+
+TEST_F(MenuTest, BarShowsTitlesTwoBlanksApartWithAccessLetters) {
+    build_table();
+    menu_set_state(ui, 3, 0, 0);  // Files disabled
+    menu_bar_draw(ui);
+    EXPECT_EQ(ui.screen.row_text(1),
+              std::string(" Run  Config      Files  Help") + std::string(51, ' '));
+    EXPECT_EQ(menu_title_column(ui, 1), 2);
+    EXPECT_EQ(menu_title_column(ui, 2), 7);
+    EXPECT_EQ(menu_title_column(ui, 3), 19);
+    EXPECT_EQ(menu_title_column(ui, 4), 26);
+    for (int col = 1; col <= 80; ++col) EXPECT_EQ(ui.screen.back(1, col), kBack) << "col " << col;
+    EXPECT_EQ(ui.screen.fore(1, 2), kHigh);       // R
+    EXPECT_EQ(ui.screen.fore(1, 3), kFore);       // u
+    EXPECT_EQ(ui.screen.fore(1, 7), kHigh);       // C
+    EXPECT_EQ(ui.screen.fore(1, 19), kDisabled);  // F of the disabled title
+    EXPECT_EQ(ui.screen.fore(1, 23), kDisabled);
+    EXPECT_EQ(ui.screen.fore(1, 26), kHigh);  // H
+}
+
+TEST_F(MenuTest, LayoutWiderThanScreenIsFatal) {
+    struct TestCase {
+        std::vector<int> widths;
+        bool fatal;
+    };
+    // Titles start at column 2 and are two blanks apart; the last must end by
+    // column 80.
+    const TestCase cases[] = {
+        {{79}, false},
+        {{80}, true},
+        {{38, 39}, false},
+        {{38, 40}, true},
+        {{10, 10, 10, 10, 10, 10, 7}, false},
+        {{10, 10, 10, 10, 10, 10, 8}, true},
+    };
+    for (const TestCase& tc : cases) {
+        fatals.clear();
+        menu_system_start(ui);
+        std::string desc;
+        for (std::size_t m = 0; m < tc.widths.size(); ++m) {
+            menu_set(ui, static_cast<int>(m) + 1, 0, 1,
+                     std::string(static_cast<std::size_t>(tc.widths[m]), 'T'), 1);
+            desc += std::to_string(tc.widths[m]) + " ";
+        }
+        menu_layout(ui);
+        if (tc.fatal) {
+            ASSERT_EQ(fatals.size(), 1u) << "widths " << desc;
+            EXPECT_EQ(fatals[0], "Menu bar longer than screen!  Cannot function!");
+        } else {
+            EXPECT_TRUE(fatals.empty()) << "widths " << desc;
+        }
+        menu_bar_draw(ui);  // must stay within the screen either way
+    }
+}
+
+TEST_F(MenuTest, RunDropDownContentsAndColours) {
+    build_table();
+    EXPECT_EQ(run("{A-R}{Esc}"), "");
+    const Screen& s = shown();  // as shown while waiting for the Escape
+    MenuBox box = menu_dropdown_box(ui, 1);
+    EXPECT_EQ(box.row1, 2);
+    EXPECT_EQ(box.row2, 14);  // eleven lines: item 9 takes none
+    EXPECT_EQ(box.col1, 1);
+    EXPECT_EQ(box.col2, 27);
+    const std::vector<std::string> items = {
+        "Edit a Waypoint      F1", "Add a Waypoint       F2", "Delete a Waypoint    F3",
+        "Vicinity Info        F4", "Calculator           F5", "-",
+        "Float Plan           F6", "Waypoint Register    F7", "-",
+        "Shell to DOS        F10", "Exit to DOS      Ctrl-X"};
+    EXPECT_EQ(s.text(2, 1, 27), line(218, 196, 25, 191));
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        int row = 3 + static_cast<int>(k);
+        std::string expect =
+            items[k] == "-" ? line(195, 196, 25, 180)
+                            : "\xB3 " + items[k] + std::string(24 - items[k].size(), ' ') + "\xB3";
+        EXPECT_EQ(s.text(row, 1, 27), expect) << "row " << row;
+    }
+    EXPECT_EQ(s.text(14, 1, 27), line(192, 196, 25, 217));
+    // The open title with one blank either side in the cursor colours.
+    for (int col = 1; col <= 5; ++col) EXPECT_EQ(s.back(1, col), kCurBack) << "col " << col;
+    EXPECT_EQ(s.fore(1, 2), kCurHigh);
+    EXPECT_EQ(s.fore(1, 3), kCurFore);
+    EXPECT_EQ(s.back(1, 6), kBack);
+    // The cursor on the first item, its access letter highlighted.
+    EXPECT_EQ(s.fore(3, 3), kCurHigh);
+    EXPECT_EQ(s.fore(3, 4), kCurFore);
+    for (int col = 2; col <= 26; ++col) EXPECT_EQ(s.back(3, col), kCurBack) << "col " << col;
+    EXPECT_EQ(s.fore(3, 1), kFore);  // the frame stays in the menu colours
+    EXPECT_EQ(s.back(3, 1), kBack);
+    // Other items: access letters in the highlight colour; "Exit" at position 2.
+    EXPECT_EQ(s.fore(4, 3), kHigh);
+    EXPECT_EQ(s.back(4, 3), kBack);
+    EXPECT_EQ(s.fore(4, 4), kFore);
+    EXPECT_EQ(s.fore(13, 3), kFore);
+    EXPECT_EQ(s.fore(13, 4), kHigh);
+}
+
+TEST_F(MenuTest, DropDownShowsMarkDisabledItemsAndKeepsToTheScreen) {
+    build_table();
+    menu_set_state(ui, 2, 3, 0);
+    run("{A-C}{Esc}");
+    const Screen& s = shown();
+    MenuBox box = menu_dropdown_box(ui, 2);
+    EXPECT_EQ(box.col1, 6);
+    EXPECT_EQ(box.col2, 19);
+    EXPECT_EQ(s.text(4, 6, 14),
+              "\xB3\xAF"
+              "Color      \xB3");  // state 2: the » mark
+    EXPECT_EQ(s.text(5, 6, 14), "\xB3 Monochrome \xB3");
+    for (int col = 8; col <= 17; ++col) EXPECT_EQ(s.fore(5, col), kDisabled) << "col " << col;
+
+    // A title near the right edge: its box moves left to stay on the screen.
+    menu_set(ui, 5, 0, 1, std::string(40, 'W'), 1);
+    menu_set(ui, 5, 1, 1, "A long item text of thirty chars", 1);
+    menu_layout(ui);
+    ASSERT_TRUE(fatals.empty());
+    EXPECT_EQ(menu_title_column(ui, 5), 32);
+    box = menu_dropdown_box(ui, 5);
+    EXPECT_EQ(box.col2 - box.col1, 35);
+    EXPECT_EQ(box.col1, 31);
+    menu_set(ui, 5, 1, 1, std::string(60, 'x'), 1);
+    box = menu_dropdown_box(ui, 5);
+    EXPECT_EQ(box.col2, 80);
+    EXPECT_EQ(box.col1, 80 - 63);
+}
+
+TEST_F(MenuTest, InteractionPutsBackWhatItCovered) {
+    build_table();
+    // A desktop, a status field on row 1 and the cursor, all to come back.
+    ui.screen.fill(2, 1, 25, 80, 234, 3, 1);
+    screen_print(ui, 1, 55, "7980WY", kFore, kBack);
+    ui.screen.put(5, 10, "covered text", 14, 4);
+    ui.cursor = Cursor{12, 40};
+    const Screen before = ui.screen;
+    EXPECT_EQ(run("{A-R}{Down}{Right}{Right}{Left}{Up}{Esc}"), "");
+    EXPECT_EQ(ui.screen, before);
+    EXPECT_EQ(ui.cursor.row, 12);
+    EXPECT_EQ(ui.cursor.col, 40);
+    EXPECT_EQ(take(), Choice{});
+    // While a drop-down is open the text cursor is hidden and the previous
+    // title's box is gone.
+    run("{A-R}{Right}{Esc}");
+    EXPECT_EQ(backend.cursor().row, 0);
+    EXPECT_EQ(shown().text(12, 1, 5), before.text(12, 1, 5));
+    EXPECT_EQ(shown().text(2, 6, 1), "\xDA");
+    // A choice puts the screen back too.
+    run("{A-H}{Enter}");
+    EXPECT_EQ(ui.screen, before);
+    EXPECT_EQ(take(), (Choice{4, 1}));
+}
+
+TEST_F(MenuTest, KeysMoveAndChoose) {
+    struct TestCase {
+        const char* script;
+        Choice expected;
+    };
+    const TestCase cases[] = {
+        {"{A-R}{Enter}", {1, 1}},
+        {"{A-R}{Down}{Enter}", {1, 2}},
+        {"{A-R}{Down}{Down}{Down}{Down}{Down}{Enter}", {1, 7}},               // over the separator
+        {"{A-R}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Enter}", {1, 11}},  // over 9 and 10
+        {"{A-R}{Up}{Enter}", {1, 12}},                                        // round the top
+        {"{A-R}{Up}{Down}{Enter}", {1, 1}},                                   // round the bottom
+        {"{A-R}{End}{Up}{Up}{Enter}", {1, 8}},
+        {"{A-R}{Right}{Enter}", {2, 1}},
+        {"{A-R}{Down}{Right}{Down}{Enter}", {2, 2}},  // a new title starts at its top
+        {"{A-R}{Left}{Enter}", {4, 1}},               // round the bar
+        {"{A-R}{Right}{Right}{Right}{Right}{Enter}", {1, 1}},
+        {"{A-H}{Down}{Down}{Enter}", {4, 4}},
+        {"{A-H}{Up}{Up}{Up}{Up}{Enter}", {4, 2}},
+        {"{A-R}x", {1, 12}},  // access letters in either case
+        {"{A-R}X", {1, 12}},
+        {"{A-R}v", {1, 4}},
+        {"{A-C}d", {2, 4}},
+        {"{A-C}F", {2, 5}},
+        {"{A-H}u", {4, 2}},
+        {"{A-H}q", {4, 6}},
+        {"{A-R}zq{Enter}", {1, 1}},         // no item has these letters
+        {"{A-R}{A-H}{Enter}", {4, 1}},      // Alt+letter moves to that title
+        {"{A-R}{F5}{Tab}{Enter}", {1, 1}},  // other keys do nothing
+    };
+    build_table();
+    for (const TestCase& tc : cases) {
+        EXPECT_EQ(run(tc.script), "menu") << tc.script;
+        Choice got = take();
+        EXPECT_EQ(got, tc.expected) << tc.script << " gave " << got.menu << "," << got.item;
+        EXPECT_EQ(backend.beeps(), 0) << tc.script;
+    }
+}
+
+TEST_F(MenuTest, EscapeAndClicksOutsideLeaveWithNothingPending) {
+    build_table();
+    for (const char* script : {"{A-R}{Esc}", "{A-R}{Down}{Right}{Esc}", "{A-R}{Click 20,40}",
+                               "{A-R}{Click 1,60}", "{A-R}{Click 1,3}", "{A-C}{Click 5,30}"}) {
+        EXPECT_EQ(run(script), "") << script;
+        EXPECT_EQ(menu_check(ui, 2), 0) << script;
+    }
+    // Clicks on the frame and on a separator do nothing; the menu stays open.
+    EXPECT_EQ(run("{A-R}{Click 2,5}{Click 8,5}{Click 5,1}{Enter}"), "menu");
+    EXPECT_EQ(take(), (Choice{1, 1}));
+}
+
+TEST_F(MenuTest, ClicksOnTheBarAndOnItems) {
+    struct TestCase {
+        const char* script;
+        Choice expected;
+    };
+    const TestCase cases[] = {
+        {"{Click 1,2}{Enter}", {1, 1}},
+        {"{Click 1,16}{Enter}", {2, 1}},  // the blanks of "Config    " are its title
+        {"{Click 1,29}{Enter}", {4, 1}},
+        {"{Click 1,3}{Click 4,20}", {1, 2}},
+        {"{Click 1,3}{Click 10,2}", {1, 8}},  // the line after the separator
+        {"{Click 1,3}{Click 13,26}", {1, 12}},
+        {"{A-R}{Click 1,20}{Click 3,20}", {3, 1}},  // another title opens
+    };
+    build_table();
+    for (const TestCase& tc : cases) {
+        EXPECT_EQ(run(tc.script), "menu") << tc.script;
+        EXPECT_EQ(take(), tc.expected) << tc.script;
+    }
+    // Between titles and right of the last one a click opens nothing.
+    for (const char* script : {"{Click 1,5}", "{Click 1,1}", "{Click 1,40}"}) {
+        EXPECT_EQ(run(script), "") << script;
+        EXPECT_EQ(menu_check(ui, 2), 0) << script;
+    }
+}
+
+TEST_F(MenuTest, DisabledItemsAreSkippedAndBeep) {
+    build_table();
+    disable_book_commands();
+    // The cursor starts on the first item that can be chosen and skips the rest.
+    EXPECT_EQ(run("{A-R}{Enter}"), "menu");
+    EXPECT_EQ(take(), (Choice{1, 11}));
+    EXPECT_EQ(run("{A-R}{Down}{Down}{Enter}"), "menu");
+    EXPECT_EQ(take(), (Choice{1, 11}));
+    EXPECT_EQ(backend.beeps(), 0);
+
+    struct TestCase {
+        const char* script;
+        int beeps;
+    };
+    const TestCase cases[] = {
+        {"{A-R}e{Esc}", 1},            // access letter of a disabled item
+        {"{A-R}aD{Esc}", 2},           // in either case
+        {"{A-R}{Click 3,5}{Esc}", 1},  // a click on a disabled item
+        {"{A-F}{Enter}{Esc}", 1},      // the only item is disabled: Enter beeps
+        {"{A-F}c{Enter}{Esc}", 2},
+    };
+    for (const TestCase& tc : cases) {
+        int before = backend.beeps();
+        EXPECT_EQ(run(tc.script), "") << tc.script;
+        EXPECT_EQ(backend.beeps() - before, tc.beeps) << tc.script;
+        EXPECT_EQ(menu_check(ui, 2), 0) << tc.script;
+    }
+    // The disabled item is drawn in the disabled colour, also under no cursor.
+    run("{A-R}{Esc}");
+    for (int col = 3; col <= 25; ++col) EXPECT_EQ(shown().fore(3, col), kDisabled) << "col " << col;
+    EXPECT_EQ(shown().back(12, 3), kCurBack);  // the cursor is on Shell
+}
+
+TEST_F(MenuTest, QuickKeysOfEnabledItemsMakeAChoice) {
+    build_table();
+    struct TestCase {
+        const char* script;
+        Choice expected;
+    };
+    const TestCase cases[] = {
+        {"{F1}", {1, 1}}, {"{F2}", {1, 2}},   {"{F5}", {1, 5}},   {"{F6}", {1, 7}},
+        {"{F7}", {1, 8}}, {"{F10}", {1, 11}}, {"{C-X}", {1, 12}},
+    };
+    for (const TestCase& tc : cases) {
+        EXPECT_EQ(run(tc.script), "menu") << tc.script;
+        EXPECT_EQ(take(), tc.expected) << tc.script;
+    }
+    // Unbound keys and keys of disabled items come back as read.
+    disable_book_commands();
+    EXPECT_EQ(run("{F2}"), kF2);
+    EXPECT_EQ(run("{F8}"), std::string("\0B", 2));
+    EXPECT_EQ(run("a"), "a");
+    EXPECT_EQ(run("{Enter}"), "\r");
+    EXPECT_EQ(run("{A-Z}"), std::string("\0,", 2));  // no title has Z
+    EXPECT_EQ(menu_check(ui, 2), 0);
+    EXPECT_EQ(run("{F10}"), "menu");
+    EXPECT_EQ(take(), (Choice{1, 11}));
+    // A disabled title turns its quick keys off too, and cannot be opened.
+    menu_set_state(ui, 1, 0, 0);
+    EXPECT_EQ(run("{F10}"), std::string("\0D", 2));
+    EXPECT_EQ(run("{A-R}"), std::string("\0\x13", 2));
+    EXPECT_EQ(run("{Click 1,3}"), "");
+    EXPECT_EQ(menu_check(ui, 2), 0);
+    // Nothing typed: nothing returned, nothing waits.
+    EXPECT_EQ(menu_inkey(ui), "");
+}
+
+TEST_F(MenuTest, MenuCheckTakesTheChoiceAndKeepsItsItem) {
+    build_table();
+    EXPECT_EQ(menu_check(ui, 2), 0);
+    EXPECT_EQ(menu_check(ui, 0), 0);
+    run("{F2}");
+    EXPECT_EQ(menu_check(ui, 2), -1);
+    EXPECT_EQ(menu_check(ui, 1), 2);  // item before menu
+    EXPECT_EQ(menu_check(ui, 2), -1);
+    EXPECT_EQ(menu_check(ui, 0), 1);
+    EXPECT_EQ(menu_check(ui, 2), 0);
+    EXPECT_EQ(menu_check(ui, 1), 2);  // item after menu
+    EXPECT_EQ(menu_check(ui, 0), 0);
+    // A menu left with Escape while an older choice waits keeps that choice.
+    run("{F3}{A-H}{Esc}");
+    EXPECT_EQ(take(), (Choice{1, 3}));
+}
+
+TEST_F(MenuTest, TakeEventConsumesOnlyMenuEvents) {
+    build_table();
+    disable_book_commands();
+    struct TestCase {
+        Event event;
+        bool consumed;
+    };
+    const TestCase cases[] = {
+        {Event::fkey(10), true},      {Event::chr(24), true},         {Event::fkey(2), false},
+        {Event::chr('a'), false},     {Event::of(Key::Enter), false}, {Event::click(5, 3), false},
+        {Event::click(1, 45), false}, {Event::alt('Q'), false},
+    };
+    for (const TestCase& tc : cases) {
+        EXPECT_EQ(menu_take_event(ui, tc.event), tc.consumed) << describe(tc.event);
+        menu_check(ui, 0);
+    }
+    // Alt+letter and a title click run the interaction until it ends.
+    backend.feed("{Down}{Enter}");
+    EXPECT_TRUE(menu_take_event(ui, Event::alt('c')));
+    EXPECT_EQ(backend.remaining(), 0u);
+    EXPECT_EQ(take(), (Choice{2, 2}));
+    backend.feed("{Esc}");
+    EXPECT_TRUE(menu_take_event(ui, Event::click(1, 27)));
+    EXPECT_EQ(take(), Choice{});
+}
+
+TEST_F(MenuTest, StatesAreStoredAndEmptyEntriesStayOffTheBar) {
+    build_table();
+    EXPECT_EQ(menu_get_state(ui, 2, 2), 2);
+    EXPECT_EQ(menu_get_state(ui, 1, 9), -1);
+    EXPECT_EQ(menu_get_state(ui, 5, 0), -1);
+    EXPECT_EQ(menu_get_state(ui, 11, 0), -1);  // outside the table
+    EXPECT_EQ(menu_get_state(ui, 1, 21), -1);
+    menu_set(ui, 11, 1, 1, "ignored", 1);
+    menu_set(ui, 0, 0, 1, "ignored", 1);
+    menu_set_state(ui, 2, 7, 2);
+    EXPECT_EQ(menu_get_state(ui, 2, 7), 2);
+    // An empty title takes no room: the titles after it move left.
+    menu_set_state(ui, 2, 0, -1);
+    menu_layout(ui);
+    menu_bar_draw(ui);
+    EXPECT_EQ(ui.screen.text(1, 1, 14), " Run  Files  H");
+    EXPECT_EQ(run("{A-R}{Right}{Enter}"), "menu");
+    EXPECT_EQ(take(), (Choice{3, 1}));
+}
+
+}  // namespace
+}  // namespace wq

@@ -1,0 +1,412 @@
+// Drives, case-insensitive names, wildcard lists, record and byte files, the
+// date, the shell and the printer devices.
+#include "platform/platform.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <regex>
+
+#include "tests/platform/temp_dir.h"
+
+namespace wq {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDirTest;
+
+class Platform : public TempDirTest {
+protected:
+    void touch(const fs::path& p, std::string_view content = "") {
+        write_bytes(p, std::vector<uint8_t>(content.begin(), content.end()));
+    }
+    fs::path make_subdir(const std::string& name) {
+        fs::path p = dir() / name;
+        fs::create_directory(p);
+        return p;
+    }
+};
+
+// ------------------------------------------------------------------ drives
+
+TEST_F(Platform, DriveCIsTheCurrentDirectoryAndOthersComeFromTheEnvironment) {
+    EXPECT_EQ(drive_directory('C'), fs::current_path());
+    EXPECT_EQ(drive_directory('c'), fs::current_path());
+    EXPECT_EQ(current_drive_directory(), "C:" + fs::current_path().string());
+    EXPECT_FALSE(drive_directory('D'));
+    EXPECT_FALSE(drive_directory('1'));
+
+    fs::path d = make_subdir("d");
+    ::setenv("WAVEQUILLBOOK_DRIVE_D", d.c_str(), 1);
+    EXPECT_EQ(drive_directory('d'), d);
+    // Read afresh on each call: an unmapped drive is gone at once.
+    ::unsetenv("WAVEQUILLBOOK_DRIVE_D");
+    EXPECT_FALSE(drive_directory('D'));
+    ::setenv("WAVEQUILLBOOK_DRIVE_D", "", 1);
+    EXPECT_FALSE(drive_directory('D')) << "an empty mapping maps nothing";
+}
+
+TEST_F(Platform, HighestDriveLetterIsTheHighestMappedAndAtLeastC) {
+    EXPECT_EQ(highest_drive_letter(), 'C');
+    ::setenv("WAVEQUILLBOOK_DRIVE_A", dir().c_str(), 1);
+    EXPECT_EQ(highest_drive_letter(), 'C') << "A below C does not lower it";
+    ::setenv("WAVEQUILLBOOK_DRIVE_F", dir().c_str(), 1);
+    ::setenv("WAVEQUILLBOOK_DRIVE_E", dir().c_str(), 1);
+    EXPECT_EQ(highest_drive_letter(), 'F');
+    ::setenv("WAVEQUILLBOOK_DRIVE_Z", dir().c_str(), 1);
+    EXPECT_EQ(highest_drive_letter(), 'Z');
+}
+
+// ------------------------------------------------------------------ names
+
+TEST_F(Platform, ResolveFindsFilesWhateverTheirCaseAndMakesNewOnesUpperCase) {
+    touch(dir() / "qz50Book.Dem");
+    fs::path d = make_subdir("d");
+    touch(d / "lpt1.prn");
+    ::setenv("WAVEQUILLBOOK_DRIVE_D", d.c_str(), 1);
+    struct Case {
+        const char* name;
+        fs::path expected;
+    };
+    const Case cases[] = {
+        {"QZ50BOOK.DEM", dir() / "qz50Book.Dem"},
+        {"C:qz50book.dem", dir() / "qz50Book.Dem"},
+        {"c:QZ50BOOK.DEM", dir() / "qz50Book.Dem"},
+        {"qz50note.dem", dir() / "QZ50NOTE.DEM"},
+        {"D:LPT1.PRN", d / "lpt1.prn"},
+        {"d:new.txt", d / "NEW.TXT"},
+    };
+    for (const Case& c : cases) {
+        std::optional<fs::path> p = resolve_file(c.name);
+        ASSERT_TRUE(p) << c.name;
+        EXPECT_EQ(*p, c.expected) << c.name;
+    }
+}
+
+TEST_F(Platform, ResolvePrefersTheUpperCaseNameWhenTwoCasesExist) {
+    touch(dir() / "qz50book.abc", "lower");
+    touch(dir() / "QZ50BOOK.ABC", "upper");
+    EXPECT_EQ(resolve_file("qz50book.abc"), dir() / "QZ50BOOK.ABC");
+}
+
+TEST_F(Platform, ResolveRefusesNamesThatLeaveTheirDirectoryOrUnmappedDrives) {
+    make_subdir("sub");
+    const std::string with_nul("AB\0C", 4);
+    const std::string refused[] = {
+        "",        "C:",          ".",    "..",     "C:..",   "sub/FILE",
+        "../FILE", "/etc/passwd", "A\\B", with_nul, "Q:FILE", "C:/etc/passwd",
+    };
+    for (const std::string& name : refused) {
+        EXPECT_FALSE(resolve_file(name)) << "name: " << name;
+        EXPECT_FALSE(file_exists(name)) << "name: " << name;
+        RecordFile f;
+        EXPECT_FALSE(f.open(name, 16)) << "name: " << name;
+        EXPECT_FALSE(f.last_error().empty()) << "name: " << name;
+    }
+    EXPECT_TRUE(fs::is_empty(dir() / "sub"));
+}
+
+TEST_F(Platform, FileExistsAndDeleteIgnoreCaseAndLeaveDirectoriesAlone) {
+    touch(dir() / "Qz50Note.Abc");
+    make_subdir("QZ50BOOK.DIR");
+    EXPECT_TRUE(file_exists("QZ50NOTE.ABC"));
+    EXPECT_FALSE(file_exists("QZ50BOOK.DIR"));
+    EXPECT_FALSE(file_exists("QZ50NOTE.XYZ"));
+    EXPECT_FALSE(delete_file("QZ50BOOK.DIR"));
+    EXPECT_TRUE(fs::is_directory(dir() / "QZ50BOOK.DIR"));
+    EXPECT_TRUE(delete_file("qz50note.abc"));
+    EXPECT_FALSE(fs::exists(dir() / "Qz50Note.Abc"));
+    EXPECT_FALSE(delete_file("qz50note.abc"));
+}
+
+TEST_F(Platform, WildcardListIgnoresCaseKeepsDirectoryOrderAndSkipsDirectories) {
+    for (const char* n : {"QZ50BOOK.DEM", "qz50book.abc", "QZ50BOOK.X", "QZ50NOTE.DEM",
+                          "QZ50BOOKS.TXT", "LOCATION.1"})
+        touch(dir() / n);
+    make_subdir("QZ50BOOK.DIR");
+    std::vector<std::string> order;
+    for (const auto& e : fs::directory_iterator(dir()))
+        if (!e.is_directory()) order.push_back(e.path().filename().string());
+    auto in_order = [&](std::vector<std::string> want) {
+        std::vector<std::string> out;
+        for (const std::string& n : order)
+            if (std::find(want.begin(), want.end(), n) != want.end()) out.push_back(n);
+        return out;
+    };
+    struct Case {
+        const char* pattern;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"QZ50BOOK.*", {"QZ50BOOK.DEM", "qz50book.abc", "QZ50BOOK.X"}},
+        {"C:qz50book.*", {"QZ50BOOK.DEM", "qz50book.abc", "QZ50BOOK.X"}},
+        {"QZ50BOOK.???", {"QZ50BOOK.DEM", "qz50book.abc"}},
+        {"*.DEM", {"QZ50BOOK.DEM", "QZ50NOTE.DEM"}},
+        {"LOCATION.*", {"LOCATION.1"}},
+        {"NOTHING.*", {}},
+        {"../*", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(list_matching(c.pattern), in_order(c.expected)) << "pattern: " << c.pattern;
+
+    fs::path d = make_subdir("d");
+    touch(d / "qz50book.zzz");
+    ::setenv("WAVEQUILLBOOK_DRIVE_D", d.c_str(), 1);
+    EXPECT_EQ(list_matching("D:QZ50BOOK.*"), std::vector<std::string>{"qz50book.zzz"});
+    EXPECT_TRUE(list_matching("E:*").empty());
+}
+
+// ------------------------------------------------------------------ record files
+
+class RecordFiles : public Platform {
+protected:
+    static std::vector<uint8_t> record(uint8_t fill, std::size_t n = 16) {
+        return std::vector<uint8_t>(n, fill);
+    }
+};
+
+TEST_F(RecordFiles, MissingFileIsCreatedEmptyInUpperCase) {
+    RecordFile f;
+    ASSERT_TRUE(f.open("qz50note.abc", 16)) << f.last_error();
+    EXPECT_TRUE(f.is_open());
+    EXPECT_FALSE(f.read_only());
+    EXPECT_EQ(f.records_in_file(), 0);
+    EXPECT_TRUE(fs::exists(dir() / "QZ50NOTE.ABC"));
+    EXPECT_EQ(fs::file_size(dir() / "QZ50NOTE.ABC"), 0u);
+}
+
+TEST_F(RecordFiles, RecordsLieAtTheirOffsetsAndReadAsZerosPastTheEnd) {
+    RecordFile f;
+    ASSERT_TRUE(f.open("DATA.BIN", 16));
+    ASSERT_TRUE(f.write(3, record(0xA3)));
+    ASSERT_TRUE(f.write(1, record(0xA1)));
+    EXPECT_EQ(f.records_in_file(), 3);
+    std::vector<uint8_t> on_disk = bytes_of(dir() / "DATA.BIN");
+    ASSERT_EQ(on_disk.size(), 48u);
+    EXPECT_EQ(on_disk[0], 0xA1);
+    EXPECT_EQ(on_disk[16], 0x00) << "the gap before record 3 reads as zeros";
+    EXPECT_EQ(on_disk[32], 0xA3);
+
+    std::vector<uint8_t> out(16, 0x55);
+    EXPECT_TRUE(f.read(3, out));
+    EXPECT_EQ(out, record(0xA3));
+    out.assign(16, 0x55);
+    EXPECT_FALSE(f.read(4, out)) << "record 4 lies past the end";
+    EXPECT_EQ(out, record(0));
+    out.assign(16, 0x55);
+    EXPECT_FALSE(f.read(0, out));
+    EXPECT_EQ(out, record(0));
+    EXPECT_FALSE(f.write(0, record(1)));
+    EXPECT_FALSE(f.write(2, record(1, 15))) << "a record has the file's length";
+}
+
+TEST_F(RecordFiles, ACutOffRecordKeepsItsBytesAndReadsZerosBeyond) {
+    write_bytes(dir() / "CUT.BIN", std::vector<uint8_t>(20, 0x77));
+    RecordFile f;
+    ASSERT_TRUE(f.open("cut.bin", 16));
+    EXPECT_EQ(f.records_in_file(), 1);
+    EXPECT_EQ(f.file_size(), 20u);
+    std::vector<uint8_t> out(16, 0x55);
+    EXPECT_FALSE(f.read(2, out));
+    std::vector<uint8_t> want(16, 0);
+    std::fill_n(want.begin(), 4, 0x77);
+    EXPECT_EQ(out, want);
+}
+
+TEST_F(RecordFiles, AFileThatCannotBeWrittenOpensReadOnlyAndRefusesWrites) {
+    write_bytes(dir() / "RO.BIN", std::vector<uint8_t>(32, 0x42));
+    fs::permissions(dir() / "RO.BIN",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_TRUE(as_plain_user([] {
+        RecordFile f;
+        std::vector<uint8_t> out(16);
+        return f.open("ro.bin", 16) && f.read_only() && f.read(2, out) && out[0] == 0x42 &&
+               !f.write(1, record(1)) && f.last_error().find("read-only") != std::string::npos;
+    }));
+    EXPECT_EQ(bytes_of(dir() / "RO.BIN"), std::vector<uint8_t>(32, 0x42));
+}
+
+TEST_F(RecordFiles, AFullDiskIsReportedAsAFailedWrite) {
+    fs::create_symlink("/dev/full", dir() / "FULL.BIN");
+    RecordFile f;
+    ASSERT_TRUE(f.open("FULL.BIN", 16)) << f.last_error();
+    EXPECT_FALSE(f.write(1, record(1)));
+    EXPECT_NE(f.last_error().find("space"), std::string::npos) << f.last_error();
+}
+
+TEST_F(RecordFiles, DirectoriesAndFifosAreRefusedWithoutWaiting) {
+    make_subdir("ADIR.BIN");
+    ASSERT_EQ(::mkfifo((dir() / "PIPE.BIN").c_str(), 0666), 0);
+    for (const char* name : {"ADIR.BIN", "PIPE.BIN"}) {
+        RecordFile f;
+        EXPECT_FALSE(f.open(name, 16)) << name;
+        EXPECT_FALSE(f.is_open()) << name;
+        EXPECT_FALSE(f.last_error().empty()) << name;
+    }
+    EXPECT_FALSE(read_file_bytes("PIPE.BIN"));
+}
+
+TEST_F(RecordFiles, MovingHandsTheOpenFileOver) {
+    RecordFile a;
+    ASSERT_TRUE(a.open("MOVE.BIN", 16));
+    RecordFile b(std::move(a));
+    EXPECT_FALSE(a.is_open());
+    EXPECT_TRUE(b.write(1, record(9)));
+    RecordFile c;
+    ASSERT_TRUE(c.open("OTHER.BIN", 16));
+    c = std::move(b);
+    EXPECT_TRUE(c.write(2, record(8)));
+    c.close();
+    EXPECT_FALSE(c.is_open());
+    EXPECT_EQ(fs::file_size(dir() / "MOVE.BIN"), 32u);
+}
+
+// ------------------------------------------------------------------ byte files
+
+TEST_F(Platform, ByteFilesWriteAtAnOffsetAndLeaveTheRest) {
+    EXPECT_FALSE(read_file_bytes("NONE.BIN"));
+    std::vector<uint8_t> head = {1, 2, 3};
+    ASSERT_TRUE(write_file_bytes("bytes.bin", 0, head));
+    EXPECT_TRUE(fs::exists(dir() / "BYTES.BIN"));
+    std::vector<uint8_t> more(6, 0xEE);
+    ASSERT_TRUE(write_file_bytes("BYTES.BIN", 0, more));
+    ASSERT_TRUE(write_file_bytes("BYTES.BIN", 1, head));
+    EXPECT_EQ(read_file_bytes("Bytes.Bin"), (std::vector<uint8_t>{0xEE, 1, 2, 3, 0xEE, 0xEE}));
+
+    fs::create_symlink("/dev/full", dir() / "FULL.BIN");
+    std::string error;
+    EXPECT_FALSE(write_file_bytes("FULL.BIN", 0, head, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(read_file_bytes("FULL.BIN")) << "a device is not read as a file";
+    EXPECT_FALSE(write_file_bytes("../X.BIN", 0, head, &error));
+}
+
+// ------------------------------------------------------------------ date and shell
+
+TEST_F(Platform, SystemDateIsMonthDayYear) {
+    std::string d = system_date();
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(d, m, std::regex(R"((\d\d)-(\d\d)-(\d{4}))"))) << d;
+    int month = std::stoi(m[1]), day = std::stoi(m[2]), year = std::stoi(m[3]);
+    EXPECT_TRUE(month >= 1 && month <= 12) << d;
+    EXPECT_TRUE(day >= 1 && day <= 31) << d;
+    EXPECT_GE(year, 2020) << d;
+}
+
+TEST_F(Platform, ShellRunsSHELLAndReportsItsStatus) {
+    fs::path script = dir() / "shell.sh";
+    touch(script, "#!/bin/sh\necho ran > \"$PWD/SHELL.OUT\"\nexit 3\n");
+    fs::permissions(script, fs::perms::owner_all);
+    ::setenv("SHELL", script.c_str(), 1);
+    EXPECT_EQ(run_shell(), 3);
+    EXPECT_EQ(text_of_file(dir() / "SHELL.OUT"), "ran\n");
+
+    // A shell ending with 127 of its own is not a shell that failed to start.
+    touch(script, "#!/bin/sh\nexit 127\n");
+    EXPECT_EQ(run_shell(), 127);
+    ::setenv("SHELL", (dir() / "no-such-shell").c_str(), 1);
+    EXPECT_EQ(run_shell(), -1);
+    ::unsetenv("SHELL");
+}
+
+// ------------------------------------------------------------------ printers
+
+class Printers : public Platform {};
+
+TEST_F(Printers, DefaultDestinationIsLptNPrnAppendedInTheCurrentDirectory) {
+    for (const char* text : {"first\r\n", "second\r\n"}) {
+        PrinterDevice p;
+        std::string error;
+        ASSERT_TRUE(p.open("LPT2:", error)) << error;
+        EXPECT_TRUE(p.write(text));
+        EXPECT_TRUE(p.close()) << p.last_error();
+    }
+    EXPECT_EQ(text_of_file(dir() / "LPT2.PRN"), "first\r\nsecond\r\n");
+    EXPECT_FALSE(fs::exists(dir() / "LPT1.PRN"));
+}
+
+TEST_F(Printers, TheEnvironmentNamesAFileOrACommand) {
+    ::setenv("WAVEQUILLBOOK_LPT1", (dir() / "printer.out").c_str(), 1);
+    ::setenv("WAVEQUILLBOOK_LPT3", ("|cat > " + (dir() / "piped.out").string()).c_str(), 1);
+    const std::string bytes("\x1b@report\r\n\x8c", 12);
+    for (const char* port : {"LPT1:", "LPT3:"}) {
+        PrinterDevice p;
+        std::string error;
+        ASSERT_TRUE(p.open(port, error)) << port << ": " << error;
+        EXPECT_TRUE(p.write(bytes)) << port;
+        EXPECT_TRUE(p.close()) << port << ": " << p.last_error();
+    }
+    EXPECT_EQ(text_of_file(dir() / "printer.out"), bytes);
+    EXPECT_EQ(text_of_file(dir() / "piped.out"), bytes);
+}
+
+TEST_F(Printers, FailuresComeBackAsErrorsToShow) {
+    struct Case {
+        const char* setting;  // WAVEQUILLBOOK_LPT1
+        bool opens;
+        const char* error_part;
+    };
+    const Case cases[] = {
+        {"/no/such/directory/out.prn", false, "cannot open"},
+        {"|", false, "no command"},
+        {"|   ", false, "no command"},
+        {"|exit 3", true, "status 3"},
+        {"|no-such-printer-command-here", true, "not found"},
+    };
+    for (const Case& c : cases) {
+        ::setenv("WAVEQUILLBOOK_LPT1", c.setting, 1);
+        PrinterDevice p;
+        std::string error;
+        bool opened = p.open("LPT1:", error);
+        ASSERT_EQ(opened, c.opens) << c.setting << ": " << error;
+        std::string why = error;
+        if (opened) {
+            p.write("page\r\n");
+            EXPECT_FALSE(p.close()) << c.setting;
+            why = p.last_error();
+        }
+        EXPECT_NE(why.find(c.error_part), std::string::npos) << c.setting << ": " << why;
+    }
+    // A FIFO that nobody reads is refused at once, not waited on.
+    ASSERT_EQ(::mkfifo((dir() / "fifo").c_str(), 0666), 0);
+    ::setenv("WAVEQUILLBOOK_LPT1", (dir() / "fifo").c_str(), 1);
+    {
+        PrinterDevice fifo;
+        std::string why;
+        EXPECT_FALSE(fifo.open("LPT1:", why));
+        EXPECT_NE(why.find("cannot open"), std::string::npos) << why;
+    }
+    PrinterDevice p;
+    std::string error;
+    EXPECT_FALSE(p.open("LPT4:", error));
+    EXPECT_FALSE(p.open("COM1:", error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST_F(Printers, ACommandThatStopsReadingEndsTheOutputWithoutKillingTheProgram) {
+    ::setenv("WAVEQUILLBOOK_LPT1", "|exec true", 1);
+    PrinterDevice p;
+    std::string error;
+    ASSERT_TRUE(p.open("LPT1", error)) << error;
+    const std::string line(4096, 'x');
+    bool ok = true;
+    for (int i = 0; i < 1000 && ok; ++i) ok = p.write(line);
+    EXPECT_FALSE(ok) << "a closed pipe is a failed write";
+    EXPECT_FALSE(p.write("more"));
+    EXPECT_FALSE(p.close());
+    EXPECT_FALSE(p.last_error().empty());
+}
+
+TEST_F(Printers, AFullDiskIsAFailedWrite) {
+    ::setenv("WAVEQUILLBOOK_LPT1", "/dev/full", 1);
+    PrinterDevice p;
+    std::string error;
+    ASSERT_TRUE(p.open("LPT1:", error)) << error;
+    EXPECT_FALSE(p.write("page\r\n"));
+    EXPECT_NE(p.last_error().find("space"), std::string::npos) << p.last_error();
+    EXPECT_FALSE(p.close());
+}
+
+}  // namespace
+}  // namespace wq

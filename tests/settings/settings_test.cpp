@@ -1,0 +1,242 @@
+// The settings record byte for byte, short and long settings files, the file
+// name helpers and the two colour schemes.
+#include "settings/settings.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/platform/temp_dir.h"
+
+namespace wq {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDirTest;
+
+// A 173-byte image in which every byte differs from its neighbours, so a
+// field read from or written to the wrong offset shows.
+std::vector<uint8_t> distinctive_image() {
+    std::vector<uint8_t> b(kSettingsSize);
+    for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<uint8_t>(i * 7 + 3);
+    return b;
+}
+
+// A hand-written settings image: the fields at their offsets.
+std::vector<uint8_t> hand_written_image() {
+    std::vector<uint8_t> b(kSettingsSize, 0);
+    auto put16 = [&](std::size_t off, int v) {
+        b[off] = static_cast<uint8_t>(v & 0xFF);
+        b[off + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
+    };
+    auto put = [&](std::size_t off, std::string_view s) {
+        for (std::size_t i = 0; i < s.size(); ++i) b[off + i] = static_cast<uint8_t>(s[i]);
+    };
+    put16(0, 68);  // 'D'
+    put16(2, 3);
+    put16(4, 8);
+    put16(6, -1);
+    put16(8, 99);
+    put16(10, -450);
+    put16(12, 2);
+    put16(14, 300);
+    put16(16, 100);
+    put(18, "\x01\x02\x03\x04");
+    put(22, "D:");
+    put(24, "AB ");
+    put(27, "SEA WITCH                ");
+    put(52, "J. CAPTAIN               ");
+    put(77, "7980");
+    put(81, "Southeast USA       ");
+    put(101, "WY");
+    put(103, "WXY1234   ");
+    put(113, "FL1234AB  ");
+    put(123, "555-123-4567");
+    put(135, "\xF1\xF2\xF3");
+    put(138, "12-22-26");
+    put(146, "LPT3:");
+    put(151, "\xE1\xE2\xE3\xE4");
+    for (std::size_t i = 155; i < 173; ++i) b[i] = static_cast<uint8_t>(0xC0 + i - 155);
+    return b;
+}
+
+TEST(SettingsRecordBytes, EveryByteImageComesBackUnchanged) {
+    for (const std::vector<uint8_t>& image :
+         {distinctive_image(), hand_written_image(), std::vector<uint8_t>(kSettingsSize, 0xFF),
+          std::vector<uint8_t>(kSettingsSize, 0)}) {
+        std::array<uint8_t, kSettingsSize> out = encode(decode_settings(image));
+        EXPECT_TRUE(std::equal(out.begin(), out.end(), image.begin()))
+            << "first byte " << int(image[0]);
+    }
+}
+
+TEST(SettingsRecordBytes, FieldsAreReadAtTheirOffsets) {
+    SettingsRecord s = decode_settings(hand_written_image());
+    EXPECT_EQ(s.drive_letter_code, 68);
+    EXPECT_EQ(s.printer_port_number, 3);
+    EXPECT_EQ(s.chain_index, 8);
+    EXPECT_EQ(s.monochrome, -1);
+    EXPECT_EQ(s.dialog_status, 99);
+    EXPECT_EQ(s.magnetic_correction, -450);
+    EXPECT_EQ(s.expert_mode, 2);
+    EXPECT_EQ(s.current_record, 300);
+    EXPECT_EQ(s.reserved_16, 100);
+    EXPECT_EQ(s.reserved_18, (std::array<uint8_t, 4>{1, 2, 3, 4}));
+    EXPECT_EQ(text_of(s.data_drive), "D:");
+    EXPECT_EQ(text_of(s.book_suffix), "AB ");
+    EXPECT_EQ(trimmed(s.vessel_name), "SEA WITCH");
+    EXPECT_EQ(trimmed(s.captain), "J. CAPTAIN");
+    EXPECT_EQ(text_of(s.chain_gri), "7980");
+    EXPECT_EQ(trimmed(s.chain_name), "Southeast USA");
+    EXPECT_EQ(s.secondary1, 'W');
+    EXPECT_EQ(s.secondary2, 'Y');
+    EXPECT_EQ(trimmed(s.vhf_call_letters), "WXY1234");
+    EXPECT_EQ(trimmed(s.vessel_registration), "FL1234AB");
+    EXPECT_EQ(text_of(s.telephone_min), "555-123-4567");
+    EXPECT_EQ(s.reserved_135, (std::array<uint8_t, 3>{0xF1, 0xF2, 0xF3}));
+    EXPECT_EQ(text_of(s.start_date), "12-22-26");
+    EXPECT_EQ(text_of(s.printer_port), "LPT3:");
+    EXPECT_EQ(s.reserved_151, (std::array<uint8_t, 2>{0xE1, 0xE2}));
+    EXPECT_EQ(s.reserved_153, (std::array<uint8_t, 2>{0xE3, 0xE4}));
+    EXPECT_EQ(s.reserved_155[0], 0xC0);
+    EXPECT_EQ(s.reserved_155[17], 0xD1);
+}
+
+TEST(SettingsRecordBytes, IntegersAreSixteenBitLittleEndian) {
+    SettingsRecord s;
+    s.magnetic_correction = -2;
+    s.current_record = 0x1234;
+    std::array<uint8_t, kSettingsSize> b = encode(s);
+    EXPECT_EQ(b[10], 0xFE);
+    EXPECT_EQ(b[11], 0xFF);
+    EXPECT_EQ(b[14], 0x34);
+    EXPECT_EQ(b[15], 0x12);
+}
+
+TEST(SettingsNames, TripletAndFileNames) {
+    SettingsRecord s = decode_settings(hand_written_image());
+    EXPECT_EQ(triplet_code(s), "7980WY");
+    // A two-letter suffix is stored with a trailing blank that the name drops.
+    EXPECT_EQ(book_file_name(s), "D:QZ50BOOK.AB");
+    EXPECT_EQ(notes_file_name(s), "D:QZ50NOTE.AB");
+    set_text(s.book_suffix, "DEM");
+    set_text(s.data_drive, "C:");
+    EXPECT_EQ(book_file_name(s), "C:QZ50BOOK.DEM");
+    set_text(s.data_drive, "");
+    EXPECT_EQ(book_file_name(s), "QZ50BOOK.DEM") << "a blank drive is the current one";
+}
+
+class SettingsFile : public TempDirTest {
+protected:
+    fs::path file() const { return dir() / kSettingsFileName; }
+};
+
+TEST_F(SettingsFile, WholeFileRoundTripsThroughReadAndWrite) {
+    write_bytes(file(), distinctive_image());
+    SettingsRecord s;
+    ASSERT_TRUE(read_settings(s));
+    ASSERT_TRUE(write_settings(s));
+    EXPECT_EQ(bytes_of(file()), distinctive_image());
+
+    s.reserved_16 = 100;
+    set_text(s.start_date, "01-02-27");
+    ASSERT_TRUE(write_settings(s));
+    std::vector<uint8_t> want = distinctive_image();
+    want[16] = 100;
+    want[17] = 0;
+    for (std::size_t i = 0; i < 8; ++i) want[138 + i] = static_cast<uint8_t>("01-02-27"[i]);
+    EXPECT_EQ(bytes_of(file()), want);
+}
+
+TEST_F(SettingsFile, FoundWhateverTheCaseOfItsName) {
+    write_bytes(dir() / "qz50cnfg.pms", hand_written_image());
+    SettingsRecord s;
+    ASSERT_TRUE(read_settings(s));
+    EXPECT_EQ(text_of(s.chain_gri), "7980");
+    ASSERT_TRUE(write_settings(s));
+    EXPECT_FALSE(fs::exists(file())) << "the existing file is written, not a second one";
+}
+
+TEST_F(SettingsFile, AShortFileReadsWhatIsThereAndIsWrittenBackWhole) {
+    std::vector<uint8_t> image = hand_written_image();
+    for (std::size_t cut : {std::size_t(0), std::size_t(1), std::size_t(30), std::size_t(172)}) {
+        std::vector<uint8_t> head(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(cut));
+        write_bytes(file(), head);
+        SettingsRecord s;
+        s.expert_mode = 7;
+        ASSERT_TRUE(read_settings(s)) << "cut at " << cut;
+        std::vector<uint8_t> want(kSettingsSize, 0);
+        std::copy(head.begin(), head.end(), want.begin());
+        std::array<uint8_t, kSettingsSize> got = encode(s);
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), want.begin())) << "cut at " << cut;
+        ASSERT_TRUE(write_settings(s));
+        EXPECT_EQ(bytes_of(file()), want) << "cut at " << cut;
+    }
+}
+
+TEST_F(SettingsFile, BytesBeyondTheRecordOfALongerFileAreLeftAlone) {
+    std::vector<uint8_t> image = distinctive_image();
+    std::vector<uint8_t> tail = {0xDE, 0xAD, 0xBE, 0xEF, 0x00, 0x01};
+    std::vector<uint8_t> whole = image;
+    whole.insert(whole.end(), tail.begin(), tail.end());
+    write_bytes(file(), whole);
+    SettingsRecord s;
+    ASSERT_TRUE(read_settings(s));
+    s.monochrome = -1;
+    ASSERT_TRUE(write_settings(s));
+    std::vector<uint8_t> want = whole;
+    want[6] = 0xFF;
+    want[7] = 0xFF;
+    EXPECT_EQ(bytes_of(file()), want);
+}
+
+TEST_F(SettingsFile, MissingOrUnwritableFilesAreReported) {
+    SettingsRecord s;
+    s.expert_mode = 2;
+    EXPECT_FALSE(read_settings(s));
+    EXPECT_EQ(s, decode_settings({})) << "nothing read: zeros";
+
+    fs::create_symlink("/dev/full", file());
+    std::string error;
+    EXPECT_FALSE(write_settings(s, &error));
+    EXPECT_NE(error.find("space"), std::string::npos) << error;
+}
+
+TEST(ColourSchemes, ColourAndMonochromeValues) {
+    // {colour, monochrome} per field, in the order of the scheme's table.
+    struct Row {
+        const char* field;
+        int ColourScheme::*member;
+        int colour, mono;
+    };
+    const Row rows[] = {
+        {"edit_fore", &ColourScheme::edit_fore, 15, 7},
+        {"edit_back", &ColourScheme::edit_back, 3, 0},
+        {"window_fore", &ColourScheme::window_fore, 0, 0},
+        {"window_back", &ColourScheme::window_back, 6, 7},
+        {"window_text_fore", &ColourScheme::window_text_fore, 0, 0},
+        {"window_text_back", &ColourScheme::window_text_back, 6, 7},
+        {"window_highlight", &ColourScheme::window_highlight, 15, 15},
+        {"menu_fore", &ColourScheme::menu_fore, 0, 0},
+        {"menu_back", &ColourScheme::menu_back, 3, 7},
+        {"menu_highlight", &ColourScheme::menu_highlight, 15, 15},
+        {"menu_disabled", &ColourScheme::menu_disabled, 8, 8},
+        {"menu_cursor_fore", &ColourScheme::menu_cursor_fore, 0, 7},
+        {"menu_cursor_back", &ColourScheme::menu_cursor_back, 3, 0},
+        {"menu_cursor_highlight", &ColourScheme::menu_cursor_highlight, 15, 15},
+        {"box_fore", &ColourScheme::box_fore, 0, 0},
+        {"box_back", &ColourScheme::box_back, 6, 7},
+        {"browse_back", &ColourScheme::browse_back, 1, 0},
+        {"browse_fore", &ColourScheme::browse_fore, 14, 7},
+        {"browse_cursor_back", &ColourScheme::browse_cursor_back, 3, 15},
+        {"browse_cursor_fore", &ColourScheme::browse_cursor_fore, 0, 0},
+        {"desktop_fore", &ColourScheme::desktop_fore, 15, 15},
+        {"desktop_back", &ColourScheme::desktop_back, 1, 0},
+    };
+    const ColourScheme colour = colour_values(), mono = monochrome_values();
+    for (const Row& r : rows) {
+        EXPECT_EQ(colour.*r.member, r.colour) << r.field;
+        EXPECT_EQ(mono.*r.member, r.mono) << r.field;
+    }
+}
+
+}  // namespace
+}  // namespace wq

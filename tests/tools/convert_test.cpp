@@ -1,0 +1,156 @@
+// wqbook td2ll, ll2td and hd, run as the built binary: the printed line,
+// the messages on stderr and the exit status.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct ToolRun {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string slurp(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+ToolRun wqbook(const std::string& args) {
+    const auto dir = std::filesystem::temp_directory_path();
+    const std::string stem = "wqbook_convert_" + std::to_string(::getpid());
+    const auto out = dir / (stem + ".out"), err = dir / (stem + ".err");
+    const std::string command =
+        std::string(WQBOOK_PATH) + " " + args + " >" + out.string() + " 2>" + err.string();
+    ToolRun r;
+    const int raw = std::system(command.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = slurp(out);
+    r.err = slurp(err);
+    std::filesystem::remove(out);
+    std::filesystem::remove(err);
+    return r;
+}
+
+struct Case {
+    const char* args;
+    int status;
+    const char* out;      // the whole of stdout
+    const char* err_has;  // a piece of stderr ("" for none expected)
+};
+
+void check(const Case& c) {
+    const ToolRun r = wqbook(c.args);
+    EXPECT_EQ(r.status, c.status) << "wqbook " << c.args << "\nstderr: " << r.err;
+    EXPECT_EQ(r.out, c.out) << "wqbook " << c.args;
+    if (*c.err_has == '\0') {
+        EXPECT_EQ(r.err, "") << "wqbook " << c.args;
+    } else {
+        EXPECT_NE(r.err.find(c.err_has), std::string::npos)
+            << "wqbook " << c.args << "\nstderr: " << r.err;
+    }
+    EXPECT_EQ(r.out.find("nan"), std::string::npos) << "wqbook " << c.args;
+    EXPECT_EQ(r.err.find("NO TRIPLET"), std::string::npos) << "wqbook " << c.args;
+}
+
+TEST(Convert, Conversions) {
+    const Case cases[] = {
+        {"td2ll 7980WY 14183.1 46488.3", 0, "29.2959 85.0000\n", "warning"},
+        {"td2ll 9960YX 43605.0159 26030.1755", 0, "40.3000 72.0001\n", ""},
+        {"td2ll 9960XY 26030.1755 43605.0159", 0, "40.3000 72.0001\n", ""},
+        {"td2ll 7970YW 51886.6124 28687.3178", 0, "58.0002 -5.0003\n", "warning"},
+        {"ll2td 7980WY 29.30 85.00", 0, "14183.0949 46488.3267\n", ""},
+        {"ll2td 9960YX 41.00 71.00", 0, "43765.7408 25536.4606\n", ""},
+        {"ll2td 7970YW 58.00 -5.00", 0, "51886.6125 28687.3178\n", ""},
+        {"hd 7980WY 30.0 80.0 31.0 80.0", 0, "359.999993 59.86\n", ""},
+        {"hd 7980WY 30.0 80.0 29.3 81.15", 0, "245.684578 71.82\n", ""},
+        {"hd 7980WY 30.0 80.0 30.0 79.0 --magnetic 5", 0, "94.749995 52.10\n", ""},
+        {"hd 7980WY 30.0 80.0 31.0 80.0 --magnetic -5", 0, "354.999993 59.86\n", ""},
+        // Identical points: heading 0 plus the correction, distance 0.
+        {"hd 7980WY 30.0 80.0 30.0 80.0 --magnetic -3.5", 0, "-3.500000 0.00\n", ""},
+        {"hd 9960YX 0 0 0 180", 0, "0.000000 10801.26\n", ""},
+    };
+    for (const Case& c : cases) check(c);
+}
+
+TEST(Convert, ChoosingBetweenTheCrossings) {
+    // 7980 W/Y off the Carolinas (33 30 N 77 30 W): with no reference the
+    // standard root lands inland near 29 38 N 81 52 W, with a warning.
+    const Case cases[] = {
+        {"td2ll 7980WY 14545.3 45154.1", 0, "29.3824 81.5222\n", "33.3001 77.2959"},
+        {"td2ll 7980WY 14545.3 45154.1 --near 34.00 78.00", 0, "33.3001 77.2959\n", ""},
+        {"td2ll 7980WY 14545.3 45154.1 --near 29.00 82.00", 0, "29.3824 81.5222\n", ""},
+        {"td2ll 7980WY 14545.3 45154.1 --all", 0, "29.3824 81.5222\n33.3001 77.2959\n", ""},
+        {"td2ll 9960XY 26030.1755 43605.0159 --all", 0, "-36.4601 -99.4612\n40.3000 72.0001\n", ""},
+        {"td2ll 7980WY 14545.3 45154.1 --near 34.00", 2, "", "--near"},
+        {"td2ll 7980WY 14545.3 45154.1 --near 34 78 --all", 2, "", "excludes"},
+        {"td2ll 7980WY 14545.3 45154.1 --near 34 north", 2, "", "malformed longitude"},
+    };
+    for (const Case& c : cases) check(c);
+}
+
+TEST(Convert, RefusalsAndTheirStatus) {
+    const Case cases[] = {
+        {"td2ll 7980WY 11000 46488.3", 1, "", "out of range"},
+        {"td2ll 7980WY 14183.1 43000", 1, "", "out of range"},
+        {"td2ll 7980WY 11001 47151", 1, "", "do not meet"},
+        {"td2ll 7980WW 14183.1 46488.3", 2, "", "twice"},
+        {"ll2td 7930XZ 29.30 85.00", 2, "", "unknown triplet"},
+        {"hd 1234XY 30 80 31 80", 2, "", "unknown triplet"},
+        {"td2ll 7980wy 14183.1 46488.3", 2, "", "unknown triplet"},
+        {"td2ll 7980WYZ 14183.1 46488.3", 2, "", "unknown triplet"},
+        {"td2ll 7980WY abc 46488.3", 2, "", "malformed TD1"},
+        {"td2ll 7980WY 14183.1 4e4", 2, "", "malformed TD2"},
+        {"td2ll 7980WY nan 46488.3", 2, "", "malformed TD1"},
+        {"td2ll 7980WY 1.2.3 46488.3", 2, "", "malformed TD1"},
+        {"td2ll 7980WY inf 46488.3", 2, "", "malformed TD1"},
+        {"ll2td 7980WY 95 80", 2, "", "beyond 90"},
+        {"ll2td 7980WY 29.30 185.00", 2, "", "beyond 180"},
+        {"ll2td 7980WY '' 85", 2, "", "malformed latitude"},
+        {"hd 7980WY 30 80 31 80 --magnetic east", 2, "", "malformed magnetic"},
+        {"hd 7980WY 30 80 31 80 --magnetic 1000", 2, "", "beyond 360"},
+        {"hd 7980WY 30 80 31", 2, "", "required"},
+        {"ll2td", 2, "", "required"},
+    };
+    for (const Case& c : cases) check(c);
+}
+
+TEST(Convert, HugeNumbersAreRefusedNotPrinted) {
+    const std::string huge = "1" + std::string(400, '0');
+    for (const std::string& args :
+         {"td2ll 7980WY " + huge + " 46488.3", "ll2td 7980WY " + huge + " 80",
+          "hd 7980WY 30 80 31 80 --magnetic " + huge}) {
+        const ToolRun r = wqbook(args);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_EQ(r.out, "") << args;
+    }
+    // A long but finite TD is read and refused by the range test.
+    const ToolRun r = wqbook("td2ll 7980WY 99999999999999999999 46488.3");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+}
+
+TEST(Convert, HelpOnTheToolAndEachSubcommand) {
+    struct HelpCase {
+        const char* args;
+        const char* has;
+    };
+    const HelpCase cases[] = {{"--help", "td2ll"},         {"td2ll --help", "--near"},
+                              {"td2ll --help", "--all"},   {"ll2td --help", "LAT"},
+                              {"hd --help", "--magnetic"}, {"hd --help", "DMS form"}};
+    for (const HelpCase& c : cases) {
+        const ToolRun r = wqbook(c.args);
+        EXPECT_EQ(r.status, 0) << c.args;
+        EXPECT_NE(r.out.find(c.has), std::string::npos) << c.args << "\n" << r.out;
+    }
+}
+
+}  // namespace
