@@ -87,15 +87,18 @@ std::string number_text(double value) {
     if (decimals < 0) decimals = 0;
     if (decimals > kMostDecimals) decimals = kMostDecimals;
     std::snprintf(buf, sizeof buf, "%.*f", decimals, magnitude);
-    std::string digits = buf;
-    if (digits.find('.') != std::string::npos) {
-        while (!digits.empty() && digits.back() == '0') digits.pop_back();
-        if (!digits.empty() && digits.back() == '.') digits.pop_back();
+    std::string_view digits = buf;
+    if (digits.find('.') != std::string_view::npos) {
+        while (!digits.empty() && digits.back() == '0') digits.remove_suffix(1);
+        if (!digits.empty() && digits.back() == '.') digits.remove_suffix(1);
     }
-    if (digits.empty()) digits = "0";
-    if (digits == "0") return " 0";  // zero, also a value too small to show, has no sign
-    if (digits.size() > 1 && digits[0] == '0' && digits[1] == '.') digits.erase(0, 1);
-    return (negative ? "-" : " ") + digits;
+    // Zero, also a value too small to show, has no sign.
+    if (digits.empty() || digits == "0") return " 0";
+    // No digit before the point when the integer part is 0.
+    if (digits.size() > 1 && digits[0] == '0' && digits[1] == '.') digits.remove_prefix(1);
+    std::string text(1, negative ? '-' : ' ');
+    text.append(digits);
+    return text;
 }
 
 }  // namespace
