@@ -16,8 +16,8 @@ namespace wq {
 // order of the pairs and of the letters in each pair is significant: the
 // first letter is the secondary of TD1.
 struct ChainListEntry {
-    std::string_view entry;        // "7980 - Southeast USA       ": GRI, then the name
-    int pair_count;                // 0: the pair below is taken without asking
+    std::string_view entry;  // "7980 - Southeast USA       ": GRI, then the name
+    int pair_count;          // 0: the pair below is taken without asking
     std::array<std::string_view, 6> pairs;
 };
 extern const std::array<ChainListEntry, 15> kChainList;

@@ -186,13 +186,10 @@ CrossingSet solve_crossings(const Triplet& t, double td1, double td2) {
     for (double psi : roots) {
         const double rho = quadrant_angle(c2, std::cos(psi - a2) * sB2 + std::sin(r[1]));
         out.crossing[static_cast<std::size_t>(out.count++)] = carry_to_ellipsoid(t, psi, rho);
-        if (spread == 0.0) break;  // the lines touch: one crossing
+        // The lines touch (x = 1 or -1): both roots name one direction.
+        if (spread == 0.0 || spread >= kPi) break;
     }
     return out;
-}
-
-double dms_of(double degrees) {
-    return degrees_to_dms(degrees);
 }
 
 // Mode 2's choice between the crossings: the one nearer the reference when
@@ -218,8 +215,8 @@ void td_to_position(int16_t& mode, double td1, double td2, double& lat, double& 
         return;
     }
     const RawCrossing& c = set.crossing[choose_crossing(set)];
-    lat = dms_of(c.latitude_degrees);
-    lon = dms_of(c.longitude_degrees);
+    lat = degrees_to_dms(c.latitude_degrees);
+    lon = degrees_to_dms(c.longitude_degrees);
 }
 
 void heading_distance(double lat1, double lon1, double& lat2_heading, double& lon2_distance) {
@@ -288,8 +285,8 @@ int loran_crossings(double td1, double td2, std::array<Crossing, 2>& out) {
     const CrossingSet set = solve_crossings(g_engine.triplet, td1, td2);
     for (int i = 0; i < set.count; ++i) {
         const RawCrossing& c = set.crossing[static_cast<std::size_t>(i)];
-        out[static_cast<std::size_t>(i)] = {dms_of(c.latitude_degrees), dms_of(c.longitude_degrees),
-                                            c.from_master_nm};
+        out[static_cast<std::size_t>(i)] = {degrees_to_dms(c.latitude_degrees),
+                                            degrees_to_dms(c.longitude_degrees), c.from_master_nm};
     }
     return set.count;
 }

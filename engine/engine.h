@@ -22,16 +22,22 @@ constexpr int16_t CALC_BAD_TD = 12;
 
 // The engine's single entry point.
 //   mode 1: a = magnetic correction (signed degrees), triplet_code = 6 chars
-//   mode 2: a, b = TD1, TD2 in; c, d = latitude, longitude out; on a bad TD
-//           mode becomes CALC_BAD_TD and c, d are untouched
+//   mode 2: a, b = TD1, TD2 in; c, d = latitude, longitude out, rounded to
+//           whole seconds. On a TD out of range, or TDs whose lines of
+//           position do not meet, mode becomes CALC_BAD_TD and c, d are
+//           untouched. Of the two crossings it takes the one nearer the
+//           reference when one is set; otherwise the only one within
+//           kCrossingReachNm of the master; otherwise the standard root.
 //   mode 3: a, b = point 1; c, d = point 2 in; c = heading, d = distance out
+//           (identical points: heading 0 + correction, distance 0)
 //   mode 4: c, d = position in; a, b = TD1, TD2 out
 // Modes 2-4 work on the triplet of the latest mode-1 call.
 void loran_calc(int16_t& mode, double& a, double& b, double& c, double& d,
                 std::string_view triplet_code);
 
 // Reference position for choosing between the two crossings of the lines of
-// position (DMS form). A book sets it from its pages when it is opened.
+// position (DMS form). A book sets it from its pages when it is opened. A
+// latitude or longitude that is not a finite number clears it.
 void loran_set_reference(double latitude_dms, double longitude_dms);
 void loran_clear_reference();
 bool loran_reference_set();
@@ -53,8 +59,9 @@ int loran_crossings(double td1, double td2, std::array<Crossing, 2>& out);
 
 // Called when a triplet cannot be set up, with the lines of the stop report.
 // The program installs a hook that gives the terminal back, prints the lines
-// and ends with a non-zero status; it must not return. The default prints
-// to stderr and exits with status 3.
+// and ends with a non-zero status; it must not return (should one return,
+// the previous triplet stays set up). The default, also restored by
+// passing nullptr, prints to stderr and exits with status 3.
 using EngineStopHook = void (*)(const char* lines);
 void set_engine_stop_hook(EngineStopHook hook);
 

@@ -121,9 +121,13 @@ GeodesicLine geodesic_inverse(const GeoPoint& p1, const GeoPoint& p2) {
     const double V = 2.0 * sh * sh * cm * cm / k;
     const double X = U + V;
     const double Y = U - V;
-    const double T = delta / std::sin(delta);
+    // delta = 2 arcsin q, so sin delta and cos delta follow from q and k
+    // without two more trigonometric calls.
+    const double sin_delta = 2.0 * q * std::sqrt(1.0 - k);
+    const double cos_delta = 1.0 - 2.0 * k;
+    const double T = delta / sin_delta;
     const double D = 4.0 * T * T;
-    const double E = 2.0 * std::cos(delta);
+    const double E = 2.0 * cos_delta;
     const double A = D * E;
     const double C = T - (A - E) / 2.0;
     const double B = 2.0 * D;
@@ -132,7 +136,7 @@ GeodesicLine geodesic_inverse(const GeoPoint& p1, const GeoPoint& p2) {
     const double z3 = D * X * Y;
     const double delta2 = (z1 - z2 + z3) * f * f / 64.0;  // second-order term
     const double delta1 = (T * X - Y) * f / 4.0;          // first-order term
-    double s = (T - delta1 + delta2) * std::sin(delta);
+    double s = (T - delta1 + delta2) * sin_delta;
 
     const double Mz = 32.0 * T - (20.0 * T - A) * X - (B + 4.0) * Y;
     const double F = 2.0 * Y - (4.0 - X) * E;

@@ -65,20 +65,21 @@ int alert_box(Ui& ui, int style, std::string_view text, int row1, int col1, int 
     const Details saved{st.event_code, st.event_button, st.event_field,
                         st.event_row,  st.event_col,    st.event_scroll};
 
-    window_open(ui, kAlertHandle, row1, col1, row2, col2, kAlertFore, kAlertBack,
-                kAlertFore, kAlertBack, kAlertHighlight, false, false, false, true, 1, "");
+    window_open(ui, kAlertHandle, row1, col1, row2, col2, kAlertFore, kAlertBack, kAlertFore,
+                kAlertBack, kAlertHighlight, false, false, false, true, 1, "");
     if (window_current(ui) != kAlertHandle) return 0;
 
     window_locate(ui, 1, 1);
-    const WindowInfo& w = *detail::current_window(ui);
+    WindowInfo& w = *detail::current_window(ui);
+    // Text never runs into the separator and the buttons, not even a line
+    // that wraps or continues past the last text row: it is cut there.
+    w.print_limit = height - 2;
     std::size_t start = 0;
     for (;;) {
         std::size_t bar = text.find('|', start);
-        std::string_view line = text.substr(start, bar == std::string_view::npos
-                                                       ? std::string_view::npos
-                                                       : bar - start);
-        // Text never runs into the separator and the buttons.
-        if (w.print_row > height - 2) break;
+        std::string_view line = text.substr(
+            start, bar == std::string_view::npos ? std::string_view::npos : bar - start);
+        if (w.print_row > w.print_limit) break;
         window_print(ui, style, line);
         if (bar == std::string_view::npos) break;
         start = bar + 1;
@@ -99,8 +100,12 @@ int alert_box(Ui& ui, int style, std::string_view text, int row1, int col1, int 
     while (chosen < 0) {
         switch (detail::window_event(ui, 0, false)) {
             case kEvEnter:
-            case kEvSpace: chosen = focus; break;
-            case kEvButton: chosen = dialog_event(ui, 1); break;
+            case kEvSpace:
+                chosen = focus;
+                break;
+            case kEvButton:
+                chosen = dialog_event(ui, 1);
+                break;
             case kEvEscape: {
                 chosen = 0;
                 for (int i = 0; i < n; ++i)
@@ -118,7 +123,8 @@ int alert_box(Ui& ui, int style, std::string_view text, int row1, int col1, int 
                 focus = next;
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
     window_close(ui, kAlertHandle);

@@ -52,7 +52,11 @@ std::string describe(const Event& e) {
         case Key::Char:
             if (e.ch >= 32 && e.ch < 127) return std::string("'") + static_cast<char>(e.ch) + "'";
             return "Char " + std::to_string(e.ch);
-        case Key::F: return "F" + std::to_string(e.n);
+        case Key::F: {
+            std::string s = "F";
+            s += std::to_string(e.n);
+            return s;
+        }
         case Key::Up: return "Up";
         case Key::Down: return "Down";
         case Key::Left: return "Left";
@@ -69,8 +73,18 @@ std::string describe(const Event& e) {
         case Key::Enter: return "Enter";
         case Key::Escape: return "Esc";
         case Key::CtrlEnd: return "C-End";
-        case Key::Alt: return std::string("A-") + static_cast<char>(e.ch);
-        case Key::Click: return "Click " + std::to_string(e.row) + "," + std::to_string(e.col);
+        case Key::Alt: {
+            std::string s = "A-";
+            s += static_cast<char>(e.ch);
+            return s;
+        }
+        case Key::Click: {
+            std::string s = "Click ";
+            s += std::to_string(e.row);
+            s += ',';
+            s += std::to_string(e.col);
+            return s;
+        }
         case Key::Resize: return "Resize";
         case Key::None: return "None";
     }

@@ -188,19 +188,21 @@ void draw_dropdown(Ui& ui, const MenuState& s, int m, int cursor_item) {
     }
 }
 
-// Where the cursor starts: the first item that can be chosen; when none can,
-// the first item that is not a separator (Enter there beeps); 0 for none.
+// The cursor moves over every line but the separators: a disabled item can
+// carry it (drawn in the disabled colour) and beeps when it is chosen.
+bool cursor_line(const MenuEntry& e) {
+    return e.state != kMenuEmpty && !is_separator(e);
+}
+
+// Where the cursor starts: the first line that is not a separator; 0 for none.
 int first_cursor(const MenuState& s, int m) {
-    auto lines = item_lines(s, m);
-    for (int i : lines)
-        if (selectable(s.menus[m][i])) return i;
-    for (int i : lines)
-        if (!is_separator(s.menus[m][i])) return i;
+    for (int i : item_lines(s, m))
+        if (cursor_line(s.menus[m][i])) return i;
     return 0;
 }
 
-// The next item that can be chosen from `cur` in direction `dir`, round the
-// ends; `cur` itself when there is no other.
+// The next line from `cur` in direction `dir` that is not a separator, round
+// the ends; `cur` itself when there is no other.
 int step_cursor(const MenuState& s, int m, int cur, int dir) {
     auto lines = item_lines(s, m);
     int n = static_cast<int>(lines.size());
@@ -209,7 +211,7 @@ int step_cursor(const MenuState& s, int m, int cur, int dir) {
     if (pos == n) pos = dir > 0 ? n - 1 : 0;
     for (int k = 1; k <= n; ++k) {
         int i = lines[static_cast<std::size_t>(((pos + dir * k) % n + n) % n)];
-        if (selectable(s.menus[m][i])) return i;
+        if (cursor_line(s.menus[m][i])) return i;
     }
     return cur;
 }
@@ -218,7 +220,7 @@ int edge_cursor(const MenuState& s, int m, bool last) {
     auto lines = item_lines(s, m);
     if (last) std::reverse(lines.begin(), lines.end());
     for (int i : lines)
-        if (selectable(s.menus[m][i])) return i;
+        if (cursor_line(s.menus[m][i])) return i;
     return 0;
 }
 

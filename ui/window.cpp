@@ -71,6 +71,16 @@ void save_covered(Ui& ui, WindowInfo& w) {
     save_screen_block(ui, top, left, bottom, right, w.covered);
 }
 
+// Shadow: the column pair right of the frame from its second row down, and
+// the row below the frame from its third column on.
+void draw_shadow(Ui& ui, const WindowInfo& w) {
+    Screen& s = ui.screen;
+    int top = w.row1 - 1, left = w.col1 - 1, bottom = w.row2 + 1, right = w.col2 + 1;
+    for (int r = top + 1; r <= bottom + 1; ++r)
+        for (int c = right + 1; c <= right + 2; ++c) shade(s, r, c);
+    for (int c = left + 2; c <= right; ++c) shade(s, bottom + 1, c);
+}
+
 void draw_window(Ui& ui, const WindowInfo& w) {
     Screen& s = ui.screen;
     int top = w.row1 - 1, left = w.col1 - 1, bottom = w.row2 + 1, right = w.col2 + 1;
@@ -81,11 +91,13 @@ void draw_window(Ui& ui, const WindowInfo& w) {
         int col = w.col1 + (w.width() - static_cast<int>(t.size())) / 2;
         s.put(top, col, t, w.highlight, w.back);
     }
-    // Shadow: the column pair right of the frame from its second row down,
-    // and the row below the frame from its third column on.
-    for (int r = top + 1; r <= bottom + 1; ++r)
-        for (int c = right + 1; c <= right + 2; ++c) shade(s, r, c);
-    for (int c = left + 2; c <= right; ++c) shade(s, bottom + 1, c);
+    draw_shadow(ui, w);
+}
+
+// The window's own look: interior and frame, without the shadow. The corner
+// rule keeps this rectangle on the screen.
+void save_face(Ui& ui, const WindowInfo& w, ScreenBlock& face) {
+    save_screen_block(ui, w.row1 - 1, w.col1 - 1, w.row2 + 1, w.col2 + 1, face);
 }
 
 // Moves the interior up one row and blanks the last row in the window colours.
@@ -97,12 +109,15 @@ void scroll_up(Ui& ui, const WindowInfo& w) {
 }
 
 // Makes sure the print row lies in the interior: a print below the last row
-// scrolls the interior first.
-void ensure_row(Ui& ui, WindowInfo& w) {
+// scrolls the interior first. With a print limit the rows below it are not
+// for text; the print is dropped there instead (false).
+bool ensure_row(Ui& ui, WindowInfo& w) {
+    if (w.print_limit > 0) return w.print_row <= w.print_limit;
     if (w.print_row > w.height()) {
         scroll_up(ui, w);
         w.print_row = w.height();
     }
+    return true;
 }
 
 void next_row(WindowInfo& w) {
@@ -117,7 +132,7 @@ int round_half_even(double x) {
 
 // Mode 1: what fits on the row from the print position.
 void print_fit(Ui& ui, WindowInfo& w, std::string_view text) {
-    ensure_row(ui, w);
+    if (!ensure_row(ui, w)) return;
     int room = std::max(0, w.width() - w.print_col + 1);
     std::string_view part = text.substr(0, std::min<std::size_t>(text.size(), room));
     detail::window_put(ui, w, w.print_row, w.print_col, part, w.print_fore, w.print_back, false);
@@ -128,7 +143,7 @@ void print_fit(Ui& ui, WindowInfo& w, std::string_view text) {
 void print_continue(Ui& ui, WindowInfo& w, std::string_view text) {
     do {
         if (w.print_col > w.width() && !text.empty()) next_row(w);
-        ensure_row(ui, w);
+        if (!ensure_row(ui, w)) return;
         std::size_t room = static_cast<std::size_t>(w.width() - w.print_col + 1);
         std::string_view part = text.substr(0, std::min(text.size(), room));
         detail::window_put(ui, w, w.print_row, w.print_col, part, w.print_fore, w.print_back,
@@ -144,7 +159,7 @@ void print_continue(Ui& ui, WindowInfo& w, std::string_view text) {
 void print_wrap(Ui& ui, WindowInfo& w, std::string_view text) {
     do {
         if (w.print_col > w.width() && !text.empty()) next_row(w);
-        ensure_row(ui, w);
+        if (!ensure_row(ui, w)) return;
         std::size_t room = static_cast<std::size_t>(w.width() - w.print_col + 1);
         std::string_view part = text;
         std::size_t skip = 0;
@@ -173,7 +188,7 @@ void print_wrap(Ui& ui, WindowInfo& w, std::string_view text) {
 
 // Mode 4: centred on the print row.
 void print_centre(Ui& ui, WindowInfo& w, std::string_view text) {
-    ensure_row(ui, w);
+    if (!ensure_row(ui, w)) return;
     int width = w.width();
     int length = static_cast<int>(text.size());
     int col = 1;
@@ -252,25 +267,22 @@ void window_close(Ui& ui, int handle) {
     if (it == st.order.end()) return;
     std::size_t pos = static_cast<std::size_t>(it - st.order.begin());
 
-    // Windows opened after this one keep their look: take what they show now,
-    // put the screen back down to this window, then lay them on again, each
-    // saving what now lies under it.
-    std::vector<ScreenBlock> shown;
-    for (std::size_t i = pos + 1; i < st.order.size(); ++i) {
-        WindowInfo& w = st.windows[static_cast<std::size_t>(st.order[i])];
-        int top, left, bottom, right;
-        covered_area(w, top, left, bottom, right);
-        shown.emplace_back();
-        save_screen_block(ui, top, left, bottom, right, shown.back());
-    }
+    // Windows opened after this one keep their look. Peel them off from the
+    // top: each, once it is the top one, shows exactly its own face (frame
+    // and interior), which is kept before what it covered is put back. With
+    // this window gone too, lay them on again from the bottom, each saving
+    // what now lies under it and casting its shadow on that.
+    std::vector<ScreenBlock> faces(st.order.size());
     for (std::size_t i = st.order.size(); i-- > pos;) {
         const WindowInfo& w = st.windows[static_cast<std::size_t>(st.order[i])];
+        if (i > pos) save_face(ui, w, faces[i]);
         restore_screen_block(ui, w.cover_row, w.cover_col, w.covered);
     }
     for (std::size_t i = pos + 1; i < st.order.size(); ++i) {
         WindowInfo& w = st.windows[static_cast<std::size_t>(st.order[i])];
         save_covered(ui, w);
-        restore_screen_block(ui, w.cover_row, w.cover_col, shown[i - pos - 1]);
+        restore_screen_block(ui, w.row1 - 1, w.col1 - 1, faces[i]);
+        draw_shadow(ui, w);
     }
     st.windows[static_cast<std::size_t>(handle)] = WindowInfo{};
     st.order.erase(st.order.begin() + static_cast<std::ptrdiff_t>(pos));

@@ -51,6 +51,10 @@ struct WindowInfo {
     // Print position (interior coordinates) and the colours of printed text.
     int print_row = 1, print_col = 1;
     int print_fore = 7, print_back = 0;
+    // Rows 1..print_limit take printed text and nothing prints below them
+    // (no scrolling); 0: the whole interior, scrolling at the bottom. The
+    // alert box keeps its separator and button rows this way.
+    int print_limit = 0;
     std::array<ButtonInfo, kButtonCount + 1> buttons{};       // index 0 unused
     std::array<EditFieldInfo, kEditFieldCount + 1> fields{};  // index 0 unused
 

@@ -165,6 +165,43 @@ TEST_F(BookSelection, TwentyFiveBooksEndAndPgUp) {
     EXPECT_EQ(text_of(sh.settings.book_suffix), "A10");
 }
 
+struct ClickCase {
+    std::string keys;
+    std::string chosen;
+};
+
+TEST_F(BookSelection, ClicksOnTheListAndTheScrollBar) {
+    for (int i = 1; i <= 25; ++i) {
+        char suffix[4];
+        std::snprintf(suffix, sizeof suffix, "A%02d", i);
+        write_book(suffix, "7980WY", {});
+    }
+    // The list shows interior rows 1-10 at screen rows 6-15 from column 34;
+    // the scroll bar is column 47, its arrows on rows 5 and 16, the track
+    // position p on row 5 + p.
+    const ClickCase cases[] = {
+        {"{Click 8,40}", "A03"},              // the third line
+        {"{End}{Click 8,40}", "A19"},         // the third line of entries 17-26
+        {"{Click 10,47}", "A13"},             // track 5: 5 x 26 / 10 = 13
+        {"{Click 6,47}", "A03"},              // track 1: 2.6 goes to 3
+        {"{Down}{Down}{Click 5,47}", "A02"},  // the up arrow
+        {"{Click 16,47}{Click 16,47}", "A03"},
+    };
+    for (const ClickCase& c : cases) {
+        ASSERT_TRUE(run(c.keys + "{Enter}", [&] { book_selection_dialog(sh); })) << c.keys;
+        EXPECT_EQ(trimmed(sh.settings.book_suffix), c.chosen) << c.keys;
+    }
+    // A click below the last entry of a short list selects nothing.
+    for (int i = 1; i <= 25; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "QZ50BOOK.A%02d", i);
+        if (i > 1) std::filesystem::remove(name);
+    }
+    set_text(sh.settings.book_suffix, "XXX");
+    ASSERT_TRUE(run("{Click 12,40}{Enter}", [&] { book_selection_dialog(sh); }));
+    EXPECT_EQ(trimmed(sh.settings.book_suffix), "A01");
+}
+
 TEST_F(BookSelection, PgDnInAShortListSelectsTheFirstEntry) {
     write_book("ABC", "7980WY", {});
     write_book("DEF", "9960YX", {});

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 #include <set>
 #include <string>
@@ -12,6 +14,7 @@
 #include "ui/cp437.h"
 #include "ui/curses/curses_backend.h"
 #include "ui/curses/keys.h"
+#include "ui/screen.h"
 
 namespace wq {
 namespace {
@@ -183,6 +186,108 @@ TEST(CursesColours, PcOrderToCursesNumbers) {
     for (const TestCase& tc : cases)
         EXPECT_EQ(curses_colour(tc.pc, tc.colours), tc.expected)
             << "PC colour " << tc.pc << " of " << tc.colours;
+}
+
+TEST(CursesGlyphs, NoCodeIsSentAsAControlCharacter) {
+    const std::string line_letters = "xqlkmjtuwvna0f";
+    for (int code = 0; code < 256; ++code) {
+        auto b = static_cast<uint8_t>(code);
+        TerminalGlyph u = terminal_glyph(b, true);
+        EXPECT_EQ(uint32_t{u.ch}, uint32_t{cp437_to_unicode(b)}) << "code " << code;
+        EXPECT_EQ(u.acs, 0) << "code " << code;
+        TerminalGlyph a = terminal_glyph(b, false);
+        if (a.acs != 0) {
+            EXPECT_NE(line_letters.find(a.acs), std::string::npos) << "code " << code;
+        } else {
+            EXPECT_TRUE(a.ch >= 0x20 && a.ch < 0x7F)
+                << "code " << code << " sent as " << uint32_t{a.ch};
+            if (code >= 32 && code < 127) {
+                EXPECT_EQ(uint32_t{a.ch}, static_cast<uint32_t>(code)) << "code " << code;
+            }
+        }
+    }
+    struct TestCase {
+        int code;
+        char32_t ch;
+        char acs;
+    };
+    const TestCase ascii_cases[] = {
+        {27, U'?', 0},    {7, U'?', 0},     {155, U'?', 0},   {0, U' ', 0},     {255, U' ', 0},
+        {179, U'?', 'x'}, {205, U'?', 'q'}, {201, U'?', 'l'}, {217, U'?', 'j'}, {199, U'?', 't'},
+        {182, U'?', 'u'}, {197, U'?', 'n'}, {177, U'?', 'a'}, {219, U'?', '0'}, {248, U'?', 'f'},
+        {234, U'?', 0},   {'A', U'A', 0},
+    };
+    for (const TestCase& tc : ascii_cases) {
+        TerminalGlyph g = terminal_glyph(static_cast<uint8_t>(tc.code), false);
+        EXPECT_EQ(uint32_t{g.ch}, uint32_t{tc.ch}) << "code " << tc.code;
+        EXPECT_EQ(g.acs, tc.acs) << "code " << tc.code;
+    }
+}
+
+// Runs the real backend on a terminal of type xterm-256color whose output
+// goes to a file, presents `screen` and returns every byte it wrote.
+std::string terminal_bytes(const Screen& screen, const char* locale) {
+    std::string saved_locale = std::setlocale(LC_ALL, nullptr);
+    EXPECT_NE(std::setlocale(LC_ALL, locale), nullptr) << locale;
+    setenv("LINES", "25", 1);
+    setenv("COLUMNS", "80", 1);
+    std::FILE* out = std::tmpfile();
+    std::FILE* in = std::fopen("/dev/null", "r");
+    std::string bytes;
+    if (out != nullptr && in != nullptr) {
+        {
+            CursesBackend backend(out, in, "xterm-256color");
+            EXPECT_TRUE(backend.ok()) << backend.error();
+            backend.present(screen, Cursor{});
+        }
+        std::fflush(out);
+        std::rewind(out);
+        char buf[4096];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, out)) > 0;) bytes.append(buf, n);
+    }
+    if (out != nullptr) std::fclose(out);
+    if (in != nullptr) std::fclose(in);
+    unsetenv("LINES");
+    unsetenv("COLUMNS");
+    std::setlocale(LC_ALL, saved_locale.c_str());
+    return bytes;
+}
+
+// A name read from a data file may hold any byte. The terminal must see
+// glyphs, never the escape sequence, bell or other control the bytes spell.
+const std::string kHostileName(
+    "\x1b]0;owned\x07\x1b[2J\x9b"
+    "1m\x0e\x00\x7f",
+    20);
+
+TEST(CursesBackendOutput, DataBytesReachAUtf8TerminalAsGlyphs) {
+    Screen screen;
+    screen.put(5, 10, kHostileName, 15, 1);
+    std::string bytes = terminal_bytes(screen, "C.UTF-8");
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_NE(bytes.find(cp437_to_utf8(kHostileName)), std::string::npos)
+        << "the name is not sent as its glyphs";
+    EXPECT_NE(bytes.find("\u2190]0;owned\u2022\u2190[2J\u00a2"
+                         "1m\u266b\u2007\u2302"),
+              std::string::npos);
+    EXPECT_EQ(bytes.find("\x1b]"), std::string::npos) << "an operating system command went out";
+    EXPECT_EQ(bytes.find('\x07'), std::string::npos) << "a bell went out";
+    EXPECT_EQ(bytes.find('\x0e'), std::string::npos) << "a shift-out went out";
+    EXPECT_EQ(bytes.find(std::string(1, '\0')), std::string::npos) << "a NUL went out";
+}
+
+TEST(CursesBackendOutput, DataBytesReachAnAsciiTerminalAsPlainCharacters) {
+    Screen screen;
+    screen.put(5, 10, kHostileName, 15, 1);
+    screen.put(7, 10, "\xDA\xC4\xBF", 7, 0);  // a frame corner still draws as a line
+    std::string bytes = terminal_bytes(screen, "C");
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_NE(bytes.find("?]0;owned??[2J?1m? ?"), std::string::npos);
+    EXPECT_EQ(bytes.find("\x1b]"), std::string::npos);
+    EXPECT_EQ(bytes.find('\x07'), std::string::npos);
+    EXPECT_EQ(bytes.find('\x0e'), std::string::npos);
+    for (unsigned char b : bytes) EXPECT_LT(b, 0x80) << "a byte above ASCII went out";
+    EXPECT_NE(bytes.find("lqk"), std::string::npos) << "no line-drawing characters";
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ wait_for "Data File"
 keys F
 wait_for "Data Books"
 wait_for "Make Another"
-keys End Enter
+keys Down Enter                 # the list holds DEM and "Make Another"
 wait_for "Enter a unique three character file SUFFIX"
 keys -l "e2e"
 keys Enter

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <string>
 
 #include "engine/engine.h"
@@ -165,6 +166,37 @@ TEST_F(Calc, PairOrderSetsWhichSecondaryGivesTd1) {
     EXPECT_LT(yx.td2, 45000);  // X's coding delay + 20000
 }
 
+// Whatever positions and TDs come in, the answers are numbers: mode 2 gives
+// a position or CALC_BAD_TD, modes 3 and 4 finite values.
+TEST_F(Calc, NoInputGivesNaN) {
+    std::mt19937 rng(4990);
+    std::uniform_real_distribution<double> lat(-90.0, 90.0), lon(-180.0, 180.0), td(0.0, 100000.0);
+    for (const test::OfferedChain& chain : test::offered_chains()) {
+        const std::string code = chain.gri + chain.pairs[0];
+        set_triplet(code);
+        for (int i = 0; i < 2000; ++i) {
+            // Whole degrees now and then: poles, the date line, stations' meridians.
+            const double la = i % 5 == 0 ? std::round(lat(rng)) : test::exact_dms(lat(rng));
+            const double lo = i % 7 == 0 ? std::round(lon(rng)) : test::exact_dms(lon(rng));
+            const test::Tds t = tds_at(la, lo);
+            ASSERT_TRUE(std::isfinite(t.td1) && std::isfinite(t.td2))
+                << code << " " << la << ", " << lo;
+            int16_t mode = CALC_HEADING_DISTANCE;
+            double a = la, b = lo, c = test::exact_dms(lat(rng)), d = test::exact_dms(lon(rng));
+            loran_calc(mode, a, b, c, d, "");
+            ASSERT_TRUE(std::isfinite(c) && std::isfinite(d)) << code << " " << la << ", " << lo;
+            const double td1 = i % 2 ? t.td1 : td(rng), td2 = i % 3 ? t.td2 : td(rng);
+            const test::Fixed f = position_of(td1, td2);
+            if (f.mode == CALC_TD_TO_POSITION) {
+                ASSERT_TRUE(std::isfinite(f.lat) && std::isfinite(f.lon))
+                    << code << " " << td1 << " " << td2;
+            } else {
+                ASSERT_EQ(f.mode, CALC_BAD_TD);
+            }
+        }
+    }
+}
+
 // ---- set-up failures -------------------------------------------------------
 
 std::string g_report;
@@ -261,6 +293,24 @@ TEST_F(Calc, CrossingsListTheStandardRootFirst) {
     EXPECT_GT(x[0].distance_from_master_nm, 10000);
     EXPECT_NEAR(x[1].latitude_dms, 40.30, 1e-9);
     EXPECT_NEAR(x[1].longitude_dms, 72.0001, 1e-9);
+}
+
+TEST_F(Calc, FarCrossingOfAnEastChainKeepsItsLongitudeWithin180) {
+    // 5970 lies at 129 E (longitude -129): the far crossing of these TDs
+    // comes out of the direct step at about 204 E, which is 156 W.
+    set_triplet("5970XZ");
+    std::array<Crossing, 2> x{};
+    const int n = loran_crossings(32879.249489143876, 48077.900188169442, x);
+    ASSERT_EQ(n, 2);
+    for (int i = 0; i < n; ++i) {
+        const double lon = dms_to_degrees(x[static_cast<std::size_t>(i)].longitude_dms);
+        EXPECT_LE(lon, 180.0) << "crossing " << i;
+        EXPECT_GT(lon, -180.0) << "crossing " << i;
+    }
+    const double far = x[0].distance_from_master_nm > x[1].distance_from_master_nm
+                           ? x[0].longitude_dms
+                           : x[1].longitude_dms;
+    EXPECT_NEAR(dms_to_degrees(far), 360.0 - 204.095, 0.01);
 }
 
 TEST_F(Calc, ReferenceChoosesTheNearerCrossing) {

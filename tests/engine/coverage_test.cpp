@@ -91,6 +91,13 @@ TEST_F(Coverage, ModeTwoLandsOnTheRealCrossing) {
                 std::array<Crossing, 2> x{};
                 const int n = loran_crossings(c.tds.td1, c.tds.td2, x);
                 if (n == 0) return;  // counted as a miss below
+                for (int i = 0; i < n; ++i) {
+                    // Every crossing, however far, is a position of the usual ranges.
+                    const Crossing& one = x[static_cast<std::size_t>(i)];
+                    EXPECT_LE(std::fabs(dms_to_degrees(one.latitude_dms)), 90.0);
+                    EXPECT_LE(std::fabs(dms_to_degrees(one.longitude_dms)), 180.0)
+                        << chain.gri << pair << " " << c.tds.td1 << " " << c.tds.td2;
+                }
                 double err[2] = {1e9, 1e9};
                 for (int i = 0; i < n; ++i)
                     err[i] =

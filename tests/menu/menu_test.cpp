@@ -334,37 +334,49 @@ TEST_F(MenuTest, ClicksOnTheBarAndOnItems) {
     }
 }
 
-TEST_F(MenuTest, DisabledItemsAreSkippedAndBeep) {
+TEST_F(MenuTest, DisabledItemsCarryTheCursorAndBeepWhenChosen) {
     build_table();
     disable_book_commands();
-    // The cursor starts on the first item that can be chosen and skips the rest.
-    EXPECT_EQ(run("{A-R}{Enter}"), "menu");
-    EXPECT_EQ(take(), (Choice{1, 11}));
-    EXPECT_EQ(run("{A-R}{Down}{Down}{Enter}"), "menu");
-    EXPECT_EQ(take(), (Choice{1, 11}));
-    EXPECT_EQ(backend.beeps(), 0);
-
+    // Up and Down skip only the separators: the cursor stops on disabled
+    // items, and choosing one beeps and leaves the menu open.
     struct TestCase {
         const char* script;
+        Choice expected;  // {0, 0}: nothing chosen
         int beeps;
     };
     const TestCase cases[] = {
-        {"{A-R}e{Esc}", 1},            // access letter of a disabled item
-        {"{A-R}aD{Esc}", 2},           // in either case
-        {"{A-R}{Click 3,5}{Esc}", 1},  // a click on a disabled item
-        {"{A-F}{Enter}{Esc}", 1},      // the only item is disabled: Enter beeps
-        {"{A-F}c{Enter}{Esc}", 2},
+        {"{A-R}{Enter}{Esc}", {}, 1},  // the cursor starts on item 1
+        {"{A-R}{Down}{Enter}{Esc}", {}, 1},
+        {"{A-R}{Down}{Down}{Down}{Down}{Down}{Enter}{Esc}", {}, 1},  // item 7, over the separator
+        {"{A-R}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Enter}", {1, 11}, 0},
+        {"{A-R}{Up}{Enter}", {1, 12}, 0},
+        {"{A-R}{End}{Up}{Enter}", {1, 11}, 0},
+        {"{A-R}{End}{Up}{Up}{Enter}{Esc}", {}, 1},  // item 8
+        {"{A-R}{Enter}{Up}{Enter}", {1, 12}, 1},    // still open after the beep
+        {"{A-R}e{Esc}", {}, 1},                     // access letter of a disabled item
+        {"{A-R}aD{Esc}", {}, 2},                    // in either case
+        {"{A-R}{Click 3,5}{Esc}", {}, 1},           // a click on a disabled item
+        {"{A-F}{Enter}{Esc}", {}, 1},               // the only item is disabled
+        {"{A-F}c{Enter}{Esc}", {}, 2},
     };
     for (const TestCase& tc : cases) {
         int before = backend.beeps();
-        EXPECT_EQ(run(tc.script), "") << tc.script;
+        bool chosen = tc.expected.menu != 0;
+        EXPECT_EQ(run(tc.script), chosen ? "menu" : "") << tc.script;
         EXPECT_EQ(backend.beeps() - before, tc.beeps) << tc.script;
-        EXPECT_EQ(menu_check(ui, 2), 0) << tc.script;
+        Choice got = take();
+        EXPECT_EQ(got, tc.expected) << tc.script << " gave " << got.menu << "," << got.item;
     }
-    // The disabled item is drawn in the disabled colour, also under no cursor.
+    // A disabled item is drawn in the disabled colour, under the cursor too.
     run("{A-R}{Esc}");
-    for (int col = 3; col <= 25; ++col) EXPECT_EQ(shown().fore(3, col), kDisabled) << "col " << col;
-    EXPECT_EQ(shown().back(12, 3), kCurBack);  // the cursor is on Shell
+    for (int col = 3; col <= 25; ++col) {
+        EXPECT_EQ(shown().fore(3, col), kDisabled) << "col " << col;
+        EXPECT_EQ(shown().back(3, col), kCurBack) << "col " << col;
+        EXPECT_EQ(shown().fore(4, col), kDisabled) << "col " << col;
+        EXPECT_EQ(shown().back(4, col), kBack) << "col " << col;
+    }
+    EXPECT_EQ(shown().back(12, 3), kBack);  // Shell is enabled, without the cursor
+    EXPECT_EQ(shown().fore(12, 3), kHigh);
 }
 
 TEST_F(MenuTest, QuickKeysOfEnabledItemsMakeAChoice) {

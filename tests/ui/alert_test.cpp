@@ -190,6 +190,17 @@ TEST_F(AlertTest, TextLinesSplitAtBars) {
     EXPECT_EQ(column, "1234");
     EXPECT_EQ(shown().get(9, 10).ch, 196);
     EXPECT_EQ(shown().text(10, 27, 6), "< OK >");
+    // Nor does a line that wraps or continues past the last text row: it is
+    // cut there, and the first rows are not scrolled away.
+    for (int style : {2, 3}) {
+        alert("{Enter}", "head|" + std::string(60, 'w') + " " + std::string(100, 'z'), 5, 10, 9, 29,
+              "OK", "", "", style);  // three text rows of 20
+        EXPECT_EQ(shown().text(5, 10, 20), "head                ") << "style " << style;
+        EXPECT_EQ(shown().text(6, 10, 20), std::string(20, 'w')) << "style " << style;
+        EXPECT_EQ(shown().text(7, 10, 20), std::string(20, 'w')) << "style " << style;
+        EXPECT_EQ(shown().text(8, 10, 20), std::string(20, '\xc4')) << "style " << style;
+        EXPECT_EQ(shown().text(9, 17, 6), "< OK >") << "style " << style;
+    }
 }
 
 TEST_F(AlertTest, TheCallingDialogGetsItsWindowAndEventBack) {

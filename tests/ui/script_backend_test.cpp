@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
+
+#include "tests/ui/ui_fixture.h"
 
 namespace wq {
 namespace {
@@ -64,6 +67,41 @@ TEST(ScriptBackendRun, PlaysEventsThenReportsExhaustion) {
     EXPECT_THROW(b.next_event(true), ScriptExhausted);
     b.beep();
     EXPECT_EQ(b.beeps(), 1);
+}
+
+// Every place where the toolkit waits ends the test at once when the script
+// is used up, instead of hanging.
+TEST(ScriptBackendRun, EveryWaitOfTheToolkitFailsAtOnceWhenTheScriptRunsOut) {
+    struct TestCase {
+        const char* what;
+        const char* script;
+        std::function<void(Ui&)> wait;
+    };
+    const TestCase cases[] = {
+        {"window_do", "", [](Ui& ui) { window_do(ui, 0, 0); }},
+        {"window_do in a field", "abc{Left}", [](Ui& ui) { window_do(ui, 0, 1); }},
+        {"window_do after a menu left", "{A-F}{Esc}", [](Ui& ui) { window_do(ui, 0, 0); }},
+        {"alert_box", "{Tab}",
+         [](Ui& ui) { alert_box(ui, 1, "Sure?", 10, 10, 13, 50, "Yes", "No", ""); }},
+        {"drop-down menu", "{A-F}{Down}", [](Ui& ui) { menu_inkey(ui); }},
+        {"polling main loop", "",
+         [](Ui& ui) {
+             for (;;) menu_inkey(ui);
+         }},
+    };
+    for (const TestCase& tc : cases) {
+        ScriptBackend backend(tc.script);
+        Ui ui{backend};
+        window_system_start(ui);
+        menu_system_start(ui);
+        menu_set(ui, 1, 0, 1, "File", 1);
+        menu_set(ui, 1, 1, 1, "Open", 1);
+        menu_layout(ui);
+        window_open(ui, 1, 5, 5, 10, 40, 15, 1, 7, 1, 14, false, false, false, true, 1, "");
+        edit_field_open(ui, 1, "", 2, 2, 0, 7, 10, 10);
+        EXPECT_THROW(tc.wait(ui), ScriptExhausted) << tc.what;
+        EXPECT_EQ(backend.remaining(), 0u) << tc.what;
+    }
 }
 
 }  // namespace

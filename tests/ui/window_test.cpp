@@ -141,10 +141,54 @@ TEST_F(WindowTest, ClosingALowerWindowKeepsTheOnesAbove) {
     EXPECT_EQ(window_current(ui), 2);
     for (int r = 1; r <= kScreenRows; ++r)
         for (int c = 1; c <= kScreenCols; ++c) {
-            bool in_upper = r >= 7 && r <= 20 && c >= 19 && c <= 63;
-            EXPECT_EQ(ui.screen.get(r, c), in_upper ? s2.get(r, c) : s0.get(r, c)) << r << "," << c;
+            bool in_face = r >= 7 && r <= 19 && c >= 19 && c <= 61;
+            bool in_shadow =
+                (r >= 8 && r <= 20 && c >= 62 && c <= 63) || (r == 20 && c >= 21 && c <= 61);
+            Cell expected = in_face ? s2.get(r, c) : s0.get(r, c);
+            // The shadow now falls on what lies under the upper window, not
+            // on the lower window that is gone.
+            if (in_shadow) expected = Cell{s0.get(r, c).ch, 8, 0};
+            EXPECT_EQ(ui.screen.get(r, c), expected) << r << "," << c;
         }
     window_close(ui, 2);
+    EXPECT_TRUE(ui.screen == s0);
+}
+
+// Closing the bottom one of three overlapping windows must leave the screen
+// as if the other two had been opened alone, and each must still put back
+// exactly what it covers.
+TEST_F(WindowTest, ClosingTheBottomOfThreeOverlappingWindows) {
+    auto lay = [&](bool with_bottom) {
+        window_system_start(ui);
+        pattern();
+        if (with_bottom) {
+            open(1, 4, 5, 14, 45, 1, "BOTTOM");
+            window_print(ui, 1, "bottom text");
+        }
+        open(2, 6, 20, 16, 60, 2, "MIDDLE");
+        window_print(ui, 1, "middle text");
+        open(3, 9, 10, 20, 50, 1, "TOP");
+        window_print(ui, 1, "top text");
+    };
+    lay(false);
+    const Screen reference = ui.screen;
+    window_close(ui, 3);
+    const Screen middle_alone = ui.screen;
+
+    lay(true);
+    window_close(ui, 1);
+    EXPECT_EQ(window_current(ui), 3);
+    EXPECT_EQ(ui.screen.dump(), reference.dump());
+    EXPECT_EQ(ui.screen.colour_dump(), reference.colour_dump());
+    window_close(ui, 3);
+    EXPECT_EQ(ui.screen.dump(), middle_alone.dump());
+    EXPECT_EQ(ui.screen.colour_dump(), middle_alone.colour_dump());
+    window_close(ui, 2);
+    pattern();
+    Screen s0 = ui.screen;
+    lay(true);
+    window_close(ui, 2);  // the middle one this time
+    window_close(ui, 0);
     EXPECT_TRUE(ui.screen == s0);
 }
 

@@ -83,6 +83,7 @@ int curses_colour(int pc, int colours) {
 
 struct CursesBackend::Impl {
     bool started = false;
+    bool signals = false;  // the signal handlers may give this terminal back
     std::string error;
     SCREEN* term = nullptr;
     bool utf8 = true;
@@ -98,6 +99,8 @@ struct CursesBackend::Impl {
     bool drawn_valid = false;
     std::optional<KeyInput> held;  // input read ahead after an ESC
 
+    void start(const char* type, std::FILE* out, std::FILE* in, const char* term_name,
+               bool own_signals);
     void set_up_colours();
     void draw_cell(int row, int col, const Cell& c);
     void draw();
@@ -149,113 +152,60 @@ void CursesBackend::Impl::set_up_colours() {
     }
 }
 
+namespace {
+
+// Without a UTF-8 locale the lines, shades and blocks of the PC character set
+// take the terminal's line-drawing set, named by its ncurses letter. Double
+// and mixed lines come out single.
+struct AcsMapping {
+    const char* codes;  // PC character set codes, as bytes
+    char acs;
+};
+const AcsMapping kAcsMappings[] = {
+    {"\xB3\xBA", 'x'},              // vertical line
+    {"\xC4\xCD", 'q'},              // horizontal line
+    {"\xDA\xC9\xD5\xD6", 'l'},      // top-left corner
+    {"\xBF\xBB\xB7\xB8", 'k'},      // top-right corner
+    {"\xC0\xC8\xD3\xD4", 'm'},      // bottom-left corner
+    {"\xD9\xBC\xBD\xBE", 'j'},      // bottom-right corner
+    {"\xC3\xCC\xC6\xC7", 't'},      // tee pointing right
+    {"\xB4\xB9\xB5\xB6", 'u'},      // tee pointing left
+    {"\xC2\xCB\xD1\xD2", 'w'},      // tee pointing down
+    {"\xC1\xCA\xCF\xD0", 'v'},      // tee pointing up
+    {"\xC5\xCE\xD7\xD8", 'n'},      // cross
+    {"\xB0\xB1\xB2", 'a'},          // shades
+    {"\xDB\xDC\xDD\xDE\xDF", '0'},  // blocks
+    {"\xF8", 'f'},                  // degree sign
+};
+
+}  // namespace
+
+TerminalGlyph terminal_glyph(uint8_t code, bool utf8) {
+    if (utf8) return TerminalGlyph{cp437_to_unicode(code), 0};
+    // Only ASCII is safe to send as it stands; anything else without a
+    // line-drawing form shows as '?'.
+    for (const AcsMapping& m : kAcsMappings)
+        for (const char* p = m.codes; *p != '\0'; ++p)
+            if (static_cast<uint8_t>(*p) == code) return TerminalGlyph{U'?', m.acs};
+    if (code >= 32 && code < 127) return TerminalGlyph{code, 0};
+    if (code == 0 || code == 255) return TerminalGlyph{U' ', 0};
+    return TerminalGlyph{U'?', 0};
+}
+
 void CursesBackend::Impl::draw_cell(int row, int col, const Cell& c) {
     int f = c.fore & 15, b = c.back & 7;
     attr_t a = attrs[f][b];
     short p = pair[f][b];
-    cchar_t cc{};
-    char32_t glyph = cp437_to_unicode(c.ch);
-    if (utf8) {
-        wchar_t text[2] = {static_cast<wchar_t>(glyph), L'\0'};
-        setcchar(&cc, text, a, p, nullptr);
-    } else {
-        // Without a UTF-8 locale only ASCII is safe to send; lines and blocks
-        // take the terminal's line-drawing set, anything else a '?'.
-        const cchar_t* acs = nullptr;
-        switch (c.ch) {
-            case 179:
-            case 186:
-                acs = WACS_VLINE;
-                break;
-            case 196:
-            case 205:
-                acs = WACS_HLINE;
-                break;
-            case 218:
-            case 201:
-            case 213:
-            case 214:
-                acs = WACS_ULCORNER;
-                break;
-            case 191:
-            case 187:
-            case 183:
-            case 184:
-                acs = WACS_URCORNER;
-                break;
-            case 192:
-            case 200:
-            case 211:
-            case 212:
-                acs = WACS_LLCORNER;
-                break;
-            case 217:
-            case 188:
-            case 189:
-            case 190:
-                acs = WACS_LRCORNER;
-                break;
-            case 195:
-            case 204:
-            case 198:
-            case 199:
-                acs = WACS_LTEE;
-                break;
-            case 180:
-            case 185:
-            case 181:
-            case 182:
-                acs = WACS_RTEE;
-                break;
-            case 194:
-            case 203:
-            case 209:
-            case 210:
-                acs = WACS_TTEE;
-                break;
-            case 193:
-            case 202:
-            case 207:
-            case 208:
-                acs = WACS_BTEE;
-                break;
-            case 197:
-            case 206:
-            case 215:
-            case 216:
-                acs = WACS_PLUS;
-                break;
-            case 176:
-            case 177:
-            case 178:
-                acs = WACS_CKBOARD;
-                break;
-            case 219:
-            case 220:
-            case 221:
-            case 222:
-            case 223:
-                acs = WACS_BLOCK;
-                break;
-            case 248:
-                acs = WACS_DEGREE;
-                break;
-            default:
-                break;
-        }
-        wchar_t text[2] = {L'?', L'\0'};
-        if (acs != nullptr) {
-            attr_t ignored_attr;
-            short ignored_pair;
-            getcchar(acs, text, &ignored_attr, &ignored_pair, nullptr);
-            a |= A_ALTCHARSET;
-        } else if (c.ch >= 32 && c.ch < 127) {
-            text[0] = static_cast<wchar_t>(c.ch);
-        } else if (c.ch == 0 || c.ch == 255) {
-            text[0] = L' ';
-        }
-        setcchar(&cc, text, a, p, nullptr);
+    TerminalGlyph g = terminal_glyph(c.ch, utf8);
+    wchar_t text[2] = {static_cast<wchar_t>(g.ch), L'\0'};
+    if (g.acs != 0) {
+        attr_t ignored_attr;
+        short ignored_pair;
+        getcchar(NCURSES_WACS(g.acs), text, &ignored_attr, &ignored_pair, nullptr);
+        a |= A_ALTCHARSET;
     }
+    cchar_t cc{};
+    setcchar(&cc, text, a, p, nullptr);
     mvwadd_wch(stdscr, row - 1, col - 1, &cc);
 }
 
@@ -334,13 +284,25 @@ CursesBackend::CursesBackend() : impl_(std::make_unique<Impl>()) {
         return;
     }
     g_emergency.have_modes = tcgetattr(STDIN_FILENO, &g_emergency.modes) == 0;
-    m.term = newterm(nullptr, stdout, stdin);
-    if (m.term == nullptr) {
-        m.error = std::string("The terminal type \"") + term_name + "\" is not known.";
+    m.start(nullptr, stdout, stdin, term_name, true);
+}
+
+CursesBackend::CursesBackend(std::FILE* out, std::FILE* in, const char* term_type)
+    : impl_(std::make_unique<Impl>()) {
+    Impl& m = *impl_;
+    m.utf8 = utf8_locale();
+    m.start(term_type, out, in, term_type, false);
+}
+
+void CursesBackend::Impl::start(const char* type, std::FILE* out, std::FILE* in,
+                                const char* term_name, bool own_signals) {
+    term = newterm(type, out, in);
+    if (term == nullptr) {
+        error = std::string("The terminal type \"") + term_name + "\" is not known.";
         return;
     }
-    set_term(m.term);
-    m.started = true;
+    set_term(term);
+    started = true;
     raw();
     noecho();
     nonl();
@@ -350,15 +312,18 @@ CursesBackend::CursesBackend() : impl_(std::make_unique<Impl>()) {
     mousemask(BUTTON1_PRESSED, nullptr);
     mouseinterval(0);  // report the press at once, not after waiting for a click
     curs_set(0);
-    m.set_up_colours();
-    prepare_emergency_reset();
-    g_emergency.active = 1;
-    m.check_size();
+    set_up_colours();
+    signals = own_signals;
+    if (signals) {
+        prepare_emergency_reset();
+        g_emergency.active = 1;
+    }
+    check_size();
 }
 
 CursesBackend::~CursesBackend() {
     if (!impl_->started) return;
-    g_emergency.active = 0;
+    if (impl_->signals) g_emergency.active = 0;
     if (!isendwin()) endwin();
     delscreen(impl_->term);
 }
@@ -417,7 +382,7 @@ void CursesBackend::beep() {
 
 void CursesBackend::suspend() {
     if (!impl_->started || isendwin()) return;
-    g_emergency.active = 0;
+    if (impl_->signals) g_emergency.active = 0;
     def_prog_mode();
     endwin();
 }
@@ -426,7 +391,7 @@ void CursesBackend::resume() {
     Impl& m = *impl_;
     if (!m.started || !isendwin()) return;
     reset_prog_mode();
-    g_emergency.active = 1;
+    if (m.signals) g_emergency.active = 1;
     m.drawn_valid = false;
     clearok(curscr, TRUE);
     wrefresh(stdscr);

@@ -4,6 +4,8 @@
 // raw), in 16 foreground and 8 background colours, decodes the keyboard and
 // left mouse clicks into events, asks for a larger terminal while it is
 // smaller than 80 x 25, and gives the terminal back for the shell.
+#include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +20,10 @@ class CursesBackend : public Backend {
     // type) ok() is false, error() says why, and every other call does
     // nothing; the caller reports the error and ends.
     CursesBackend();
+    // Takes a terminal of type `term_type` on the given streams instead of
+    // the program's own terminal; the signal handlers leave it alone. For
+    // tests that read the byte stream the backend writes.
+    CursesBackend(std::FILE* out, std::FILE* in, const char* term_type);
     ~CursesBackend() override;
     CursesBackend(const CursesBackend&) = delete;
     CursesBackend& operator=(const CursesBackend&) = delete;
@@ -51,5 +57,16 @@ void curses_emergency_restore();
 // `colours` is the terminal's number of colours; below 16 the bright forms
 // come out as the plain colour (the backend then adds bold).
 int curses_colour(int pc, int colours);
+
+// What the backend sends for one cell of the PC character set. On a UTF-8
+// terminal `ch` is the code's Unicode glyph; otherwise `ch` is plain ASCII,
+// or `acs` names a line-drawing character of the terminal by its ncurses
+// letter ('x' vertical line, 'q' horizontal, 'l' top-left corner, ...).
+// Either way no control character is ever sent.
+struct TerminalGlyph {
+    char32_t ch = U'?';
+    char acs = 0;
+};
+TerminalGlyph terminal_glyph(uint8_t code, bool utf8);
 
 }  // namespace wq
