@@ -269,6 +269,27 @@ std::optional<KeyInput> CursesBackend::Impl::read(int timeout_ms) {
     return KeyInput::chr(static_cast<int>(wch));
 }
 
+namespace {
+// Sequences that terminals send for the editing keys whatever their terminfo
+// entry says (a program run under a multiplexer often has a TERM whose entry
+// names other sequences). Each is bound only when the entry leaves it free.
+void define_common_keys() {
+    struct Binding {
+        const char* seq;
+        int code;
+    };
+    static const Binding bindings[] = {
+        {"\033[1~", KEY_HOME}, {"\033[7~", KEY_HOME}, {"\033[H", KEY_HOME}, {"\033OH", KEY_HOME},
+        {"\033[4~", KEY_END},  {"\033[8~", KEY_END},  {"\033[F", KEY_END},  {"\033OF", KEY_END},
+        {"\033[2~", KEY_IC},   {"\033[3~", KEY_DC},   {"\033[5~", KEY_PPAGE},
+        {"\033[6~", KEY_NPAGE}, {"\033[Z", KEY_BTAB},
+        {"\033[1;5F", KEY_EOL}, {"\033[4;5~", KEY_EOL}, {"\033[8^", KEY_EOL},
+    };
+    for (const Binding& b : bindings)
+        if (key_defined(b.seq) == 0) define_key(b.seq, b.code);
+}
+}  // namespace
+
 CursesBackend::CursesBackend() : impl_(std::make_unique<Impl>()) {
     Impl& m = *impl_;
     std::setlocale(LC_ALL, "");
@@ -309,6 +330,7 @@ void CursesBackend::Impl::start(const char* type, std::FILE* out, std::FILE* in,
     intrflush(stdscr, FALSE);
     keypad(stdscr, TRUE);
     set_escdelay(25);
+    define_common_keys();
     mousemask(BUTTON1_PRESSED, nullptr);
     mouseinterval(0);  // report the press at once, not after waiting for a click
     curs_set(0);
@@ -354,6 +376,17 @@ std::optional<Event> CursesBackend::next_event(bool wait) {
         }
         std::optional<KeyInput> next;
         if (!k->function_key && k->code == 27) next = m.read(0);  // Alt+letter comes as ESC letter
+        if (next && !next->function_key && (next->code == '[' || next->code == 'O')) {
+            // An escape sequence the terminal entry does not know: read it to
+            // its final byte and drop it, rather than taking it for Escape
+            // followed by typed characters.
+            for (int i = 0; i < 16; ++i) {
+                std::optional<KeyInput> more = m.read(0);
+                if (!more || more->function_key || (more->code >= 0x40 && more->code <= 0x7E)) break;
+            }
+            if (!wait) return std::nullopt;
+            continue;
+        }
         DecodedKey d = decode_key(*k, next);
         if (next && !d.used_next) m.held = next;
 
