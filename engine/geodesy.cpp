@@ -148,9 +148,15 @@ GeodesicLine geodesic_inverse(const GeoPoint& p1, const GeoPoint& p2) {
     double alpha = wrap_angle(u + v, 2.0 * kPi);
 
     // Next to the antipode the expansion breaks down (T grows without
-    // bound); keep the answer finite: the spherical length scaled to the
-    // meridian, which is what the shortest line there nearly is.
-    if (!std::isfinite(s) || s < 0.0 || s > kHalfMeridian) s = delta / kPi * kHalfMeridian;
+    // bound) and can give any length, even a few thousand miles for points
+    // half the world apart. A true geodesic lies between (1 - f) delta and
+    // delta: the ellipsoid is the sphere of the reduced latitudes stretched
+    // sideways by 1 / (1 - f). Well outside that band (half a flattening of
+    // slack, far beyond the expansion's own error) the answer is replaced by
+    // the spherical length scaled to the meridian, which is what the
+    // shortest line there nearly is.
+    const bool broken = s < delta * (1.0 - 1.5 * f) || s > delta * (1.0 + 0.5 * f);
+    if (!std::isfinite(s) || broken || s > kHalfMeridian) s = delta / kPi * kHalfMeridian;
     if (!std::isfinite(alpha)) alpha = 0.0;
     return {s, alpha};
 }

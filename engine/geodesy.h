@@ -57,7 +57,8 @@ double wrap_angle(double x, double m);  // into 0 <= x < m
 
 // Closed-form inverse geodesic (Andoyer-Lambert with second-order terms).
 // Identical points give length 0 and azimuth 0; antipodal points give half
-// a meridian and azimuth 0.
+// a meridian and azimuth 0. Next to the antipode, where the closed form
+// breaks down, the length is kept within a few dozen miles of the true one.
 GeodesicLine geodesic_inverse(const GeoPoint& p1, const GeoPoint& p2);
 // Closed-form direct geodesic from `start` along azimuth psi for length rho.
 GeoPoint geodesic_direct(const GeoPoint& start, double psi, double rho);

@@ -80,6 +80,56 @@ TEST(HeadingDistance, AntipodesAndPolesGiveFiniteAnswers) {
     EXPECT_NEAR(distance, 10801.24, 0.05);  // half a meridian, 20004 km
 }
 
+// Close to the antipode the closed-form expansion breaks down; it once gave
+// 4195.84 nm for 10 N 20 W -> 9 59 59 S 159 59 59 E, which lie 10801 nm
+// apart. Lengths there must stay within a few dozen miles of the exact ones.
+TEST(InverseGeodesic, LengthsNextToTheAntipodeStayNearTheExactOnes) {
+    const GeographicLib::Geodesic exact(kSemiMajorAxisMetres, kFlattening);
+    struct Case {
+        double lat1, lon1, lat2, lon2;  // DMS form, west positive
+    };
+    const Case named[] = {
+        {10.0, 20.0, -9.5959, -159.5959},    // a second short of the antipode
+        {40.3, 72.0, -40.2959, -107.5959},   // off New Jersey, far side
+        {0.0, 0.0, -0.0001, -179.5959},      // on the equator
+        {62.1759, 7.0426, -62.1758, 172.5},  // high latitude, 14 min of longitude off
+    };
+    for (const Case& c : named) {
+        double s12 = 0, azi1 = 0, azi2 = 0;
+        exact.Inverse(dms_to_degrees(c.lat1), -dms_to_degrees(c.lon1), dms_to_degrees(c.lat2),
+                      -dms_to_degrees(c.lon2), s12, azi1, azi2);
+        double heading = 0, distance = 0;
+        set_triplet("7980WY");
+        heading_distance(c.lat1, c.lon1, c.lat2, c.lon2, heading, distance);
+        EXPECT_NEAR(distance, s12 / 1852.0, 40.0)
+            << c.lat1 << "," << c.lon1 << " -> " << c.lat2 << "," << c.lon2;
+        EXPECT_TRUE(std::isfinite(heading));
+    }
+    // A spread of pairs from 0.0001 to 5 degrees off the antipode.
+    std::mt19937 rng(90);
+    std::uniform_real_distribution<double> lat_dist(-85.0, 85.0), lon_dist(-180.0, 180.0),
+        off_dist(-1.0, 1.0);
+    const auto point = [](double lat, double lon_east) {
+        return GeoPoint{std::atan((1 - kFlattening) * std::tan(lat * kDegree)),
+                        -lon_east * kDegree};
+    };
+    double worst_nm = 0;
+    for (double off : {5.0, 1.0, 0.2, 0.05, 0.01, 0.001, 0.0001}) {
+        for (int i = 0; i < 2000; ++i) {
+            const double lat1 = lat_dist(rng), lon1 = lon_dist(rng);
+            const double lat2 = -lat1 + off * off_dist(rng),
+                         lon2 = lon1 + 180 + off * off_dist(rng);
+            double s12 = 0, azi1 = 0, azi2 = 0;
+            exact.Inverse(lat1, lon1, lat2, lon2, s12, azi1, azi2);
+            const GeodesicLine line = geodesic_inverse(point(lat1, lon1), point(lat2, lon2));
+            const double error_nm = std::fabs(line.s * kSemiMajorAxisMetres - s12) / 1852.0;
+            worst_nm = std::max(worst_nm, error_nm);
+            ASSERT_LT(error_nm, 45.0) << lat1 << "," << lon1 << " -> " << lat2 << "," << lon2;
+        }
+    }
+    std::printf("[ measured ] next to the antipode: largest length error %.1f nm\n", worst_nm);
+}
+
 TEST(SignalModel, BaselineAndEmissionDelayOfChain9960X) {
     const GeoPoint master = geo_point(42.42506, 76.49339);
     const GeoPoint x = geo_point(41.15119, 69.58391);

@@ -103,6 +103,7 @@ TEST(Convert, RefusalsAndTheirStatus) {
         {"td2ll 7980WY 14183.1 43000", 1, "", "out of range"},
         {"td2ll 7980WY 11001 47151", 1, "", "do not meet"},
         {"td2ll 7980WW 14183.1 46488.3", 2, "", "twice"},
+        {"td2ll ZZZZZZ 14183.1 46488.3", 2, "", "unknown triplet"},  // no chain ZZZZ
         {"ll2td 7930XZ 29.30 85.00", 2, "", "unknown triplet"},
         {"hd 1234XY 30 80 31 80", 2, "", "unknown triplet"},
         {"td2ll 7980wy 14183.1 46488.3", 2, "", "unknown triplet"},

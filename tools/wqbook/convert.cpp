@@ -80,8 +80,17 @@ bool read_coordinate(const std::string& text, const char* what, double limit_deg
 
 // Checks the triplet and sets the engine up for it; never reaches the stop
 // report of the program.
+bool chain_known(std::string_view chain_code) {
+    for (const ChainEntry& row : kChainTable)
+        if (row.code == chain_code) return true;
+    return false;
+}
+
 bool set_up(const std::string& code, double magnetic, Outcome& outcome) {
-    if (code.size() == 6 && code[4] == code[5]) {
+    // Equal letters get their own message, but only on a chain the table
+    // holds: "ZZZZZZ" is an unknown triplet, not a doubled secondary.
+    if (code.size() == 6 && code[4] == code[5] &&
+        chain_known(std::string_view(code).substr(0, 4))) {
         complain("triplet \"" + code + "\" names secondary " + code.substr(4, 1) +
                  " twice: the two letters must differ");
         outcome.status = kBadInput;
