@@ -110,7 +110,7 @@ bool position_from_tds(Shared& sh, bool& retry) {
 // count describing only pages that are really there.
 bool append_page(Shared& sh) {
     const int record = sh.control.record_count + 1;
-    if (!write_waypoint(sh, record)) {
+    if (!write_missing_pages(sh, record) || !write_waypoint(sh, record)) {
         write_failure_box(sh, current_book_name(sh), sh.book_file.last_error(),
                           "The waypoint was not added.");
         return false;
@@ -189,6 +189,11 @@ void add_waypoint_dialog(Shared& sh) {
     int focus = 1;
     for (;;) {
         const bool on_field = focus <= 11;
+        // The focused button shows it (highlighted brackets), so that Enter
+        // never takes a button the user cannot see is chosen; while a field
+        // has the focus, "ADD RECORD" is marked as the default.
+        button_put_state(ui, 1, focus == kFocusExit ? 2 : 1);
+        button_put_state(ui, 2, focus == kFocusExit ? 1 : 2);
         window_do(ui, on_field ? 0 : focus - 100, on_field ? focus : 0);
         int event = dialog_event(ui, 0);
         bool leave = false, store = false;

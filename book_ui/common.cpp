@@ -173,6 +173,17 @@ void write_failure_box(Shared& sh, const std::string& file, const std::string& e
     notice_box(sh, file + " could not be written:|" + why + "|" + outcome);
 }
 
+bool write_missing_pages(Shared& sh, int before_record) {
+    const WaypointRecord keep = sh.waypoint;
+    bool ok = true;
+    for (int r = std::max(2, sh.book_file.records_in_file() + 1); ok && r < before_record; ++r) {
+        read_waypoint(sh, r);
+        ok = write_waypoint(sh, r);
+    }
+    sh.waypoint = keep;
+    return ok;
+}
+
 std::string dms_text(double dms, bool latitude) {
     long long n = std::llround(std::fabs(dms) * 10000.0);
     long long degrees = n / 10000, minutes = n / 100 % 100, seconds = n % 100;

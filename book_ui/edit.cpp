@@ -115,12 +115,15 @@ void store_edit_fields(Shared& sh) {
 // the alert) when the book cannot be used.
 bool open_book_and_notes(Shared& sh) {
     if (!open_current_book(sh, false)) return false;
-    std::string error;
-    if (!open_notes(sh, &error)) {
+    if (!open_notes(sh)) {
+        // A book on a read-only drive has no notes file and cannot get one;
+        // its pages can still be looked at. Notes then read as blank, and a
+        // save that needs the notes file says that it failed.
         notice_box(sh, "The notes file QZ50NOTE." + trimmed(sh.settings.book_suffix) +
-                           " could not be opened:|" + error.substr(0, 72));
-        sh.close_all_files();
-        return false;
+                           " cannot be opened or made:|" +
+                           sh.notes_file.last_error().substr(0, 72) +
+                           "|Notes are not shown and none can be saved.");
+        sh.notes_file.close();
     }
     return true;
 }
@@ -129,10 +132,11 @@ bool open_book_and_notes(Shared& sh) {
 void load_page(Shared& sh, int r) {
     read_waypoint(sh, r);
     WaypointRecord& w = sh.waypoint;
-    if (w.note_record > sh.control.note_count) {
-        // A link beyond the notes in use belongs to no note of this book;
-        // the page is shown without one, and a note saved with it gets a
-        // record of its own instead of landing outside the count.
+    if (w.note_record < 0 || w.note_record > sh.control.note_count) {
+        // A link below 1 or beyond the notes in use belongs to no note of
+        // this book; the page is shown without one (not with the note of the
+        // page shown before), and a note saved with it gets a record of its
+        // own instead of being dropped or landing outside the count.
         w.note_record = 0;
     }
     if (w.note_record > 0) read_note(sh, w.note_record);
@@ -220,6 +224,10 @@ void edit_waypoint_dialog(Shared& sh) {
         const bool on_field = focus < kButtonFocus;
         const int button = on_field ? 0 : focus - kButtonFocus;
         const int bi = button_index(button);
+        // The focused button shows it (highlighted brackets), so that Enter
+        // never takes a button the user cannot see is chosen; while a field
+        // has the focus, "Exit" is marked as at the start.
+        for (int b : kButtonRow) button_put_state(ui, b, b == (on_field ? kExit : button) ? 2 : 1);
         window_do(ui, button, on_field ? focus : 0);
         int outcome = -2;  // -2 nothing yet, -1 store, otherwise the status to end with
         switch (dialog_event(ui, 0)) {
@@ -362,7 +370,7 @@ void edit_waypoints(Shared& sh) {
             edit_waypoint_dialog(sh);
             switch (st.dialog_status) {
                 case kSaved:
-                    if (!write_waypoint(sh, r)) {
+                    if (!write_missing_pages(sh, r) || !write_waypoint(sh, r)) {
                         write_failure_box(sh, current_book_name(sh), sh.book_file.last_error(),
                                           "The changes to this page were not saved.");
                     } else if (sh.waypoint.note_record > 0 &&

@@ -64,6 +64,14 @@ bool open_current_book(Shared& sh, bool for_writing);
 void write_failure_box(Shared& sh, const std::string& file, const std::string& error,
                        const std::string& outcome);
 
+// A book file shorter than its record count holds its missing pages as
+// blank pages (a cut-off last record as the bytes it holds over a blank
+// page). Before a record beyond the end of the file is written, the pages
+// between are written out as they read, so that the file does not get a
+// run of zero bytes in their place. sh.waypoint is kept. False when a write
+// failed (the error is in sh.book_file).
+bool write_missing_pages(Shared& sh, int before_record);
+
 // A DMS coordinate as degrees, minutes and seconds with its hemisphere:
 // (33.3000, true) -> "33\xf8" "30'00\"N", (77.3005, false) -> "077\xf8" "30'05\"W".
 std::string dms_text(double dms, bool latitude);

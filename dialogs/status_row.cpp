@@ -34,6 +34,9 @@ void status_show_page(Shared& sh, int page, int col) {
     status_write(sh, col, status_number_text(page));
 }
 
-void status_clear_page(Shared& sh) { status_write(sh, kStatusPageCol, "     "); }
+// Five blanks at column 75 clear a page number written there; the page
+// selection dialog writes its number one column further right, so a
+// five-digit page would leave its last digit at column 80: clear to the edge.
+void status_clear_page(Shared& sh) { status_write(sh, kStatusPageCol, "      "); }
 
 }  // namespace wq

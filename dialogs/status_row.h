@@ -25,7 +25,7 @@ void status_show_drive(Shared& sh);
 void status_show_suffix(Shared& sh);
 void status_show_all(Shared& sh);          // the four fields of start-up
 void status_show_page(Shared& sh, int page, int col = kStatusPageCol);
-void status_clear_page(Shared& sh);        // five blanks at column 75
+void status_clear_page(Shared& sh);        // blanks from column 75 to the edge
 // Any text at a column of row 1 in the menu colours.
 void status_write(Shared& sh, int col, const std::string& text);
 

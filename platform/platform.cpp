@@ -241,12 +241,16 @@ bool RecordFile::open(std::string_view name, std::size_t length) {
     // O_NONBLOCK keeps a FIFO from holding the open; such files are then
     // refused below.
     int fd = ::open(p->c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+    int open_errno = fd < 0 ? errno : 0;
     if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
         fd = ::open(p->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd >= 0) read_only_ = true;
+        // A file that could not be made in a read-only directory: the reason
+        // is the refused write, not the missing file the retry then finds.
+        else if (errno != ENOENT) open_errno = errno;
     }
     if (fd < 0) {
-        error_ = errno_text(errno);
+        error_ = errno_text(open_errno);
         read_only_ = false;
         return false;
     }

@@ -101,6 +101,30 @@ TEST_F(AddWaypoints, PageNumberShownAndDialogLaidOut) {
     EXPECT_NE(backend.screens.back().find("Add Data Record"), std::string::npos);
 }
 
+TEST_F(AddWaypoints, TheFocusedButtonIsShown) {
+    // Interior row 14 is screen row 18; "ADD RECORD" starts at column 24,
+    // "Exit" at column 48. Their "<" is in the highlight colour when focused.
+    write_book("ABC", "7980WY", {});
+    struct FocusCase {
+        std::string keys;
+        bool add_marked, exit_marked;
+    };
+    const FocusCase cases[] = {
+        {"", true, false},                      // in field 1: the default
+        {"{S-Tab}", true, false},               // on "ADD RECORD"
+        {"{S-Tab}{Right}", false, true},        // on "Exit"
+        {"{S-Tab}{Right}{Down}", true, false},  // back in field 1
+    };
+    for (const FocusCase& c : cases) {
+        EXPECT_FALSE(run("{Enter}" + c.keys, [&] { add_waypoints(sh); }));
+        const int highlight = sh.colours.window_highlight;
+        EXPECT_EQ(ui.screen.fore(18, 24) == highlight, c.add_marked) << c.keys;
+        EXPECT_EQ(ui.screen.fore(18, 48) == highlight, c.exit_marked) << c.keys;
+        window_close(ui, 0);
+        sh.close_all_files();
+    }
+}
+
 TEST_F(AddWaypoints, LatLonLabels) {
     write_book("ABC", "7980WY", {});
     EXPECT_FALSE(run("{Tab}{Enter}", [&] { add_waypoints(sh); }));
@@ -238,11 +262,40 @@ TEST_F(AddWaypoints, AFullBookIsRefusedAndNothingWritten) {
 }
 
 TEST_F(AddWaypoints, ABookWithACountOfZeroTakesItsFirstPageAtRecordTwo) {
-    write_book("ABC", "7980WY", {}, 0);
+    // A count of zero or below is an empty book: the first page goes to
+    // record 2, never over record 1.
+    for (int count : {0, -5, -32768}) {
+        write_book("ABC", "7980WY", {});
+        std::vector<uint8_t> image = file_bytes("QZ50BOOK.ABC");
+        bytes::put_i16(image, 14, static_cast<int16_t>(count));  // the record count
+        write_raw("QZ50BOOK.ABC", image);
+        ASSERT_TRUE(run("{Tab}{Enter}" + entry("2930", "8500") + "{Tab}{Enter}",
+                        [&] { add_waypoints(sh); }))
+            << "count " << count;
+        EXPECT_EQ(count_of("QZ50BOOK.ABC"), 2) << "count " << count;
+        EXPECT_EQ(text_of(control_of("QZ50BOOK.ABC").marker), "QZ50CTRL") << "count " << count;
+        EXPECT_DOUBLE_EQ(page_of("QZ50BOOK.ABC", 2).latitude_ddmm, 2930) << "count " << count;
+    }
+}
+
+TEST_F(AddWaypoints, AShortFileKeepsItsMissingPagesBlank) {
+    // The count says three pages; the file holds page 1 and 50 bytes of
+    // page 2. The new page goes to record 5; pages 2 and 3 must then hold
+    // what they read as before (not zero bytes): page 2 its 50 bytes over a
+    // blank page, page 3 a blank page.
+    write_book("ABC", "7980WY", {page("ONE", 29.30, 85.0), page("TWO", 29.31, 85.0)}, 4);
+    std::filesystem::resize_file("QZ50BOOK.ABC", 2 * kBookRecordSize + 50);
+    const auto blank = encode(blank_waypoint());
+    std::vector<uint8_t> two(blank.begin(), blank.end());
+    const auto whole_two = encode(page("TWO", 29.31, 85.0));
+    std::copy_n(whole_two.begin(), 50, two.begin());
+
     ASSERT_TRUE(
-        run("{Tab}{Enter}" + entry("2930", "8500") + "{Tab}{Enter}", [&] { add_waypoints(sh); }));
-    EXPECT_EQ(count_of("QZ50BOOK.ABC"), 2);
-    EXPECT_DOUBLE_EQ(page_of("QZ50BOOK.ABC", 2).latitude_ddmm, 2930);
+        run("{Tab}{Enter}" + entry("2932", "8500") + "{Tab}{Enter}", [&] { add_waypoints(sh); }));
+    EXPECT_EQ(count_of("QZ50BOOK.ABC"), 5);
+    EXPECT_EQ(record_bytes("QZ50BOOK.ABC", 3), two);
+    EXPECT_EQ(record_bytes("QZ50BOOK.ABC", 4), std::vector<uint8_t>(blank.begin(), blank.end()));
+    EXPECT_DOUBLE_EQ(page_of("QZ50BOOK.ABC", 5).latitude_ddmm, 2932);
 }
 
 TEST_F(AddWaypoints, AMissingBookEndsTheCommandWithAnAlert) {

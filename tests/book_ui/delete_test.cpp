@@ -1,4 +1,10 @@
 // The page selection dialog and deleting a page.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <set>
+
 #include "book_ui/book_ui.h"
 #include "fixture.h"
 
@@ -143,6 +149,60 @@ TEST_F(DeleteWaypoint, AShortFileMovesBlankPagesAndStillCounts) {
     EXPECT_EQ(name_at(2), "B");
     EXPECT_EQ(name_at(3), "C");
     EXPECT_EQ(name_at(4), "");
+}
+
+TEST_F(DeleteWaypoint, AKillWhileDeletingPageOneLosesNoOtherPage) {
+    // Deleting page 1 of a large book in a child process that is killed
+    // part-way. Wherever the kill lands, every page but page 1 must still lie
+    // within the record count (pages move down first, the count is lowered
+    // last). The delay adapts until a kill lands in the middle of the moves.
+    constexpr int kPages = 20000;
+    std::vector<WaypointRecord> pages;
+    for (int i = 1; i <= kPages; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "P%05d", i);
+        pages.push_back(page(name));
+    }
+    const std::string book = "QZ50BOOK.ABC";
+    int in_the_middle = 0;
+    useconds_t delay = 2000;
+    for (int attempt = 0; attempt < 40 && in_the_middle == 0; ++attempt) {
+        write_book("ABC", "7980WY", pages);
+        std::fflush(nullptr);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            run("1{Enter}{Enter}", [&] { delete_waypoint(sh); });
+            _exit(0);
+        }
+        usleep(delay);
+        kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+
+        const std::vector<uint8_t> image = file_bytes(book);
+        ASSERT_EQ(image.size(), (kPages + 1) * kBookRecordSize);
+        auto name_in = [&](int r) {  // the name field of record r
+            const auto* at = image.data() + (r - 1) * kBookRecordSize + 32;
+            return rtrim(std::string_view(reinterpret_cast<const char*>(at), 20));
+        };
+        const int count = bytes::get_i16(image, 14);  // the record count of record 1
+        ASSERT_TRUE(count == kPages + 1 || count == kPages) << "count " << count;
+        std::set<std::string> held;
+        for (int r = 2; r <= count; ++r) held.insert(name_in(r));
+        for (int i = 2; i <= kPages; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "P%05d", i);
+            ASSERT_TRUE(held.count(name))
+                << name << " lost; count " << count << ", killed after " << delay << " us";
+        }
+        const bool started = name_in(2) != "P00001";
+        const bool finished = count == kPages;
+        if (started && !finished) ++in_the_middle;
+        if (!started) delay = std::min<useconds_t>(delay * 2, 500000);
+        if (finished) delay = std::max<useconds_t>(delay / 2, 50);
+    }
+    EXPECT_GT(in_the_middle, 0) << "no kill landed while the pages were moving";
 }
 
 }  // namespace

@@ -146,6 +146,31 @@ TEST_F(EditWaypoints, FocusMovesOfTheTable) {
     EXPECT_EQ(backend.screens_with("SELECT RECORD"), 2);
 }
 
+TEST_F(EditWaypoints, TheFocusedButtonIsShown) {
+    // Interior row 15 is screen row 19; the buttons' "<" at columns 11
+    // (Exit), 23 (SAVE), 36 (Next), 48 (Prev) and 60 (Search).
+    struct FocusCase {
+        std::string keys;
+        int marked;  // the column of the one button shown focused
+    };
+    const FocusCase cases[] = {
+        {"", 11},                           // in the name field: "Exit" as at the start
+        {"{S-Tab}", 60},                    // Search
+        {"{S-Tab}{Left}", 48},              // Prev
+        {"{S-Tab}{Left}{Left}", 36},        // Next
+        {"{S-Tab}{Left}{Left}{Left}", 23},  // SAVE
+        {"{S-Tab}{Right}", 11},             // the note field: "Exit" again
+    };
+    for (const FocusCase& c : cases) {
+        EXPECT_FALSE(run("1{Enter}" + c.keys, [&] { edit_waypoints(sh); }));
+        for (int col : {11, 23, 36, 48, 60})
+            EXPECT_EQ(ui.screen.fore(19, col) == sh.colours.window_highlight, col == c.marked)
+                << c.keys << " column " << col;
+        window_close(ui, 0);
+        sh.close_all_files();
+    }
+}
+
 TEST_F(EditWaypoints, OnePageIsShownAtOnce) {
     write_book("ONE", "7980WY", {page("SOLO", 29.30, 85.0)});
     set_text(sh.settings.book_suffix, "ONE");
@@ -196,12 +221,71 @@ TEST_F(EditWaypoints, DamagedLinksAndShortFiles) {
     EXPECT_EQ(row_text(6, 14, 19), "Loran TD1:     0.00");
 }
 
+TEST_F(EditWaypoints, SavingAPagePastTheEndKeepsThePagesBetweenBlank) {
+    // The count says three pages, the file holds one. Saving page 3 writes
+    // record 4; record 3 (page 2) must be a blank page, not zero bytes.
+    write_book("ABC", "7980WY", {page("ALPHA", 29.30, 85.0)}, 4);
+    ASSERT_TRUE(run("3{Enter}GAMMA" + kSave + "{Esc}", [&] { edit_waypoints(sh); }));
+    EXPECT_EQ(name_at(4), "GAMMA");
+    const auto blank = encode(blank_waypoint());
+    EXPECT_EQ(record_bytes(book, 3), std::vector<uint8_t>(blank.begin(), blank.end()));
+    EXPECT_EQ(name_at(2), "ALPHA");
+}
+
+TEST_F(EditWaypoints, ANegativeNoteLinkIsNoNote) {
+    // Page 1 has note 1; page 2 of a damaged book links note -3. Browsing
+    // from page 1 to page 2 must not show page 1's note there, and a note
+    // saved on page 2 must get a record of its own rather than be dropped.
+    WaypointRecord a = page("ALPHA", 29.30, 85.0);
+    a.note_record = 1;
+    WaypointRecord b = page("BRAVO", 29.31, 85.0);
+    b.note_record = -3;
+    write_book("ABC", "7980WY", {a, b, page("CHARLIE")}, -1, 1);
+    NoteRecord n = blank_note();
+    n.owner_record = 2;
+    set_text(n.text, "ALPHA NOTE");
+    auto bytes = encode(n);
+    write_raw(notes, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+
+    EXPECT_FALSE(run("1{Enter}" + kNext, [&] { edit_waypoints(sh); }));
+    EXPECT_EQ(sh.settings.current_record, 3);
+    EXPECT_EQ(row_text(17, 8, 10), std::string(10, ' ')) << "page 1's note shown on page 2";
+    window_close(ui, 0);
+    sh.close_all_files();
+
+    ASSERT_TRUE(run("2{Enter}" + kToNote + "BRAVO NOTE" + kSaveFromNote + "{Esc}",
+                    [&] { edit_waypoints(sh); }));
+    EXPECT_EQ(control_of(book).note_count, 2);
+    EXPECT_EQ(page_of(book, 3).note_record, 2);
+    EXPECT_EQ(trimmed(note_of(notes, 2).text), "BRAVO NOTE");
+    EXPECT_EQ(trimmed(note_of(notes, 1).text), "ALPHA NOTE");
+}
+
 TEST_F(EditWaypoints, AMissingBookEndsTheCommand) {
     set_text(sh.settings.book_suffix, "GON");
     ASSERT_TRUE(run("{Enter}", [&] { edit_waypoints(sh); }));
     EXPECT_EQ(backend.screens_with("The data book QZ50BOOK.GON is not on the data drive."), 1);
     EXPECT_FALSE(std::filesystem::exists("QZ50NOTE.GON"));
     EXPECT_FALSE(std::filesystem::exists("QZ50BOOK.GON"));
+}
+
+TEST_F(EditWaypoints, ABookWhoseNotesFileCannotBeOpenedCanStillBeBrowsed) {
+    // A directory in the notes file's place: it can be neither opened nor
+    // made, as on a read-only drive.
+    std::filesystem::create_directory(notes);
+    EXPECT_FALSE(run("{Enter}2{Enter}", [&] { edit_waypoints(sh); }));
+    EXPECT_EQ(backend.screens_with("cannot be opened or made"), 1);
+    EXPECT_EQ(row_text(9, 29, 5), "BRAVO");
+    window_close(ui, 0);
+    sh.close_all_files();
+
+    // A first note cannot get its record: the failure is shown and neither
+    // the page nor the counts change.
+    ASSERT_TRUE(run("{Enter}2{Enter}" + kToNote + "LOST" + kSaveFromNote + "{Enter}{Esc}",
+                    [&] { edit_waypoints(sh); }));
+    EXPECT_EQ(backend.screens_with("could not be written"), 1);
+    EXPECT_EQ(page_of(book, 3).note_record, 0);
+    EXPECT_EQ(control_of(book).note_count, 0);
 }
 
 TEST_F(EditWaypoints, ANoteThatCannotBeWrittenIsNotLinked) {

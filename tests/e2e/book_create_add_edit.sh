@@ -55,6 +55,14 @@ wait_for "awaiting your command"
 count=$(od -An -tu2 -j14 -N2 "$E2E_DIR/QZ50BOOK.E2E" | tr -d ' ')
 [ "$count" = 2 ] || fail "record count is $count after one page, expected 2"
 [ "$(stat -c %s "$E2E_DIR/QZ50BOOK.E2E")" = 256 ] || fail "the book is not two records long"
+# Page 1 is record 2: the TDs as typed at offsets 0 and 8, the name at 32,
+# the triplet at 52.
+tds=$(od -An -tf8 -j128 -N16 "$E2E_DIR/QZ50BOOK.E2E" | tr -s ' ')
+[ "$tds" = " 14183.1 46488.3" ] || fail "stored TDs are '$tds'"
+[ "$(dd if="$E2E_DIR/QZ50BOOK.E2E" bs=1 skip=160 count=20 2>/dev/null)" = "E2E MARK            " ] ||
+    fail "stored name differs"
+[ "$(dd if="$E2E_DIR/QZ50BOOK.E2E" bs=1 skip=180 count=6 2>/dev/null)" = "7980WY" ] ||
+    fail "stored triplet differs"
 
 # F1: the one page is shown at once.
 keys F1

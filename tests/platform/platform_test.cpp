@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -225,6 +226,22 @@ TEST_F(RecordFiles, AFileThatCannotBeWrittenOpensReadOnlyAndRefusesWrites) {
                !f.write(1, record(1)) && f.last_error().find("read-only") != std::string::npos;
     }));
     EXPECT_EQ(bytes_of(dir() / "RO.BIN"), std::vector<uint8_t>(32, 0x42));
+}
+
+TEST_F(RecordFiles, AFileThatCannotBeMadeSaysPermissionNotMissing) {
+    // The directory refuses new files: the reason shown must be the refusal,
+    // not the "no such file" of the read-only retry.
+    fs::create_directory(dir() / "RO");
+    fs::permissions(dir() / "RO", fs::perms::owner_read | fs::perms::owner_exec |
+                                      fs::perms::group_read | fs::perms::group_exec |
+                                      fs::perms::others_read | fs::perms::others_exec);
+    const std::string ro = (dir() / "RO").string();
+    EXPECT_TRUE(as_plain_user([&ro] {
+        if (::chdir(ro.c_str()) != 0) return false;
+        RecordFile f;
+        return !f.open("NEW.BIN", 16) &&
+               f.last_error().find("ermission") != std::string::npos;
+    }));
 }
 
 TEST_F(RecordFiles, AFullDiskIsReportedAsAFailedWrite) {
