@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -547,16 +548,52 @@ TEST_F(AppTest, AShellThatCannotStartIsReportedAndTheProgramGoesOn) {
     EXPECT_EQ(backend_->resumes(), 1) << "the terminal is taken back even so";
 }
 
+// A settings file the program may read but not write: the start and every
+// Config command must say so. Root ignores file permissions, so there the
+// program runs in a child that has given up its rights (to the "nobody" user)
+// and reports what it saw through its exit status and its error output.
 TEST_F(AppTest, FailedSettingsWriteIsReported) {
     write_settings_file(testing::sample_settings(2));
     make_book();
-    std::filesystem::permissions(dir_ / kSettingsFileName, std::filesystem::perms::owner_read);
-    if (access((dir_ / kSettingsFileName).c_str(), W_OK) == 0)
-        GTEST_SKIP() << "running with rights that ignore file permissions";
-    ASSERT_TRUE(run(""));
-    EXPECT_TRUE(on_screen("could not be written"));
-    run_to_end("{Enter}{A-C}E{Enter}{C-X}");
-    EXPECT_EQ(status_, kExitNormal);
+    namespace fs = std::filesystem;
+    fs::permissions(dir_ / kSettingsFileName,
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const bool root = geteuid() == 0;
+    if (root) {
+        fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read |
+                                  fs::perms::group_exec | fs::perms::others_read |
+                                  fs::perms::others_exec);
+    }
+    const std::vector<uint8_t> before = read_bytes(kSettingsFileName);
+
+    // What went wrong, or "" when the program behaved.
+    auto check = [&]() -> std::string {
+        if (access(kSettingsFileName, W_OK) == 0) return "the settings file is still writable";
+        if (!run("")) return "the program ended at the start";
+        if (!on_screen("could not be written")) return "no alert at the start-up write";
+        if (!run("{Enter}{A-C}E")) return "the program ended after the Expert command";
+        if (!on_screen("could not be written")) return "no alert after a Config command";
+        if (run("{Enter}{A-C}E{Enter}{C-X}")) return "the program did not end on Ctrl-X";
+        if (status_ != kExitNormal) return "exit status " + std::to_string(status_);
+        return "";
+    };
+    if (!root) {
+        EXPECT_EQ(check(), "");
+    } else {
+        EXPECT_EXIT(
+            {
+                std::string problem;
+                if (setgid(65534) != 0 || setuid(65534) != 0)
+                    problem = "could not give up the rights of root";
+                else
+                    problem = check();
+                std::fputs(problem.c_str(), stderr);
+                std::fflush(stderr);
+                _exit(problem.empty() ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+    EXPECT_EQ(read_bytes(kSettingsFileName), before) << "the settings file was changed";
 }
 
 }  // namespace
