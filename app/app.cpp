@@ -135,7 +135,10 @@ void save_settings(Shared& sh) {
     if (write_settings(sh.settings, &error)) return;
     std::string text = " | The parameter file QZ50CNFG.PMS could not be written.|";
     if (!error.empty()) text += " " + error + "|";
-    text += " The settings changed will be lost when the program ends.";
+    // Two short lines: a longer one would wrap into the box's separator.
+    text +=
+        " The settings changed will be lost when the|"
+        " program ends.";
     alert_box(sh.ui, 3, text, 9, 13, 15, 68, "OK", "", "");
 }
 

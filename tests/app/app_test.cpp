@@ -560,9 +560,8 @@ TEST_F(AppTest, FailedSettingsWriteIsReported) {
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     const bool root = geteuid() == 0;
     if (root) {
-        fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read |
-                                  fs::perms::group_exec | fs::perms::others_read |
-                                  fs::perms::others_exec);
+        fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
     }
     const std::vector<uint8_t> before = read_bytes(kSettingsFileName);
 
@@ -571,6 +570,10 @@ TEST_F(AppTest, FailedSettingsWriteIsReported) {
         if (access(kSettingsFileName, W_OK) == 0) return "the settings file is still writable";
         if (!run("")) return "the program ended at the start";
         if (!on_screen("could not be written")) return "no alert at the start-up write";
+        // Every line of the alert must fit its box: a wrapped line would run
+        // into the separator above the button.
+        if (find_row(" program ends.") != find_row("will be lost when the") + 1)
+            return "the alert's lines do not stand as written";
         if (!run("{Enter}{A-C}E")) return "the program ended after the Expert command";
         if (!on_screen("could not be written")) return "no alert after a Config command";
         if (run("{Enter}{A-C}E{Enter}{C-X}")) return "the program did not end on Ctrl-X";

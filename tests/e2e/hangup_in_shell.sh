@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The terminal goes away while Shell to DOS has it: the hangup reaches the
+# shell only, so the program must notice the dead terminal when the shell
+# ends and stop at once, without writing the settings, instead of polling a
+# terminal that can no longer be read.
+source "$(dirname "$0")/lib.sh" "$@"
+command -v bash >/dev/null 2>&1 || { echo "SKIP: bash is not installed"; exit 77; }
+
+"$WQ_TOOL" init "$E2E_DIR" >/dev/null || fail "wqbook init failed"
+start_shell
+run_line "export SHELL=$(command -v bash)"
+start_program
+wait_for "Version 5.0"
+if screen_text | grep -qF "default data file"; then keys Enter; wait_gone "default data file"; fi
+keys F10
+wait_for "Enter EXIT to return to program"
+pid=$(cat "$E2E_DIR/pid")
+before=$(cksum <"$E2E_DIR/QZ50CNFG.PMS")
+tmx kill-server
+for ((i = 0; i < E2E_WAIT * 10; i++)); do
+    # Gone, or a zombie nobody has reaped yet: either way it has ended.
+    state=$(ps -o stat= -p "$pid" 2>/dev/null)
+    [ -z "$state" ] || [ "${state#Z}" != "$state" ] && break
+    sleep 0.1
+done
+state=$(ps -o stat= -p "$pid" 2>/dev/null)
+if [ -n "$state" ] && [ "${state#Z}" = "$state" ]; then
+    kill -9 "$pid" 2>/dev/null
+    echo "FAIL: the program still ran after its terminal hung up"
+    exit 1
+fi
+after=$(cksum <"$E2E_DIR/QZ50CNFG.PMS")
+[ "$before" = "$after" ] || { echo "FAIL: the settings file was written"; exit 1; }
+echo "PASS"
