@@ -5,6 +5,7 @@
 #include <langinfo.h>
 #include <term.h>
 #include <termios.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <array>
@@ -26,6 +27,7 @@ namespace wq {
 namespace {
 
 constexpr const char* kTooSmall = "Please enlarge the terminal to at least 80 x 25.";
+constexpr const char* kTooSmallHint = "Ctrl-X ends the program.";
 constexpr int kPollMs = 10;
 
 // What a signal handler needs to give the terminal back: the terminal modes
@@ -238,6 +240,7 @@ void CursesBackend::Impl::check_size() {
         wattrset(stdscr, A_NORMAL);
         werase(stdscr);
         mvwaddnstr(stdscr, 0, 0, kTooSmall, w > 0 ? w : 0);
+        if (h > 1) mvwaddnstr(stdscr, 1, 0, kTooSmallHint, w > 0 ? w : 0);
         curs_set(0);
         wrefresh(stdscr);
         return;
@@ -270,6 +273,13 @@ std::optional<KeyInput> CursesBackend::Impl::read(int timeout_ms) {
 }
 
 namespace {
+// True when the terminal's input side has hung up or is gone.
+bool terminal_lost() {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&p, 1, 0) < 0) return false;
+    return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 // Sequences that terminals send for the editing keys whatever their terminfo
 // entry says (a program run under a multiplexer often has a TERM whose entry
 // names other sequences). Each is bound only when the entry leaves it free.
@@ -370,6 +380,11 @@ std::optional<Event> CursesBackend::next_event(bool wait) {
     if (!m.started) return std::nullopt;
     for (;;) {
         std::optional<KeyInput> k = m.read(wait ? -1 : kPollMs);
+        if (!k && m.signals && terminal_lost()) {
+            // The terminal hung up without a signal reaching us (it was
+            // closed while another process held it): end as on a hangup.
+            std::raise(SIGHUP);
+        }
         if (!k) {
             if (!wait) return std::nullopt;
             continue;  // interrupted; keep waiting
@@ -401,7 +416,9 @@ std::optional<Event> CursesBackend::next_event(bool wait) {
             m.drawn_valid = false;  // a full redraw at the new size
             m.check_size();
             if (!m.too_small) return e;
-        } else if (e.key != Key::None && !m.too_small) {
+        } else if (e.key != Key::None && (!m.too_small || e == Event::chr(24))) {
+            // While the terminal is too small only Ctrl-X gets through, so
+            // a terminal that cannot be enlarged can still be left.
             return e;
         }
         // Nothing the toolkit uses, or input while the terminal is too small.
