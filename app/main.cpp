@@ -107,5 +107,12 @@ int main() {
     const int status = wq::main_loop(sh, hooks);
     backend.suspend();
     g_backend = nullptr;
+    if (status == 0) {
+        // Exit ends on a cleared screen, white on black, with the cursor at
+        // the top: the terminal library has put the user's own screen back
+        // by now, so it is cleared here, on the terminal itself.
+        std::fputs("\033[0;37;40m\033[2J\033[H\033[0m", stdout);
+        std::fflush(stdout);
+    }
     return status;
 }

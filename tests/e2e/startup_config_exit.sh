@@ -32,6 +32,8 @@ port=$(dd if="$E2E_DIR/QZ50CNFG.PMS" bs=1 skip=146 count=5 2>/dev/null)
 keys C-x
 wait_for "EXIT-STATUS=0"
 screen_text | grep -qF "awaiting your command" && fail "the program's screen is still shown"
+# Exit leaves a cleared screen: the shell's status line is the first line.
+screen_line 1 | grep -qF "EXIT-STATUS=0" || fail "the screen was not cleared at exit"
 expect_terminal_restored
 port=$(dd if="$E2E_DIR/QZ50CNFG.PMS" bs=1 skip=146 count=5 2>/dev/null)
 [ "$port" = "LPT2:" ] || fail "the choice was lost at exit: '$port'"
