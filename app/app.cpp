@@ -85,31 +85,8 @@ constexpr std::array<QuickKey, 9> kQuickKeys{{
     {kMenuRun, kRunExit, std::string_view("\x18", 1)},
 }};
 
-// The commands that need the current book file.
-struct MenuItem {
-    int menu;
-    int item;
-};
-constexpr std::array<MenuItem, 8> kBookCommands{{
-    {kMenuRun, kRunEdit},
-    {kMenuRun, kRunAdd},
-    {kMenuRun, kRunDelete},
-    {kMenuRun, kRunVicinity},
-    {kMenuRun, kRunCalculator},
-    {kMenuRun, kRunFloatPlan},
-    {kMenuRun, kRunRegister},
-    {kMenuFiles, kFilesConvert},
-}};
-
-void open_plain_box(Shared& sh, int handle, int row1, int col1, int row2, int col2) {
-    const ColourScheme& c = sh.colours;
-    window_open(sh.ui, handle, row1, col1, row2, col2, c.window_text_fore, c.window_text_back,
-                c.window_fore, c.window_back, c.window_highlight, false, false, false, false, 1,
-                "");
-}
-
 void show_title_box(Shared& sh) {
-    open_plain_box(sh, kTitleWindow, 8, 12, 14, 68);
+    open_dialog_window(sh, kTitleWindow, 8, 12, 14, 68, false, "");
     window_locate(sh.ui, 2, 2);
     window_print(sh.ui, 4, "The Wavequillbook");
     window_locate(sh.ui, 4, 2);
@@ -117,13 +94,13 @@ void show_title_box(Shared& sh) {
 }
 
 void show_hint_box(Shared& sh) {
-    open_plain_box(sh, kHintWindow, 20, 15, 22, 65);
+    open_dialog_window(sh, kHintWindow, 20, 15, 22, 65, false, "");
     window_locate(sh.ui, 2, 2);
     window_print(sh.ui, 4, "Press <ALT> key or click mouse on menu to begin.");
 }
 
 void show_awaiting_box(Shared& sh) {
-    open_plain_box(sh, kHintWindow, 11, 15, 13, 65);
+    open_dialog_window(sh, kHintWindow, 11, 15, 13, 65, false, "");
     window_locate(sh.ui, 2, 2);
     window_print(sh.ui, 4, "The Wavequillbook is awaiting your command.");
 }
@@ -249,10 +226,6 @@ void run_command(Shared& sh, int menu, int item, int16_t& quit_flag, const AppHo
 
 bool current_book_present(const SettingsRecord& s) {
     return file_exists(book_file_name(s));
-}
-
-void set_book_commands_state(Ui& ui, int state) {
-    for (const MenuItem& m : kBookCommands) menu_set_state(ui, m.menu, m.item, state);
 }
 
 void build_menu_bar(Shared& sh) {

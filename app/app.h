@@ -5,42 +5,9 @@
 #include <functional>
 
 #include "book/shared.h"
+#include "dialogs/menu_items.h"
 
 namespace wq {
-
-// Menus of the menu bar, numbered as the dispatcher receives them.
-constexpr int kMenuRun = 1;
-constexpr int kMenuConfig = 2;
-constexpr int kMenuFiles = 3;
-constexpr int kMenuHelp = 4;
-
-// Items of the Run menu. Item 9 is never defined; 6 and 10 are separators.
-constexpr int kRunEdit = 1;
-constexpr int kRunAdd = 2;
-constexpr int kRunDelete = 3;
-constexpr int kRunVicinity = 4;
-constexpr int kRunCalculator = 5;
-constexpr int kRunFloatPlan = 7;
-constexpr int kRunRegister = 8;
-constexpr int kRunShell = 11;
-constexpr int kRunExit = 12;
-
-// Items of the Config menu.
-constexpr int kConfigPrinter = 1;
-constexpr int kConfigColour = 2;
-constexpr int kConfigMonochrome = 3;
-constexpr int kConfigDrive = 4;
-constexpr int kConfigDataFile = 5;
-constexpr int kConfigUserInfo = 6;
-constexpr int kConfigExpert = 7;
-
-// Items of the Files and Help menus.
-constexpr int kFilesConvert = 1;
-constexpr int kHelpProgram = 1;
-constexpr int kHelpInterface = 2;
-constexpr int kHelpMouse = 4;
-constexpr int kHelpAccessKeys = 5;
-constexpr int kHelpQuickKeys = 6;
 
 // Exit statuses of main_loop.
 constexpr int kExitNormal = 0;
@@ -69,9 +36,6 @@ void dispatch_command(Shared& sh, int16_t& quit_flag, const AppHooks& hooks = {}
 void build_menu_bar(Shared& sh);
 // True when the current book file (data drive + "QZ50BOOK." + suffix) exists.
 bool current_book_present(const SettingsRecord& s);
-// Sets the eight book commands (Run 1, 2, 3, 4, 5, 7, 8 and Files 1) to
-// `state`.
-void set_book_commands_state(Ui& ui, int state);
 
 // Clears the screen in the desktop colours and draws the desktop pattern.
 void draw_desktop(Shared& sh);

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "app/app.h"
@@ -47,23 +46,6 @@ void install_signal_handlers() {
     for (int sig : {SIGTERM, SIGHUP, SIGINT}) sigaction(sig, &sa, nullptr);
 }
 
-// A shell that ended without giving the keyboard back (killed outright, so
-// it could not) leaves this program in the background, where every read of
-// the terminal fails and no key arrives. Make its own group the foreground
-// again; SIGTTOU, which a background group asking this receives, is held off
-// meanwhile.
-void take_terminal_back() {
-    const pid_t own = getpgrp();
-    const pid_t foreground = tcgetpgrp(STDIN_FILENO);
-    if (foreground == -1 || foreground == own) return;
-    sigset_t ttou, old;
-    sigemptyset(&ttou);
-    sigaddset(&ttou, SIGTTOU);
-    sigprocmask(SIG_BLOCK, &ttou, &old);
-    tcsetpgrp(STDIN_FILENO, own);
-    sigprocmask(SIG_SETMASK, &old, nullptr);
-}
-
 }  // namespace
 
 int main() {
@@ -89,14 +71,7 @@ int main() {
         std::fputs("\033[H\033[2J", stdout);
         std::fputs("Enter EXIT to return to program\n", stdout);
         std::fflush(stdout);
-        // The line says EXIT in capitals, which a shell of this system does
-        // not know: bash takes this function from its environment and ends
-        // on EXIT as on exit. Other shells ignore the variable.
-        constexpr const char* kExitFunction = "BASH_FUNC_EXIT%%";
-        setenv(kExitFunction, "() { exit \"$@\"; }", 1);
         const int status = wq::run_shell();
-        unsetenv(kExitFunction);
-        take_terminal_back();
         // A terminal hung up while the shell had it sends its hangup to the
         // shell alone; the program finds a dead terminal on its return, where
         // every read fails at once. End as on a hangup of its own.

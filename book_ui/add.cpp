@@ -40,12 +40,6 @@ constexpr std::array<FieldPlace, 11> kAddFields = {{
     {10, 50, 2, 1},
 }};
 
-char flag_of(const std::string& text) {
-    if (text.empty()) return ' ';
-    char c = text[0];
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // Copies the fields into the waypoint buffer by the entry mode.
 void store_add_fields(Shared& sh) {
     Ui& ui = sh.ui;

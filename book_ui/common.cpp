@@ -48,19 +48,17 @@ bool triplet_known(std::string_view gri, char secondary1, char secondary2) {
     return loran_triplet_known(std::string(gri) + secondary1 + secondary2);
 }
 
-namespace {
-char upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+char flag_of(const std::string& text) {
+    return text.empty() ? ' ' : upper_ascii(text[0]);
 }
-}  // namespace
 
 std::string book_suffix_of(std::string_view file_name) {
     constexpr std::string_view kStem = "QZ50BOOK.";
     if (file_name.size() <= kStem.size() || file_name.size() > kStem.size() + 3) return "";
     for (std::size_t i = 0; i < kStem.size(); ++i)
-        if (upper(file_name[i]) != kStem[i]) return "";
+        if (upper_ascii(file_name[i]) != kStem[i]) return "";
     std::string suffix;
-    for (char c : file_name.substr(kStem.size())) suffix += upper(c);
+    for (char c : file_name.substr(kStem.size())) suffix += upper_ascii(c);
     // A name the suffix check would refuse cannot be named by a suffix
     // without leaving or breaking the name (a blank, a second dot...).
     if (!suffix_characters_refusal(suffix).empty()) return "";
@@ -98,26 +96,6 @@ std::string suffix_refusal(std::string_view suffix, const std::vector<std::strin
 
 std::string current_book_name(const Shared& sh) {
     return "QZ50BOOK." + trimmed(sh.settings.book_suffix);
-}
-
-void open_dialog_window(Shared& sh, int handle, int row1, int col1, int row2, int col2, bool modal,
-                        std::string_view title) {
-    const ColourScheme& c = sh.colours;
-    window_open(sh.ui, handle, row1, col1, row2, col2, c.window_text_fore, c.window_text_back,
-                c.window_fore, c.window_back, c.window_highlight, false, false, false, modal, 1,
-                title);
-}
-
-void open_push_button(Shared& sh, int handle, int state, std::string_view title, int row, int col) {
-    // "< " title " >"
-    int width = static_cast<int>(title.size()) + 4;
-    button_open(sh.ui, handle, state, title, row, col, row, col + width - 1, kPushButton);
-}
-
-void open_check_box(Shared& sh, int handle, int state, std::string_view title, int row, int col) {
-    // "[ ] " title
-    int width = static_cast<int>(title.size()) + 4;
-    button_open(sh.ui, handle, state, title, row, col, row, col + width - 1, kCheckBox);
 }
 
 void print_at(Shared& sh, int row, int col, std::string_view text) {
@@ -208,11 +186,6 @@ int crossing_question(Shared& sh, const std::array<Crossing, 2>& crossings) {
     if (answer == 1) return 0;
     if (answer == 2) return 1;
     return -1;
-}
-
-void enable_book_commands(Shared& sh) {
-    for (int item : {1, 2, 3, 4, 5, 7, 8}) menu_set_state(sh.ui, 1, item, 1);
-    menu_set_state(sh.ui, 3, 1, 1);
 }
 
 }  // namespace wq

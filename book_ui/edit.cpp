@@ -51,12 +51,6 @@ std::string flag_text(char c) {
     return c == ' ' ? std::string() : std::string(1, c);
 }
 
-char flag_of(const std::string& text) {
-    if (text.empty()) return ' ';
-    char c = text[0];
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 std::string fixed_text(double value) {
     std::string text;
     format_fixed(value, text, 5, 2);

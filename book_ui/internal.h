@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "book/shared.h"
+#include "dialogs/dialogs.h"
 #include "engine/engine.h"
 
 namespace wq {
@@ -30,6 +31,10 @@ std::string chain_name_of(const ChainListEntry& c);
 // different letters that the chain has.
 bool triplet_known(std::string_view gri, char secondary1, char secondary2);
 
+// A page flag from its one-character field: the letter in upper case, a
+// blank when the field is empty.
+char flag_of(const std::string& text);
+
 // The suffix of a book file name ("QZ50BOOK.ABC" -> "ABC", upper case), or
 // "" when the name is not QZ50BOOK. followed by one to three characters.
 std::string book_suffix_of(std::string_view file_name);
@@ -44,11 +49,8 @@ std::string suffix_refusal(std::string_view suffix, const std::vector<std::strin
 // "QZ50BOOK." + the current suffix without its padding.
 std::string current_book_name(const Shared& sh);
 
-// Window helpers in the colours of the scheme.
-void open_dialog_window(Shared& sh, int handle, int row1, int col1, int row2, int col2, bool modal,
-                        std::string_view title);
-void open_push_button(Shared& sh, int handle, int state, std::string_view title, int row, int col);
-void open_check_box(Shared& sh, int handle, int state, std::string_view title, int row, int col);
+// Prints `text` at `row`, `col` of the current window, going on over the
+// following rows when it is longer than the window is wide.
 void print_at(Shared& sh, int row, int col, std::string_view text);
 
 // An alert in the middle of the screen with one "OK" button, sized to its
@@ -79,8 +81,5 @@ std::string dms_text(double dms, bool latitude);
 // Asked when the TDs of a new page fit two positions and nothing tells which
 // is meant: 0 or 1, the crossing chosen, or -1 for "Cancel".
 int crossing_question(Shared& sh, const std::array<Crossing, 2>& crossings);
-
-// Enables the book commands of the menu bar (Run 1-5, 7, 8 and Files 1).
-void enable_book_commands(Shared& sh);
 
 }  // namespace wq

@@ -8,6 +8,7 @@
 #include "book_ui/book_ui.h"
 #include "book_ui/internal.h"
 #include "dialogs/dialogs.h"
+#include "dialogs/menu_items.h"
 #include "dialogs/status_row.h"
 #include "ui/toolkit.h"
 
@@ -26,13 +27,6 @@ struct BookEntry {
 
 std::string drive_prefix(const Shared& sh) {
     return trimmed(sh.settings.data_drive);
-}
-
-std::string upper_text(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
 }
 
 // The books of the data drive, sorted by name so that the list does not
@@ -179,7 +173,7 @@ bool choose_existing_book(Shared& sh, const BookEntry& book) {
     sh.settings.chain_gri = control.chain_code;
     sh.settings.secondary1 = control.secondary_1;
     sh.settings.secondary2 = control.secondary_2;
-    enable_book_commands(sh);
+    set_book_commands_state(sh.ui, 1);
     show_book_status(sh);
     return true;
 }
@@ -236,7 +230,7 @@ void make_another_book(Shared& sh, const std::vector<BookEntry>& books) {
     for (;;) {
         std::optional<std::string> typed = suffix_window(sh);
         if (!typed) return;
-        suffix = upper_text(rtrim(*typed));
+        suffix = upper_ascii(rtrim(*typed));
         bool refused = !suffix_refusal(suffix, taken).empty();
         // A file the list did not show (made meanwhile, or named so that it
         // is not listed) must not be overwritten either.
@@ -298,7 +292,7 @@ void make_another_book(Shared& sh, const std::vector<BookEntry>& books) {
     }
     sh.book_file.close();
     sh.control = control;
-    enable_book_commands(sh);
+    set_book_commands_state(sh.ui, 1);
     show_book_status(sh);
 }
 

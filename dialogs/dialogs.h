@@ -1,10 +1,20 @@
 #pragma once
 // The settings dialogs and the prompts shared by several commands.
 #include <string>
+#include <string_view>
 
 #include "book/shared.h"
 
 namespace wq {
+
+// A dialog window in the colours of the scheme, fixed in place, with a
+// single-line border (window_open with the scheme's five colours).
+void open_dialog_window(Shared& sh, int handle, int row1, int col1, int row2, int col2, bool modal,
+                        std::string_view title);
+// A push button ("< title >") or check box ("[ ] title") as wide as its
+// title, at `row`, `col` of the current window.
+void open_push_button(Shared& sh, int handle, int state, std::string_view title, int row, int col);
+void open_check_box(Shared& sh, int handle, int state, std::string_view title, int row, int col);
 
 // Config "Ptr Port  ", "Data Drive", "User Info ".
 void printer_port_dialog(Shared& sh);

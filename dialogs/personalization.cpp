@@ -99,8 +99,7 @@ void personalization_dialog(Shared& sh) {
                   7, 9, 15, 69, "", "", "");
     }
 
-    window_open(ui, kWindow, 5, 12, 18, 68, c.window_text_fore, c.window_text_back, c.window_fore,
-                c.window_back, c.window_highlight, false, false, false, true, 1, "Personalization");
+    open_dialog_window(sh, kWindow, 5, 12, 18, 68, true, "Personalization");
     for (const FieldRow& r : kRows) {
         window_locate(ui, r.row, 7);
         window_print(ui, 2, r.label);
@@ -111,8 +110,8 @@ void personalization_dialog(Shared& sh) {
         edit_field_open(ui, i, strip(stored_value(sh.settings, i)), r.row, 28, c.edit_fore,
                         c.edit_back, r.visible, r.max_length);
     }
-    button_open(ui, kSave, 2, "Save", 14, 16, 14, 23, kPushButton);
-    button_open(ui, kCancel, 1, "Cancel", 14, 36, 14, 45, kPushButton);
+    open_push_button(sh, kSave, 2, "Save", 14, 16);
+    open_push_button(sh, kCancel, 1, "Cancel", 14, 36);
 
     int focus = kOnFields;
     int field = 1;

@@ -4,6 +4,7 @@
 
 #include "dialogs/dialogs.h"
 #include "ui/toolkit.h"
+#include "util/fixed_text.h"
 #include "util/number.h"
 
 namespace wq {
@@ -11,9 +12,7 @@ namespace wq {
 namespace {
 
 void open_prompt_window(Shared& sh, int col1, int col2) {
-    const ColourScheme& c = sh.colours;
-    window_open(sh.ui, 1, 8, col1, 17, col2, c.window_text_fore, c.window_text_back, c.window_fore,
-                c.window_back, c.window_highlight, false, false, false, false, 1, "");
+    open_dialog_window(sh, 1, 8, col1, 17, col2, false, "");
 }
 
 // Runs window_do on field 1 until Enter or a button (true) or Escape (false).
@@ -80,10 +79,7 @@ void file_name_prompt(Shared& sh, std::string& name) {
     edit_field_open(ui, 1, "", 9, 18, c.edit_fore, c.edit_back, 21, 50);
 
     if (wait_for_entry(ui)) {
-        std::string text = edit_field_text(ui, 1);
-        for (char& ch : text)
-            if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-        name = text;
+        name = upper_ascii(edit_field_text(ui, 1));
     }
     window_close(ui, 1);
 }

@@ -48,11 +48,9 @@ void data_drive_dialog(Shared& sh) {
     const int n = std::clamp(highest_drive_letter() - 'A' + 1, 1, 26);
     const int lines = std::min(n, kMaxDriveLines);
 
-    window_open(ui, kDriveWindow, 6, 33, lines + 7, 46, c.window_text_fore, c.window_text_back,
-                c.window_fore, c.window_back, c.window_highlight, false, false, false, true, 1,
-                "Select One");
+    open_dialog_window(sh, kDriveWindow, 6, 33, lines + 7, 46, true, "Select One");
     window_hline(ui, lines + 1);
-    button_open(ui, kDriveOk, 2, "OK", lines + 2, 5, lines + 2, 10, kPushButton);
+    open_push_button(sh, kDriveOk, 2, "OK", lines + 2, 5);
     button_open(ui, kDriveScroll, 1, "", 0, 15, lines + 1, 15, kScrollBar);
     button_open(ui, kDriveList, 1, "", 1, 2, lines, 13, kClickArea);
 

@@ -20,26 +20,18 @@
 #include <cstring>
 #include <ctime>
 
+#include "util/fixed_text.h"
+
 namespace wq {
 
 namespace fs = std::filesystem;
 
 namespace {
 
-char upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::string upper_text(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = upper(c);
-    return out;
-}
-
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (upper(a[i]) != upper(b[i])) return false;
+        if (upper_ascii(a[i]) != upper_ascii(b[i])) return false;
     return true;
 }
 
@@ -53,7 +45,7 @@ SplitName split_drive(std::string_view name) {
     SplitName s;
     s.rest = name;
     if (name.size() >= 2 && name[1] == ':') {
-        char d = upper(name[0]);
+        char d = upper_ascii(name[0]);
         if (d >= 'A' && d <= 'Z') {
             s.drive = d;
             s.rest = name.substr(2);
@@ -86,7 +78,8 @@ bool exists_path(const fs::path& p) {
 bool wildcard_match(std::string_view pattern, std::string_view name) {
     std::size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || upper(pattern[p]) == upper(name[n]))) {
+        if (p < pattern.size() &&
+            (pattern[p] == '?' || upper_ascii(pattern[p]) == upper_ascii(name[n]))) {
             ++p;
             ++n;
         } else if (p < pattern.size() && pattern[p] == '*') {
@@ -110,7 +103,7 @@ std::string errno_text(int e) {
 }  // namespace
 
 std::optional<fs::path> drive_directory(char letter) {
-    letter = upper(letter);
+    letter = upper_ascii(letter);
     if (letter < 'A' || letter > 'Z') return std::nullopt;
     if (letter == 'C') {
         std::error_code ec;
@@ -144,7 +137,7 @@ std::optional<fs::path> resolve_file(std::string_view name) {
     if (!dir) return std::nullopt;
     // The usual case first: the file exists under its upper-case name (the
     // form this program makes) or exactly as given.
-    fs::path made = *dir / upper_text(s.rest);
+    fs::path made = *dir / upper_ascii(s.rest);
     if (exists_path(made) && !is_directory_path(made)) return made;
     fs::path given = *dir / std::string(s.rest);
     if (exists_path(given) && !is_directory_path(given)) return given;
@@ -398,7 +391,32 @@ std::string system_date() {
     return buf;
 }
 
+namespace {
+
+// A shell with job control makes its own process group the terminal's
+// foreground and hands it back when it ends; one killed outright cannot, and
+// leaves this program in the background, where every read of the terminal
+// fails and no key arrives. Its own group becomes the foreground again;
+// SIGTTOU, which a background group asking this receives, is held off
+// meanwhile.
+void take_terminal_back(pid_t own) {
+    const pid_t foreground = ::tcgetpgrp(STDIN_FILENO);
+    if (foreground == -1 || foreground == own) return;
+    sigset_t ttou, old;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    ::sigprocmask(SIG_BLOCK, &ttou, &old);
+    ::tcsetpgrp(STDIN_FILENO, own);
+    ::sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+}  // namespace
+
 int run_shell() {
+    // Only a program that had the terminal takes it back: one started in the
+    // background must not seize it from the shell that started it.
+    const pid_t own = ::getpgrp();
+    const bool had_terminal = ::tcgetpgrp(STDIN_FILENO) == own;
     const char* shell = std::getenv("SHELL");
     if (shell == nullptr || *shell == '\0') shell = "/bin/sh";
     // While the shell runs it owns the keyboard: Ctrl-C and Ctrl-\ are meant
@@ -410,10 +428,16 @@ int run_shell() {
     sigemptyset(&ignore.sa_mask);
     ::sigaction(SIGINT, &ignore, &old_int);
     ::sigaction(SIGQUIT, &ignore, &old_quit);
+    // The way back is announced as "EXIT", in capitals, which a shell of this
+    // system does not know: bash takes this function from its environment
+    // and ends on EXIT as on exit. Other shells ignore the variable.
+    constexpr const char* kExitFunction = "BASH_FUNC_EXIT%%";
+    ::setenv(kExitFunction, "() { exit \"$@\"; }", 1);
     // A pipe closed on exec tells a shell that could not be started from one
     // that ran and ended with any status of its own.
     int report[2] = {-1, -1};
     if (::pipe2(report, O_CLOEXEC) != 0) {
+        ::unsetenv(kExitFunction);
         ::sigaction(SIGINT, &old_int, nullptr);
         ::sigaction(SIGQUIT, &old_quit, nullptr);
         return -1;
@@ -456,8 +480,10 @@ int run_shell() {
                 result = 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
         }
     }
+    ::unsetenv(kExitFunction);
     ::sigaction(SIGINT, &old_int, nullptr);
     ::sigaction(SIGQUIT, &old_quit, nullptr);
+    if (had_terminal) take_terminal_back(own);
     return result;
 }
 

@@ -87,9 +87,11 @@ bool write_file_bytes(std::string_view name, std::size_t offset, std::span<const
 // The local date as mm-dd-yyyy.
 std::string system_date();
 
-// Runs the interactive shell ($SHELL, else /bin/sh) and waits for it. Returns
-// its exit status, or -1 when it could not be started. The caller gives the
-// terminal back before and takes it again after.
+// Runs the interactive shell ($SHELL, else /bin/sh; bash also takes "EXIT"
+// for exit) and waits for it. Returns its exit status, or -1 when it could
+// not be started. The caller gives the terminal back before and takes it
+// again after; the terminal's foreground, which a shell killed outright
+// cannot hand back, is taken back here.
 int run_shell();
 
 // A printer port "LPT1:".."LPT3:" opened as an output byte stream. By default

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "util/fixed_text.h"
 
 namespace wq {
 
@@ -44,9 +45,7 @@ int port_number(std::string_view port) {
     if (port.size() == 5 && port[4] == ':') port = port.substr(0, 4);
     if (port.size() != 4) return 0;
     for (int i = 0; i < 3; ++i) {
-        char c = port[static_cast<std::size_t>(i)];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c != "LPT"[i]) return 0;
+        if (upper_ascii(port[static_cast<std::size_t>(i)]) != "LPT"[i]) return 0;
     }
     return (port[3] >= '1' && port[3] <= '3') ? port[3] - '0' : 0;
 }

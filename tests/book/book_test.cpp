@@ -9,22 +9,13 @@
 
 #include "engine/engine.h"
 #include "tests/platform/temp_dir.h"
-#include "ui/backend.h"
+#include "ui/script_backend.h"
 #include "ui/toolkit.h"
 
 namespace wq {
 namespace {
 
 namespace fs = std::filesystem;
-
-class NullBackend : public Backend {
-public:
-    void present(const Screen&, Cursor) override {}
-    std::optional<Event> next_event(bool) override { return std::nullopt; }
-    void beep() override {}
-    void suspend() override {}
-    void resume() override {}
-};
 
 struct Page {
     double latitude_dms = 0, longitude_dms = 0;
@@ -76,7 +67,7 @@ protected:
     }
     fs::path book_path() const { return dir() / "QZ50BOOK.TST"; }
 
-    NullBackend backend;
+    ScriptBackend backend;  // no input: a wait for a key fails the test
     Ui ui{backend};
     Shared sh{ui};
 };

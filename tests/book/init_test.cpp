@@ -11,22 +11,13 @@
 #include "engine/engine.h"
 #include "engine/format.h"
 #include "tests/platform/temp_dir.h"
-#include "ui/backend.h"
+#include "ui/script_backend.h"
 #include "ui/toolkit.h"
 
 namespace wq {
 namespace {
 
 namespace fs = std::filesystem;
-
-class NoScreen : public Backend {
-public:
-    void present(const Screen&, Cursor) override {}
-    std::optional<Event> next_event(bool) override { return std::nullopt; }
-    void beep() override {}
-    void suspend() override {}
-    void resume() override {}
-};
 
 struct ToolRun {
     int status = -1;
@@ -107,7 +98,7 @@ TEST_F(Init, TheSampleBookOpensAndItsPagesRoundTripThroughTheEngine) {
     ASSERT_EQ(file.size() % 128, 0u);
     EXPECT_FALSE(fs::exists(out_dir() / "QZ50NOTE.DEM")) << "a book without notes has none";
 
-    NoScreen backend;
+    ScriptBackend backend;  // no input: a wait for a key fails the test
     Ui ui(backend);
     Shared sh(ui);
     ::setenv("WAVEQUILLBOOK_DRIVE_D", out_dir().c_str(), 1);

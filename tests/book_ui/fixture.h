@@ -20,6 +20,7 @@
 #include "engine/engine.h"
 #include "engine/format.h"
 #include "settings/settings.h"
+#include "tests/platform/temp_dir.h"
 #include "ui/script_backend.h"
 #include "ui/toolkit.h"
 #include "util/bytes.h"
@@ -68,15 +69,10 @@ class FileSizeLimit {
     rlimit saved_{};
 };
 
-class BookUiTest : public ::testing::Test {
+class BookUiTest : public TempDirTest {
   protected:
     void SetUp() override {
-        old_dir_ = std::filesystem::current_path();
-        std::string tmpl = (std::filesystem::temp_directory_path() / "wq_book_ui_XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-        std::filesystem::current_path(dir_);
-
+        TempDirTest::SetUp();
         ui.fatal = [](const std::string& m) { FAIL() << "toolkit fatal: " << m; };
         window_system_start(ui);
         menu_system_start(ui);
@@ -109,9 +105,7 @@ class BookUiTest : public ::testing::Test {
 
     void TearDown() override {
         sh.close_all_files();
-        std::filesystem::current_path(old_dir_);
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
+        TempDirTest::TearDown();
     }
 
     // Runs `command` on `script`; true when it ended by itself, false when
@@ -220,9 +214,6 @@ class BookUiTest : public ::testing::Test {
     RecordingBackend backend;
     Ui ui{backend};
     Shared sh{ui};
-
-  private:
-    std::filesystem::path old_dir_, dir_;
 };
 
 }  // namespace wq::test

@@ -78,14 +78,14 @@ bool read_coordinate(const std::string& text, const char* what, double limit_deg
     return true;
 }
 
-// Checks the triplet and sets the engine up for it; never reaches the stop
-// report of the program.
 bool chain_known(std::string_view chain_code) {
     for (const ChainEntry& row : kChainTable)
         if (row.code == chain_code) return true;
     return false;
 }
 
+// Checks the triplet and sets the engine up for it; never reaches the stop
+// report of the program.
 bool set_up(const std::string& code, double magnetic, Outcome& outcome) {
     // Equal letters get their own message, but only on a chain the table
     // holds: "ZZZZZZ" is an unknown triplet, not a doubled secondary.
