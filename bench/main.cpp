@@ -1,0 +1,64 @@
+// Runs every benchmark, then sets the engine's figures beside the reference
+// geodesic library measured in the same run.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The console report, keeping each benchmark's CPU time per iteration (ns).
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    RatioReporter()
+        : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
+            double ns = r.GetAdjustedCPUTime() * benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
+                        benchmark::GetTimeUnitMultiplier(r.time_unit);
+            times[r.benchmark_name()] = ns;
+        }
+    }
+    std::map<std::string, double> times;
+};
+
+void ratio_line(const RatioReporter& rep, const char* ours, const char* theirs, const char* what) {
+    auto a = rep.times.find(ours);
+    auto b = rep.times.find(theirs);
+    if (a == rep.times.end() || b == rep.times.end() || a->second <= 0) return;
+    std::printf("%-44s %6.2fx faster (%.0f ns against %.0f ns)\n", what, b->second / a->second,
+                a->second, b->second);
+}
+
+void rate_line(const RatioReporter& rep, const char* name, const char* what, double goal) {
+    auto a = rep.times.find(name);
+    if (a == rep.times.end() || a->second <= 0) return;
+    double per_second = 1e9 / a->second;
+    if (goal > 0)
+        std::printf("%-44s %10.0f calls/s (goal %.0f)\n", what, per_second, goal);
+    else
+        std::printf("%-44s %10.0f calls/s\n", what, per_second);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::printf("\n");
+    ratio_line(reporter, "BM_LoranCalcMode3", "BM_GeographicLibInverse",
+               "loran_calc mode 3 against Geodesic::Inverse:");
+    ratio_line(reporter, "BM_EngineGeodesicDirect", "BM_GeographicLibDirect",
+               "geodesic_direct against Geodesic::Direct:");
+    rate_line(reporter, "BM_LoranCalcMode4", "loran_calc mode 4, one core:", 1e6);
+    rate_line(reporter, "BM_LoranCalcMode2", "loran_calc mode 2, one core:", 0);
+    return 0;
+}
