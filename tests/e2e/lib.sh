@@ -94,3 +94,15 @@ expect_terminal_restored() {
     run_line 'echo usable-$((6*7))'
     wait_for "usable-42"
 }
+
+# The program started on a directory made by `wqbook init`, then F10: waits
+# until the shell has the terminal. With "bash" the shell is bash.
+start_program_then_shell() {
+    "$WQ_TOOL" init "$E2E_DIR" >/dev/null || fail "wqbook init failed"
+    start_shell
+    if [ "${1:-}" = bash ]; then run_line "export SHELL=$(command -v bash)"; fi
+    start_program
+    wait_for "Version 5.0"
+    keys F10
+    wait_for "Enter EXIT to return to program"
+}

@@ -3,13 +3,7 @@
 # its screen (Ctrl-C typed in the shell does not end it), then Ctrl-X ends it.
 source "$(dirname "$0")/lib.sh" "$@"
 
-"$WQ_TOOL" init "$E2E_DIR" >/dev/null || fail "wqbook init failed"
-start_shell
-start_program
-wait_for "Version 5.0"
-if screen_text | grep -qF "default data file"; then keys Enter; wait_gone "default data file"; fi
-keys F10
-wait_for "Enter EXIT to return to program"
+start_program_then_shell
 run_line 'echo in-shell-$((2+3))'
 wait_for "in-shell-5"
 # Ctrl-C in the shell is for the shell, not for the program waiting behind it.

@@ -4,14 +4,7 @@
 source "$(dirname "$0")/lib.sh" "$@"
 command -v bash >/dev/null 2>&1 || { echo "SKIP: bash is not installed"; exit 77; }
 
-"$WQ_TOOL" init "$E2E_DIR" >/dev/null || fail "wqbook init failed"
-start_shell
-run_line "export SHELL=$(command -v bash)"
-start_program
-wait_for "Version 5.0"
-if screen_text | grep -qF "default data file"; then keys Enter; wait_gone "default data file"; fi
-keys F10
-wait_for "Enter EXIT to return to program"
+start_program_then_shell bash
 # The shell's screen starts cleared, with that line at the top.
 screen_line 1 | grep -qF "Enter EXIT to return to program" || fail "the shell's screen was not cleared"
 run_line 'echo in-bash-$((2+3))'

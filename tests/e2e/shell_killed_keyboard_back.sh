@@ -3,13 +3,7 @@
 # program must take it back itself and answer keys again (Ctrl-X ends it).
 source "$(dirname "$0")/lib.sh" "$@"
 
-"$WQ_TOOL" init "$E2E_DIR" >/dev/null || fail "wqbook init failed"
-start_shell
-start_program
-wait_for "Version 5.0"
-if screen_text | grep -qF "default data file"; then keys Enter; wait_gone "default data file"; fi
-keys F10
-wait_for "Enter EXIT to return to program"
+start_program_then_shell
 pid=$(cat "$E2E_DIR/pid")
 shell=$(ps -o pid= --ppid "$pid" | tr -d ' ' | head -1)
 [ -n "$shell" ] || fail "no shell runs under the program"
