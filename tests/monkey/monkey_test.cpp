@@ -35,6 +35,7 @@
 #include "settings/settings.h"
 #include "ui/script_backend.h"
 #include "ui/toolkit.h"
+#include "tests/app/scenario.h"
 
 namespace wq {
 namespace {
@@ -172,23 +173,8 @@ std::string random_script(uint32_t seed, int events, const std::string& command 
 
 // Seeds vary the start: expert mode 1 or 2, now and then monochrome.
 SettingsRecord demo_settings(uint32_t seed) {
-    SettingsRecord s;
-    for (auto* t : {&s.vessel_name, &s.captain}) set_text(*t, "");
-    for (auto* t : {&s.vhf_call_letters, &s.vessel_registration}) set_text(*t, "");
-    set_text(s.telephone_min, "");
-    s.drive_letter_code = 'C';
-    s.printer_port_number = 1;
-    s.chain_index = 8;
+    SettingsRecord s = wq::testing::sample_settings(1 + static_cast<int>((seed / 2) % 2));
     s.monochrome = seed % 5 == 4 ? 1 : 0;
-    s.expert_mode = static_cast<int16_t>(1 + (seed / 2) % 2);
-    set_text(s.data_drive, "C:");
-    set_text(s.book_suffix, "DEM");
-    set_text(s.chain_gri, "7980");
-    set_text(s.chain_name, "Southeast USA");
-    s.secondary1 = 'W';
-    s.secondary2 = 'Y';
-    set_text(s.printer_port, "LPT1:");
-    set_text(s.start_date, "01-01-90");
     return s;
 }
 
