@@ -87,22 +87,22 @@ constexpr std::array<QuickKey, 9> kQuickKeys{{
 
 void show_title_box(Shared& sh) {
     open_dialog_window(sh, kTitleWindow, 8, 12, 14, 68, false, "");
-    window_locate(sh.ui, 2, 2);
-    window_print(sh.ui, 4, "The Wavequillbook");
-    window_locate(sh.ui, 4, 2);
-    window_print(sh.ui, 4, "Version 5.0");
+    window_locate(sh.ui(), 2, 2);
+    window_print(sh.ui(), 4, "The Wavequillbook");
+    window_locate(sh.ui(), 4, 2);
+    window_print(sh.ui(), 4, "Version 5.0");
 }
 
 void show_hint_box(Shared& sh) {
     open_dialog_window(sh, kHintWindow, 20, 15, 22, 65, false, "");
-    window_locate(sh.ui, 2, 2);
-    window_print(sh.ui, 4, "Press <ALT> key or click mouse on menu to begin.");
+    window_locate(sh.ui(), 2, 2);
+    window_print(sh.ui(), 4, "Press <ALT> key or click mouse on menu to begin.");
 }
 
 void show_awaiting_box(Shared& sh) {
     open_dialog_window(sh, kHintWindow, 11, 15, 13, 65, false, "");
-    window_locate(sh.ui, 2, 2);
-    window_print(sh.ui, 4, "The Wavequillbook is awaiting your command.");
+    window_locate(sh.ui(), 2, 2);
+    window_print(sh.ui(), 4, "The Wavequillbook is awaiting your command.");
 }
 
 // The settings must reach the disk or the user must hear that they did not:
@@ -116,7 +116,7 @@ void save_settings(Shared& sh) {
     text +=
         " The settings changed will be lost when the|"
         " program ends.";
-    alert_box(sh.ui, 3, text, 9, 13, 15, 68, "OK", "", "");
+    alert_box(sh.ui(), 3, text, 9, 13, 15, 68, "OK", "", "");
 }
 
 // Today's date as mm-dd-yy from the system's mm-dd-yyyy.
@@ -131,14 +131,14 @@ void set_scheme_marks(Ui& ui, bool monochrome) {
 }
 
 void apply_scheme(Shared& sh, const ColourScheme& values, bool monochrome) {
-    mouse_hide(sh.ui);
+    mouse_hide(sh.ui());
     sh.colours = values;
     sh.settings.monochrome = monochrome ? -1 : 0;
     build_menu_bar(sh);
-    set_scheme_marks(sh.ui, monochrome);
+    set_scheme_marks(sh.ui(), monochrome);
     draw_desktop(sh);
-    menu_bar_draw(sh.ui);
-    mouse_show(sh.ui);
+    menu_bar_draw(sh.ui());
+    mouse_show(sh.ui());
 }
 
 void run_command(Shared& sh, int menu, int item, int16_t& quit_flag, const AppHooks& hooks) {
@@ -229,7 +229,7 @@ bool current_book_present(const SettingsRecord& s) {
 }
 
 void build_menu_bar(Shared& sh) {
-    Ui& ui = sh.ui;
+    Ui& ui = sh.ui();
     for (const MenuEntry& e : kMenuTable) {
         int state = 1;
         if (e.menu == kMenuConfig && e.item == kConfigExpert)
@@ -258,7 +258,7 @@ void build_menu_bar(Shared& sh) {
 }
 
 void draw_desktop(Shared& sh) {
-    Ui& ui = sh.ui;
+    Ui& ui = sh.ui();
     mouse_hide(ui);
     screen_clear(ui, sh.colours.desktop_fore, sh.colours.desktop_back);
     const std::string pattern(1, static_cast<char>(kDesktopChar));
@@ -277,16 +277,16 @@ void apply_monochrome_scheme(Shared& sh) {
 
 void toggle_expert(Shared& sh) {
     if (sh.settings.expert_mode == 1) {
-        menu_set_state(sh.ui, kMenuConfig, kConfigExpert, 2);
+        menu_set_state(sh.ui(), kMenuConfig, kConfigExpert, 2);
         sh.settings.expert_mode = 2;
     } else {
-        menu_set_state(sh.ui, kMenuConfig, kConfigExpert, 1);
+        menu_set_state(sh.ui(), kMenuConfig, kConfigExpert, 1);
         sh.settings.expert_mode = 1;
     }
 }
 
 void shell_to_dos(Shared& sh, const AppHooks& hooks) {
-    Ui& ui = sh.ui;
+    Ui& ui = sh.ui();
     mouse_hide(ui);
     ScreenBlock saved;
     save_screen_block(ui, 1, 1, 25, 80, saved);
@@ -307,7 +307,7 @@ void shell_to_dos(Shared& sh, const AppHooks& hooks) {
 }
 
 void dispatch_command(Shared& sh, int16_t& quit_flag, const AppHooks& hooks) {
-    Ui& ui = sh.ui;
+    Ui& ui = sh.ui();
     const int menu = menu_check(ui, 0);
     const int item = menu_check(ui, 1);
     window_close(ui, kTitleWindow);
@@ -324,7 +324,7 @@ void dispatch_command(Shared& sh, int16_t& quit_flag, const AppHooks& hooks) {
 }
 
 int main_loop(Shared& sh, const AppHooks& hooks) {
-    Ui& ui = sh.ui;
+    Ui& ui = sh.ui();
     menu_system_start(ui);
     window_system_start(ui);
 

@@ -21,7 +21,7 @@ struct AppHooks {
     std::function<int()> run_shell;
 };
 
-// Runs start-up and the main loop over sh.ui until "Exit to DOS"; returns
+// Runs start-up and the main loop over sh.ui() until "Exit to DOS"; returns
 // the exit status (kExitNoSettings after the refusal alert). The screen is
 // left cleared white on black; giving the terminal back is the caller's.
 int main_loop(Shared& sh, const AppHooks& hooks = {});

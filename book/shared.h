@@ -11,8 +11,12 @@ namespace wq {
 struct Ui;
 
 struct Shared {
-    explicit Shared(Ui& u) : ui(u) {}
-    Ui& ui;
+    // A Shared without a screen serves the book layer alone (tools, fuzzing);
+    // only the dialogs ask for the user interface, and they always have one.
+    Shared() = default;
+    explicit Shared(Ui& u) : ui_(&u) {}
+    Ui& ui() const { return *ui_; }
+    bool has_ui() const { return ui_ != nullptr; }
     SettingsRecord settings;
     ColourScheme colours;
     BookControlRecord control;
@@ -30,6 +34,9 @@ struct Shared {
         old_book.close();
         scratch.close();
     }
+
+private:
+    Ui* ui_ = nullptr;
 };
 
 }  // namespace wq

@@ -42,7 +42,7 @@ constexpr std::array<FieldPlace, 11> kAddFields = {{
 
 // Copies the fields into the waypoint buffer by the entry mode.
 void store_add_fields(Shared& sh) {
-    Ui& ui = sh.ui;
+    Ui& ui = sh.ui();
     WaypointRecord& w = sh.waypoint;
     double first = read_number(edit_field_text(ui, 1));
     double second = read_number(edit_field_text(ui, 2));
@@ -77,7 +77,7 @@ bool position_from_tds(Shared& sh, bool& retry) {
     int16_t mode = CALC_TD_TO_POSITION;
     loran_calc(mode, w.td1, w.td2, w.latitude_dms, w.longitude_dms, triplet_of(w));
     if (mode == CALC_BAD_TD) {
-        int answer = alert_box(sh.ui, 4, "BAD TIME DELAY|The time delay value was out of range.",
+        int answer = alert_box(sh.ui(), 4, "BAD TIME DELAY|The time delay value was out of range.",
                                10, 20, 13, 60, "Retry", "Exit", "");
         retry = answer == 1;
         return false;
@@ -122,7 +122,7 @@ bool append_page(Shared& sh) {
 }  // namespace
 
 void add_waypoint_dialog(Shared& sh) {
-    Ui& ui = sh.ui;
+    Ui& ui = sh.ui();
     SettingsRecord& st = sh.settings;
     if (st.expert_mode == 1) {
         alert_box(ui, 4,
@@ -297,7 +297,7 @@ void add_waypoints(Shared& sh) {
         if (!append_page(sh)) break;
         update_crossing_reference(sh);
 
-        int answer = alert_box(sh.ui, 4, "New Waypoint Saved... enter another?", 10, 20, 13, 60,
+        int answer = alert_box(sh.ui(), 4, "New Waypoint Saved... enter another?", 10, 20, 13, 60,
                                "OK", "No More", "");
         if (answer != 1) break;
     }

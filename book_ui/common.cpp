@@ -99,8 +99,8 @@ std::string current_book_name(const Shared& sh) {
 }
 
 void print_at(Shared& sh, int row, int col, std::string_view text) {
-    window_locate(sh.ui, row, col);
-    window_print(sh.ui, 2, text);
+    window_locate(sh.ui(), row, col);
+    window_print(sh.ui(), 2, text);
 }
 
 void notice_box(Shared& sh, const std::string& text) {
@@ -119,7 +119,7 @@ void notice_box(Shared& sh, const std::string& text) {
     int row1 = std::max(3, 12 - rows / 2);
     int row2 = std::min(24, row1 + rows - 1);
     int col1 = (80 - width) / 2 + 1;
-    alert_box(sh.ui, 4, text, row1, col1, row2, col1 + width - 1, "OK", "", "");
+    alert_box(sh.ui(), 4, text, row1, col1, row2, col1 + width - 1, "OK", "", "");
 }
 
 bool open_current_book(Shared& sh, bool for_writing) {
@@ -182,7 +182,7 @@ int crossing_question(Shared& sh, const std::array<Crossing, 2>& crossings) {
     text += "Which one is the waypoint?||";
     text += line("First:   ", crossings[0]) + "|";
     text += line("Second:  ", crossings[1]);
-    int answer = alert_box(sh.ui, 4, text, 9, 15, 15, 65, "First", "Second", "Cancel");
+    int answer = alert_box(sh.ui(), 4, text, 9, 15, 15, 65, "First", "Second", "Cancel");
     if (answer == 1) return 0;
     if (answer == 2) return 1;
     return -1;

@@ -19,7 +19,7 @@ constexpr int kSelectionPageCol = 76;
 
 // The frame, the empty field and "OK" of the page selection window.
 void open_page_field(Shared& sh) {
-    Ui& ui = sh.ui;
+    Ui& ui = sh.ui();
     window_frame(ui, 4, 20, 6, 28);
     edit_field_open(ui, 1, "", 5, 22, sh.colours.edit_fore, sh.colours.edit_back, 5, 4);
     window_hline(ui, 7);
@@ -29,7 +29,7 @@ void open_page_field(Shared& sh) {
 }  // namespace
 
 void page_selection_dialog(Shared& sh, int& record) {
-    Ui& ui = sh.ui;
+    Ui& ui = sh.ui();
     SettingsRecord& st = sh.settings;
     const int pages = std::max(0, sh.control.record_count - 1);
 
@@ -96,7 +96,7 @@ void delete_waypoint(Shared& sh) {
     if (!open_current_book(sh, true)) return;
     if (st.expert_mode == 1) {
         int answer =
-            alert_box(sh.ui, 3,
+            alert_box(sh.ui(), 3,
                       "                 DELETE WAYPOINT RECORD|"
                       "   This function deletes an individual record from the current data "
                       "file and moves every record above it down one position to fill in "
@@ -110,7 +110,7 @@ void delete_waypoint(Shared& sh) {
         }
     }
     if (sh.control.record_count < 2) {
-        alert_box(sh.ui, 4, "There are no waypoints in this book to delete!", 11, 15, 13, 65, "OK",
+        alert_box(sh.ui(), 4, "There are no waypoints in this book to delete!", 11, 15, 13, 65, "OK",
                   "", "");
         sh.close_all_files();
         return;
@@ -146,7 +146,7 @@ void delete_waypoint(Shared& sh) {
         return;
     }
     sh.book_file.close();
-    alert_box(sh.ui, 4, "Record Deleted!", 11, 30, 13, 50, "OK", "", "");
+    alert_box(sh.ui(), 4, "Record Deleted!", 11, 30, 13, 50, "OK", "", "");
 }
 
 }  // namespace wq

@@ -91,7 +91,7 @@ bool make_note_record(Shared& sh) {
 }
 
 void store_edit_fields(Shared& sh) {
-    Ui& ui = sh.ui;
+    Ui& ui = sh.ui();
     WaypointRecord& w = sh.waypoint;
     set_text(w.name, edit_field_text(ui, 5));
     w.structure_type = round_to_int16(read_number(edit_field_text(ui, 6)));
@@ -139,7 +139,7 @@ void load_page(Shared& sh, int r) {
 }  // namespace
 
 void edit_waypoint_dialog(Shared& sh) {
-    Ui& ui = sh.ui;
+    Ui& ui = sh.ui();
     const ColourScheme& c = sh.colours;
     SettingsRecord& st = sh.settings;
     WaypointRecord& w = sh.waypoint;
@@ -312,7 +312,7 @@ void edit_waypoints(Shared& sh) {
     SettingsRecord& st = sh.settings;
     if (!open_book_and_notes(sh)) return;
     if (st.expert_mode == 1) {
-        alert_box(sh.ui, 4,
+        alert_box(sh.ui(), 4,
                   "EDIT DATA RECORD||"
                   "Enter your waypoint information into the fields|"
                   "shown. Use arrow keys to select field to change.|"
@@ -329,7 +329,7 @@ void edit_waypoints(Shared& sh) {
         // Page choice.
         int r = 2;
         if (sh.control.record_count < 2) {
-            int answer = alert_box(sh.ui, 3,
+            int answer = alert_box(sh.ui(), 3,
                                    "  There is no data in QZ50BOOK." + trimmed(st.book_suffix) +
                                        ". You probably just| created this book and haven't put any"
                                        " waypoints into| it as yet.|"

@@ -44,7 +44,7 @@ std::vector<BookEntry> find_books(const Shared& sh) {
 
 // The list window; returns the entry accepted (1..s) or 0 for Escape.
 int run_book_list(Shared& sh, const std::vector<std::string>& entries) {
-    Ui& ui = sh.ui;
+    Ui& ui = sh.ui();
     const ColourScheme& c = sh.colours;
     const int s = static_cast<int>(entries.size());
 
@@ -160,7 +160,7 @@ bool choose_existing_book(Shared& sh, const BookEntry& book) {
     sh.book_file.close();
     BookControlRecord control = decode_control(bytes);
     if (text_of(control.marker) != kBookMarker) {
-        alert_box(sh.ui, 4,
+        alert_box(sh.ui(), 4,
                   "QZ50BOOK." + book.suffix + " not in QZ50 data file format.|" +
                       " Please select another data book!|" +
                       "Only Wavequillbook electronic numbers books should be|" +
@@ -173,14 +173,14 @@ bool choose_existing_book(Shared& sh, const BookEntry& book) {
     sh.settings.chain_gri = control.chain_code;
     sh.settings.secondary1 = control.secondary_1;
     sh.settings.secondary2 = control.secondary_2;
-    set_book_commands_state(sh.ui, 1);
+    set_book_commands_state(sh.ui(), 1);
     show_book_status(sh);
     return true;
 }
 
 // The suffix window; the text typed, or nullopt for Escape.
 std::optional<std::string> suffix_window(Shared& sh) {
-    Ui& ui = sh.ui;
+    Ui& ui = sh.ui();
     open_dialog_window(sh, 1, 8, 13, 15, 67, true, "");
     window_print(ui, 3, "Enter a unique three character file SUFFIX to identify");
     window_print(ui, 3, "this new data file. Do not use the following reserved");
@@ -236,7 +236,7 @@ void make_another_book(Shared& sh, const std::vector<BookEntry>& books) {
         // is not listed) must not be overwritten either.
         if (!refused && file_exists(drive_prefix(sh) + "QZ50BOOK." + suffix)) refused = true;
         if (!refused) break;
-        alert_box(sh.ui, 4, "Blank, Duplicate, or Reserved suffix entered.... Please Re-Enter", 15,
+        alert_box(sh.ui(), 4, "Blank, Duplicate, or Reserved suffix entered.... Please Re-Enter", 15,
                   5, 17, 75, "OK", "", "");
     }
 
@@ -249,7 +249,7 @@ void make_another_book(Shared& sh, const std::vector<BookEntry>& books) {
     };
 
     set_text(sh.settings.book_suffix, suffix);
-    window_close(sh.ui, 1);
+    window_close(sh.ui(), 1);
     chain_selection(sh);
     magnetic_correction_prompt(sh);
 
@@ -292,14 +292,14 @@ void make_another_book(Shared& sh, const std::vector<BookEntry>& books) {
     }
     sh.book_file.close();
     sh.control = control;
-    set_book_commands_state(sh.ui, 1);
+    set_book_commands_state(sh.ui(), 1);
     show_book_status(sh);
 }
 
 // One list of check boxes (the chains or the pairs) of which one is marked
 // and current. Returns the box accepted, or 0 for Escape.
 int run_check_list(Shared& sh, int count, int start, int ok_handle) {
-    Ui& ui = sh.ui;
+    Ui& ui = sh.ui();
     int c = start;
     auto move_to = [&](int k) {
         button_put_state(ui, c, 1);
@@ -362,7 +362,7 @@ void book_selection_dialog(Shared& sh) {
 }
 
 void chain_selection(Shared& sh) {
-    Ui& ui = sh.ui;
+    Ui& ui = sh.ui();
     open_dialog_window(sh, 2, 5, 5, 20, 36, true, "Loran Chain");
     window_locate(ui, 2, 2);
     window_print(ui, 3,

@@ -86,7 +86,7 @@ void store_value(SettingsRecord& s, int field, const std::string& text) {
 }  // namespace
 
 void personalization_dialog(Shared& sh) {
-    Ui& ui = sh.ui;
+    Ui& ui = sh.ui();
     const ColourScheme& c = sh.colours;
 
     if (sh.settings.expert_mode == 1) {

@@ -28,7 +28,7 @@ bool wait_for_entry(Ui& ui) {
 }  // namespace
 
 void magnetic_correction_prompt(Shared& sh) {
-    Ui& ui = sh.ui;
+    Ui& ui = sh.ui();
     open_prompt_window(sh, 15, 65);
     window_locate(ui, 1, 2);
     window_print(ui, 4, "REQUEST FOR MAGNETIC CORRECTION");
@@ -65,7 +65,7 @@ void magnetic_correction_prompt(Shared& sh) {
 }
 
 void file_name_prompt(Shared& sh, std::string& name) {
-    Ui& ui = sh.ui;
+    Ui& ui = sh.ui();
     open_prompt_window(sh, 13, 67);
     window_locate(ui, 1, 1);
     window_print(ui, 4, "REQUEST FOR FILENAME");

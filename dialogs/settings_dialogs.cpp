@@ -28,7 +28,7 @@ constexpr int kDriveList = 4;
 }  // namespace
 
 void printer_port_dialog(Shared& sh) {
-    const int chosen = alert_box(sh.ui, 4,
+    const int chosen = alert_box(sh.ui(), 4,
                                  "PRINTER PORT SELECTION|"
                                  "Select the parallel port to which|"
                                  "your printer is attached.",
@@ -40,7 +40,7 @@ void printer_port_dialog(Shared& sh) {
 }
 
 void data_drive_dialog(Shared& sh) {
-    Ui& ui = sh.ui;
+    Ui& ui = sh.ui();
     const ColourScheme& c = sh.colours;
 
     // Drives A through the highest one in use are offered, also those below

@@ -10,7 +10,7 @@ std::string status_number_text(int value) {
 }
 
 void status_write(Shared& sh, int col, const std::string& text) {
-    screen_print(sh.ui, 1, col, text, sh.colours.menu_fore, sh.colours.menu_back);
+    screen_print(sh.ui(), 1, col, text, sh.colours.menu_fore, sh.colours.menu_back);
 }
 
 void status_show_triplet(Shared& sh) { status_write(sh, kStatusTripletCol, triplet_code(sh.settings)); }

@@ -20,12 +20,6 @@
 #include "book/book.h"
 #include "engine/engine.h"
 
-// The book layer only passes the user interface along; this harness has no
-// screen.
-namespace wq {
-struct Ui {};
-}  // namespace wq
-
 namespace {
 
 std::vector<std::string> known_triplets() {
@@ -85,8 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     ::unlink((scratch_dir + "/QZ50NOTE.FZZ").c_str());
     if (cut != std::string_view::npos) write_file("QZ50NOTE.FZZ", notes.data(), notes.size());
 
-    Ui ui;
-    Shared sh(ui);
+    Shared sh;
     set_text(sh.settings.data_drive, "F:");
     set_text(sh.settings.book_suffix, "FZZ");
     std::string error;

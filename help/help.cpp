@@ -75,7 +75,7 @@ constexpr HelpBox kQuickKeys{7, 10, 19, 69,
 // Style 1 prints each line from the left edge; three empty button texts give
 // the single "OK". Enter, Space, a click and Escape all close the box alike.
 void show_help_box(Shared& sh, const HelpBox& box) {
-    alert_box(sh.ui, 1, box.text, box.row1, box.col1, box.row2, box.col2, "", "", "");
+    alert_box(sh.ui(), 1, box.text, box.row1, box.col1, box.row2, box.col2, "", "", "");
 }
 
 }  // namespace
