@@ -29,6 +29,9 @@ int count_matching_files(std::string_view pattern);
 // record number of the chosen page (2 .. record_count), or dialog_status to
 // 4 when the user gave up.
 void page_selection_dialog(Shared& sh, int& record);
+// How many digits a page-number field takes in a book of `pages` pages: as
+// many as its last page has, and never fewer than four.
+int page_field_digits(int pages);
 
 // The "Add Data Record" dialog: fills sh.waypoint from the user's entry.
 // sh.settings.dialog_status: 4 on entry asks for the entry mode; on return 1

@@ -1,5 +1,6 @@
 // Deleting a page, and the page selection dialog shared by the commands
 // that work on one page.
+#include <algorithm>
 #include <cmath>
 
 #include "book/book.h"
@@ -17,16 +18,28 @@ constexpr int16_t kChosen = 0;
 constexpr int16_t kGivenUp = 4;
 constexpr int kSelectionPageCol = 76;
 
-// The frame, the empty field and "OK" of the page selection window.
-void open_page_field(Shared& sh) {
+// The frame, the empty field and "OK" of the page selection window. The
+// field takes as many digits as the book's last page has (at least four), so
+// that every page can be chosen by number: a four-character field in a book
+// of 12,000 pages would cut 11000 to 1100 without a word. One column more
+// than the digits is shown, for the cursor after the last one.
+void open_page_field(Shared& sh, int pages) {
     Ui& ui = sh.ui();
+    const int digits = page_field_digits(pages);
     window_frame(ui, 4, 20, 6, 28);
-    edit_field_open(ui, 1, "", 5, 22, sh.colours.edit_fore, sh.colours.edit_back, 5, 4);
+    edit_field_open(ui, 1, "", 5, 22, sh.colours.edit_fore, sh.colours.edit_back, digits + 1,
+                    digits);
     window_hline(ui, 7);
     open_push_button(sh, 1, 2, "OK", 8, 21);
 }
 
 }  // namespace
+
+int page_field_digits(int pages) {
+    int digits = 1;
+    for (int n = pages; n >= 10; n /= 10) ++digits;
+    return std::max(4, digits);
+}
 
 void page_selection_dialog(Shared& sh, int& record) {
     Ui& ui = sh.ui();
@@ -39,7 +52,7 @@ void page_selection_dialog(Shared& sh, int& record) {
     window_print(ui, 3, "Enter the page number of the desired record.");
     window_print(ui, 3,
                  "   This number must be between 1 and " + (" " + std::to_string(pages)) + ".");
-    open_page_field(sh);
+    open_page_field(sh, pages);
 
     bool on_field = true;
     for (;;) {
@@ -80,7 +93,7 @@ void page_selection_dialog(Shared& sh, int& record) {
         int answer =
             alert_box(ui, 3, "<--<<< Invalid Record Number", 12, 46, 14, 74, "Re-Try", "Exit", "");
         if (answer == 1) {
-            open_page_field(sh);
+            open_page_field(sh, pages);
             on_field = true;
             continue;
         }
@@ -110,8 +123,8 @@ void delete_waypoint(Shared& sh) {
         }
     }
     if (sh.control.record_count < 2) {
-        alert_box(sh.ui(), 4, "There are no waypoints in this book to delete!", 11, 15, 13, 65, "OK",
-                  "", "");
+        alert_box(sh.ui(), 4, "There are no waypoints in this book to delete!", 11, 15, 13, 65,
+                  "OK", "", "");
         sh.close_all_files();
         return;
     }

@@ -127,6 +127,11 @@ void personalization_dialog(Shared& sh) {
     };
 
     while (!done) {
+        // The focused button shows it (highlighted brackets), so that Enter
+        // never takes a button the user cannot see is chosen; while a field
+        // has the focus, "Save" is marked as the default.
+        button_put_state(ui, kSave, focus == kCancel ? 1 : 2);
+        button_put_state(ui, kCancel, focus == kCancel ? 2 : 1);
         window_do(ui, focus, focus == kOnFields ? field : 0);
         switch (dialog_event(ui, 0)) {
             case kEvButton: {

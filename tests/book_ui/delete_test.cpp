@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <set>
+#include <utility>
 
 #include "book_ui/book_ui.h"
 #include "fixture.h"
@@ -50,6 +51,37 @@ TEST_F(PageSelection, TypedNumbersGoToTheNearestRecord) {
             EXPECT_EQ(row_text(1, 76, 3), " " + std::to_string(c.record - 1) + " ") << c.typed;
         }
     }
+}
+
+TEST_F(PageSelection, PagesAboveNineThousandNineHundredNinetyNineCanBeChosen) {
+    // A field of four characters would cut 11000 to 1100 and 15692 to 1569.
+    sh.control.record_count = 12001;  // 12,000 pages
+    const PageCase cases[] = {
+        {"11000", 11001}, {"12000", 12001}, {"9999", 10000},   {"1", 2},
+        {"12001", 0},     {"15692", 0},     {"120001", 12001},  // the sixth digit is refused (with
+                                                                // a beep)
+    };
+    for (const PageCase& c : cases) {
+        backend.screens.clear();
+        int record = -7;
+        ASSERT_TRUE(run(c.typed + "{Enter}{Tab}{Enter}", [&] {
+            page_selection_dialog(sh, record);
+        })) << c.typed;
+        while (backend.remaining() > 0) backend.next_event(false);
+        if (c.record == 0) {
+            EXPECT_EQ(sh.settings.dialog_status, 4) << c.typed;
+            EXPECT_EQ(backend.screens_with("<--<<< Invalid Record Number"), 1) << c.typed;
+        } else {
+            EXPECT_EQ(sh.settings.dialog_status, 0) << c.typed;
+            EXPECT_EQ(record, c.record) << c.typed;
+        }
+    }
+}
+
+TEST(PageFieldDigits, AsManyAsTheLastPageAndAtLeastFour) {
+    const std::pair<int, int> cases[] = {{0, 4},     {3, 4},     {9999, 4},
+                                         {10000, 5}, {32766, 5}, {12000, 5}};
+    for (auto [pages, digits] : cases) EXPECT_EQ(page_field_digits(pages), digits) << pages;
 }
 
 TEST_F(PageSelection, RetryGivesANewEmptyField) {
@@ -101,6 +133,17 @@ TEST_F(DeleteWaypoint, PageOneMovesTheOthersDownAndKeepsTheOldLastRecord) {
     EXPECT_EQ(name_at(3), "C");
     EXPECT_EQ(name_at(4), "C");  // beyond the count, left as it was
     EXPECT_FALSE(sh.book_file.is_open());
+}
+
+TEST_F(DeleteWaypoint, PageElevenThousandOfATwelveThousandPageBook) {
+    std::vector<WaypointRecord> pages;
+    for (int i = 1; i <= 12000; ++i) pages.push_back(page("P" + std::to_string(i), 29.30, 85.0));
+    write_book("ABC", "7980WY", pages);
+    ASSERT_TRUE(run("11000{Enter}{Enter}", [&] { delete_waypoint(sh); }));
+    EXPECT_EQ(control_of("QZ50BOOK.ABC").record_count, 12000);
+    EXPECT_EQ(name_at(11000), "P10999");
+    EXPECT_EQ(name_at(11001), "P11001") << "page 11000 is the one deleted";
+    EXPECT_EQ(name_at(1571), "P1570") << "not page 1100 or 1569";
 }
 
 TEST_F(DeleteWaypoint, TheLastPageOnlyLowersTheCount) {

@@ -147,6 +147,30 @@ TEST_F(PersonalizationTest, KeysAndClicksMoveTheFocusSaveAndCancel) {
     }
 }
 
+TEST_F(PersonalizationTest, TheFocusedButtonIsShown) {
+    // "Save" is at screen row 18 from column 27, "Cancel" from column 47;
+    // a button's "<" is in the highlight colour when it is marked.
+    struct FocusCase {
+        std::string keys;
+        bool save_marked, cancel_marked;
+    };
+    const FocusCase cases[] = {
+        {"", true, false},                // in field 1: Save is the default
+        {"{S-Tab}", false, true},         // before field 1 comes Cancel
+        {"{S-Tab}{S-Tab}", true, false},  // then Save
+        {"{S-Tab}{Left}", true, false},   // Left from Cancel to Save
+        {"{S-Tab}{Up}", true, false},     // back in field 5
+        {"{Tab}{Tab}{Tab}{Tab}{Tab}{Tab}", false, true},
+    };
+    for (const FocusCase& c : cases) {
+        start(c.keys);
+        EXPECT_FALSE(finish()) << c.keys;
+        const int highlight = sh_->colours.window_highlight;
+        EXPECT_EQ(screen().fore(18, 27) == highlight, c.save_marked) << c.keys;
+        EXPECT_EQ(screen().fore(18, 47) == highlight, c.cancel_marked) << c.keys;
+    }
+}
+
 TEST_F(PersonalizationTest, FieldsOfZeroBytesAreOfferedEmpty) {
     // A settings file whose texts were never set holds zero bytes there.
     start("{Enter}Ann Lee{Down}{Down}{Down}{Down}{Enter}");
