@@ -2,6 +2,7 @@
 // dialogs that fix a new book's triplet.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <optional>
 
 #include "book/book.h"
@@ -19,6 +20,7 @@ namespace {
 constexpr int kListVisible = 10;  // entries shown at a time
 constexpr int kListWidth = 12;    // interior columns 2 to 13
 constexpr const char* kMakeAnother = "Make Another";
+constexpr char kDefaultDrive = 'C';  // a name without a drive is on C:
 
 struct BookEntry {
     std::string name;    // as the directory gives it
@@ -156,10 +158,13 @@ bool choose_existing_book(Shared& sh, const BookEntry& book) {
         return false;
     }
     std::array<uint8_t, kBookRecordSize> bytes{};
-    sh.book_file.read(1, bytes);  // a short file reads as zeros: no marker
+    // A file shorter than one control record is no book even when it starts
+    // with the marker: every command would refuse it later, so it is refused
+    // here, before it becomes the current book.
+    const bool whole = sh.book_file.read(1, bytes);
     sh.book_file.close();
     BookControlRecord control = decode_control(bytes);
-    if (text_of(control.marker) != kBookMarker) {
+    if (!whole || text_of(control.marker) != kBookMarker) {
         alert_box(sh.ui(), 4,
                   "QZ50BOOK." + book.suffix + " not in QZ50 data file format.|" +
                       " Please select another data book!|" +
@@ -223,6 +228,28 @@ std::optional<std::string> suffix_window(Shared& sh) {
 // "Make Another": asks for a suffix until one is acceptable, then the
 // triplet and the correction, and writes the new book's record 1.
 void make_another_book(Shared& sh, const std::vector<BookEntry>& books) {
+    // A book can only be made on a drive that stands for a directory: say so
+    // before asking for anything, not after every step.
+    const std::string drive = drive_prefix(sh);
+    const char letter =
+        drive.size() >= 2 && drive[1] == ':' ? upper_ascii(drive[0]) : kDefaultDrive;
+    const std::optional<std::filesystem::path> dir = drive_directory(letter);
+    const std::string label = std::string(1, letter) + ":";
+    if (!dir) {
+        notice_box(sh, "The data drive " + label + " is not mapped to a directory,|" +
+                           "so no book can be made on it. Map it before starting|" +
+                           "the program: WAVEQUILLBOOK_DRIVE_" + letter + "=/path|" +
+                           "or choose another drive with Config, Data Drive.");
+        return;
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_directory(*dir, ec)) {
+        notice_box(sh, "The data drive " + label + " stands for " + dir->string().substr(0, 40) +
+                           ",|which is not a directory, so no book can be made on it.|" +
+                           "Map the drive to a directory: WAVEQUILLBOOK_DRIVE_" + letter +
+                           "=/path");
+        return;
+    }
     std::vector<std::string> taken;
     for (const BookEntry& b : books) taken.push_back(b.suffix);
 
@@ -236,8 +263,8 @@ void make_another_book(Shared& sh, const std::vector<BookEntry>& books) {
         // is not listed) must not be overwritten either.
         if (!refused && file_exists(drive_prefix(sh) + "QZ50BOOK." + suffix)) refused = true;
         if (!refused) break;
-        alert_box(sh.ui(), 4, "Blank, Duplicate, or Reserved suffix entered.... Please Re-Enter", 15,
-                  5, 17, 75, "OK", "", "");
+        alert_box(sh.ui(), 4, "Blank, Duplicate, or Reserved suffix entered.... Please Re-Enter",
+                  15, 5, 17, 75, "OK", "", "");
     }
 
     const SettingsRecord before = sh.settings;

@@ -1,6 +1,8 @@
 // Choosing and making books: the list, the marker test, the suffix checks,
 // the chain and pair dialogs and the bytes of a new book's record 1.
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "book_ui/book_ui.h"
 #include "book_ui/internal.h"
@@ -142,6 +144,42 @@ TEST_F(BookSelection, AnEmptyFileHasNoMarker) {
     EXPECT_EQ(sh.settings, before);
 }
 
+TEST_F(BookSelection, AMarkedFileShorterThanAControlRecordIsRefused) {
+    // Starts like a book but holds less than record 1: refused at selection
+    // like a missing marker, and the current book stays as it was. A file of
+    // exactly one control record is a book.
+    struct ShortCase {
+        std::size_t length;
+        bool refused;
+    };
+    const ShortCase cases[] = {{8, true}, {16, true}, {127, true}, {128, false}};
+    for (const ShortCase& c : cases) {
+        write_book("CUT", "9960YX", {});
+        std::vector<uint8_t> bytes = file_bytes("QZ50BOOK.CUT");
+        bytes.resize(c.length);
+        write_raw("QZ50BOOK.CUT", bytes);
+        backend.screens.clear();
+        sh.settings.chain_gri = make_text<4>("7980");
+        sh.settings.secondary1 = 'W';
+        sh.settings.secondary2 = 'Y';
+        set_text(sh.settings.book_suffix, "ABC");
+        const SettingsRecord before = sh.settings;
+        ASSERT_TRUE(run(c.refused ? "{Enter}{Enter}{Esc}" : "{Enter}", [&] {
+            book_selection_dialog(sh);
+        })) << c.length;
+        EXPECT_EQ(backend.screens_with("QZ50BOOK.CUT not in QZ50 data file format."),
+                  c.refused ? 1 : 0)
+            << c.length;
+        if (c.refused) {
+            EXPECT_EQ(sh.settings, before) << c.length;
+        } else {
+            EXPECT_EQ(text_of(sh.settings.book_suffix), "CUT");
+            EXPECT_EQ(triplet_code(sh.settings), "9960YX");
+        }
+        EXPECT_EQ(file_bytes("QZ50BOOK.CUT"), bytes) << c.length << ": the file is untouched";
+    }
+}
+
 TEST_F(BookSelection, TwentyFiveBooksEndAndPgUp) {
     for (int i = 1; i <= 25; ++i) {
         char suffix[4];
@@ -254,6 +292,46 @@ TEST_F(BookSelection, MakeAnotherRefusesBadSuffixesThenWritesTheNewBook) {
     EXPECT_EQ(menu_get_state(ui, 1, 2), 1);
     EXPECT_EQ(menu_get_state(ui, 3, 1), 1);
     EXPECT_EQ(control_of("QZ50BOOK.ABC").chain_code, make_text<4>("7980"));  // untouched
+}
+
+TEST_F(BookSelection, MakeAnotherOnAnUnmappedDriveSaysSoBeforeAnyStep) {
+    std::filesystem::create_directory("ddrive");
+    write_raw("plainfile", {1});
+    struct DriveCase {
+        std::string mapping;  // WAVEQUILLBOOK_DRIVE_D; "" = not mapped
+        std::string told;     // the alert's text, "" = the suffix window comes
+    };
+    const DriveCase cases[] = {
+        {"", "The data drive D: is not mapped to a directory,"},
+        {"", "the program: WAVEQUILLBOOK_DRIVE_D=/path"},
+        {(std::filesystem::current_path() / "plainfile").string(), "which is not a directory"},
+        {(std::filesystem::current_path() / "missing").string(), "which is not a directory"},
+        {(std::filesystem::current_path() / "ddrive").string(), ""},
+    };
+    set_text(sh.settings.data_drive, "D:");
+    for (const DriveCase& c : cases) {
+        if (c.mapping.empty())
+            unsetenv("WAVEQUILLBOOK_DRIVE_D");
+        else
+            setenv("WAVEQUILLBOOK_DRIVE_D", c.mapping.c_str(), 1);
+        backend.screens.clear();
+        const SettingsRecord before = sh.settings;
+        // The list holds only "Make Another"; Enter takes it, Enter closes
+        // the alert, Escape leaves the suffix window when it comes.
+        ASSERT_TRUE(run(c.told.empty() ? "{Enter}{Esc}" : "{Enter}{Enter}", [&] {
+            book_selection_dialog(sh);
+        })) << c.mapping;
+        const bool asked = backend.screens_with("Enter a unique three character file SUFFIX") > 0;
+        if (c.told.empty()) {
+            EXPECT_TRUE(asked) << c.mapping;
+        } else {
+            EXPECT_EQ(backend.screens_with(c.told), 1) << c.mapping;
+            EXPECT_FALSE(asked) << c.mapping << ": no step is asked for";
+        }
+        EXPECT_EQ(sh.settings, before) << c.mapping;
+    }
+    unsetenv("WAVEQUILLBOOK_DRIVE_D");
+    EXPECT_TRUE(std::filesystem::is_empty("ddrive"));
 }
 
 TEST_F(BookSelection, EscapeInTheSuffixDialogMakesNoBook) {
