@@ -1,13 +1,10 @@
 #include "app/app.h"
 
-#include <array>
 #include <string>
-#include <string_view>
 
-#include "book_ui/book_ui.h"
+#include "app/commands.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/status_row.h"
-#include "help/help.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
 #include "ui/toolkit.h"
@@ -23,67 +20,6 @@ constexpr int kHintWindow = 2;
 
 // The character of the desktop pattern (a capital omega in the PC set).
 constexpr uint8_t kDesktopChar = 234;
-
-struct MenuEntry {
-    int menu;
-    int item;
-    std::string_view text;
-    int access;
-};
-
-// The menu table in the order it is defined. The texts carry the blanks that
-// line the quick key names up and give the Config items one width.
-constexpr std::array<MenuEntry, 29> kMenuTable{{
-    {kMenuRun, 0, "Run", 1},
-    {kMenuRun, kRunEdit, "Edit a Waypoint      F1", 1},
-    {kMenuRun, kRunAdd, "Add a Waypoint       F2", 1},
-    {kMenuRun, kRunDelete, "Delete a Waypoint    F3", 1},
-    {kMenuRun, kRunVicinity, "Vicinity Info        F4", 1},
-    {kMenuRun, kRunCalculator, "Calculator           F5", 1},
-    {kMenuRun, 6, "-", 1},
-    {kMenuRun, kRunFloatPlan, "Float Plan           F6", 1},
-    {kMenuRun, kRunRegister, "Waypoint Register    F7", 1},
-    {kMenuRun, 10, "-", 1},
-    {kMenuRun, kRunShell, "Shell to DOS        F10", 1},
-    {kMenuRun, kRunExit, "Exit to DOS      Ctrl-X", 2},
-    {kMenuConfig, 0, "Config    ", 1},
-    {kMenuConfig, kConfigPrinter, "Ptr Port  ", 1},
-    {kMenuConfig, kConfigColour, "Color     ", 1},
-    {kMenuConfig, kConfigMonochrome, "Monochrome", 1},
-    {kMenuConfig, kConfigDrive, "Data Drive", 6},
-    {kMenuConfig, kConfigDataFile, "Data File ", 6},
-    {kMenuConfig, kConfigUserInfo, "User Info ", 1},
-    {kMenuConfig, kConfigExpert, "Expert    ", 1},
-    {kMenuFiles, 0, "Files", 1},
-    {kMenuFiles, kFilesConvert, "Convert", 1},
-    {kMenuHelp, 0, "Help", 1},
-    {kMenuHelp, kHelpProgram, "About This Program", 12},
-    {kMenuHelp, kHelpInterface, "About The User Interface", 11},
-    {kMenuHelp, 3, "-", 1},
-    {kMenuHelp, kHelpMouse, "Using the Mouse", 11},
-    {kMenuHelp, kHelpAccessKeys, "Using Access Keys", 7},
-    {kMenuHelp, kHelpQuickKeys, "Using Quick Keys", 7},
-}};
-
-struct QuickKey {
-    int menu;
-    int item;
-    std::string_view key;  // as the keyboard read returns it
-};
-
-// F1-F7 and F10 arrive as the character 0 and the scan code (59 ... 65, 68);
-// Ctrl-X as the character 24.
-constexpr std::array<QuickKey, 9> kQuickKeys{{
-    {kMenuRun, kRunEdit, std::string_view("\x00\x3b", 2)},
-    {kMenuRun, kRunAdd, std::string_view("\x00\x3c", 2)},
-    {kMenuRun, kRunDelete, std::string_view("\x00\x3d", 2)},
-    {kMenuRun, kRunVicinity, std::string_view("\x00\x3e", 2)},
-    {kMenuRun, kRunCalculator, std::string_view("\x00\x3f", 2)},
-    {kMenuRun, kRunFloatPlan, std::string_view("\x00\x40", 2)},
-    {kMenuRun, kRunRegister, std::string_view("\x00\x41", 2)},
-    {kMenuRun, kRunShell, std::string_view("\x00\x44", 2)},
-    {kMenuRun, kRunExit, std::string_view("\x18", 1)},
-}};
 
 void show_title_box(Shared& sh) {
     open_dialog_window(sh, kTitleWindow, 8, 12, 14, 68, false, "");
@@ -141,87 +77,6 @@ void apply_scheme(Shared& sh, const ColourScheme& values, bool monochrome) {
     mouse_show(sh.ui());
 }
 
-void run_command(Shared& sh, int menu, int item, int16_t& quit_flag, const AppHooks& hooks) {
-    switch (menu) {
-        case kMenuRun:
-            switch (item) {
-                case kRunEdit:
-                    edit_waypoints(sh);
-                    break;
-                case kRunAdd:
-                    add_waypoints(sh);
-                    break;
-                case kRunDelete:
-                    delete_waypoint(sh);
-                    break;
-                case kRunShell:
-                    shell_to_dos(sh, hooks);
-                    break;
-                case kRunExit:
-                    quit_flag = -1;
-                    break;
-                // Vicinity, calculator, float plan and register come with
-                // the reports; the separators do nothing.
-                default:
-                    break;
-            }
-            break;
-        case kMenuConfig:
-            switch (item) {
-                case kConfigPrinter:
-                    printer_port_dialog(sh);
-                    break;
-                case kConfigColour:
-                    apply_colour_scheme(sh);
-                    break;
-                case kConfigMonochrome:
-                    apply_monochrome_scheme(sh);
-                    break;
-                case kConfigDrive:
-                    data_drive_dialog(sh);
-                    break;
-                case kConfigDataFile:
-                    book_selection_dialog(sh);
-                    break;
-                case kConfigUserInfo:
-                    personalization_dialog(sh);
-                    break;
-                case kConfigExpert:
-                    toggle_expert(sh);
-                    break;
-                default:
-                    break;
-            }
-            break;
-        case kMenuFiles:
-            // The conversion of old books comes with the reports.
-            break;
-        case kMenuHelp:
-            switch (item) {
-                case kHelpProgram:
-                    help_about_program(sh);
-                    break;
-                case kHelpInterface:
-                    help_user_interface(sh);
-                    break;
-                case kHelpMouse:
-                    help_mouse(sh);
-                    break;
-                case kHelpAccessKeys:
-                    help_access_keys(sh);
-                    break;
-                case kHelpQuickKeys:
-                    help_quick_keys(sh);
-                    break;
-                default:
-                    break;
-            }
-            break;
-        default:
-            break;
-    }
-}
-
 }  // namespace
 
 bool current_book_present(const SettingsRecord& s) {
@@ -230,13 +85,7 @@ bool current_book_present(const SettingsRecord& s) {
 
 void build_menu_bar(Shared& sh) {
     Ui& ui = sh.ui();
-    for (const MenuEntry& e : kMenuTable) {
-        int state = 1;
-        if (e.menu == kMenuConfig && e.item == kConfigExpert)
-            state = sh.settings.expert_mode == 1 ? 1 : 2;
-        menu_set(ui, e.menu, e.item, state, e.text, e.access);
-    }
-    for (const QuickKey& q : kQuickKeys) quick_key_set(ui, q.menu, q.item, q.key);
+    define_command_menus(ui, sh.settings.expert_mode);
 
     const ColourScheme& c = sh.colours;
     menu_colours(ui, c.menu_fore, c.menu_back, c.menu_highlight, c.menu_disabled,
@@ -313,13 +162,15 @@ void dispatch_command(Shared& sh, int16_t& quit_flag, const AppHooks& hooks) {
     window_close(ui, kTitleWindow);
     window_close(ui, kHintWindow);
 
-    run_command(sh, menu, item, quit_flag, hooks);
-
-    if (menu == kMenuRun) status_clear_page(sh);
-    if (menu == kMenuConfig) save_settings(sh);
-    if (menu == kMenuFiles ||
-        (menu == kMenuRun && (item == kRunCalculator || item == kRunRegister)))
-        sh.close_all_files();
+    // A title is no command; the menu bar never hands one over.
+    const Command* command = item == 0 ? nullptr : find_command(menu, item);
+    if (command != nullptr) {
+        CommandLoop loop{quit_flag, hooks};
+        command->run(sh, loop);
+        if (has(command->after, After::clear_page)) status_clear_page(sh);
+        if (has(command->after, After::save_settings)) save_settings(sh);
+        if (has(command->after, After::close_files)) sh.close_all_files();
+    }
     show_awaiting_box(sh);
 }
 

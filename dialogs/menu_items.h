@@ -1,6 +1,6 @@
 #pragma once
 // The numbers of the menu bar's menus and items, as the dispatcher receives
-// them, and the set of commands that need the current book: the spine
+// them, and the group of commands that need the current book: the spine
 // disables them when the book is missing, the book dialogs enable them again
 // once a book is chosen or made.
 #include "ui/toolkit.h"
@@ -41,8 +41,11 @@ constexpr int kHelpMouse = 4;
 constexpr int kHelpAccessKeys = 5;
 constexpr int kHelpQuickKeys = 6;
 
-// Sets the eight book commands (Run 1, 2, 3, 4, 5, 7, 8 and Files 1) to
-// `state`.
+// The menu group of the commands that need the current book (Run 1, 2, 3,
+// 4, 5, 7, 8 and Files 1); the command table puts them in it.
+constexpr int kBookCommandGroup = 1;
+
+// Sets every book command to `state`.
 void set_book_commands_state(Ui& ui, int state);
 
 }  // namespace wq

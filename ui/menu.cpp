@@ -426,6 +426,18 @@ int menu_get_state(const Ui& ui, int menu, int item) {
     return ui.menus->menus[menu][item].state;
 }
 
+void menu_set_group(Ui& ui, int menu, int item, int group) {
+    if (!valid_menu(menu) || !valid_item(item)) return;
+    ui.menus->menus[menu][item].group = group;
+}
+
+void menu_set_group_state(Ui& ui, int group, int state_value) {
+    if (group == 0) return;
+    for (int m = 1; m <= kMenuCount; ++m)
+        for (int i = 0; i <= kMenuItems; ++i)
+            if (ui.menus->menus[m][i].group == group) menu_set_state(ui, m, i, state_value);
+}
+
 void menu_layout(Ui& ui) {
     if (!compute_layout(*ui.menus)) ui.fatal("Menu bar longer than screen!  Cannot function!");
 }

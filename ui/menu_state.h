@@ -25,6 +25,7 @@ struct MenuEntry {
     std::string text;       // CP437 bytes as given
     int access = 0;         // 1-based position of the access letter, 0 = none
     std::string quick_key;  // dos_key form, empty = none
+    int group = 0;          // items of one group change state together, 0 = none
 };
 
 struct MenuColours {

@@ -154,6 +154,10 @@ void menu_system_start(Ui& ui);
 void menu_set(Ui& ui, int menu, int item, int state, std::string_view text, int access_position);
 void menu_set_state(Ui& ui, int menu, int item, int state);
 int menu_get_state(const Ui& ui, int menu, int item);
+// Puts an item in a numbered group (0: none) whose items change state
+// together with menu_set_group_state; menu_set keeps the group.
+void menu_set_group(Ui& ui, int menu, int item, int group);
+void menu_set_group_state(Ui& ui, int group, int state);
 void menu_layout(Ui& ui);
 void menu_bar_draw(Ui& ui);
 void menu_colours(Ui& ui, int fore, int back, int highlight, int disabled, int cursor_fore,

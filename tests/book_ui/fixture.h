@@ -17,6 +17,7 @@
 #include "book/book.h"
 #include "book/records.h"
 #include "book/shared.h"
+#include "dialogs/menu_items.h"
 #include "engine/engine.h"
 #include "engine/format.h"
 #include "settings/settings.h"
@@ -87,6 +88,8 @@ class BookUiTest : public TempDirTest {
         menu_set(ui, 2, 5, 1, "Data File ", 6);
         menu_set(ui, 3, 0, 1, "Files", 1);
         menu_set(ui, 3, 1, 0, "Convert", 1);
+        for (int i : {1, 2, 3, 4, 5, 7, 8}) menu_set_group(ui, 1, i, kBookCommandGroup);
+        menu_set_group(ui, 3, 1, kBookCommandGroup);
         menu_layout(ui);
 
         sh.colours = colour_values();

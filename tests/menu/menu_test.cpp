@@ -2,12 +2,18 @@
 // interaction and quick keys, driven by scripted input.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/commands.h"
+#include "dialogs/menu_items.h"
 #include "ui/menu_state.h"
 #include "ui/script_backend.h"
 #include "ui/toolkit.h"
+#include "util/fixed_text.h"
 
 namespace wq {
 namespace {
@@ -45,48 +51,14 @@ class MenuTest : public ::testing::Test {
 
     // The program's own menu table.
     void build_table() {
-        menu_set(ui, 1, 0, 1, "Run", 1);
-        menu_set(ui, 1, 1, 1, "Edit a Waypoint      F1", 1);
-        menu_set(ui, 1, 2, 1, "Add a Waypoint       F2", 1);
-        menu_set(ui, 1, 3, 1, "Delete a Waypoint    F3", 1);
-        menu_set(ui, 1, 4, 1, "Vicinity Info        F4", 1);
-        menu_set(ui, 1, 5, 1, "Calculator           F5", 1);
-        menu_set(ui, 1, 6, 1, "-", 1);
-        menu_set(ui, 1, 7, 1, "Float Plan           F6", 1);
-        menu_set(ui, 1, 8, 1, "Waypoint Register    F7", 1);
-        menu_set(ui, 1, 10, 1, "-", 1);
-        menu_set(ui, 1, 11, 1, "Shell to DOS        F10", 1);
-        menu_set(ui, 1, 12, 1, "Exit to DOS      Ctrl-X", 2);
-        menu_set(ui, 2, 0, 1, "Config    ", 1);
-        menu_set(ui, 2, 1, 1, "Ptr Port  ", 1);
-        menu_set(ui, 2, 2, 2, "Color     ", 1);
-        menu_set(ui, 2, 3, 1, "Monochrome", 1);
-        menu_set(ui, 2, 4, 1, "Data Drive", 6);
-        menu_set(ui, 2, 5, 1, "Data File ", 6);
-        menu_set(ui, 2, 6, 1, "User Info ", 1);
-        menu_set(ui, 2, 7, 1, "Expert    ", 1);
-        menu_set(ui, 3, 0, 1, "Files", 1);
-        menu_set(ui, 3, 1, 1, "Convert", 1);
-        menu_set(ui, 4, 0, 1, "Help", 1);
-        menu_set(ui, 4, 1, 1, "About This Program", 12);
-        menu_set(ui, 4, 2, 1, "About The User Interface", 11);
-        menu_set(ui, 4, 3, 1, "-", 1);
-        menu_set(ui, 4, 4, 1, "Using the Mouse", 11);
-        menu_set(ui, 4, 5, 1, "Using Access Keys", 7);
-        menu_set(ui, 4, 6, 1, "Using Quick Keys", 7);
-        const int run_keys[] = {1, 2, 3, 4, 5, 7, 8};
-        for (int k = 0; k < 7; ++k)
-            quick_key_set(ui, 1, run_keys[k], std::string(1, '\0') + static_cast<char>(59 + k));
-        quick_key_set(ui, 1, 11, std::string(1, '\0') + static_cast<char>(68));
-        quick_key_set(ui, 1, 12, "\x18");
+        define_command_menus(ui, 1);
+        menu_set_state(ui, 2, 2, 2);  // "Color     " marked, as the colour scheme leaves it
         menu_layout(ui);
         menu_bar_draw(ui);
     }
 
-    void disable_book_commands() {
-        for (int i : {1, 2, 3, 4, 5, 7, 8}) menu_set_state(ui, 1, i, 0);
-        menu_set_state(ui, 3, 1, 0);
-    }
+    // As a start with the current book missing leaves them.
+    void disable_book_commands() { set_book_commands_state(ui, 0); }
 
     // Feeds `script` and polls the menu bar until it is used up; returns what
     // the last poll returned.
@@ -474,6 +446,79 @@ TEST_F(MenuTest, StatesAreStoredAndEmptyEntriesStayOffTheBar) {
     EXPECT_EQ(ui.screen.text(1, 1, 14), " Run  Files  H");
     EXPECT_EQ(run("{A-R}{Right}{Enter}"), "menu");
     EXPECT_EQ(take(), (Choice{3, 1}));
+}
+
+// ---- The command table and the menu bar --------------------------------------
+
+// Every row of the command table is on the menu bar as written, and nothing
+// else is: the bar, the quick keys and the dispatcher share one table.
+TEST_F(MenuTest, CommandTableAndMenuBarAgree) {
+    build_table();
+    const MenuState& s = *ui.menus;
+    for (const Command& c : command_table()) {
+        const std::string where = "menu " + std::to_string(c.menu) + " item " +
+                                  std::to_string(c.item) + " \"" + std::string(c.text) + "\"";
+        const MenuEntry& e = s.menus[c.menu][c.item];
+        EXPECT_EQ(e.text, c.text) << where;
+        EXPECT_EQ(e.access, c.access) << where;
+        EXPECT_EQ(e.quick_key, c.quick_key) << where;
+        EXPECT_EQ(e.group, c.needs_book ? kBookCommandGroup : 0) << where;
+        EXPECT_NE(e.state, kMenuEmpty) << where;
+        EXPECT_EQ(find_command(c.menu, c.item), &c) << where << ": defined twice";
+        // Only titles and separators do nothing; every command has its operation
+        // or is one still to come among the book commands.
+        if (c.item == 0 || c.text == "-") {
+            EXPECT_TRUE(c.run.empty()) << where;
+            EXPECT_TRUE(c.quick_key.empty()) << where;
+        }
+    }
+    for (int m = 1; m <= kMenuCount; ++m)
+        for (int i = 0; i <= kMenuItems; ++i)
+            if (s.menus[m][i].state != kMenuEmpty) {
+                EXPECT_NE(find_command(m, i), nullptr) << "menu " << m << " item " << i;
+            }
+}
+
+// An access letter shared by two titles, or by two items of one menu, leaves
+// the second out of reach from the keyboard; a quick key bound twice makes
+// the first of them win for both.
+TEST_F(MenuTest, AccessLettersAndQuickKeysOfTheTableAreDistinct) {
+    std::map<int, std::set<char>> letters;  // per menu; key 0: the titles
+    std::set<std::string_view> keys;
+    for (const Command& c : command_table()) {
+        const std::string where = "menu " + std::to_string(c.menu) + " item " +
+                                  std::to_string(c.item) + " \"" + std::string(c.text) + "\"";
+        if (c.text == "-") continue;
+        ASSERT_GE(c.access, 1) << where;
+        ASSERT_LE(c.access, static_cast<int>(c.text.size())) << where;
+        const char letter = upper_ascii(c.text[static_cast<std::size_t>(c.access - 1)]);
+        EXPECT_NE(letter, ' ') << where;
+        EXPECT_TRUE(letters[c.item == 0 ? 0 : c.menu].insert(letter).second)
+            << where << ": access letter " << letter << " taken twice";
+        if (!c.quick_key.empty()) {
+            EXPECT_TRUE(keys.insert(c.quick_key).second) << where << ": quick key bound twice";
+        }
+    }
+}
+
+// Every quick key of the table makes its own row's choice; with the book
+// commands disabled only the others still do.
+TEST_F(MenuTest, QuickKeysOfTheTableChooseTheirRows) {
+    build_table();
+    for (bool book_missing : {false, true}) {
+        if (book_missing) disable_book_commands();
+        for (const Command& c : command_table()) {
+            if (c.quick_key.empty()) continue;
+            const std::string key(c.quick_key);
+            const Event e = key.size() == 2 ? Event::fkey(key[1] == 0x44 ? 10 : key[1] - 58)
+                                            : Event::chr(static_cast<uint8_t>(key[0]));
+            ASSERT_EQ(dos_key(e), key) << c.text;
+            const bool expected = !(book_missing && c.needs_book);
+            EXPECT_EQ(menu_take_event(ui, e), expected)
+                << c.text << " book missing " << book_missing;
+            EXPECT_EQ(take(), expected ? (Choice{c.menu, c.item}) : Choice{}) << c.text;
+        }
+    }
 }
 
 }  // namespace
