@@ -44,10 +44,6 @@ std::string chain_name_of(const ChainListEntry& c) {
     return std::string(c.entry.substr(7, 20));
 }
 
-bool triplet_known(std::string_view gri, char secondary1, char secondary2) {
-    return loran_triplet_known(std::string(gri) + secondary1 + secondary2);
-}
-
 char flag_of(const std::string& text) {
     return text.empty() ? ' ' : upper_ascii(text[0]);
 }

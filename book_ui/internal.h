@@ -27,10 +27,6 @@ extern const std::array<ChainListEntry, 15> kChainList;
 std::string chain_gri_of(const ChainListEntry& c);
 std::string chain_name_of(const ChainListEntry& c);
 
-// True when the engine can set up the triplet: a chain of its table and two
-// different letters that the chain has.
-bool triplet_known(std::string_view gri, char secondary1, char secondary2);
-
 // A page flag from its one-character field: the letter in upper case, a
 // blank when the field is empty.
 char flag_of(const std::string& text);

@@ -282,8 +282,7 @@ void make_another_book(Shared& sh, const std::vector<BookEntry>& books) {
 
     const std::string name = "QZ50BOOK." + suffix;
     const std::string triplet = triplet_code(sh.settings);
-    if (!triplet_known(text_of(sh.settings.chain_gri), sh.settings.secondary1,
-                       sh.settings.secondary2)) {
+    if (!loran_triplet_known(triplet)) {
         // Escape in the pair dialog keeps the letters of the previous book,
         // which another chain may not have; such a book could never be opened.
         notice_box(sh, "The chain and secondaries " + triplet + " are not a LORAN triplet.|" +

@@ -2,7 +2,7 @@
 // with longitudes west positive, coding delays in microseconds. The row
 // order is the search order of the triplet set-up and the order of the
 // chain list of book creation.
-#include "engine/engine.h"
+#include "engine/chains.h"
 
 namespace wq {
 
@@ -110,5 +110,18 @@ const std::array<ChainEntry, kChainCount> kChainTable = {{
        {'Y', 29000, 65.14403, 166.53126},
        {'Z', 43000, 57.26202, 152.22113}}}},
 }};
+
+const ChainEntry* find_chain(std::string_view code) {
+    for (const ChainEntry& row : kChainTable)
+        if (row.code == code) return &row;
+    return nullptr;
+}
+
+const SecondaryEntry* find_secondary(const ChainEntry& row, char letter) {
+    for (int i = 0; i < row.secondary_count; ++i)
+        if (row.secondaries[static_cast<std::size_t>(i)].letter == letter)
+            return &row.secondaries[static_cast<std::size_t>(i)];
+    return nullptr;
+}
 
 }  // namespace wq

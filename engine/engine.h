@@ -6,10 +6,15 @@
 // Coordinates cross this interface in the DMS form DD.MMSSss (degrees +
 // minutes/100 + seconds/10000, signed): latitude north positive, longitude
 // WEST positive and east negative.
+//
+// Code that needs a triplet other than the current book's, or no shared
+// state at all, holds its own Triplet value (engine/triplet.h).
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string_view>
+
+#include "engine/chains.h"
+#include "engine/triplet.h"
 
 namespace wq {
 
@@ -20,7 +25,7 @@ constexpr int16_t CALC_HEADING_DISTANCE = 3;
 constexpr int16_t CALC_POSITION_TO_TD = 4;
 constexpr int16_t CALC_BAD_TD = 12;
 
-// The engine's single entry point.
+// The entry point of the dialogs: an adapter over one default triplet.
 //   mode 1: a = magnetic correction (signed degrees), triplet_code = 6 chars
 //   mode 2: a, b = TD1, TD2 in; c, d = latitude, longitude out, rounded to
 //           whole seconds. On a TD out of range, or TDs whose lines of
@@ -42,16 +47,6 @@ void loran_set_reference(double latitude_dms, double longitude_dms);
 void loran_clear_reference();
 bool loran_reference_set();
 
-// The two lines of position of a triplet may cross twice. A crossing in the
-// form mode 2 returns (DMS, rounded to whole seconds), with its distance
-// from the master in nautical miles.
-struct Crossing {
-    double latitude_dms = 0;
-    double longitude_dms = 0;
-    double distance_from_master_nm = 0;
-};
-// Beyond this distance from the master a crossing is out of any loran reach.
-constexpr double kCrossingReachNm = 1200.0;
 // Every crossing of the lines of position of (td1, td2) on the current
 // triplet: 0 (a TD out of range, or lines that do not meet), 1 or 2. The
 // crossing of the standard root comes first.
@@ -65,28 +60,10 @@ int loran_crossings(double td1, double td2, std::array<Crossing, 2>& out);
 using EngineStopHook = void (*)(const char* lines);
 void set_engine_stop_hook(EngineStopHook hook);
 
-// The built-in chain table: fifteen rows, searched in this order by chain
-// code. Coordinates in the DMS form, longitudes west positive; coding delays
-// in microseconds (the baseline travel time is added at set-up).
-struct SecondaryEntry {
-    char letter = ' ';
-    double coding_delay = 0;
-    double latitude = 0;
-    double longitude = 0;
-};
-struct ChainEntry {
-    std::string_view code;  // group repetition interval, "7980"
-    int16_t secondary_count = 0;
-    double master_latitude = 0;
-    double master_longitude = 0;
-    std::array<SecondaryEntry, 4> secondaries{};  // the first secondary_count are used
-};
-constexpr int kChainCount = 15;
-extern const std::array<ChainEntry, kChainCount> kChainTable;
-
-// True when mode 1 can set up `triplet_code`: a chain code of the table and
-// two different letters that its row holds. Lets callers such as wqbook
-// refuse a code themselves instead of meeting the stop report.
+// True when `triplet_code` names a triplet: six characters, a chain code of
+// the table and two different letters that its row holds (triplet_fault
+// tells which part is wrong). Every check of a code goes through here, so
+// mode 1, book creation and the companion tool agree.
 bool loran_triplet_known(std::string_view triplet_code);
 
 }  // namespace wq

@@ -65,12 +65,13 @@ TEST(ChainList, EveryOfferedPairIsATripletOfItsChain) {
         int n = c.pair_count == 0 ? 1 : c.pair_count;
         for (int k = 0; k < n; ++k) {
             std::string_view pair = c.pairs[static_cast<std::size_t>(k)];
-            EXPECT_TRUE(triplet_known(gri, pair.front(), pair.back())) << gri << " " << pair;
+            EXPECT_TRUE(loran_triplet_known(gri + pair.front() + pair.back()))
+                << gri << " " << pair;
         }
     }
-    EXPECT_FALSE(triplet_known("7930", 'X', 'Z'));  // 7930 has only W and X
-    EXPECT_FALSE(triplet_known("7980", 'W', 'W'));
-    EXPECT_FALSE(triplet_known("1234", 'W', 'X'));
+    EXPECT_FALSE(loran_triplet_known("7930XZ"));  // 7930 has only W and X
+    EXPECT_FALSE(loran_triplet_known("7980WW"));
+    EXPECT_FALSE(loran_triplet_known("1234WX"));
 }
 
 using BookSelection = BookUiTest;

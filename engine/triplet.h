@@ -1,0 +1,103 @@
+#pragma once
+// A LORAN triplet as a value: the station geometry of one master and two of
+// its secondaries, built once from a six-character code and a magnetic
+// correction, with const conversions on it. Any number of triplets can live
+// side by side (one per book, one per converter); nothing here is shared
+// between them or kept between calls.
+//
+// Coordinates are in the DMS form DD.MMSSss (degrees + minutes/100 +
+// seconds/10000, signed): latitude north positive, longitude WEST positive
+// and east negative. TDs in microseconds, distances in nautical miles.
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/geodesy.h"
+
+namespace wq {
+
+struct Position {
+    double latitude_dms = 0, longitude_dms = 0;  // DMS form, west positive
+};
+
+struct TdPair {
+    double td1 = 0, td2 = 0;  // microseconds
+};
+
+struct HeadingDistance {
+    double heading = 0;      // degrees from true north plus the magnetic correction
+    double distance_nm = 0;  // rounded half up to hundredths
+};
+
+// The two lines of position of a triplet may cross twice. A crossing in the
+// form a position from TDs comes in (DMS, rounded to whole seconds), with its
+// distance from the master in nautical miles.
+struct Crossing {
+    double latitude_dms = 0;
+    double longitude_dms = 0;
+    double distance_from_master_nm = 0;
+};
+// Beyond this distance from the master a crossing is out of any loran reach.
+constexpr double kCrossingReachNm = 1200.0;
+
+// Why a code names no triplet, in the order the code is examined: its
+// length (exactly six characters), the chain code (characters 1-4, exact
+// and case-sensitive), the letters (characters 5 and 6, each one of the
+// chain's secondaries), and finally two equal letters.
+enum class TripletFault { none, length, chain, letter, same_letters };
+TripletFault triplet_fault(std::string_view code);
+
+namespace detail {
+struct EngineState;
+// The station geometry a triplet's conversions read.
+struct TripletGeometry {
+    GeoPoint master;
+    std::array<GeoPoint, 2> secondary{};
+    std::array<double, 2> coding_delay{};      // microseconds
+    std::array<double, 2> baseline{};          // semi-major axes
+    std::array<double, 2> baseline_azimuth{};  // radians, 0 <= alpha < 2 pi
+    std::array<double, 2> baseline_time{};     // microseconds, secondary phase included
+};
+}  // namespace detail
+
+class Triplet {
+  public:
+    // The triplet of `code` ("7980WY": chain 7980, TD1 from W, TD2 from Y),
+    // or nothing when triplet_fault(code) is not none. Never stops the
+    // program.
+    static std::optional<Triplet> make(std::string_view code, double magnetic_correction);
+
+    std::string code() const;
+    double magnetic_correction() const { return magnetic_correction_; }
+
+    // The TDs a receiver tuned to this triplet shows at `p`, unrounded.
+    TdPair tds_at(Position p) const;
+
+    // Every crossing of the lines of position of `tds`: 0 (a TD out of
+    // range, or lines that do not meet), 1 or 2. The crossing of the
+    // standard root comes first.
+    int crossings(TdPair tds, std::array<Crossing, 2>& out) const;
+
+    // The position of `tds`, rounded to whole seconds, or nothing when a TD
+    // is out of range or the lines do not meet. Of two crossings it takes
+    // the one nearer `reference` when one is given (a reference that is not
+    // a finite position counts as none); otherwise the only one within
+    // kCrossingReachNm of the master; otherwise the standard root.
+    std::optional<Position> position(TdPair tds, std::optional<Position> reference = {}) const;
+
+    // Heading and distance from `from` to `to`. The heading is the true
+    // azimuth plus the magnetic correction, not brought back into 0..360;
+    // identical points give the correction alone and a distance of 0.
+    HeadingDistance heading_distance(Position from, Position to) const;
+
+  private:
+    Triplet() = default;  // all zero: only the adapter of loran_calc starts from it
+    friend struct detail::EngineState;
+
+    std::array<char, 6> code_{};
+    detail::TripletGeometry geometry_;
+    double magnetic_correction_ = 0;  // signed degrees added to true headings
+};
+
+}  // namespace wq
