@@ -26,6 +26,7 @@ struct Shared {
     RecordFile notes_file;  // its notes (256-byte records)
     RecordFile old_book;    // an old-format book being converted
     RecordFile scratch;     // QZ50RELA.DAT of the vicinity report and float plan
+    PrinterDevice printer;  // the printer port while a report is delivered
 
     // Closes every open file.
     void close_all_files() {
@@ -33,9 +34,10 @@ struct Shared {
         notes_file.close();
         old_book.close();
         scratch.close();
+        printer.close();
     }
 
-private:
+  private:
     Ui* ui_ = nullptr;
 };
 

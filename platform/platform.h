@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/printer.h"
+
 namespace wq {
 
 // The directory a drive letter stands for, when it is mapped (C always is).
@@ -41,7 +43,7 @@ std::vector<std::string> list_matching(std::string_view pattern);
 // A file of fixed-length records numbered from 1: record r lies at byte
 // offset (r - 1) * length. Opening a missing file creates it empty.
 class RecordFile {
-public:
+  public:
     RecordFile() = default;
     RecordFile(RecordFile&&) noexcept;
     RecordFile& operator=(RecordFile&&) noexcept;
@@ -69,7 +71,7 @@ public:
     const std::string& last_error() const { return error_; }
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     int fd_ = -1;
     std::size_t length_ = 0;
     bool read_only_ = false;
@@ -93,36 +95,5 @@ std::string system_date();
 // again after; the terminal's foreground, which a shell killed outright
 // cannot hand back, is taken back here.
 int run_shell();
-
-// A printer port "LPT1:".."LPT3:" opened as an output byte stream. By default
-// the bytes are appended to LPTn.PRN in the current directory;
-// WAVEQUILLBOOK_LPTn=/path names another file and WAVEQUILLBOOK_LPTn='|cmd'
-// pipes to a command.
-class PrinterDevice {
-public:
-    PrinterDevice() = default;
-    PrinterDevice(const PrinterDevice&) = delete;
-    PrinterDevice& operator=(const PrinterDevice&) = delete;
-    ~PrinterDevice();
-    // False when the port name is not a printer port or the destination
-    // cannot be opened; `error` says why in plain words.
-    bool open(std::string_view port, std::string& error);
-    bool is_open() const { return file_ != nullptr; }
-    bool write(std::string_view bytes);
-    // Closes; false when the destination reported a failure (a full disk, a
-    // command that stopped reading or ended with a non-zero status).
-    bool close();
-    // Why the latest open, write or close failed, in plain words.
-    const std::string& last_error() const { return error_; }
-
-private:
-    std::FILE* file_ = nullptr;
-    bool pipe_ = false;
-    bool failed_ = false;
-    int pid_ = -1;                 // the command behind a '|' destination
-    std::FILE* errors_ = nullptr;  // what the command wrote on stderr
-    std::string error_;
-    std::string destination_;  // the file or command, for messages
-};
 
 }  // namespace wq

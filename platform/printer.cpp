@@ -1,13 +1,13 @@
-// The printer ports. A DOS program opens "LPT1:" as a file and sends it raw
-// bytes; here the bytes go to LPTn.PRN in the current directory (appended, so
-// nothing printed earlier is lost), to the file named by WAVEQUILLBOOK_LPTn,
-// or, when that variable starts with '|', into the standard input of a
-// command (for example a raw print queue). The command's own output is kept
-// off the screen: its stdout goes to /dev/null and its stderr to a scratch
-// file whose first line explains a failure.
+// The printer ports: where a port's bytes go, and the device that carries
+// them with a time limit on every wait. The command's own output is kept off
+// the screen: its stdout goes to /dev/null and its stderr to a scratch file
+// whose first line explains a failure.
+#include "platform/printer.h"
+
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
-#include <sys/types.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,10 +22,12 @@ namespace wq {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // A reader that goes away must not end the program: while bytes go to a
 // printer, SIGPIPE is ignored and the write reports EPIPE instead.
 class IgnorePipeSignal {
-public:
+  public:
     IgnorePipeSignal() {
         struct sigaction ignore {};
         ignore.sa_handler = SIG_IGN;
@@ -36,7 +38,7 @@ public:
     IgnorePipeSignal(const IgnorePipeSignal&) = delete;
     IgnorePipeSignal& operator=(const IgnorePipeSignal&) = delete;
 
-private:
+  private:
     struct sigaction old_ {};
 };
 
@@ -50,6 +52,33 @@ int port_number(std::string_view port) {
     return (port[3] >= '1' && port[3] <= '3') ? port[3] - '0' : 0;
 }
 
+std::string trim_blanks(std::string_view s) {
+    const char* blanks = " \t\r\n";
+    std::size_t a = s.find_first_not_of(blanks);
+    if (a == std::string_view::npos) return {};
+    std::size_t b = s.find_last_not_of(blanks);
+    return std::string(s.substr(a, b - a + 1));
+}
+
+bool ends_with_pdf(const std::string& s) {
+    if (s.size() < 4) return false;
+    std::string tail = upper_ascii(std::string_view(s).substr(s.size() - 4));
+    return tail == ".PDF";
+}
+
+// "30 seconds", "1 second", "0.25 seconds".
+std::string seconds_text(std::chrono::milliseconds limit) {
+    long long ms = limit.count();
+    std::string n;
+    if (ms % 1000 == 0) {
+        n = std::to_string(ms / 1000);
+    } else {
+        n = std::to_string(ms / 1000) + "." + std::to_string(1000 + ms % 1000).substr(1);
+        while (n.back() == '0') n.pop_back();
+    }
+    return n + (ms == 1000 ? " second" : " seconds");
+}
+
 std::string first_line(std::FILE* f) {
     if (f == nullptr) return {};
     std::rewind(f);
@@ -60,51 +89,109 @@ std::string first_line(std::FILE* f) {
     return s;
 }
 
+int remaining_ms(Clock::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return left.count() < 0 ? 0 : static_cast<int>(left.count());
+}
+
 }  // namespace
+
+bool printer_target(std::string_view port, PrinterTarget& target, std::string& error) {
+    int n = port_number(port);
+    if (n == 0) {
+        error = "\"" + std::string(port) + "\" is not a printer port";
+        return false;
+    }
+    target = PrinterTarget{};
+    target.port = "LPT" + std::to_string(n);
+    std::string var = "WAVEQUILLBOOK_" + target.port;
+    const char* v = std::getenv(var.c_str());
+    std::string setting = trim_blanks(v ? v : "");
+
+    if (!setting.empty() && setting[0] == '|') {
+        std::string command = trim_blanks(std::string_view(setting).substr(1));
+        if (command.empty()) {
+            error = var + " names no command after '|'";
+            return false;
+        }
+        target.kind = PrinterKind::command;
+        target.command = command;
+        target.description = "the command \"" + command + "\"";
+        return true;
+    }
+    if (setting.empty()) {
+        std::optional<std::filesystem::path> p = resolve_file(target.port + ".PRN");
+        if (!p) {
+            error = "the current directory cannot be found";
+            return false;
+        }
+        target.path = *p;
+    } else {
+        target.path = setting;
+        if (ends_with_pdf(setting)) target.kind = PrinterKind::pdf;
+    }
+    target.description = target.path.string();
+    return true;
+}
 
 PrinterDevice::~PrinterDevice() {
     if (is_open()) close();
 }
 
+bool PrinterDevice::fail(std::string why) {
+    failed_ = true;
+    error_ = std::move(why);
+    return false;
+}
+
 bool PrinterDevice::open(std::string_view port, std::string& error) {
+    PrinterTarget target;
+    if (!printer_target(port, target, error)) {
+        if (is_open()) close();
+        error_ = error;
+        return false;
+    }
+    return open(target, error);
+}
+
+bool PrinterDevice::open(const PrinterTarget& target, std::string& error) {
     if (is_open()) close();
     failed_ = false;
+    timed_out_ = false;
     pipe_ = false;
+    start_ = -1;
     error_.clear();
-    auto fail = [&](std::string why) {
-        error_ = std::move(why);
+    destination_ = target.description;
+    auto refuse = [&](std::string why) {
+        fail(std::move(why));
         error = error_;
         return false;
     };
-    int n = port_number(port);
-    if (n == 0) return fail("\"" + std::string(port) + "\" is not a printer port");
-    std::string name = "LPT" + std::to_string(n);
-    std::string var = "WAVEQUILLBOOK_" + name;
-    const char* v = std::getenv(var.c_str());
-    std::string target = v ? v : "";
 
-    if (!target.empty() && target[0] == '|') {
-        std::string command = target.substr(1);
-        std::size_t start = command.find_first_not_of(' ');
-        if (start == std::string::npos) return fail(var + " names no command after '|'");
-        command = command.substr(start);
-        destination_ = "the command \"" + command + "\"";
+    if (target.kind == PrinterKind::pdf)
+        return refuse(destination_ + " is a PDF destination, not a raw printer file");
+
+    if (target.kind == PrinterKind::command) {
         errors_ = std::tmpfile();
         int to_child[2];
         if (::pipe2(to_child, O_CLOEXEC) != 0) {
+            int e = errno;
             if (errors_) std::fclose(errors_);
             errors_ = nullptr;
-            return fail("cannot start " + destination_ + ": " + std::strerror(errno));
+            return refuse("cannot start " + destination_ + ": " + std::strerror(e));
         }
         const int error_fd = errors_ ? ::fileno(errors_) : -1;
-        const char* command_text = command.c_str();
+        const char* command_text = target.command.c_str();
         pid_t pid = ::fork();
         if (pid == 0) {
+            // A group of its own, so that a command that does not end in
+            // time is stopped with everything it started.
+            ::setpgid(0, 0);
             ::dup2(to_child[0], 0);
             int devnull = ::open("/dev/null", O_WRONLY);
             if (devnull >= 0) ::dup2(devnull, 1);
             if (error_fd >= 0) ::dup2(error_fd, 2);
-            for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP, SIGCHLD})
+            for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP, SIGCHLD, SIGXFSZ})
                 ::signal(sig, SIG_DFL);
             ::execl("/bin/sh", "sh", "-c", command_text, static_cast<char*>(nullptr));
             ::_exit(127);
@@ -115,102 +202,134 @@ bool PrinterDevice::open(std::string_view port, std::string& error) {
             ::close(to_child[1]);
             if (errors_) std::fclose(errors_);
             errors_ = nullptr;
-            return fail("cannot start " + destination_ + ": " + std::strerror(e));
+            return refuse("cannot start " + destination_ + ": " + std::strerror(e));
         }
-        file_ = ::fdopen(to_child[1], "wb");
-        if (file_ == nullptr) {
-            ::close(to_child[1]);
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-            if (errors_) std::fclose(errors_);
-            errors_ = nullptr;
-            return fail("cannot start " + destination_);
-        }
+        ::setpgid(pid, pid);  // also here: whichever runs first sets it
+        int flags = ::fcntl(to_child[1], F_GETFL);
+        if (flags >= 0) ::fcntl(to_child[1], F_SETFL, flags | O_NONBLOCK);
+        fd_ = to_child[1];
         pid_ = pid;
         pipe_ = true;
         return true;
     }
 
-    std::filesystem::path path;
-    if (target.empty()) {
-        std::optional<std::filesystem::path> p = resolve_file(name + ".PRN");
-        if (!p) return fail("the current directory cannot be found");
-        path = *p;
-    } else {
-        path = target;
-    }
-    destination_ = path.string();
     // O_NONBLOCK: a FIFO nobody reads is refused at once instead of holding
-    // the program; a device or file then gets ordinary blocking writes.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666);
+    // the program, and a FIFO or device that stops taking bytes is met by
+    // the time limit in write; regular files ignore it.
+    int fd =
+        ::open(target.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0)
-        return fail("cannot open " + destination_ + " for " + name + ": " + std::strerror(errno));
-    int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    file_ = ::fdopen(fd, "ab");
-    if (file_ == nullptr) {
-        int e = errno;
-        ::close(fd);
-        return fail("cannot open " + destination_ + " for " + name + ": " + std::strerror(e));
-    }
+        return refuse("cannot open " + destination_ + " for " + target.port + ": " +
+                      std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) start_ = st.st_size;
+    fd_ = fd;
     return true;
 }
 
 bool PrinterDevice::write(std::string_view bytes) {
-    if (file_ == nullptr || failed_) return false;
+    if (fd_ < 0 || failed_) return false;
     IgnorePipeSignal guard;
-    // Flushed at once so that a failure is seen where it happens and the
-    // caller can stop the report there.
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size() ||
-        std::fflush(file_) != 0) {
-        int e = errno;
-        failed_ = true;
-        error_ = (pipe_ && e == EPIPE)
-                     ? destination_ + " stopped taking the output"
-                     : "cannot write to " + destination_ + ": " + std::strerror(e);
-        return false;
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    auto deadline = Clock::now() + limit_;
+    bool ok = true;
+    while (left > 0) {
+        ssize_t n = ::write(fd_, p, left);
+        if (n > 0) {
+            p += n;
+            left -= static_cast<std::size_t>(n);
+            deadline = Clock::now() + limit_;  // the limit is on a stall
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd pfd{fd_, POLLOUT, 0};
+            int r = ::poll(&pfd, 1, remaining_ms(deadline));
+            if (r < 0 && errno == EINTR) continue;
+            if (r == 0) {
+                timed_out_ = true;
+                ok = fail(destination_ + " took no output for " + seconds_text(limit_));
+                break;
+            }
+            continue;  // ready, or an error the next write reports
+        }
+        int e = n < 0 ? errno : ENOSPC;
+        ok = fail((pipe_ && e == EPIPE)
+                      ? destination_ + " stopped taking the output"
+                      : "cannot write to " + destination_ + ": " + std::strerror(e));
+        break;
     }
-    return true;
+    if (!ok && start_ >= 0) {
+        // What this opening wrote is taken back: a report is printed whole
+        // or not at all.
+        if (::ftruncate(fd_, start_) != 0) {
+            error_ += " (the part written could not be taken back)";
+        }
+    }
+    return ok;
+}
+
+void PrinterDevice::stop_command() {
+    ::kill(-pid_, SIGKILL);
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
 }
 
 bool PrinterDevice::close() {
-    if (file_ == nullptr) return !failed_;
-    bool ok = !failed_;
+    if (fd_ < 0) return !failed_;
     {
         IgnorePipeSignal guard;
-        if (std::fclose(file_) != 0 && ok) {
-            ok = false;
-            error_ = "cannot write to " + destination_ + ": " + std::strerror(errno);
-        }
+        if (::close(fd_) != 0 && !failed_)
+            fail("cannot write to " + destination_ + ": " + std::strerror(errno));
     }
-    file_ = nullptr;
+    fd_ = -1;
     if (pipe_ && pid_ > 0) {
-        int status = 0;
-        pid_t w;
-        do {
-            w = ::waitpid(pid_, &status, 0);
-        } while (w < 0 && errno == EINTR);
-        if (w == pid_) {
-            bool exited_ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-            if (!exited_ok) {
-                std::string why = first_line(errors_);
-                if (ok || error_.find("stopped taking") != std::string::npos) {
-                    error_ = destination_ +
-                             (WIFEXITED(status)
-                                  ? " failed (status " + std::to_string(WEXITSTATUS(status)) + ")"
-                                  : " was stopped by a signal");
-                    if (!why.empty()) error_ += ": " + why;
+        if (timed_out_) {
+            stop_command();
+        } else {
+            auto deadline = Clock::now() + limit_;
+            int status = 0;
+            pid_t w = 0;
+            for (;;) {
+                w = ::waitpid(pid_, &status, WNOHANG);
+                if (w < 0 && errno == EINTR) continue;
+                if (w != 0) break;
+                int left = remaining_ms(deadline);
+                if (left == 0) break;
+                ::poll(nullptr, 0, left < 5 ? left : 5);
+            }
+            if (w == 0) {
+                stop_command();
+                fail(destination_ + " did not finish within " + seconds_text(limit_));
+            } else if (w == pid_) {
+                bool exited_ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+                if (!exited_ok) {
+                    bool stopped_reading = error_.find("stopped taking") != std::string::npos;
+                    if (!failed_ || stopped_reading) {
+                        std::string why = first_line(errors_);
+                        std::string text =
+                            destination_ +
+                            (WIFEXITED(status)
+                                 ? " failed (status " + std::to_string(WEXITSTATUS(status)) + ")"
+                                 : " was stopped by a signal");
+                        if (!why.empty()) text += ": " + why;
+                        fail(text);
+                    }
+                    failed_ = true;
                 }
-                ok = false;
             }
         }
     }
     pid_ = -1;
     pipe_ = false;
+    timed_out_ = false;
+    start_ = -1;
     if (errors_) std::fclose(errors_);
     errors_ = nullptr;
-    failed_ = !ok;
-    return ok;
+    return !failed_;
 }
 
 }  // namespace wq

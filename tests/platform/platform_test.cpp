@@ -1,10 +1,10 @@
 // Drives, case-insensitive names, wildcard lists, record and byte files, the
-// date, the shell and the printer devices.
+// date and the shell.
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <regex>
@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 using test::TempDirTest;
 
 class Platform : public TempDirTest {
-protected:
+  protected:
     void touch(const fs::path& p, std::string_view content = "") {
         write_bytes(p, std::vector<uint8_t>(content.begin(), content.end()));
     }
@@ -161,7 +161,7 @@ TEST_F(Platform, WildcardListIgnoresCaseKeepsDirectoryOrderAndSkipsDirectories) 
 // ------------------------------------------------------------------ record files
 
 class RecordFiles : public Platform {
-protected:
+  protected:
     static std::vector<uint8_t> record(uint8_t fill, std::size_t n = 16) {
         return std::vector<uint8_t>(n, fill);
     }
@@ -239,8 +239,7 @@ TEST_F(RecordFiles, AFileThatCannotBeMadeSaysPermissionNotMissing) {
     EXPECT_TRUE(as_plain_user([&ro] {
         if (::chdir(ro.c_str()) != 0) return false;
         RecordFile f;
-        return !f.open("NEW.BIN", 16) &&
-               f.last_error().find("ermission") != std::string::npos;
+        return !f.open("NEW.BIN", 16) && f.last_error().find("ermission") != std::string::npos;
     }));
 }
 
@@ -325,104 +324,6 @@ TEST_F(Platform, ShellRunsSHELLAndReportsItsStatus) {
     ::setenv("SHELL", (dir() / "no-such-shell").c_str(), 1);
     EXPECT_EQ(run_shell(), -1);
     ::unsetenv("SHELL");
-}
-
-// ------------------------------------------------------------------ printers
-
-class Printers : public Platform {};
-
-TEST_F(Printers, DefaultDestinationIsLptNPrnAppendedInTheCurrentDirectory) {
-    for (const char* text : {"first\r\n", "second\r\n"}) {
-        PrinterDevice p;
-        std::string error;
-        ASSERT_TRUE(p.open("LPT2:", error)) << error;
-        EXPECT_TRUE(p.write(text));
-        EXPECT_TRUE(p.close()) << p.last_error();
-    }
-    EXPECT_EQ(text_of_file(dir() / "LPT2.PRN"), "first\r\nsecond\r\n");
-    EXPECT_FALSE(fs::exists(dir() / "LPT1.PRN"));
-}
-
-TEST_F(Printers, TheEnvironmentNamesAFileOrACommand) {
-    ::setenv("WAVEQUILLBOOK_LPT1", (dir() / "printer.out").c_str(), 1);
-    ::setenv("WAVEQUILLBOOK_LPT3", ("|cat > " + (dir() / "piped.out").string()).c_str(), 1);
-    const std::string bytes("\x1b@report\r\n\x8c", 12);
-    for (const char* port : {"LPT1:", "LPT3:"}) {
-        PrinterDevice p;
-        std::string error;
-        ASSERT_TRUE(p.open(port, error)) << port << ": " << error;
-        EXPECT_TRUE(p.write(bytes)) << port;
-        EXPECT_TRUE(p.close()) << port << ": " << p.last_error();
-    }
-    EXPECT_EQ(text_of_file(dir() / "printer.out"), bytes);
-    EXPECT_EQ(text_of_file(dir() / "piped.out"), bytes);
-}
-
-TEST_F(Printers, FailuresComeBackAsErrorsToShow) {
-    struct Case {
-        const char* setting;  // WAVEQUILLBOOK_LPT1
-        bool opens;
-        const char* error_part;
-    };
-    const Case cases[] = {
-        {"/no/such/directory/out.prn", false, "cannot open"},
-        {"|", false, "no command"},
-        {"|   ", false, "no command"},
-        {"|exit 3", true, "status 3"},
-        {"|no-such-printer-command-here", true, "not found"},
-    };
-    for (const Case& c : cases) {
-        ::setenv("WAVEQUILLBOOK_LPT1", c.setting, 1);
-        PrinterDevice p;
-        std::string error;
-        bool opened = p.open("LPT1:", error);
-        ASSERT_EQ(opened, c.opens) << c.setting << ": " << error;
-        std::string why = error;
-        if (opened) {
-            p.write("page\r\n");
-            EXPECT_FALSE(p.close()) << c.setting;
-            why = p.last_error();
-        }
-        EXPECT_NE(why.find(c.error_part), std::string::npos) << c.setting << ": " << why;
-    }
-    // A FIFO that nobody reads is refused at once, not waited on.
-    ASSERT_EQ(::mkfifo((dir() / "fifo").c_str(), 0666), 0);
-    ::setenv("WAVEQUILLBOOK_LPT1", (dir() / "fifo").c_str(), 1);
-    {
-        PrinterDevice fifo;
-        std::string why;
-        EXPECT_FALSE(fifo.open("LPT1:", why));
-        EXPECT_NE(why.find("cannot open"), std::string::npos) << why;
-    }
-    PrinterDevice p;
-    std::string error;
-    EXPECT_FALSE(p.open("LPT4:", error));
-    EXPECT_FALSE(p.open("COM1:", error));
-    EXPECT_FALSE(error.empty());
-}
-
-TEST_F(Printers, ACommandThatStopsReadingEndsTheOutputWithoutKillingTheProgram) {
-    ::setenv("WAVEQUILLBOOK_LPT1", "|exec true", 1);
-    PrinterDevice p;
-    std::string error;
-    ASSERT_TRUE(p.open("LPT1", error)) << error;
-    const std::string line(4096, 'x');
-    bool ok = true;
-    for (int i = 0; i < 1000 && ok; ++i) ok = p.write(line);
-    EXPECT_FALSE(ok) << "a closed pipe is a failed write";
-    EXPECT_FALSE(p.write("more"));
-    EXPECT_FALSE(p.close());
-    EXPECT_FALSE(p.last_error().empty());
-}
-
-TEST_F(Printers, AFullDiskIsAFailedWrite) {
-    ::setenv("WAVEQUILLBOOK_LPT1", "/dev/full", 1);
-    PrinterDevice p;
-    std::string error;
-    ASSERT_TRUE(p.open("LPT1:", error)) << error;
-    EXPECT_FALSE(p.write("page\r\n"));
-    EXPECT_NE(p.last_error().find("space"), std::string::npos) << p.last_error();
-    EXPECT_FALSE(p.close());
 }
 
 }  // namespace

@@ -1,0 +1,80 @@
+// Delivery of composed reports to the printer ports.
+#include "reports/deliver.h"
+
+#include <vector>
+
+#include "ui/toolkit.h"
+#include "util/fixed_text.h"
+
+namespace wq {
+
+namespace {
+
+constexpr char kBarGlyph = static_cast<char>(179);  // a vertical line in the PC character set
+
+// Longest reason lines shown; a longer reason is cut with "...".
+constexpr int kMaxReasonLines = 8;
+
+}  // namespace
+
+bool deliver_printout(Shared& sh, const Printout& p, std::string& error) {
+    std::string port = trimmed(sh.settings.printer_port);
+    PrinterTarget target;
+    if (!printer_target(port, target, error)) return false;
+    if (!sh.printer.open(target, error)) return false;
+    bool ok = sh.printer.write(p.bytes);
+    if (!sh.printer.close()) ok = false;
+    if (!ok) error = sh.printer.last_error();
+    return ok;
+}
+
+std::string printing_failed_text(std::string_view reason, int width) {
+    std::string text = "PRINTING FAILED||";
+    if (width < 10) width = 10;
+    std::string r(reason);
+    for (char& c : r) {
+        if (c == '|') c = kBarGlyph;
+        if (static_cast<unsigned char>(c) < 32) c = ' ';
+    }
+    // Word wrap at the last blank that fits; a word longer than the line is
+    // cut where the line ends.
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    const std::size_t w = static_cast<std::size_t>(width);
+    while (at < r.size()) {
+        while (at < r.size() && r[at] == ' ') ++at;
+        if (at >= r.size()) break;
+        std::size_t end = at + w;
+        if (end >= r.size()) {
+            lines.push_back(r.substr(at));
+            break;
+        }
+        std::size_t cut = r.rfind(' ', end);
+        if (cut == std::string::npos || cut <= at) cut = end;
+        lines.push_back(rtrim(std::string_view(r).substr(at, cut - at)));
+        at = cut;
+    }
+    if (static_cast<int>(lines.size()) > kMaxReasonLines) {
+        lines.resize(kMaxReasonLines);
+        std::string& last = lines.back();
+        if (last.size() + 3 > w) last.resize(w - 3);
+        last += "...";
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) text += "|";
+        text += lines[i];
+    }
+    return text;
+}
+
+void alert_printing_failed(Shared& sh, std::string_view reason) {
+    constexpr int kCol1 = 11, kCol2 = 70;
+    std::string text = printing_failed_text(reason, kCol2 - kCol1 + 1);
+    int lines = 1;
+    for (char c : text) lines += (c == '|');
+    // Text lines, then the separator row and the button row.
+    const int row1 = 8;
+    alert_box(sh.ui(), 1, text, row1, kCol1, row1 + lines + 1, kCol2, "", "", "");
+}
+
+}  // namespace wq

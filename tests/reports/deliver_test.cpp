@@ -1,0 +1,120 @@
+// Delivery of a composed report to the port named in the settings, and the
+// text shown when it fails.
+#include "reports/deliver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "tests/platform/temp_dir.h"
+#include "util/fixed_text.h"
+
+namespace wq {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test::TempDirTest;
+
+class Delivery : public TempDirTest {
+  protected:
+    static Printout report(std::string_view title) {
+        Printout p;
+        print_line(p, title);
+        print_tab(p, 10);
+        print_text(p, "29\xf8 17'");
+        print_page_eject(p, false);
+        return p;
+    }
+    void use_port(const char* port) { set_text(sh.settings.printer_port, port); }
+    Shared sh;
+};
+
+TEST_F(Delivery, ReportsAreAppendedWholeToThePortOfTheSettings) {
+    use_port("LPT2:");
+    const Printout a = report("FIRST"), b = report("SECOND");
+    std::string error;
+    ASSERT_TRUE(deliver_printout(sh, a, error)) << error;
+    ASSERT_TRUE(deliver_printout(sh, b, error)) << error;
+    EXPECT_EQ(text_of_file(dir() / "LPT2.PRN"), a.bytes + b.bytes);
+    EXPECT_FALSE(sh.printer.is_open()) << "the port is closed after each report";
+
+    // The file or command of the environment, blanks around it ignored.
+    ::setenv("WAVEQUILLBOOK_LPT1", ("  " + (dir() / "named.prn").string() + " ").c_str(), 1);
+    ::setenv("WAVEQUILLBOOK_LPT3", (" |cat > " + (dir() / "piped.prn").string()).c_str(), 1);
+    for (const char* port : {"LPT1:", "LPT3:"}) {
+        use_port(port);
+        ASSERT_TRUE(deliver_printout(sh, a, error)) << port << ": " << error;
+    }
+    EXPECT_EQ(text_of_file(dir() / "named.prn"), a.bytes);
+    EXPECT_EQ(text_of_file(dir() / "piped.prn"), a.bytes);
+}
+
+TEST_F(Delivery, AFailedDestinationGivesTheReasonAndLeavesNothingHalfPrinted) {
+    struct Case {
+        const char* port;
+        const char* setting;  // WAVEQUILLBOOK_LPT1
+        const char* reason_part;
+    };
+    const std::string out = (dir() / "out.prn").string();
+    const std::string never_ends = "|cat > " + out + "; sleep 100";
+    const Case cases[] = {
+        {"LPT1:", "/no/such/directory/out.prn", "No such file or directory"},
+        {"LPT1:", "/dev/full", "No space left on device"},
+        {"LPT1:", "|exit 3", "status 3"},
+        {"LPT1:", "|echo out of paper >&2; exit 1", "out of paper"},
+        {"LPT1:", "|no-such-printer-command-here", "not found"},
+        {"LPT1:", "|sleep 100", "did not finish within 0.3 seconds"},
+        {"LPT1:", never_ends.c_str(), "did not finish within 0.3 seconds"},
+        {"LPT1:", "|  ", "no command"},
+        {"COM1:", "", "not a printer port"},
+    };
+    const Printout p = report("VICINITY");
+    for (const Case& c : cases) {
+        use_port(c.port);
+        ::setenv("WAVEQUILLBOOK_LPT1", c.setting, 1);
+        sh.printer.set_time_limit(300ms);
+        std::string error;
+        EXPECT_FALSE(deliver_printout(sh, p, error)) << c.setting;
+        EXPECT_NE(error.find(c.reason_part), std::string::npos) << c.setting << ": " << error;
+        EXPECT_FALSE(sh.printer.is_open()) << c.setting;
+    }
+    // The command that never ended did receive the whole report (nothing
+    // is sent before the report is complete) and was stopped afterwards.
+    EXPECT_EQ(text_of_file(out), p.bytes);
+}
+
+TEST_F(Delivery, CloseAllFilesClosesTheOpenPrinter) {
+    std::string error;
+    ASSERT_TRUE(sh.printer.open("LPT1:", error)) << error;
+    ASSERT_TRUE(sh.printer.write("page\r\n"));
+    sh.close_all_files();
+    EXPECT_FALSE(sh.printer.is_open());
+    EXPECT_EQ(text_of_file(dir() / "LPT1.PRN"), "page\r\n");
+}
+
+TEST(PrintingFailedText, WrapsTheReasonAndKeepsCommandBarsOffTheLineBreaks) {
+    struct Case {
+        const char* reason;
+        int width;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"cannot open /x/LPT1.PRN: No such file or directory", 20,
+         "PRINTING FAILED||cannot open|/x/LPT1.PRN: No such|file or directory"},
+        {"the command \"a | lp\" failed (status 1)", 40,
+         "PRINTING FAILED||the command \"a \xb3 lp\" failed (status 1)"},
+        {"abcdefghijklmnopqrstuvwxyz", 10, "PRINTING FAILED||abcdefghij|klmnopqrst|uvwxyz"},
+        {"a\nb", 40, "PRINTING FAILED||a b"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(printing_failed_text(c.reason, c.width), c.expected) << c.reason;
+    // A very long reason is cut to a box that fits the screen.
+    std::string lines = printing_failed_text(std::string(2000, 'x'), 60);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '|'), 2 + 7);
+    EXPECT_EQ(lines.substr(lines.size() - 3), "...");
+}
+
+}  // namespace
+}  // namespace wq
