@@ -2,8 +2,10 @@
 BUILD    ?= build
 JOBS     ?= $(shell nproc)
 CMAKE_ARGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+PREFIX   ?= /usr/local
+DESTDIR  ?=
 
-.PHONY: all deps configure build test run bench fuzz asan clean
+.PHONY: all deps configure build test run bench fuzz asan clean install install-files
 
 all: build
 
@@ -18,6 +20,16 @@ build: configure
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Installs wavequillbook and wqbook into $(PREFIX)/bin and their manual
+# pages into $(PREFIX)/share/man/man1, all under $(DESTDIR) when it is set
+# (a staging directory for packaging).
+install: build
+	@$(MAKE) --no-print-directory install-files
+
+# The installation alone, from an existing build in $(BUILD).
+install-files:
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 run: build
 	@if [ ! -f $(BUILD)/demo/QZ50CNFG.PMS ]; then $(BUILD)/wqbook init $(BUILD)/demo; fi
