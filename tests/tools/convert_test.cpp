@@ -1,14 +1,13 @@
-// wqbook td2ll, ll2td and hd, run as the built binary: the printed line,
-// the messages on stderr and the exit status.
+// wqbook td2ll, ll2td and hd, run in-process from the command line on: the
+// printed line, the messages on the error stream and the exit status.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "tools/wqbook/commands.h"
 
 namespace {
 
@@ -17,26 +16,21 @@ struct ToolRun {
     std::string out, err;
 };
 
-std::string slurp(const std::filesystem::path& p) {
-    std::ifstream in(p);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+// The words of `args`, split at blanks; '' stands for an empty argument.
+std::vector<std::string> words(const std::string& args) {
+    std::vector<std::string> w;
+    std::istringstream in(args);
+    for (std::string word; in >> word;) w.push_back(word == "''" ? std::string() : word);
+    return w;
 }
 
+// The whole tool, in this process: parsing, the subcommand and its streams.
 ToolRun wqbook(const std::string& args) {
-    const auto dir = std::filesystem::temp_directory_path();
-    const std::string stem = "wqbook_convert_" + std::to_string(::getpid());
-    const auto out = dir / (stem + ".out"), err = dir / (stem + ".err");
-    const std::string command =
-        std::string(WQBOOK_PATH) + " " + args + " >" + out.string() + " 2>" + err.string();
+    std::ostringstream out, err;
     ToolRun r;
-    const int raw = std::system(command.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = slurp(out);
-    r.err = slurp(err);
-    std::filesystem::remove(out);
-    std::filesystem::remove(err);
+    r.status = wq::tool::run_command_line(words(args), out, err);
+    r.out = out.str();
+    r.err = err.str();
     return r;
 }
 
@@ -152,6 +146,68 @@ TEST(Convert, HelpOnTheToolAndEachSubcommand) {
         EXPECT_EQ(r.status, 0) << c.args;
         EXPECT_NE(r.out.find(c.has), std::string::npos) << c.args << "\n" << r.out;
     }
+}
+
+// A negative number after a subcommand is a number, however it is written,
+// and a message about one shows it as it was typed.
+TEST(Convert, NegativeNumbersAreArgumentsNotOptions) {
+    const Case cases[] = {
+        {"td2ll 9960XY 26030.1755 43605.0159 --near -36.46 -99.46", 0, "-36.4601 -99.4612\n", ""},
+        {"td2ll 7980WY -inf 46488.3", 2, "", "malformed TD1 \"-inf\""},
+        {"td2ll 7980WY 14183.1 -INF", 2, "", "malformed TD2 \"-INF\""},
+        {"ll2td 7980WY -nan 80", 2, "", "malformed latitude \"-nan\""},
+        {"ll2td 7980WY 29 -infinity", 2, "", "malformed longitude \"-infinity\""},
+        {"hd 7980WY 29 85 -12.5 -170 --magnetic -inf", 2, "", "malformed magnetic correction"},
+        {"hd 7980WY -.5 85 31 85 --magnetic -1.5.", 2, "", "malformed magnetic correction"},
+    };
+    for (const Case& c : cases) check(c);
+
+    // The same numbers written in other ways give the same answers.
+    const std::pair<const char*, const char*> same[] = {
+        {"ll2td 9960XY -.5 -70", "ll2td 9960XY -0.5 -70.0"},
+        {"td2ll 9960XY 26030.1755 43605.0159 --near -.5 -.5",
+         "td2ll 9960XY 26030.1755 43605.0159 --near -0.5 -0.5"},
+        {"hd 7980WY 29 85 -12.5 -170", "hd 7980WY 29.0 85.0 -12.50 -170"},
+        {"hd 7980WY 29 85 30 86 --magnetic -.25", "hd 7980WY 29 85 30 86 --magnetic -0.25"},
+    };
+    for (const auto& [a, b] : same) {
+        const ToolRun ra = wqbook(a), rb = wqbook(b);
+        EXPECT_EQ(ra.status, 0) << a << "\n" << ra.err;
+        EXPECT_EQ(ra.out, rb.out) << a << " / " << b;
+        EXPECT_FALSE(ra.out.empty()) << a;
+    }
+}
+
+TEST(Convert, VersionOnTheTool) {
+    const ToolRun r = wqbook("--version");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("wqbook ", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find_first_of("0123456789"), std::string::npos) << r.out;
+}
+
+// Each command holds its own triplet: the engine's current triplet and
+// reference, those of an open book, are as they were afterwards.
+TEST(Convert, CommandsLeaveTheEnginesCurrentTripletAlone) {
+    int16_t mode = wq::CALC_SET_TRIPLET;
+    double a = 0, b = 0, c = 0, d = 0;
+    wq::loran_calc(mode, a, b, c, d, "9960YX");
+    wq::loran_set_reference(40.0, 72.0);
+    for (const char* args : {"td2ll 7980WY 14545.3 45154.1 --near 34.00 78.00",
+                             "td2ll 7980WY 14545.3 45154.1", "ll2td 7970YW 58.00 -5.00",
+                             "hd 7980WY 30.0 80.0 31.0 80.0 --magnetic 5", "td2ll 7980WW 1 2"}) {
+        wqbook(args);
+        EXPECT_TRUE(wq::loran_reference_set()) << args;
+        mode = wq::CALC_POSITION_TO_TD;
+        c = 40.30;
+        d = 72.00;
+        wq::loran_calc(mode, a, b, c, d, "");
+        EXPECT_NEAR(a, 43605.0159, 1e-4) << args;
+        mode = wq::CALC_HEADING_DISTANCE;
+        a = 30.0, b = 80.0, c = 31.0, d = 80.0;
+        wq::loran_calc(mode, a, b, c, d, "");
+        EXPECT_NEAR(c, 359.99999348, 1e-5) << args << ": the correction is the book's";
+    }
+    wq::loran_clear_reference();
 }
 
 }  // namespace

@@ -1,15 +1,59 @@
 #pragma once
-// Subcommands of wqbook. Each file registers its own; main.cpp calls them all.
+// The subcommands of wqbook. Each is a function of its parsed arguments that
+// writes its results to `out` and its messages to `err` and returns the exit
+// status, so that it runs the same from main and from a test. Each file
+// registers its own subcommands on the parser; run_command_line parses and
+// runs the one chosen.
 #include <CLI/CLI.hpp>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tools/wqbook/args.h"
 
 namespace wq::tool {
 
-// Sets the exit status that main returns after parsing.
-struct Outcome {
-    int status = 0;
+// The subcommand chosen on the command line, bound to its arguments; set by
+// the subcommand's parse callback, run once parsing is over.
+struct Chosen {
+    std::function<int(std::ostream& out, std::ostream& err)> run;
 };
 
-void add_convert_commands(CLI::App& app, Outcome& outcome);  // td2ll, ll2td, hd
-void add_init_command(CLI::App& app, Outcome& outcome);      // init
+// wqbook td2ll TRIPLET TD1 TD2 [--near LAT LON | --all]
+struct Td2llArgs {
+    std::string triplet, td1, td2;
+    std::vector<std::string> near;  // empty, or LAT and LON
+    bool all = false;
+};
+int run_td2ll(const Td2llArgs& args, std::ostream& out, std::ostream& err);
+
+// wqbook ll2td TRIPLET LAT LON
+struct Ll2tdArgs {
+    std::string triplet, lat, lon;
+};
+int run_ll2td(const Ll2tdArgs& args, std::ostream& out, std::ostream& err);
+
+// wqbook hd TRIPLET LAT1 LON1 LAT2 LON2 [--magnetic DEGREES]
+struct HdArgs {
+    std::string triplet, lat1, lon1, lat2, lon2, magnetic = "0";
+};
+int run_hd(const HdArgs& args, std::ostream& out, std::ostream& err);
+
+// wqbook init [DIR] [--force] [--parents]
+struct InitArgs {
+    std::string directory = ".";
+    bool force = false;
+    bool parents = false;  // make missing parent directories too
+};
+int run_init(const InitArgs& args, std::ostream& out, std::ostream& err);
+
+void add_convert_commands(CLI::App& app, Chosen& chosen);  // td2ll, ll2td, hd
+void add_init_command(CLI::App& app, Chosen& chosen);      // init
+
+// The whole tool: parses `args` (without the program name), runs the chosen
+// subcommand and returns the exit status; usage errors give status 2, help
+// and --version status 0.
+int run_command_line(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace wq::tool

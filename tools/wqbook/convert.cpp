@@ -3,241 +3,141 @@
 // microseconds. One line on stdout and status 0 on success; status 1 when
 // the engine has no answer (a TD out of range, lines that do not meet);
 // status 2 for a triplet the chain table does not hold and for malformed
-// numbers. Messages go to stderr.
-#include <charconv>
+// numbers. Messages go to the error stream. Each command holds its own
+// triplet: nothing is set up or left behind in the engine.
 #include <cmath>
-#include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
-#include <vector>
 
-#include "engine/engine.h"
-#include "engine/geodesy.h"
+#include "engine/triplet.h"
 #include "tools/wqbook/commands.h"
 
 namespace wq::tool {
 
 namespace {
 
-constexpr int kNoAnswer = 1;
-constexpr int kBadInput = 2;
-
 constexpr const char* kCoordinateHelp =
     "Coordinates are in the DMS form DD.MMSSss (29.2959 is 29 deg 29 min 59 sec), north and "
     "west positive, south and east negative.";
 
-void complain(const std::string& message) {
-    std::fprintf(stderr, "wqbook: %s\n", message.c_str());
-}
-
-// A plain decimal number: optional sign, digits, at most one point. No
-// exponent, no "nan" or "inf", nothing after the number.
-bool parse_number(const std::string& text, double& value) {
-    std::string_view s = text;
-    bool negative = false;
-    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
-        negative = s[0] == '-';
-        s.remove_prefix(1);
+// The triplet of `code`, or a message on `err` saying what is wrong with it.
+std::optional<Triplet> triplet_of(const std::string& code, double magnetic, std::ostream& err) {
+    const TripletFault fault = triplet_fault(code);
+    if (fault == TripletFault::same_letters) {
+        complain(err, "triplet \"" + code + "\" names secondary " + code.substr(4, 1) +
+                          " twice: the two letters must differ");
+        return std::nullopt;
     }
-    int digits = 0, points = 0;
-    for (char c : s) {
-        if (c >= '0' && c <= '9') {
-            ++digits;
-        } else if (c == '.') {
-            ++points;
-        } else {
-            return false;
-        }
+    if (fault != TripletFault::none) {
+        complain(err, "unknown triplet \"" + code +
+                          "\": expected a chain code of the chain table and two of its "
+                          "secondary letters, e.g. 7980WY");
+        return std::nullopt;
     }
-    if (digits == 0 || points > 1) return false;
-    double v = 0;
-    const auto [end, ec] =
-        std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::fixed);
-    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return false;
-    value = negative ? -v : v;
-    return true;
+    return Triplet::make(code, magnetic);
 }
 
-bool read_number_arg(const std::string& text, const char* what, double& value, Outcome& outcome) {
-    if (parse_number(text, value)) return true;
-    complain(std::string("malformed ") + what + " \"" + text + "\": expected a decimal number");
-    outcome.status = kBadInput;
-    return false;
+void print_line(std::ostream& out, const std::string& first, const std::string& second) {
+    out << first << ' ' << second << '\n';
 }
 
-// A latitude or longitude in the DMS form, within -90..90 or -180..180.
-bool read_coordinate(const std::string& text, const char* what, double limit_degrees, double& value,
-                     Outcome& outcome) {
-    if (!read_number_arg(text, what, value, outcome)) return false;
-    if (std::fabs(dms_to_degrees(value)) > limit_degrees) {
-        complain(std::string(what) + " \"" + text + "\" lies beyond " +
-                 std::to_string(static_cast<int>(limit_degrees)) + " degrees");
-        outcome.status = kBadInput;
-        return false;
-    }
-    return true;
-}
-
-bool chain_known(std::string_view chain_code) {
-    for (const ChainEntry& row : kChainTable)
-        if (row.code == chain_code) return true;
-    return false;
-}
-
-// Checks the triplet and sets the engine up for it; never reaches the stop
-// report of the program.
-bool set_up(const std::string& code, double magnetic, Outcome& outcome) {
-    // Equal letters get their own message, but only on a chain the table
-    // holds: "ZZZZZZ" is an unknown triplet, not a doubled secondary.
-    if (code.size() == 6 && code[4] == code[5] &&
-        chain_known(std::string_view(code).substr(0, 4))) {
-        complain("triplet \"" + code + "\" names secondary " + code.substr(4, 1) +
-                 " twice: the two letters must differ");
-        outcome.status = kBadInput;
-        return false;
-    }
-    if (!loran_triplet_known(code)) {
-        complain("unknown triplet \"" + code +
-                 "\": expected a chain code of the chain table and two of its secondary "
-                 "letters, e.g. 7980WY");
-        outcome.status = kBadInput;
-        return false;
-    }
-    int16_t mode = CALC_SET_TRIPLET;
-    double a = magnetic, b = 0, c = 0, d = 0;
-    loran_calc(mode, a, b, c, d, code);
-    return true;
-}
-
-// `v` with `decimals` decimals; a value that rounds to zero has no minus sign.
-std::string fixed_text(double v, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, v);
-    const std::string t = text;
-    if (t[0] == '-' && t.find_first_not_of("-0.") == std::string::npos) return t.substr(1);
-    return t;
-}
-
-void print_line(const std::string& first, const std::string& second) {
-    std::printf("%s %s\n", first.c_str(), second.c_str());
-}
-
-bool finite_or_complain(std::initializer_list<double> values, Outcome& outcome) {
+bool finite_or_complain(std::initializer_list<double> values, std::ostream& err) {
     for (double v : values) {
         if (!std::isfinite(v)) {
-            complain("no defined answer for these points");
-            outcome.status = kNoAnswer;
+            complain(err, "no defined answer for these points");
             return false;
         }
     }
     return true;
-}
-
-struct Td2llArgs {
-    std::string triplet, td1, td2;
-    std::vector<std::string> near;
-    bool all = false;
-};
-
-void run_td2ll(const Td2llArgs& args, Outcome& outcome) {
-    double td1 = 0, td2 = 0;
-    if (!read_number_arg(args.td1, "TD1", td1, outcome)) return;
-    if (!read_number_arg(args.td2, "TD2", td2, outcome)) return;
-    double near_lat = 0, near_lon = 0;
-    const bool near = !args.near.empty();
-    if (near) {
-        if (!read_coordinate(args.near[0], "latitude", 90, near_lat, outcome)) return;
-        if (!read_coordinate(args.near[1], "longitude", 180, near_lon, outcome)) return;
-    }
-    if (!set_up(args.triplet, 0, outcome)) return;
-
-    std::array<Crossing, 2> crossings{};
-    const int n = loran_crossings(td1, td2, crossings);
-    if (n == 0) {
-        complain("no position for TD1 " + args.td1 + " and TD2 " + args.td2 + " on " +
-                 args.triplet + ": a TD is out of range or the lines of position do not meet");
-        outcome.status = kNoAnswer;
-        return;
-    }
-    if (args.all) {
-        for (int i = 0; i < n; ++i)
-            print_line(fixed_text(crossings[static_cast<std::size_t>(i)].latitude_dms, 4),
-                       fixed_text(crossings[static_cast<std::size_t>(i)].longitude_dms, 4));
-        return;
-    }
-    if (near) {
-        loran_set_reference(near_lat, near_lon);
-    } else {
-        loran_clear_reference();
-    }
-    int16_t mode = CALC_TD_TO_POSITION;
-    double lat = 0, lon = 0;
-    loran_calc(mode, td1, td2, lat, lon, args.triplet);
-    loran_clear_reference();
-    if (mode == CALC_BAD_TD) {  // cannot differ from loran_crossings, but never print a guess
-        complain("no position for these TDs");
-        outcome.status = kNoAnswer;
-        return;
-    }
-    if (!finite_or_complain({lat, lon}, outcome)) return;
-    print_line(fixed_text(lat, 4), fixed_text(lon, 4));
-    std::fflush(stdout);  // the result line first, then the warning
-    if (!near && n == 2 && crossings[0].distance_from_master_nm <= kCrossingReachNm &&
-        crossings[1].distance_from_master_nm <= kCrossingReachNm) {
-        const Crossing& other =
-            (crossings[0].latitude_dms == lat && crossings[0].longitude_dms == lon) ? crossings[1]
-                                                                                    : crossings[0];
-        std::fprintf(stderr,
-                     "wqbook: warning: these TDs also fit %s %s (both crossings lie within "
-                     "%.0f nm of the master); use --near LAT LON or --all to choose\n",
-                     fixed_text(other.latitude_dms, 4).c_str(),
-                     fixed_text(other.longitude_dms, 4).c_str(), kCrossingReachNm);
-    }
-}
-
-struct Ll2tdArgs {
-    std::string triplet, lat, lon;
-};
-
-void run_ll2td(const Ll2tdArgs& args, Outcome& outcome) {
-    double lat = 0, lon = 0;
-    if (!read_coordinate(args.lat, "latitude", 90, lat, outcome)) return;
-    if (!read_coordinate(args.lon, "longitude", 180, lon, outcome)) return;
-    if (!set_up(args.triplet, 0, outcome)) return;
-    int16_t mode = CALC_POSITION_TO_TD;
-    double td1 = 0, td2 = 0;
-    loran_calc(mode, td1, td2, lat, lon, args.triplet);
-    if (!finite_or_complain({td1, td2}, outcome)) return;
-    print_line(fixed_text(td1, 4), fixed_text(td2, 4));
-}
-
-struct HdArgs {
-    std::string triplet, lat1, lon1, lat2, lon2, magnetic = "0";
-};
-
-void run_hd(const HdArgs& args, Outcome& outcome) {
-    double lat1 = 0, lon1 = 0, lat2 = 0, lon2 = 0, magnetic = 0;
-    if (!read_coordinate(args.lat1, "latitude", 90, lat1, outcome)) return;
-    if (!read_coordinate(args.lon1, "longitude", 180, lon1, outcome)) return;
-    if (!read_coordinate(args.lat2, "latitude", 90, lat2, outcome)) return;
-    if (!read_coordinate(args.lon2, "longitude", 180, lon2, outcome)) return;
-    if (!read_number_arg(args.magnetic, "magnetic correction", magnetic, outcome)) return;
-    if (std::fabs(magnetic) > 360) {
-        complain("magnetic correction \"" + args.magnetic + "\" lies beyond 360 degrees");
-        outcome.status = kBadInput;
-        return;
-    }
-    if (!set_up(args.triplet, magnetic, outcome)) return;
-    int16_t mode = CALC_HEADING_DISTANCE;
-    double heading = lat2, distance = lon2;
-    loran_calc(mode, lat1, lon1, heading, distance, args.triplet);
-    if (!finite_or_complain({heading, distance}, outcome)) return;
-    print_line(fixed_text(heading, 6), fixed_text(distance, 2));
 }
 
 }  // namespace
 
-void add_convert_commands(CLI::App& app, Outcome& outcome) {
+int run_td2ll(const Td2llArgs& args, std::ostream& out, std::ostream& err) {
+    TdPair tds;
+    if (!read_number_arg(args.td1, "TD1", tds.td1, err)) return kBadInput;
+    if (!read_number_arg(args.td2, "TD2", tds.td2, err)) return kBadInput;
+    std::optional<Position> near;
+    if (!args.near.empty()) {
+        Position p;
+        if (!read_coordinate(args.near[0], "latitude", 90, p.latitude_dms, err)) return kBadInput;
+        if (!read_coordinate(args.near[1], "longitude", 180, p.longitude_dms, err))
+            return kBadInput;
+        near = p;
+    }
+    const std::optional<Triplet> triplet = triplet_of(args.triplet, 0, err);
+    if (!triplet) return kBadInput;
+
+    std::array<Crossing, 2> crossings{};
+    const int n = triplet->crossings(tds, crossings);
+    if (n == 0) {
+        complain(err, "no position for TD1 " + args.td1 + " and TD2 " + args.td2 + " on " +
+                          args.triplet +
+                          ": a TD is out of range or the lines of position do not meet");
+        return kNoAnswer;
+    }
+    if (args.all) {
+        for (int i = 0; i < n; ++i)
+            print_line(out, fixed_text(crossings[static_cast<std::size_t>(i)].latitude_dms, 4),
+                       fixed_text(crossings[static_cast<std::size_t>(i)].longitude_dms, 4));
+        return kDone;
+    }
+    const std::optional<Position> fix = triplet->position(tds, near);
+    if (!fix) {  // cannot differ from the crossings, but never print a guess
+        complain(err, "no position for these TDs");
+        return kNoAnswer;
+    }
+    if (!finite_or_complain({fix->latitude_dms, fix->longitude_dms}, err)) return kNoAnswer;
+    print_line(out, fixed_text(fix->latitude_dms, 4), fixed_text(fix->longitude_dms, 4));
+    out.flush();  // the result line first, then the warning
+    if (!near && n == 2 && crossings[0].distance_from_master_nm <= kCrossingReachNm &&
+        crossings[1].distance_from_master_nm <= kCrossingReachNm) {
+        const Crossing& other = (crossings[0].latitude_dms == fix->latitude_dms &&
+                                 crossings[0].longitude_dms == fix->longitude_dms)
+                                    ? crossings[1]
+                                    : crossings[0];
+        complain(err, "warning: these TDs also fit " + fixed_text(other.latitude_dms, 4) + " " +
+                          fixed_text(other.longitude_dms, 4) + " (both crossings lie within " +
+                          fixed_text(kCrossingReachNm, 0) +
+                          " nm of the master); use --near LAT LON or --all to choose");
+    }
+    return kDone;
+}
+
+int run_ll2td(const Ll2tdArgs& args, std::ostream& out, std::ostream& err) {
+    Position p;
+    if (!read_coordinate(args.lat, "latitude", 90, p.latitude_dms, err)) return kBadInput;
+    if (!read_coordinate(args.lon, "longitude", 180, p.longitude_dms, err)) return kBadInput;
+    const std::optional<Triplet> triplet = triplet_of(args.triplet, 0, err);
+    if (!triplet) return kBadInput;
+    const TdPair tds = triplet->tds_at(p);
+    if (!finite_or_complain({tds.td1, tds.td2}, err)) return kNoAnswer;
+    print_line(out, fixed_text(tds.td1, 4), fixed_text(tds.td2, 4));
+    return kDone;
+}
+
+int run_hd(const HdArgs& args, std::ostream& out, std::ostream& err) {
+    Position from, to;
+    double magnetic = 0;
+    if (!read_coordinate(args.lat1, "latitude", 90, from.latitude_dms, err)) return kBadInput;
+    if (!read_coordinate(args.lon1, "longitude", 180, from.longitude_dms, err)) return kBadInput;
+    if (!read_coordinate(args.lat2, "latitude", 90, to.latitude_dms, err)) return kBadInput;
+    if (!read_coordinate(args.lon2, "longitude", 180, to.longitude_dms, err)) return kBadInput;
+    if (!read_number_arg(args.magnetic, "magnetic correction", magnetic, err)) return kBadInput;
+    if (std::fabs(magnetic) > 360) {
+        complain(err, "magnetic correction \"" + args.magnetic + "\" lies beyond 360 degrees");
+        return kBadInput;
+    }
+    const std::optional<Triplet> triplet = triplet_of(args.triplet, magnetic, err);
+    if (!triplet) return kBadInput;
+    const HeadingDistance hd = triplet->heading_distance(from, to);
+    if (!finite_or_complain({hd.heading, hd.distance_nm}, err)) return kNoAnswer;
+    print_line(out, fixed_text(hd.heading, 6), fixed_text(hd.distance_nm, 2));
+    return kDone;
+}
+
+void add_convert_commands(CLI::App& app, Chosen& chosen) {
     // The argument blocks live as long as the parser that fills them.
     auto td2ll_args = std::make_shared<Td2llArgs>();
     CLI::App* td2ll = app.add_subcommand("td2ll", "Position from a TD pair (latitude longitude)");
@@ -256,7 +156,11 @@ void add_convert_commands(CLI::App& app, Outcome& outcome) {
             ->expected(2)
             ->type_name("LAT LON");
     td2ll->add_flag("--all", td2ll_args->all, "print every crossing, one a line")->excludes(near);
-    td2ll->callback([td2ll_args, &outcome] { run_td2ll(*td2ll_args, outcome); });
+    td2ll->callback([td2ll_args, &chosen] {
+        chosen.run = [td2ll_args](std::ostream& out, std::ostream& err) {
+            return run_td2ll(*td2ll_args, out, err);
+        };
+    });
 
     auto ll2td_args = std::make_shared<Ll2tdArgs>();
     CLI::App* ll2td = app.add_subcommand("ll2td", "TDs of a position (TD1 TD2)");
@@ -265,7 +169,11 @@ void add_convert_commands(CLI::App& app, Outcome& outcome) {
         ->required();
     ll2td->add_option("LAT", ll2td_args->lat, "latitude")->required();
     ll2td->add_option("LON", ll2td_args->lon, "longitude")->required();
-    ll2td->callback([ll2td_args, &outcome] { run_ll2td(*ll2td_args, outcome); });
+    ll2td->callback([ll2td_args, &chosen] {
+        chosen.run = [ll2td_args](std::ostream& out, std::ostream& err) {
+            return run_ll2td(*ll2td_args, out, err);
+        };
+    });
 
     auto hd_args = std::make_shared<HdArgs>();
     CLI::App* hd = app.add_subcommand(
@@ -280,7 +188,11 @@ void add_convert_commands(CLI::App& app, Outcome& outcome) {
     hd->add_option("--magnetic", hd_args->magnetic,
                    "magnetic correction added to the true heading, signed degrees (default 0)")
         ->type_name("DEGREES");
-    hd->callback([hd_args, &outcome] { run_hd(*hd_args, outcome); });
+    hd->callback([hd_args, &chosen] {
+        chosen.run = [hd_args](std::ostream& out, std::ostream& err) {
+            return run_hd(*hd_args, out, err);
+        };
+    });
 }
 
 }  // namespace wq::tool

@@ -1,4 +1,4 @@
-// wqbook init [DIR] [--force]: a first settings file and a sample book, so
+// wqbook init [DIR] [--force] [--parents]: a first settings file and a sample book, so
 // that the program has something to start with. The program itself never
 // makes QZ50CNFG.PMS; this is the one place that does.
 //
@@ -164,25 +164,65 @@ bool write_whole_file(const fs::path& target, const std::vector<uint8_t>& bytes,
     return true;
 }
 
-struct InitOptions {
-    std::string directory = ".";
-    bool force = false;
+// Makes `dir` the current directory until the end of the scope, and then
+// returns to the one before, so that init leaves its caller where it was.
+class WorkingDirectory {
+  public:
+    bool enter(const fs::path& dir, std::error_code& ec) {
+        previous_ = fs::current_path(ec);
+        if (ec) return false;
+        fs::current_path(dir, ec);
+        entered_ = !ec;
+        return entered_;
+    }
+    ~WorkingDirectory() {
+        std::error_code ec;
+        if (entered_) fs::current_path(previous_, ec);
+    }
+
+  private:
+    fs::path previous_;
+    bool entered_ = false;
 };
 
-int run_init(const InitOptions& opt) {
-    const fs::path dir = opt.directory;
+// The directory init writes into: it exists, or is made when its parent
+// exists, or with `parents` the whole missing chain is made.
+bool prepare_directory(const fs::path& dir, bool parents, std::ostream& err) {
     std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec || !fs::is_directory(dir)) {
-        std::cerr << "wqbook init: cannot use " << dir.string() << " as a directory"
-                  << (ec ? ": " + ec.message() : std::string()) << "\n";
-        return 1;
+    if (!fs::exists(dir, ec)) {
+        fs::path whole = dir.lexically_normal();
+        if (whole.filename().empty()) whole = whole.parent_path();  // "a/b/" names "a/b"
+        const fs::path parent = whole.parent_path();
+        if (!parents && !parent.empty() && !fs::is_directory(parent, ec)) {
+            err << "wqbook init: cannot make " << dir.string() << ": its parent directory "
+                << parent.string() << " does not exist (--parents makes it too)\n";
+            return false;
+        }
+        if (parents) {
+            fs::create_directories(dir, ec);
+        } else {
+            fs::create_directory(dir, ec);
+        }
     }
+    if (ec || !fs::is_directory(dir)) {
+        err << "wqbook init: cannot use " << dir.string() << " as a directory"
+            << (ec ? ": " + ec.message() : std::string()) << "\n";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int run_init(const InitArgs& opt, std::ostream& out, std::ostream& err) {
+    const fs::path dir = opt.directory;
+    if (!prepare_directory(dir, opt.parents, err)) return 1;
     // The platform finds files in the current directory (drive C), whatever
     // the case of their names.
-    fs::current_path(dir, ec);
-    if (ec) {
-        std::cerr << "wqbook init: cannot enter " << dir.string() << ": " << ec.message() << "\n";
+    std::error_code ec;
+    WorkingDirectory cwd;
+    if (!cwd.enter(dir, ec)) {
+        err << "wqbook init: cannot enter " << dir.string() << ": " << ec.message() << "\n";
         return 1;
     }
 
@@ -203,45 +243,49 @@ int run_init(const InitOptions& opt) {
     outputs[1].name = book_name.c_str();
 
     int written = 0, kept = 0;
-    for (const Output& out : outputs) {
-        std::optional<fs::path> target = resolve_file(out.name);
-        const fs::path shown = dir / (target ? target->filename() : fs::path(out.name));
+    for (const Output& file : outputs) {
+        std::optional<fs::path> target = resolve_file(file.name);
+        const fs::path shown = dir / (target ? target->filename() : fs::path(file.name));
         if (!target) {
-            std::cerr << "wqbook init: cannot name " << shown.string() << "\n";
+            err << "wqbook init: cannot name " << shown.string() << "\n";
             return 1;
         }
-        if (file_exists(out.name) && !opt.force) {
-            std::cout << "kept " << shown.string() << " (it exists; --force overwrites it)\n";
+        if (file_exists(file.name) && !opt.force) {
+            out << "kept " << shown.string() << " (it exists; --force overwrites it)\n";
             ++kept;
             continue;
         }
         std::string error;
-        if (!write_whole_file(*target, out.bytes, error)) {
-            std::cerr << "wqbook init: cannot write " << shown.string() << ": " << error << "\n";
+        if (!write_whole_file(*target, file.bytes, error)) {
+            err << "wqbook init: cannot write " << shown.string() << ": " << error << "\n";
             return 1;
         }
-        std::cout << "wrote " << shown.string() << " (" << out.label << ")\n";
+        out << "wrote " << shown.string() << " (" << file.label << ")\n";
         ++written;
     }
     if (written == 0) {
-        std::cerr << "wqbook init: nothing written: the files exist in " << dir.string()
-                  << " (use --force to overwrite them)\n";
+        err << "wqbook init: nothing written: the files exist in " << dir.string()
+            << " (use --force to overwrite them)\n";
         return 1;
     }
     (void)kept;
     return 0;
 }
 
-}  // namespace
-
-void add_init_command(CLI::App& app, Outcome& outcome) {
-    auto opt = std::make_shared<InitOptions>();
+void add_init_command(CLI::App& app, Chosen& chosen) {
+    auto opt = std::make_shared<InitArgs>();
     CLI::App* cmd = app.add_subcommand(
         "init", "Write a first settings file QZ50CNFG.PMS and the sample book QZ50BOOK.DEM");
-    cmd->add_option("DIR", opt->directory, "Directory to write into (made when missing)")
+    cmd->add_option("DIR", opt->directory,
+                    "Directory to write into (made when missing, if its parent exists)")
         ->capture_default_str();
     cmd->add_flag("--force", opt->force, "Overwrite files that exist");
-    cmd->callback([opt, &outcome] { outcome.status = run_init(*opt); });
+    cmd->add_flag("--parents", opt->parents, "Make missing parent directories of DIR as well");
+    cmd->callback([opt, &chosen] {
+        chosen.run = [opt](std::ostream& out, std::ostream& err) {
+            return run_init(*opt, out, err);
+        };
+    });
 }
 
 }  // namespace wq::tool

@@ -1,0 +1,88 @@
+// wqbook init's directory: made when its parent exists, refused with a
+// message when the parent is missing unless --parents makes the chain, and
+// the caller's working directory as it was afterwards.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "tests/platform/temp_dir.h"
+#include "tools/wqbook/commands.h"
+
+namespace wq::tool {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+    int status = -1;
+    std::string out, err;
+};
+
+ToolRun init(const std::vector<std::string>& args) {
+    std::vector<std::string> line = {"init"};
+    line.insert(line.end(), args.begin(), args.end());
+    std::ostringstream out, err;
+    ToolRun r;
+    r.status = run_command_line(line, out, err);
+    r.out = out.str();
+    r.err = err.str();
+    return r;
+}
+
+using InitDirectory = test::TempDirTest;
+
+TEST_F(InitDirectory, MakesOnlyTheLastDirectoryUnlessAskedForParents) {
+    struct Case {
+        std::string dir;  // under the test's directory
+        bool parents;
+        int status;
+        bool made;
+        const char* err_has;
+    };
+    const Case cases[] = {
+        {"demo", false, 0, true, ""},
+        {"demo2/", false, 0, true, ""},
+        {"missing/demo", false, 1, false, "missing"},
+        {"deep/er/demo", false, 1, false, "--parents"},
+        {"deep/er/demo", true, 0, true, ""},
+        {"also/missing/", true, 0, true, ""},
+    };
+    for (const Case& c : cases) {
+        const fs::path target = dir() / c.dir;
+        std::vector<std::string> args = {target.string()};
+        if (c.parents) args.push_back("--parents");
+        const ToolRun r = init(args);
+        EXPECT_EQ(r.status, c.status) << c.dir << "\n" << r.err;
+        EXPECT_EQ(fs::exists(target / "QZ50CNFG.PMS"), c.made) << c.dir;
+        EXPECT_EQ(fs::exists(target / "QZ50BOOK.DEM"), c.made) << c.dir;
+        if (!c.made) {
+            EXPECT_FALSE(fs::exists(target)) << c.dir;
+            EXPECT_FALSE(fs::exists(dir() / fs::path(c.dir).begin()->string()))
+                << c.dir << ": no part of the chain is made";
+            EXPECT_EQ(r.out, "") << c.dir;
+        }
+        EXPECT_NE(r.err.find(c.err_has), std::string::npos) << c.dir << "\n" << r.err;
+        EXPECT_EQ(fs::current_path(), dir()) << c.dir << ": the working directory moved";
+    }
+}
+
+TEST_F(InitDirectory, AFileInTheWayIsRefusedEvenWithParents) {
+    write_bytes(dir() / "plainfile", {0});
+    for (const char* under : {"plainfile", "plainfile/demo"}) {
+        const ToolRun r = init({(dir() / under).string(), "--parents"});
+        EXPECT_EQ(r.status, 1) << under;
+        EXPECT_NE(r.err.find("plainfile"), std::string::npos) << r.err;
+        EXPECT_EQ(fs::current_path(), dir());
+    }
+}
+
+TEST_F(InitDirectory, HelpNamesTheParentsOption) {
+    const ToolRun r = init({"--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("--parents"), std::string::npos) << r.out;
+}
+
+}  // namespace
+}  // namespace wq::tool

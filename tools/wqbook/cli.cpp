@@ -1,0 +1,78 @@
+// The command line of wqbook: the parser with every subcommand, the reading
+// of negative numbers, --version, and the run of the chosen subcommand.
+#include <sstream>
+
+#include "tools/wqbook/commands.h"
+
+namespace wq::tool {
+
+namespace {
+
+constexpr const char* kVersion = "wqbook 5.0 (Wavequillbook companion tool)";
+
+// A leading '-' that begins a number is kept from the parser under this
+// byte, and given back before any subcommand sees its arguments.
+constexpr char kMinusStandIn = '\x1f';
+
+bool starts_with_word(std::string_view text, std::string_view word) {
+    if (text.size() < word.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i)
+        if ((text[i] | 0x20) != word[i]) return false;
+    return true;
+}
+
+// "-12.5", "-.5", "-inf", "-nan": the parser would take these for options
+// (only a digit right after the '-' marks a number to it). No option of the
+// tool starts so.
+bool negative_number_like(std::string_view arg) {
+    if (arg.size() < 2 || arg[0] != '-') return false;
+    const std::string_view rest = arg.substr(1);
+    if ((rest[0] >= '0' && rest[0] <= '9') || rest[0] == '.') return true;
+    return starts_with_word(rest, "inf") || starts_with_word(rest, "nan");
+}
+
+std::string given_back(std::string text) {
+    for (char& c : text)
+        if (c == kMinusStandIn) c = '-';
+    return text;
+}
+
+// Every option and positional of every subcommand gets its minus back.
+void give_minus_back(CLI::App& app) {
+    for (CLI::Option* opt : app.get_options())
+        opt->transform([](std::string value) { return given_back(std::move(value)); },
+                       std::string(), "minus");
+    for (CLI::App* sub : app.get_subcommands({})) give_minus_back(*sub);
+}
+
+}  // namespace
+
+int run_command_line(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    CLI::App app{"wqbook - companion tool of the Wavequillbook electronic numbers book"};
+    app.require_subcommand(1);
+    app.set_version_flag("--version", kVersion);
+    Chosen chosen;
+    add_convert_commands(app, chosen);
+    add_init_command(app, chosen);
+    give_minus_back(app);
+
+    // The parser takes its arguments last first.
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    for (std::string& arg : reversed)
+        if (negative_number_like(arg)) arg[0] = kMinusStandIn;
+    try {
+        app.parse(reversed);
+    } catch (const CLI::ParseError& e) {
+        // Help and the version end with status 0, usage errors with 2; a
+        // message about an argument shows it as it was typed.
+        std::ostringstream usage_out, usage_err;
+        const int rc = app.exit(e, usage_out, usage_err);
+        out << given_back(usage_out.str());
+        err << given_back(usage_err.str());
+        return rc == 0 ? kDone : kBadInput;
+    }
+    if (!chosen.run) return kBadInput;  // require_subcommand makes this unreachable
+    return chosen.run(out, err);
+}
+
+}  // namespace wq::tool
