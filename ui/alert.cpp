@@ -8,10 +8,10 @@
 // program's own dialogs leave free, and closes before alert_box returns, so
 // the window that was current before is current again.
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
 #include "ui/window_state.h"
+#include "util/ascii.h"
 
 namespace wq {
 
@@ -25,11 +25,7 @@ constexpr int kAlertHighlight = 4;  // the focused button's brackets
 bool is_cancel(std::string_view t) {
     while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
     while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
-    static constexpr std::string_view kCancel = "cancel";
-    if (t.size() != kCancel.size()) return false;
-    for (std::size_t i = 0; i < t.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(t[i])) != kCancel[i]) return false;
-    return true;
+    return upper_ascii(t) == "CANCEL";
 }
 
 }  // namespace

@@ -8,11 +8,11 @@
 // screen cells and puts the whole screen back as it found it when it ends, so
 // whatever the box covered -- windows, status fields -- comes back exactly.
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
 #include "ui/menu_state.h"
 #include "ui/toolkit.h"
+#include "util/ascii.h"
 
 namespace wq {
 
@@ -41,16 +41,12 @@ bool selectable(const MenuEntry& e) {
     return (e.state == kMenuEnabled || e.state == kMenuMarked) && !is_separator(e);
 }
 
-uint8_t upper(uint8_t c) {
-    return static_cast<uint8_t>(std::toupper(c));
-}
-
 // The access letter in upper case, 0 when the position lies outside the text
 // or on a blank.
 uint8_t access_letter(const MenuEntry& e) {
     if (e.access < 1 || e.access > static_cast<int>(e.text.size())) return 0;
     auto c = static_cast<uint8_t>(e.text[static_cast<std::size_t>(e.access - 1)]);
-    return c == ' ' ? 0 : upper(c);
+    return c == ' ' ? 0 : upper_ascii(c);
 }
 
 int text_width(const MenuEntry& e) {
@@ -236,7 +232,7 @@ int step_title(const MenuState& s, int m, int dir) {
 
 int title_by_letter(const MenuState& s, uint8_t letter) {
     for (int m = 1; m <= kMenuCount; ++m)
-        if (title_open_able(s, m) && access_letter(s.menus[m][0]) == upper(letter)) return m;
+        if (title_open_able(s, m) && access_letter(s.menus[m][0]) == upper_ascii(letter)) return m;
     return 0;
 }
 
@@ -263,7 +259,7 @@ LetterResult choose_by_letter(MenuState& s, int m, uint8_t letter) {
     bool disabled_match = false;
     for (int i : item_lines(s, m)) {
         const MenuEntry& e = s.menus[m][i];
-        if (is_separator(e) || access_letter(e) != upper(letter)) continue;
+        if (is_separator(e) || access_letter(e) != upper_ascii(letter)) continue;
         if (selectable(e)) {
             choose(s, m, i);
             return LetterResult::Chosen;

@@ -1,7 +1,8 @@
 #include "ui/script_backend.h"
 
-#include <cctype>
 #include <map>
+
+#include "util/ascii.h"
 
 namespace wq {
 
@@ -29,7 +30,7 @@ int parse_number(std::string text, int lo, int hi, const std::string& name) {
     while (!text.empty() && text.front() == ' ') text.erase(0, 1);
     while (!text.empty() && text.back() == ' ') text.pop_back();
     bool ok = !text.empty() && text.size() <= 9;
-    for (char c : text) ok = ok && std::isdigit(static_cast<unsigned char>(c));
+    for (char c : text) ok = ok && is_ascii_digit(c);
     int v = ok ? std::stoi(text) : 0;
     if (!ok || v < lo || v > hi)
         throw std::invalid_argument("bad number in script: {" + name + "}");
@@ -39,11 +40,10 @@ int parse_number(std::string text, int lo, int hi, const std::string& name) {
 Event parse_name(const std::string& name) {
     auto it = named_keys().find(name);
     if (it != named_keys().end()) return it->second;
-    if (name.size() >= 2 && name[0] == 'F' && std::isdigit(static_cast<unsigned char>(name[1])))
+    if (name.size() >= 2 && name[0] == 'F' && is_ascii_digit(name[1]))
         return Event::fkey(parse_number(name.substr(1), 1, 10, name));
-    if (name.size() == 3 && name[0] == 'A' && name[1] == '-' &&
-        std::isalpha(static_cast<unsigned char>(name[2]))) {
-        return Event::alt(static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(name[2]))));
+    if (name.size() == 3 && name[0] == 'A' && name[1] == '-' && is_ascii_letter(name[2])) {
+        return Event::alt(static_cast<uint8_t>(upper_ascii(name[2])));
     }
     if (name.rfind("Click ", 0) == 0) {
         auto rest = name.substr(6);
@@ -70,7 +70,8 @@ std::vector<Event> parse_script(std::string_view script) {
                 continue;
             }
             auto close = script.find('}', i);
-            if (close == std::string_view::npos) throw std::invalid_argument("unclosed { in script");
+            if (close == std::string_view::npos)
+                throw std::invalid_argument("unclosed { in script");
             out.push_back(parse_name(std::string(script.substr(i + 1, close - i - 1))));
             i = close;
         } else if (c == '\n') {
@@ -82,7 +83,9 @@ std::vector<Event> parse_script(std::string_view script) {
     return out;
 }
 
-ScriptBackend::ScriptBackend(std::string_view script) { feed(script); }
+ScriptBackend::ScriptBackend(std::string_view script) {
+    feed(script);
+}
 
 void ScriptBackend::feed(std::string_view script) {
     for (const Event& e : parse_script(script)) events_.push_back(e);

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "util/ascii.h"  // upper_ascii for the texts kept here
+
 namespace wq {
 
 template <std::size_t N>
@@ -44,17 +46,6 @@ inline std::string rtrim(std::string_view s) {
     std::size_t n = s.size();
     while (n > 0 && s[n - 1] == ' ') --n;
     return std::string(s.substr(0, n));
-}
-
-// Upper case for file names, suffixes and flags: only a to z change. The
-// texts are PC character set bytes, which a locale's toupper must not touch.
-inline char upper_ascii(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-inline std::string upper_ascii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = upper_ascii(c);
-    return out;
 }
 
 }  // namespace wq

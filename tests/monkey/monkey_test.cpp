@@ -33,9 +33,10 @@
 #include "engine/engine.h"
 #include "engine/format.h"
 #include "settings/settings.h"
+#include "tests/app/scenario.h"
 #include "ui/script_backend.h"
 #include "ui/toolkit.h"
-#include "tests/app/scenario.h"
+#include "util/ascii.h"
 
 namespace wq {
 namespace {
@@ -243,9 +244,8 @@ std::vector<uint8_t> demo_notes() {
     return bytes;
 }
 
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
+std::string upper(const std::string& s) {
+    return upper_ascii(s);
 }
 
 // ---- The fixture ----------------------------------------------------------

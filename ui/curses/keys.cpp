@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ui/cp437.h"
+#include "util/ascii.h"
 
 namespace wq {
 
@@ -57,10 +58,6 @@ Event function_key(const KeyInput& k) {
     return Event{};
 }
 
-bool is_letter(int c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 // A typed character as a PC character set byte; 0 when it has none. Only
 // printable bytes come out: the glyphs that stand for control codes are
 // not typed into fields.
@@ -101,8 +98,9 @@ DecodedKey decode_key(const KeyInput& k, const std::optional<KeyInput>& next) {
             d.event = Event::chr(24);
             return d;  // Ctrl-X, the exit quick key
         case 27:
-            if (next && !next->function_key && is_letter(next->code)) {
-                d.event = Event::alt(static_cast<uint8_t>(next->code & ~0x20));
+            if (next && !next->function_key && next->code >= 0 && next->code < 128 &&
+                is_ascii_letter(static_cast<char>(next->code))) {
+                d.event = Event::alt(upper_ascii(static_cast<uint8_t>(next->code)));
                 d.used_next = true;
             } else {
                 d.event = Event::of(Key::Escape);

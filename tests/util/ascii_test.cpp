@@ -1,0 +1,46 @@
+// Letter case and character classes of the program's bytes, whatever the
+// locale says.
+#include "util/ascii.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/util/turkish_locale.h"
+
+namespace wq {
+namespace {
+
+// Every byte is checked against the ASCII rule: a to z change, nothing else;
+// only 0 to 9 are digits and only a to z and A to Z letters.
+void expect_ascii_rule_for_every_byte() {
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+    const std::string upper = upper_ascii(all);
+    for (int b = 0; b < 256; ++b) {
+        const char c = static_cast<char>(b);
+        const bool lower = b >= 'a' && b <= 'z';
+        const int expected = lower ? b - 32 : b;
+        EXPECT_EQ(static_cast<unsigned char>(upper_ascii(c)), expected) << "byte " << b;
+        EXPECT_EQ(upper_ascii(static_cast<uint8_t>(b)), expected) << "byte " << b;
+        EXPECT_EQ(static_cast<unsigned char>(upper[static_cast<std::size_t>(b)]), expected)
+            << "byte " << b;
+        EXPECT_EQ(is_ascii_digit(c), b >= '0' && b <= '9') << "byte " << b;
+        EXPECT_EQ(is_ascii_letter(c), lower || (b >= 'A' && b <= 'Z')) << "byte " << b;
+    }
+}
+
+TEST(Ascii, OnlyTheLettersAToZChangeCase) {
+    expect_ascii_rule_for_every_byte();
+}
+
+using AsciiUnderTurkishLocale = test::TurkishLocaleTest;
+
+// The bytes above 127 (accented letters and frame glyphs of the PC set) and
+// the letter i keep the ASCII rule when the locale upper-cases them otherwise.
+TEST_F(AsciiUnderTurkishLocale, OnlyTheLettersAToZChangeCase) {
+    expect_ascii_rule_for_every_byte();
+}
+
+}  // namespace
+}  // namespace wq

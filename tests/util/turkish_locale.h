@@ -1,0 +1,59 @@
+#pragma once
+// A Turkish single-byte locale (ISO-8859-9) made for one test and set for
+// the whole process, the harshest case for byte upper-casing: its toupper
+// turns 'i' into a byte above 127 (dotted capital I) and the accented
+// letters above 127 into other bytes above 127, while the program's texts
+// are PC character set bytes whose case must not follow any locale. The
+// locale is compiled into a temporary directory with localedef, so the test
+// does not depend on the locales the machine happens to have.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace wq::test {
+
+class TurkishLocaleTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const char* base = std::getenv("TMPDIR");
+        std::string tmpl = std::string(base && *base ? base : "/tmp") + "/wqlocale.XXXXXX";
+        std::vector<char> buf(tmpl.begin(), tmpl.end());
+        buf.push_back('\0');
+        ASSERT_NE(::mkdtemp(buf.data()), nullptr);
+        dir_ = buf.data();
+        const std::string made = (dir_ / kName).string();
+        const std::string command =
+            "localedef -i tr_TR -f ISO-8859-9 '" + made + "' >/dev/null 2>&1";
+        [[maybe_unused]] int rc = std::system(command.c_str());  // warnings give 1
+        if (const char* old = std::getenv("LOCPATH")) old_locpath_ = old;
+        ::setenv("LOCPATH", dir_.c_str(), 1);
+        ASSERT_NE(std::setlocale(LC_ALL, kName), nullptr)
+            << "localedef could not make " << kName << " (package locales)";
+        // The premise: this locale's own upper-casing leaves ASCII.
+        ASSERT_EQ(std::toupper('i'), 0xDD);
+        ASSERT_EQ(std::toupper(0xE9), 0xC9);
+    }
+    void TearDown() override {
+        std::setlocale(LC_ALL, "C");
+        if (old_locpath_.empty())
+            ::unsetenv("LOCPATH");
+        else
+            ::setenv("LOCPATH", old_locpath_.c_str(), 1);
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+
+  private:
+    static constexpr const char* kName = "tr_TR.ISO-8859-9";
+    std::filesystem::path dir_;
+    std::string old_locpath_;
+};
+
+}  // namespace wq::test
