@@ -31,24 +31,13 @@ void restore_screen_block(Ui& ui, int row, int col, const ScreenBlock& buffer) {
 
 void screen_box(Ui& ui, int row1, int col1, int row2, int col2, int fore, int back,
                 std::string_view border, bool fill) {
-    if (row2 < row1 || col2 < col1) return;
     // Missing characters of a short border string draw as blanks.
     auto glyph = [&](std::size_t i) {
         return static_cast<uint8_t>(i < border.size() ? border[i] : ' ');
     };
-    auto put = [&](int r, int c, std::size_t i) {
-        ui.screen.set(
-            r, c, Cell{glyph(i), static_cast<uint8_t>(fore & 15), static_cast<uint8_t>(back & 7)});
-    };
-    for (int r = row1; r <= row2; ++r) {
-        for (int c = col1; c <= col2; ++c) {
-            int v = r == row1 ? 0 : r == row2 ? 2 : 1;  // top, middle, bottom
-            int h = c == col1 ? 0 : c == col2 ? 2 : 1;  // left, middle, right
-            std::size_t i = static_cast<std::size_t>(v * 3 + h);
-            if (i == 4 && !fill) continue;
-            put(r, c, i);
-        }
-    }
+    const BoxGlyphs g{glyph(0), glyph(1), glyph(2), glyph(3), glyph(4),
+                      glyph(5), glyph(6), glyph(7), glyph(8)};
+    ui.screen.box(Rect{row1, col1, row2, col2}, g, fore, back, fill);
 }
 
 void mouse_show(Ui& ui) {

@@ -19,8 +19,7 @@ namespace wq {
 namespace {
 
 // PC character set codes of the drop-down frame and the mark.
-constexpr uint8_t kTopLeft = 218, kTopRight = 191, kBottomLeft = 192, kBottomRight = 217;
-constexpr uint8_t kHorizontal = 196, kVertical = 179, kTeeLeft = 195, kTeeRight = 180;
+constexpr uint8_t kHorizontal = 196, kTeeLeft = 195, kTeeRight = 180;
 constexpr uint8_t kMarkSign = 175;  // »
 
 // The widest item text a drop-down shows: frame, mark column, text and the
@@ -111,8 +110,7 @@ MenuBox dropdown_box(const MenuState& s, int m) {
 }
 
 void put_cell(Ui& ui, int row, int col, uint8_t ch, int fore, int back) {
-    ui.screen.set(row, col,
-                  Cell{ch, static_cast<uint8_t>(fore & 15), static_cast<uint8_t>(back & 7)});
+    ui.screen.set(row, col, make_cell(ch, fore, back));
 }
 
 // Writes `text` cut to `width` columns, its access letter (1-based, 0 none)
@@ -148,14 +146,7 @@ void draw_dropdown(Ui& ui, const MenuState& s, int m, int cursor_item) {
     MenuBox box = dropdown_box(s, m);
     if (box.empty()) return;
     const MenuColours& c = s.colours;
-    put_cell(ui, box.row1, box.col1, kTopLeft, c.fore, c.back);
-    put_cell(ui, box.row1, box.col2, kTopRight, c.fore, c.back);
-    put_cell(ui, box.row2, box.col1, kBottomLeft, c.fore, c.back);
-    put_cell(ui, box.row2, box.col2, kBottomRight, c.fore, c.back);
-    for (int col = box.col1 + 1; col < box.col2; ++col) {
-        put_cell(ui, box.row1, col, kHorizontal, c.fore, c.back);
-        put_cell(ui, box.row2, col, kHorizontal, c.fore, c.back);
-    }
+    ui.screen.box(Rect{box.row1, box.col1, box.row2, box.col2}, kSingleBox, c.fore, c.back, false);
     int text_col = box.col1 + 2;
     int text_room = box.col2 - 1 - text_col;  // leaves the trailing blank
     int row = box.row1 + 1;
@@ -172,8 +163,6 @@ void draw_dropdown(Ui& ui, const MenuState& s, int m, int cursor_item) {
             int back = on ? c.cursor_back : c.back;
             int fore = !enabled ? c.disabled : on ? c.cursor_fore : c.fore;
             int hl = !enabled ? fore : on ? c.cursor_highlight : c.highlight;
-            put_cell(ui, row, box.col1, kVertical, c.fore, c.back);
-            put_cell(ui, row, box.col2, kVertical, c.fore, c.back);
             for (int col = box.col1 + 1; col < box.col2; ++col)
                 put_cell(ui, row, col, ' ', fore, back);
             if (e.state == kMenuMarked) put_cell(ui, row, box.col1 + 1, kMarkSign, fore, back);

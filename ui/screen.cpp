@@ -4,16 +4,27 @@ namespace wq {
 
 void Screen::put(int row, int col, std::string_view text, int fore, int back) {
     for (std::size_t i = 0; i < text.size(); ++i) {
-        set(row, col + static_cast<int>(i),
-            Cell{static_cast<uint8_t>(text[i]), static_cast<uint8_t>(fore & 15),
-                 static_cast<uint8_t>(back & 7)});
+        set(row, col + static_cast<int>(i), make_cell(static_cast<uint8_t>(text[i]), fore, back));
     }
 }
 
 void Screen::fill(int row1, int col1, int row2, int col2, uint8_t ch, int fore, int back) {
     for (int r = row1; r <= row2; ++r)
-        for (int c = col1; c <= col2; ++c)
-            set(r, c, Cell{ch, static_cast<uint8_t>(fore & 15), static_cast<uint8_t>(back & 7)});
+        for (int c = col1; c <= col2; ++c) set(r, c, make_cell(ch, fore, back));
+}
+
+void Screen::box(const Rect& b, const BoxGlyphs& g, int fore, int back, bool fill_interior,
+                 const Rect& clip) {
+    const uint8_t glyphs[9] = {g.top_left, g.top,         g.top_right, g.left,        g.fill,
+                               g.right,    g.bottom_left, g.bottom,    g.bottom_right};
+    for (int r = b.top; r <= b.bottom; ++r) {
+        const int v = r == b.bottom ? 2 : r == b.top ? 0 : 1;  // top, middle, bottom
+        for (int c = b.left; c <= b.right; ++c) {
+            const int h = c == b.right ? 2 : c == b.left ? 0 : 1;  // left, middle, right
+            if ((v == 1 && h == 1 && !fill_interior) || !clip.contains(r, c)) continue;
+            set(r, c, make_cell(glyphs[v * 3 + h], fore, back));
+        }
+    }
 }
 
 std::string Screen::text(int row, int col, int length) const {

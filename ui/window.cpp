@@ -12,11 +12,11 @@ namespace {
 
 // PC character set codes of the frames.
 struct FrameGlyphs {
-    uint8_t top_left, horizontal, top_right, vertical, bottom_left, bottom_right;
+    BoxGlyphs box;
     uint8_t tee_left, tee_right;  // a single separator line joined to this frame
 };
-constexpr FrameGlyphs kSingle{218, 196, 191, 179, 192, 217, 195, 180};
-constexpr FrameGlyphs kDouble{201, 205, 187, 186, 200, 188, 199, 182};
+constexpr FrameGlyphs kSingle{kSingleBox, 195, 180};
+constexpr FrameGlyphs kDouble{kDoubleBox, 199, 182};
 constexpr uint8_t kSeparator = 196;
 
 // The shadow darkens what lies under it but keeps the character.
@@ -24,27 +24,6 @@ constexpr uint8_t kShadowFore = 8, kShadowBack = 0;
 
 const FrameGlyphs& glyphs(int border) {
     return border == 2 ? kDouble : kSingle;
-}
-
-Cell cell(uint8_t ch, int fore, int back) {
-    return Cell{ch, static_cast<uint8_t>(fore & 15), static_cast<uint8_t>(back & 7)};
-}
-
-void draw_frame(Ui& ui, int top, int left, int bottom, int right, const FrameGlyphs& g, int fore,
-                int back) {
-    Screen& s = ui.screen;
-    s.set(top, left, cell(g.top_left, fore, back));
-    s.set(top, right, cell(g.top_right, fore, back));
-    s.set(bottom, left, cell(g.bottom_left, fore, back));
-    s.set(bottom, right, cell(g.bottom_right, fore, back));
-    for (int c = left + 1; c < right; ++c) {
-        s.set(top, c, cell(g.horizontal, fore, back));
-        s.set(bottom, c, cell(g.horizontal, fore, back));
-    }
-    for (int r = top + 1; r < bottom; ++r) {
-        s.set(r, left, cell(g.vertical, fore, back));
-        s.set(r, right, cell(g.vertical, fore, back));
-    }
 }
 
 void shade(Screen& s, int row, int col) {
@@ -85,7 +64,7 @@ void draw_window(Ui& ui, const WindowInfo& w) {
     Screen& s = ui.screen;
     int top = w.row1 - 1, left = w.col1 - 1, bottom = w.row2 + 1, right = w.col2 + 1;
     s.fill(w.row1, w.col1, w.row2, w.col2, ' ', w.fore, w.back);
-    draw_frame(ui, top, left, bottom, right, glyphs(w.border), w.fore, w.back);
+    s.box(Rect{top, left, bottom, right}, glyphs(w.border).box, w.fore, w.back, false);
     if (!w.title.empty()) {
         std::string t = w.title.substr(0, static_cast<std::size_t>(w.width()));
         int col = w.col1 + (w.width() - static_cast<int>(t.size())) / 2;
@@ -218,7 +197,7 @@ void window_put(Ui& ui, const WindowInfo& w, int row, int col, std::string_view 
         int c = col + static_cast<int>(i);
         if (c < 1 - margin || c > w.width() + margin) continue;
         ui.screen.set(w.row1 + row - 1, w.col1 + c - 1,
-                      cell(static_cast<uint8_t>(text[i]), fore, back));
+                      make_cell(static_cast<uint8_t>(text[i]), fore, back));
     }
 }
 
@@ -334,9 +313,9 @@ void window_hline(Ui& ui, int row) {
     if (!w || row < 1 || row > w->height()) return;
     const FrameGlyphs& g = glyphs(w->border);
     int r = w->row1 + row - 1;
-    ui.screen.set(r, w->col1 - 1, cell(g.tee_left, w->fore, w->back));
+    ui.screen.set(r, w->col1 - 1, make_cell(g.tee_left, w->fore, w->back));
     ui.screen.fill(r, w->col1, r, w->col2, kSeparator, w->fore, w->back);
-    ui.screen.set(r, w->col2 + 1, cell(g.tee_right, w->fore, w->back));
+    ui.screen.set(r, w->col2 + 1, make_cell(g.tee_right, w->fore, w->back));
 }
 
 void window_frame(Ui& ui, int row1, int col1, int row2, int col2) {
@@ -345,23 +324,8 @@ void window_frame(Ui& ui, int row1, int col1, int row2, int col2) {
     // Clip to the interior: a box never runs over the window's own frame.
     int top = w->row1 + row1 - 1, left = w->col1 + col1 - 1;
     int bottom = w->row1 + row2 - 1, right = w->col1 + col2 - 1;
-    const FrameGlyphs& g = kSingle;
-    auto put = [&](int r, int c, uint8_t ch) {
-        if (r >= w->row1 && r <= w->row2 && c >= w->col1 && c <= w->col2)
-            ui.screen.set(r, c, cell(ch, w->fore, w->back));
-    };
-    for (int c = left + 1; c < right; ++c) {
-        put(top, c, g.horizontal);
-        put(bottom, c, g.horizontal);
-    }
-    for (int r = top + 1; r < bottom; ++r) {
-        put(r, left, g.vertical);
-        put(r, right, g.vertical);
-    }
-    put(top, left, g.top_left);
-    put(top, right, g.top_right);
-    put(bottom, left, g.bottom_left);
-    put(bottom, right, g.bottom_right);
+    ui.screen.box(Rect{top, left, bottom, right}, kSingleBox, w->fore, w->back, false,
+                  Rect{w->row1, w->col1, w->row2, w->col2});
 }
 
 void window_text_colour(Ui& ui, int fore, int back) {

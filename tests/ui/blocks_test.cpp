@@ -1,6 +1,9 @@
 // Screen blocks, plain boxes and the mouse flag.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "tests/ui/ui_fixture.h"
 
 namespace wq::test {
@@ -54,6 +57,46 @@ TEST_F(BlocksTest, BoxFromANineCharacterBorder) {
     screen_box(ui, 15, 10, 17, 12, 7, 0, "+-+", true);
     EXPECT_EQ(text(15, 10, 3), "+-+");
     EXPECT_EQ(text(16, 10, 3), "   ");
+}
+
+// The one box drawer behind windows, drop-downs, inner frames and plain
+// boxes: what it draws row by row, inside its clip only.
+TEST_F(BlocksTest, BoxDrawerRowsClipAndThinBoxes) {
+    const BoxGlyphs g{'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I'};
+    struct Case {
+        Rect box;
+        bool fill;
+        Rect clip;
+        std::vector<std::string> rows;  // from box.top, columns from 10; '.' untouched
+    };
+    const Rect all{1, 1, kScreenRows, kScreenCols};
+    const Case cases[] = {
+        {{5, 10, 7, 13}, true, all, {"ABBC", "DEEF", "GHHI"}},
+        {{5, 10, 7, 13}, false, all, {"ABBC", "D..F", "GHHI"}},
+        // One row high shows the bottom glyphs, one column wide the right.
+        {{5, 10, 5, 13}, true, all, {"GHHI"}},
+        {{5, 10, 7, 10}, true, all, {"C", "F", "I"}},
+        // The clip keeps the box inside a window's interior.
+        {{5, 10, 7, 13}, true, {6, 11, 9, 20}, {"....", ".EEF", ".HHI"}},
+        // Reaching past the screen: what lies on it is drawn.
+        {{24, 10, 26, 12}, false, all, {"ABC", "D.F"}},
+    };
+    for (const Case& c : cases) {
+        ui.screen.clear(0, 0);
+        ui.screen.fill(1, 1, kScreenRows, kScreenCols, '.', 0, 0);
+        ui.screen.box(c.box, g, 31, 12, c.fill, c.clip);
+        for (std::size_t i = 0; i < c.rows.size(); ++i) {
+            const int row = c.box.top + static_cast<int>(i);
+            EXPECT_EQ(text(row, 10, static_cast<int>(c.rows[i].size())), c.rows[i])
+                << "box rows " << c.box.top << "-" << c.box.bottom << " cols " << c.box.left << "-"
+                << c.box.right << ", row " << row;
+        }
+        EXPECT_EQ(ch(c.box.top, 9), '.') << "left of the box";
+        EXPECT_EQ(ch(c.box.top - 1, 10), '.') << "above the box";
+    }
+    // Colours are kept to the screen's 16 foreground and 8 background colours.
+    EXPECT_EQ(ui.screen.fore(25, 10), 15);
+    EXPECT_EQ(ui.screen.back(25, 10), 4);
 }
 
 TEST_F(BlocksTest, MouseShowAndHideOnlySetTheFlag) {
