@@ -6,6 +6,7 @@
 #include "dialogs/dialogs.h"
 #include "dialogs/menu_items.h"
 #include "help/help.h"
+#include "reports/reports.h"
 #include "ui/toolkit.h"
 
 namespace wq {
@@ -53,8 +54,9 @@ constexpr std::array<Command, 29> kCommands{{
     {kMenuRun, kRunEdit, "Edit a Waypoint      F1", 1, kF1, kBook, kRun, edit_waypoints},
     {kMenuRun, kRunAdd, "Add a Waypoint       F2", 1, kF2, kBook, kRun, add_waypoints},
     {kMenuRun, kRunDelete, "Delete a Waypoint    F3", 1, kF3, kBook, kRun, delete_waypoint},
-    {kMenuRun, kRunVicinity, "Vicinity Info        F4", 1, kF4, kBook, kRun, {}},
-    {kMenuRun, kRunCalculator, "Calculator           F5", 1, kF5, kBook, kRun | kCloseFiles, {}},
+    {kMenuRun, kRunVicinity, "Vicinity Info        F4", 1, kF4, kBook, kRun, show_vicinity},
+    {kMenuRun, kRunCalculator, "Calculator           F5", 1, kF5, kBook, kRun | kCloseFiles,
+     heading_distance_calculator},
     {kMenuRun, 6, "-", 1, kNoKey, kAny, kRun, {}},
     {kMenuRun, kRunFloatPlan, "Float Plan           F6", 1, kF6, kBook, kRun, {}},
     {kMenuRun, kRunRegister, "Waypoint Register    F7", 1, kF7, kBook, kRun | kCloseFiles, {}},

@@ -63,6 +63,12 @@ class RecordFile {
     bool read(int record, std::span<uint8_t> out);
     // Writes record r; false on failure (read-only file, full disk...).
     bool write(int record, std::span<const uint8_t> data);
+    // A run of consecutive records from `first` on, moved with one call
+    // instead of one per record: `out` / `data` hold whole records. A read
+    // fills what lies past the end of the file with zero bytes and returns
+    // how many whole records lay in the file (-1 on a failed read).
+    int read_records(int first, std::span<uint8_t> out);
+    bool write_records(int first, std::span<const uint8_t> data);
     // Whole records in the file.
     int records_in_file() const;
     // The size of the file in bytes (0 when closed).

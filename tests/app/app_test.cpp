@@ -291,50 +291,6 @@ TEST_F(AppTest, ConfigAndHelpDropDownsHoldTheirItemsAndAccessLetters) {
     }
 }
 
-TEST_F(AppTest, QuickKeysRunTheirCommands) {
-    write_settings_file(testing::sample_settings(2));
-    make_book();
-    int shells = 0;
-    hooks_.run_shell = [&] {
-        ++shells;
-        return 0;
-    };
-    run_to_end("{F10}{F10}{C-X}");
-    EXPECT_EQ(shells, 2);
-    EXPECT_EQ(backend_->suspends(), 2);
-    EXPECT_EQ(backend_->resumes(), 2);
-    EXPECT_EQ(status_, kExitNormal);
-
-    // F4 (a book command with its body still to come) runs through the
-    // dispatcher: the title box goes, the awaiting box comes.
-    ASSERT_TRUE(run("{F4}"));
-    EXPECT_FALSE(on_screen("Version 5.0"));
-    EXPECT_EQ(text(12, 18, 43), "The Wavequillbook is awaiting your command.");
-    EXPECT_EQ(screen().get(10, 14).ch, testing::kTopLeft);
-}
-
-TEST_F(AppTest, FilesCalculatorAndRegisterCloseAllFiles) {
-    struct Case {
-        std::string script;
-        bool closes_files;
-    };
-    const Case cases[] = {
-        {"{F5}{C-X}", true},    {"{F7}{C-X}", true},  {"{A-F}C{C-X}", true},
-        {"{F4}{C-X}", false},   {"{F6}{C-X}", false}, {"{A-H}P{Enter}{C-X}", false},
-        {"{A-C}E{C-X}", false},
-    };
-    for (const Case& c : cases) {
-        write_settings_file(testing::sample_settings(2));
-        make_book();
-        make_ui(c.script);
-        ASSERT_TRUE(sh_->scratch.open("SCRATCH.DAT", 130));
-        EXPECT_EQ(main_loop(*sh_, hooks_), kExitNormal) << c.script;
-        EXPECT_EQ(sh_->scratch.is_open(), !c.closes_files) << c.script;
-    }
-}
-
-// ---- Book commands through the dispatcher ----------------------------------------
-
 // A book of no pages on 7980 W Y, as the book selection makes one.
 void write_empty_book(const std::filesystem::path& path) {
     BookControlRecord c;
@@ -349,6 +305,52 @@ void write_empty_book(const std::filesystem::path& path) {
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
 }
+
+TEST_F(AppTest, QuickKeysRunTheirCommands) {
+    write_settings_file(testing::sample_settings(2));
+    make_book();
+    int shells = 0;
+    hooks_.run_shell = [&] {
+        ++shells;
+        return 0;
+    };
+    run_to_end("{F10}{F10}{C-X}");
+    EXPECT_EQ(shells, 2);
+    EXPECT_EQ(backend_->suspends(), 2);
+    EXPECT_EQ(backend_->resumes(), 2);
+    EXPECT_EQ(status_, kExitNormal);
+
+    // F4 runs through the dispatcher: the title box goes, the vicinity
+    // command asks for its page (given up twice with Escape), and the
+    // awaiting box comes.
+    write_empty_book(dir_ / "QZ50BOOK.DEM");
+    ASSERT_TRUE(run("{F4}{Esc}{Esc}"));
+    EXPECT_FALSE(on_screen("Version 5.0"));
+    EXPECT_EQ(text(12, 18, 43), "The Wavequillbook is awaiting your command.");
+    EXPECT_EQ(screen().get(10, 14).ch, testing::kTopLeft);
+}
+
+TEST_F(AppTest, FilesCalculatorAndRegisterCloseAllFiles) {
+    struct Case {
+        std::string script;
+        bool closes_files;
+    };
+    const Case cases[] = {
+        {"{F5}{Esc}{C-X}", true},     {"{F7}{C-X}", true},  {"{A-F}C{C-X}", true},
+        {"{F4}{Esc}{Esc}{C-X}", false}, {"{F6}{C-X}", false}, {"{A-H}P{Enter}{C-X}", false},
+        {"{A-C}E{C-X}", false},
+    };
+    for (const Case& c : cases) {
+        write_settings_file(testing::sample_settings(2));
+        write_empty_book(dir_ / "QZ50BOOK.DEM");
+        make_ui(c.script);
+        ASSERT_TRUE(sh_->scratch.open("SCRATCH.DAT", 130));
+        EXPECT_EQ(main_loop(*sh_, hooks_), kExitNormal) << c.script;
+        EXPECT_EQ(sh_->scratch.is_open(), !c.closes_files) << c.script;
+    }
+}
+
+// ---- Book commands through the dispatcher ----------------------------------------
 
 TEST_F(AppTest, BookCommandsAndDataFileReachTheirDialogs) {
     struct Case {

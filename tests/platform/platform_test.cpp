@@ -202,6 +202,32 @@ TEST_F(RecordFiles, RecordsLieAtTheirOffsetsAndReadAsZerosPastTheEnd) {
     EXPECT_FALSE(f.write(2, record(1, 15))) << "a record has the file's length";
 }
 
+TEST_F(RecordFiles, RunsOfRecordsMoveInOneCallAtTheirOffsets) {
+    RecordFile f;
+    ASSERT_TRUE(f.open("RUN.BIN", 16));
+    std::vector<uint8_t> run = record(0xB2);
+    std::vector<uint8_t> third = record(0xB3);
+    run.insert(run.end(), third.begin(), third.end());
+    ASSERT_TRUE(f.write_records(2, run)) << f.last_error();
+    EXPECT_EQ(f.records_in_file(), 3);
+    std::vector<uint8_t> on_disk = bytes_of(dir() / "RUN.BIN");
+    ASSERT_EQ(on_disk.size(), 48u);
+    EXPECT_EQ(on_disk[15], 0x00) << "record 1 stays a gap";
+    EXPECT_EQ(on_disk[16], 0xB2);
+    EXPECT_EQ(on_disk[47], 0xB3);
+
+    // Three records asked from record 2: two lie in the file, the third
+    // reads as zeros.
+    std::vector<uint8_t> out(48, 0x55);
+    EXPECT_EQ(f.read_records(2, out), 2);
+    EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 32), run);
+    EXPECT_EQ(std::vector<uint8_t>(out.begin() + 32, out.end()), record(0));
+
+    EXPECT_FALSE(f.write_records(1, record(1, 20))) << "only whole records";
+    EXPECT_EQ(f.read_records(0, out), -1);
+    EXPECT_EQ(f.records_in_file(), 3);
+}
+
 TEST_F(RecordFiles, ACutOffRecordKeepsItsBytesAndReadsZerosBeyond) {
     write_bytes(dir() / "CUT.BIN", std::vector<uint8_t>(20, 0x77));
     RecordFile f;

@@ -1,0 +1,47 @@
+#include "reports/fields.h"
+
+#include <cmath>
+
+#include "engine/format.h"
+
+namespace wq {
+
+std::string fixed_field(double value, int int_width, int dec_width) {
+    const auto width = static_cast<std::size_t>(int_width + 1 + dec_width);
+    // The fixed form keeps int_width characters before the point, the sign
+    // of a negative number among them.
+    const double limit = std::pow(10.0, value < 0 ? int_width - 1 : int_width);
+    if (!std::isfinite(value) || std::fabs(value) >= limit) return std::string(width, '*');
+    std::string text;
+    format_fixed(value, text, static_cast<int16_t>(int_width), static_cast<int16_t>(dec_width));
+    return text;
+}
+
+int16_t heading_degrees(double heading) {
+    if (!std::isfinite(heading)) return 0;
+    double whole = std::nearbyint(std::fmod(heading, 360.0));  // halves to even
+    int h = static_cast<int>(whole) % 360;
+    if (h < 0) h += 360;
+    return static_cast<int16_t>(h);
+}
+
+std::string travel_time_field(double minutes) {
+    if (!std::isfinite(minutes) || minutes < 0 || minutes >= 1000.0 * 60.0)
+        return std::string(6, '*');
+    const long m = std::lrint(minutes);  // halves to even
+    const long hh = m / 60;
+    if (hh >= 1000) return std::string(6, '*');
+    std::string hours, mins;
+    format_int(static_cast<int16_t>(hh), hours, 3, 0);
+    format_int(static_cast<int16_t>(m % 60), mins, 2, 1);
+    return hours + ":" + mins;
+}
+
+std::string int_field(int value, int width) {
+    std::string t = std::to_string(value);
+    if (t.size() > static_cast<std::size_t>(width))
+        return std::string(static_cast<std::size_t>(width), '*');
+    return std::string(static_cast<std::size_t>(width) - t.size(), ' ') + t;
+}
+
+}  // namespace wq

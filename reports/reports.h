@@ -1,0 +1,72 @@
+#pragma once
+// The reports that read a book: the heading and distance calculator and the
+// vicinity information, with the small dialogs and checks every report
+// shares (the register and the float plan use them too).
+#include <cstdint>
+#include <string>
+
+#include "book/shared.h"
+#include "reports/printout.h"
+
+namespace wq {
+
+// ---- Shared by the reports ------------------------------------------------
+
+// Results of page_check.
+constexpr int16_t kPageInBook = 0;
+constexpr int16_t kPageBelowFirst = 4;  // record 1 (the control record) or below
+constexpr int16_t kPageAboveLast = 8;   // beyond control.record_count
+
+// Whether record number `record` is a page of the book whose control record
+// is `control`: pages are records 2 .. control.record_count.
+void page_check(int record, int16_t& status, const BookControlRecord& control);
+
+// "SCREEN or PRINTER?" with its interior at (row, col) .. (row + 3, col + 40).
+// choice: 1 Screen, 2 Printer, 3 Exit, 0 Escape.
+void output_choice_dialog(Shared& sh, int row, int col, int& choice);
+// "Adjust paper to top of form and make printer ready.": answer 1 OK,
+// 2 Cancel (Escape too).
+void paper_prompt(Shared& sh, int& answer);
+
+// ---- Run 5: heading and distance ----------------------------------------
+
+// The "H/D Calculations" dialog on the current book. Opens the book itself;
+// the caller closes all files afterwards.
+void heading_distance_calculator(Shared& sh);
+
+// ---- Run 4: vicinity information -----------------------------------------
+
+// The menu command: explanation, centre page, screen or printer, then the
+// report. Leaves the files for the caller to close.
+void show_vicinity(Shared& sh);
+
+// Modes of vicinity_report.
+constexpr int kVicinityScreen = 1;   // the nearest 16 on the screen
+constexpr int kVicinityPrinter = 2;  // paper prompt, then one sheet on its own
+constexpr int kVicinitySheet = 3;    // the sheet composed onto the caller's printout
+
+enum class VicinityOutcome {
+    done,       // shown, printed or composed
+    escaped,    // Escape during the pass: nothing shown or printed
+    cancelled,  // Cancel at the paper prompt: nothing printed
+    refused,    // the centre has no position: an alert said so
+    failed,     // the scratch file or the printer failed: an alert said why
+};
+
+// The scratch file of the vicinity report and the float plan: the data
+// drive followed by QZ50RELA.DAT.
+std::string scratch_file_name(const SettingsRecord& s);
+// Deletes a scratch file left behind and opens a fresh one into sh.scratch
+// (130-byte records). False with the reason when it cannot be made.
+bool prepare_scratch_file(Shared& sh, std::string& error);
+
+// The nearest neighbours of page record `centre_record` of the open book
+// (sh.book_file, sh.control; the notes in sh.notes_file when open). The
+// caller has prepared the scratch file; on every path it is closed and
+// deleted here, and window handle 1 (the progress window or the list) is
+// closed. Mode kVicinitySheet composes onto `sheet` (required there) without
+// prompt, printer reset or progress lines; the caller delivers it. Every
+// failure has been shown in an alert before this returns.
+VicinityOutcome vicinity_report(Shared& sh, int centre_record, int mode, Printout* sheet = nullptr);
+
+}  // namespace wq

@@ -1,0 +1,432 @@
+// "Show Vicinity Information": the centre page, the pass over the book into
+// the scratch file, the order of the neighbours, and the list on the screen
+// or the WAYPOINT VICINITY INFO sheet.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <vector>
+
+#include "book/book.h"
+#include "book_ui/book_ui.h"
+#include "book_ui/internal.h"
+#include "dialogs/dialogs.h"
+#include "engine/engine.h"
+#include "engine/format.h"
+#include "platform/platform.h"
+#include "reports/deliver.h"
+#include "reports/fields.h"
+#include "reports/reports.h"
+#include "reports/vicinity.h"
+#include "ui/toolkit.h"
+
+namespace wq {
+
+namespace {
+
+constexpr int kListWindow = 1;       // the progress window, then the list
+constexpr int kChunkRecords = 1024;  // pages read, and scratch records written, per call
+constexpr int kScreenEntries = 16;
+constexpr int kPlainSheetEntries = 40;  // a centre that is not a home port
+// The keyboard is looked at, and the progress line shown, this often during
+// the pass: a terminal's look at the keyboard rests a little when no key is
+// waiting, which once per page would cost more than the pass itself.
+constexpr std::chrono::milliseconds kPassPollInterval{40};
+
+std::string time_of_day() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%H:%M:%S", &local);
+    return text;
+}
+
+void progress(Shared& sh, int row, int col, const std::string& text) {
+    Ui& ui = sh.ui();
+    if (!window_is_open(ui, kListWindow)) return;
+    window_locate(ui, row, col);
+    window_print(ui, 3, text);
+}
+
+bool plain_position(const WaypointRecord& w) {
+    return w.latitude_dms != 0.0 && std::isfinite(w.latitude_dms) &&
+           std::isfinite(w.longitude_dms) && std::fabs(w.latitude_dms) <= 90.0 &&
+           std::fabs(w.longitude_dms) <= 180.0;
+}
+
+// Where a page lies: its own position, or for a page without one (latitude
+// 0) the position its TDs give on the book's triplet. False when it has
+// neither: no distance can be measured to it.
+bool page_position(const WaypointRecord& w, double& latitude, double& longitude) {
+    if (plain_position(w)) {
+        latitude = w.latitude_dms;
+        longitude = w.longitude_dms;
+        return true;
+    }
+    if (!std::isfinite(w.td1) || !std::isfinite(w.td2)) return false;
+    int16_t mode = CALC_TD_TO_POSITION;
+    double td1 = w.td1, td2 = w.td2, lat = 0, lon = 0;
+    loran_calc(mode, td1, td2, lat, lon, "");
+    if (mode == CALC_BAD_TD) return false;
+    latitude = lat;
+    longitude = lon;
+    return true;
+}
+
+VicinityRecord neighbour_record(const WaypointRecord& w, int record, const VicinityCentre& centre) {
+    VicinityRecord v;
+    v.td1 = w.td1;
+    v.td2 = w.td2;
+    v.latitude_dms = w.latitude_dms;
+    v.longitude_dms = w.longitude_dms;
+    v.loran_memory = w.loran_memory;
+    v.record_number = static_cast<int16_t>(record);
+    v.name = w.name;
+    v.comments = w.comments;
+    double lat = 0, lon = 0;
+    if (page_position(w, lat, lon)) {
+        // From the centre to the neighbour; the same point gives 0 nm and
+        // the correction as the heading.
+        int16_t mode = CALC_HEADING_DISTANCE;
+        double a = centre.latitude_dms, b = centre.longitude_dms, c = lat, d = lon;
+        loran_calc(mode, a, b, c, d, "");
+        v.distance = d;
+        v.heading = heading_degrees(c);
+    } else {
+        // No distance: the entry sorts behind every measured one and shows
+        // blank distance and heading.
+        v.distance = HUGE_VAL;
+        v.heading = 0;
+    }
+    return v;
+}
+
+std::string scratch_reason(const RecordFile& f) {
+    return f.last_error().empty() ? std::string("the write failed") : f.last_error();
+}
+
+// Closes and deletes the scratch file and closes the progress window or the
+// list: the end of every path of the report.
+void finish(Shared& sh) {
+    sh.scratch.close();
+    delete_file(scratch_file_name(sh.settings));
+    if (window_is_open(sh.ui(), kListWindow)) window_close(sh.ui(), kListWindow);
+}
+
+bool read_entry(Shared& sh, int scratch_record, VicinityRecord& out) {
+    std::array<uint8_t, kVicinityRecordSize> b{};
+    if (!sh.scratch.read(scratch_record, b)) return false;
+    out = decode_vicinity(b);
+    return true;
+}
+
+void show_list(Shared& sh, const VicinityCentre& centre, const std::vector<int16_t>& index) {
+    Ui& ui = sh.ui();
+    window_close(ui, kListWindow);
+    open_dialog_window(sh, kListWindow, 3, 4, 23, 77, true, "");
+    window_locate(ui, 1, 1);
+    window_print(ui, 4, "Waypoints in vicinity of: " + upper_ascii(trimmed(centre.page.name)));
+    window_print(ui, 4, "NAME        REC    TD1      TD2     DIST  HEAD       COMMENTS");
+    open_push_button(sh, 1, 2, "Exit", 21, 35);
+    window_hline(ui, 20);
+
+    const int k = static_cast<int>(index.size()) - 1;
+    const int n = std::min(kScreenEntries, k);
+    if (n < 1) {
+        alert_box(ui, 4, "No other data records in book.", 10, 23, 13, 57, "Exit", "", "");
+        return;
+    }
+    for (int i = 1; i <= n; ++i) {
+        VicinityRecord v;
+        read_entry(sh, index[static_cast<std::size_t>(i)], v);
+        window_locate(ui, 2 + i, 1);
+        window_print(ui, 2, vicinity_screen_line(v));
+    }
+    for (;;) {
+        window_do(ui, 1, 0);
+        const int e = dialog_event(ui, 0);
+        if ((e == kEvButton && dialog_event(ui, 1) == 1) || e == kEvEnter || e == kEvEscape) break;
+    }
+}
+
+void compose_sheet(Shared& sh, const VicinityCentre& centre, const std::vector<int16_t>& index,
+                   Printout& p) {
+    compose_vicinity_head(p, centre, sh.settings);
+    const int k = static_cast<int>(index.size()) - 1;
+    const bool home_port = centre.page.flag2 == 'H';
+    const int entries = home_port ? k : std::min(k, kPlainSheetEntries);
+    SheetPager pager;
+    for (int i = 1; i <= entries; ++i) {
+        VicinityRecord v;
+        read_entry(sh, index[static_cast<std::size_t>(i)], v);
+        print_line(p, vicinity_sheet_line(v));
+        if (pager.page_full_after(i)) {
+            print_page_eject(p, true);
+            compose_vicinity_columns(p, sh.settings);
+        }
+    }
+    print_page_eject(p, false);
+}
+
+// Sends a composed sheet to the printer port of the settings. False after
+// an alert that says why when the port cannot be opened, written or closed.
+bool deliver(Shared& sh, const Printout& p) {
+    std::string error;
+    if (deliver_printout(sh, p, error)) return true;
+    alert_printing_failed(sh, error.empty() ? "the printer reported a failure" : error);
+    return false;
+}
+
+}  // namespace
+
+std::string scratch_file_name(const SettingsRecord& s) {
+    return trimmed(s.data_drive) + kScratchFileName;
+}
+
+bool prepare_scratch_file(Shared& sh, std::string& error) {
+    sh.scratch.close();
+    const std::string name = scratch_file_name(sh.settings);
+    if (file_exists(name) && !delete_file(name)) {
+        error = "The scratch file " + name + " left by an earlier report cannot be deleted.";
+        return false;
+    }
+    if (!sh.scratch.open(name, kVicinityRecordSize) || sh.scratch.read_only()) {
+        error = "The scratch file " + name + " cannot be made: " +
+                (sh.scratch.last_error().empty() ? std::string("the drive refuses it")
+                                                 : sh.scratch.last_error());
+        sh.scratch.close();
+        delete_file(name);
+        return false;
+    }
+    return true;
+}
+
+VicinityOutcome vicinity_report(Shared& sh, int centre_record, int mode, Printout* sheet) {
+    Ui& ui = sh.ui();
+    const int count = sh.control.record_count;
+    const bool printing = mode == kVicinityPrinter || mode == kVicinitySheet;
+    const bool with_progress = mode != kVicinitySheet;
+
+    // The centre, its notes and where it lies.
+    int16_t status = 0;
+    page_check(centre_record, status, sh.control);
+    VicinityCentre centre;
+    centre.record = centre_record;
+    read_waypoint(sh, centre_record);
+    centre.page = sh.waypoint;
+    centre.note = blank_note();
+    if (centre.page.note_record > 0 && sh.notes_file.is_open()) {
+        read_note(sh, centre.page.note_record);
+        centre.note = sh.note;
+    }
+    if (status != kPageInBook ||
+        !page_position(centre.page, centre.latitude_dms, centre.longitude_dms)) {
+        notice_box(sh,
+                   status != kPageInBook
+                       ? "Record " + std::to_string(centre_record) + " is not a page of this book."
+                       : "Page " + std::to_string(centre_record - 1) + " (" +
+                             trimmed(centre.page.name) +
+                             ") has no position:|its latitude is 0 and its TDs do not give one,"
+                             "|so no distances can be measured from it.");
+        finish(sh);
+        return VicinityOutcome::refused;
+    }
+
+    if (mode == kVicinityPrinter) {
+        int answer = 0;
+        paper_prompt(sh, answer);
+        if (answer == 2) {
+            finish(sh);
+            return VicinityOutcome::cancelled;
+        }
+    }
+    if (!sh.scratch.is_open()) {
+        std::string error;
+        if (!prepare_scratch_file(sh, error)) {
+            notice_box(sh, error.substr(0, 72) + "|The vicinity report was stopped.");
+            finish(sh);
+            return VicinityOutcome::failed;
+        }
+    }
+
+    if (with_progress) progress(sh, 2, 3, time_of_day());
+
+    // The pass: every page but the centre, read a run at a time, goes to the
+    // scratch file in book order, its scratch record number and distance to
+    // the two arrays.
+    std::vector<int16_t> index(1, 0);
+    std::vector<double> distance(1, 0.0);
+    const auto reserve = static_cast<std::size_t>(std::max(0, count - 1));
+    index.reserve(reserve);
+    distance.reserve(reserve);
+    std::vector<uint8_t> pages(kChunkRecords * kBookRecordSize);
+    std::vector<uint8_t> scratch(kChunkRecords * kVicinityRecordSize);
+    const std::string of_pages = " of  " + std::to_string(std::max(0, count - 1));
+    auto last_poll = std::chrono::steady_clock::now();
+    bool first_poll = true;
+    bool escaped = false;
+    int next_scratch = 1;
+
+    for (int first = 2; first <= count && !escaped; first += kChunkRecords) {
+        const int n = std::min(kChunkRecords, count - first + 1);
+        const int whole = sh.book_file.read_records(
+            first, std::span<uint8_t>(pages.data(), static_cast<std::size_t>(n) * kBookRecordSize));
+        const int run_start = next_scratch;
+        std::size_t filled = 0;
+        for (int i = 0; i < n && !escaped; ++i) {
+            const int r = first + i;
+            if (r == centre_record) continue;
+            const auto now = std::chrono::steady_clock::now();
+            if (first_poll || now - last_poll >= kPassPollInterval || r == count) {
+                first_poll = false;
+                last_poll = now;
+                if (with_progress)
+                    progress(sh, 2, 13,
+                             "READING RECORD " + (" " + std::to_string(r - 1)) + of_pages);
+                std::optional<Event> key = ui_poll_event(ui);
+                if (key && key->key == Key::Escape) escaped = true;  // this page is still done
+            }
+            WaypointRecord w;
+            if (i < whole) {
+                w = decode_waypoint(std::span<const uint8_t, kBookRecordSize>(
+                    pages.data() + static_cast<std::size_t>(i) * kBookRecordSize, kBookRecordSize));
+            } else {
+                // Past the end of a damaged book's file: a blank page, with
+                // whatever bytes a cut-off record holds.
+                read_waypoint(sh, r);
+                w = sh.waypoint;
+            }
+            const VicinityRecord v = neighbour_record(w, r, centre);
+            const auto b = encode(v);
+            std::copy(b.begin(), b.end(), scratch.begin() + static_cast<std::ptrdiff_t>(filled));
+            filled += kVicinityRecordSize;
+            index.push_back(static_cast<int16_t>(next_scratch++));
+            distance.push_back(v.distance);
+        }
+        if (whole < 0 ||
+            (filled > 0 && !sh.scratch.write_records(
+                               run_start, std::span<const uint8_t>(scratch.data(), filled)))) {
+            const std::string why =
+                whole < 0 ? "The book could not be read: " + sh.book_file.last_error()
+                          : "The scratch file " + scratch_file_name(sh.settings) +
+                                " could not be written:|" + scratch_reason(sh.scratch);
+            notice_box(sh, why.substr(0, 150) + "|The vicinity report was stopped.");
+            finish(sh);
+            return VicinityOutcome::failed;
+        }
+    }
+    if (escaped) {
+        finish(sh);
+        return VicinityOutcome::escaped;
+    }
+
+    if (with_progress) progress(sh, 3, 3, time_of_day() + "  Sorting file.....");
+    vicinity_heap_sort(index, distance);
+
+    if (mode == kVicinityScreen) {
+        show_list(sh, centre, index);
+        finish(sh);
+        return VicinityOutcome::done;
+    }
+    if (!printing) {
+        finish(sh);
+        return VicinityOutcome::done;
+    }
+
+    if (with_progress) progress(sh, 4, 3, time_of_day() + "  Printing Page....");
+    if (mode == kVicinitySheet) {
+        if (sheet) compose_sheet(sh, centre, index, *sheet);
+        finish(sh);
+        return VicinityOutcome::done;
+    }
+    Printout p;
+    print_control(p, std::string{kEscape, '@'});  // printer reset, as a line of its own
+    print_line_end(p);
+    compose_sheet(sh, centre, index, p);
+    finish(sh);
+    return deliver(sh, p) ? VicinityOutcome::done : VicinityOutcome::failed;
+}
+
+void page_check(int record, int16_t& status, const BookControlRecord& control) {
+    if (record < 2)
+        status = kPageBelowFirst;
+    else if (record > control.record_count)
+        status = kPageAboveLast;
+    else
+        status = kPageInBook;
+}
+
+void output_choice_dialog(Shared& sh, int row, int col, int& choice) {
+    choice = alert_box(sh.ui(), 3,
+                       "  Should the output be directed to the |            SCREEN or PRINTER?",
+                       row, col, row + 3, col + 40, "Screen", "Printer", "Exit");
+}
+
+void paper_prompt(Shared& sh, int& answer) {
+    const int a = alert_box(sh.ui(), 4, " | Adjust paper to top of form and make printer ready.",
+                            10, 14, 14, 66, "OK", "Cancel", "");
+    answer = a == 1 ? 1 : 2;
+}
+
+void show_vicinity(Shared& sh) {
+    Ui& ui = sh.ui();
+    SettingsRecord& st = sh.settings;
+    if (!open_current_book(sh, false)) return;
+    // The notes are for the sheet only; a notes file that cannot be opened
+    // (a read-only directory without one) leaves the notes blank.
+    open_notes(sh);
+
+    if (st.expert_mode == 1) {
+        const int answer = alert_box(
+            ui, 3,
+            "               Show Vicinity Information|"
+            "   This function scans the current data file and shows information "
+            "about the vicinity of any waypoint in the file that you select.|"
+            "   You will be prompted to enter the waypoint page, or record, number "
+            "in the file that centers on the area about which"
+            " you desire information.|   You will then be asked if you want output on the screen"
+            " or the printer.",
+            7, 13, 18, 67, "Continue", "Exit", "");
+        if (answer == 2) {
+            sh.book_file.close();
+            return;
+        }
+    }
+
+    int record = 0;
+    for (;;) {
+        page_selection_dialog(sh, record);
+        if (st.dialog_status == 0) break;
+        const int answer =
+            alert_box(ui, 3,
+                      "         Selected Record invalid.|          SELECTED RECORD: " +
+                          (" " + std::to_string(record - 1)),
+                      10, 20, 13, 60, "Re-Select", "Exit", "");
+        if (answer != 1) {
+            sh.book_file.close();
+            return;
+        }
+    }
+
+    int choice = 0;
+    output_choice_dialog(sh, 10, 20, choice);
+    if (choice != 1 && choice != 2) {
+        sh.book_file.close();
+        return;
+    }
+
+    open_dialog_window(sh, kListWindow, 10, 20, 14, 60, false, "");
+    window_locate(ui, 1, 1);
+    window_print(ui, 4, "Calculating Vicinity Information");
+
+    std::string error;
+    if (!prepare_scratch_file(sh, error)) {
+        window_close(ui, kListWindow);
+        notice_box(sh, error.substr(0, 150) + "|The vicinity report was stopped.");
+        return;
+    }
+    vicinity_report(sh, record, choice, nullptr);
+}
+
+}  // namespace wq

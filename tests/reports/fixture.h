@@ -1,0 +1,196 @@
+#pragma once
+// A temporary directory as drive C:, a scripted terminal and the shared
+// records, with a book of pages at known positions, for running the reports
+// headlessly.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "book/book.h"
+#include "book/records.h"
+#include "book/shared.h"
+#include "dialogs/menu_items.h"
+#include "engine/engine.h"
+#include "engine/format.h"
+#include "reports/reports.h"
+#include "settings/settings.h"
+#include "tests/platform/temp_dir.h"
+#include "ui/script_backend.h"
+#include "ui/toolkit.h"
+
+namespace wq::test {
+
+// Keys given with later() reach the program only once it waits for input
+// after everything else has been read: a report's pass looks at the keyboard
+// without waiting, and would otherwise throw away the keys meant for the
+// list it shows afterwards.
+class ReportBackend : public ScriptBackend {
+  public:
+    void later(std::string_view script) {
+        for (const Event& e : parse_script(script)) later_.push_back(e);
+    }
+    std::optional<Event> next_event(bool wait) override {
+        if (wait && remaining() == 0 && !later_.empty()) {
+            for (const Event& e : later_) feed(e);
+            later_.clear();
+        }
+        return ScriptBackend::next_event(wait);
+    }
+    void present(const Screen& screen, Cursor cursor) override {
+        ScriptBackend::present(screen, cursor);
+        std::string d = screen.dump();
+        if (screens.empty() || screens.back() != d) screens.push_back(std::move(d));
+    }
+    // True when some screen presented showed `text`.
+    bool showed(std::string_view text) const {
+        for (const std::string& s : screens)
+            if (s.find(text) != std::string::npos) return true;
+        return false;
+    }
+    std::vector<std::string> screens;
+
+  private:
+    std::vector<Event> later_;
+};
+
+// Positions around the 7980 W Y fixture centre, in the DMS form.
+constexpr double kCentreLat = 29.30;  // 29 deg 30 min N
+constexpr double kCentreLon = 85.00;  // 85 deg W
+
+// `minutes` of latitude north (negative: south) of the centre.
+inline double north_of_centre(int minutes) {
+    const int m = 30 + minutes;
+    return 29.0 + m / 100.0;
+}
+
+class ReportTest : public TempDirTest {
+  protected:
+    void SetUp() override {
+        TempDirTest::SetUp();
+        ui.fatal = [](const std::string& m) { FAIL() << "toolkit fatal: " << m; };
+        window_system_start(ui);
+        menu_system_start(ui);
+        menu_set(ui, kMenuRun, 0, 1, "Run", 1);
+        menu_set(ui, kMenuRun, 1, 1, "Edit a Waypoint      F1", 1);
+        menu_layout(ui);
+        sh.colours = colour_values();
+        SettingsRecord& s = sh.settings;
+        set_text(s.data_drive, "C:");
+        set_text(s.start_date, "12-22-26");
+        set_text(s.printer_port, "LPT1:");
+        s.expert_mode = 2;
+        s.chain_index = 8;
+        set_text(s.chain_gri, "7980");
+        set_text(s.chain_name, "Southeast USA");
+        s.secondary1 = 'W';
+        s.secondary2 = 'Y';
+        set_text(s.book_suffix, "ABC");
+    }
+    void TearDown() override {
+        sh.close_all_files();
+        TempDirTest::TearDown();
+    }
+
+    // Runs `command` on `script`; false when it still waited for input when
+    // the script ran out.
+    bool run(std::string_view script, const std::function<void()>& command) {
+        backend.feed(script);
+        try {
+            command();
+        } catch (const ScriptExhausted&) {
+            return false;
+        }
+        return true;
+    }
+
+    // A page at a position (DMS) with stored TDs that the reports print as
+    // they stand.
+    static WaypointRecord page(std::string_view name, double lat_dms, double lon_dms,
+                               double td1 = 0, double td2 = 0, int16_t memory = 0) {
+        WaypointRecord w = blank_waypoint();
+        set_text(w.name, name);
+        set_text(w.triplet_code, "7980WY");
+        w.latitude_dms = lat_dms;
+        w.longitude_dms = lon_dms;
+        w.td1 = td1;
+        w.td2 = td2;
+        w.loran_memory = memory;
+        waypoint_dms_to_minutes(w);
+        return w;
+    }
+
+    // The TDs of a position on 7980 W Y.
+    static std::pair<double, double> tds_at(double lat_dms, double lon_dms) {
+        int16_t mode = CALC_SET_TRIPLET;
+        double a = 0, b = 0, c = 0, d = 0;
+        loran_calc(mode, a, b, c, d, "7980WY");
+        mode = CALC_POSITION_TO_TD;
+        c = lat_dms;
+        d = lon_dms;
+        loran_calc(mode, a, b, c, d, "");
+        return {a, b};
+    }
+
+    void write_book(const std::vector<WaypointRecord>& pages, std::string_view triplet = "7980WY",
+                    double magnetic_correction = 0) {
+        BookControlRecord c;
+        set_text(c.marker, kBookMarker);
+        set_text(c.chain_code, triplet.substr(0, 4));
+        c.secondary_1 = triplet[4];
+        c.secondary_2 = triplet[5];
+        c.record_count = static_cast<int16_t>(1 + pages.size());
+        c.magnetic_correction = magnetic_correction;
+        set_text(c.created, "01-02-03");
+        c.reserved_36.fill(' ');
+        std::ofstream f("QZ50BOOK.ABC", std::ios::binary | std::ios::trunc);
+        auto b = encode(c);
+        f.write(reinterpret_cast<const char*>(b.data()), b.size());
+        for (const WaypointRecord& w : pages) {
+            auto p = encode(w);
+            f.write(reinterpret_cast<const char*>(p.data()), p.size());
+        }
+    }
+
+    void write_note(int record, std::string_view text) {
+        NoteRecord n = blank_note();
+        n.owner_record = 2;
+        set_text(n.text, text);
+        std::fstream f("QZ50NOTE.ABC", std::ios::binary | std::ios::in | std::ios::out);
+        if (!f) f.open("QZ50NOTE.ABC", std::ios::binary | std::ios::out);
+        f.seekp(static_cast<std::streamoff>(record - 1) * kNoteRecordSize);
+        auto b = encode(n);
+        f.write(reinterpret_cast<const char*>(b.data()), b.size());
+    }
+
+    // Opens the book and its notes and prepares the scratch file, as the
+    // menu command does before the report.
+    void open_for_report() {
+        std::string error;
+        ASSERT_TRUE(open_book(sh, &error)) << error;
+        open_notes(sh);
+        ASSERT_TRUE(prepare_scratch_file(sh, error)) << error;
+    }
+
+    static bool scratch_left() { return std::filesystem::exists("QZ50RELA.DAT"); }
+
+    std::string row_text(int row, int col, int length) const {
+        return ui.screen.text(row, col, length);
+    }
+    // The first screen row holding `needle`, 0 when none does.
+    int find_row(std::string_view needle) const {
+        for (int r = 1; r <= kScreenRows; ++r)
+            if (ui.screen.row_text(r).find(needle) != std::string::npos) return r;
+        return 0;
+    }
+
+    ReportBackend backend;
+    Ui ui{backend};
+    Shared sh{ui};
+};
+
+}  // namespace wq::test
