@@ -3,7 +3,7 @@
 // Notation
 //   DMS form          DD.MMSSss, degrees + minutes/100 + seconds/10000, signed
 //   decimal-minute    sign x (whole degrees x 100 + minutes), DDMM.mm
-//   number text       a value in decimal with up to 16 significant digits, a
+//   number text       a value in decimal with up to 15 significant digits, a
 //                     blank or "-" in front, no digit before the point when the
 //                     integer part is 0 (" .5")
 #include "engine/format.h"
@@ -19,7 +19,11 @@ namespace wq {
 
 namespace {
 
-constexpr int kSignificantDigits = 16;
+// A double holds 15 significant decimal digits faithfully; the 16th and 17th
+// are the noise of binary rounding. Texts stop at 15, so that noise never
+// survives the cut: 33 29 57 in decimal minutes is 3329.9499999999994, which
+// reads 3329.95000000000 and is shown as 3329.95.
+constexpr int kSignificantDigits = 15;
 // Values whose number text would need an exponent. format_fixed shows them
 // as a field of '*', the usual sign of a number too wide for its field.
 constexpr double kLargestPlainValue = 1e16;
@@ -77,7 +81,7 @@ TdLimit limit_of(int chain_index, char letter) {
 std::string number_text(double value) {
     const bool negative = value < 0;
     const double magnitude = std::fabs(value);
-    // The decimal exponent after rounding to 16 significant digits tells how
+    // The decimal exponent after rounding to 15 significant digits tells how
     // many decimals those digits reach.
     char buf[400];
     std::snprintf(buf, sizeof buf, "%.*e", kSignificantDigits - 1, magnitude);

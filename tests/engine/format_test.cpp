@@ -125,12 +125,34 @@ TEST(FormatFixed, CutsToTheRequestedWidths) {
         {0.5, 3, 1, "   .5"},      // no digit before the point
         {1e-20, 3, 2, "   .00"},   // tiny, still without an exponent
         {9999999999999998.0, 5, 2, "99998.00"},
+        // A whole number of hundredths one step of binary rounding below
+        // itself is shown as that number; a value really below it is cut.
+        {3329.9499999999994, 5, 2, " 3329.95"},
+        {-3329.9499999999994, 5, 2, "-3329.95"},
+        {0.29 * 100.0, 5, 2, "   29.00"},  // 28.999999999999996
+        {3329.9499999, 5, 2, " 3329.94"},
+        {14183.099999999, 5, 2, "14183.09"},
     };
     for (const FixedCase& c : cases) {
         std::string text = "junk";
         format_fixed(c.value, text, c.int_width, c.dec_width);
         EXPECT_EQ(text, c.text) << "value " << c.value << " widths " << c.int_width << ","
                                 << c.dec_width;
+    }
+}
+
+// 33 29 57 N entered by latitude comes out of the decimal-minute conversion
+// one step of binary rounding below 3329.95; the record shows 3329.95.
+TEST(FormatFixed, DecimalMinutesOfWholeSecondsShowTheirHundredths) {
+    struct Case {
+        double dms;
+        const char* shown;
+    };
+    const Case cases[] = {{33.2957, " 3329.95"}, {-33.2957, "-3329.95"}, {30.5938236, " 3059.63"}};
+    for (const Case& c : cases) {
+        std::string text;
+        format_fixed(dms_to_minutes(c.dms), text, 5, 2);
+        EXPECT_EQ(text, c.shown) << c.dms;
     }
 }
 
