@@ -1,5 +1,6 @@
-// loran_calc modes 2, 3 and 4 per call, and the reference geodesic library's
-// Inverse and Direct on the same inputs in the same run. Inputs are 4096
+// loran_calc modes 2, 3 and 4 per call, the same conversions on a triplet
+// value, and the reference geodesic library's Inverse and Direct on the same
+// inputs in the same run. Inputs are 4096
 // positions spread over the 7980 W/Y coverage (within 600 nm of the master),
 // paired with one another for the two-point operations.
 #include <benchmark/benchmark.h>
@@ -12,6 +13,7 @@
 
 #include "engine/engine.h"
 #include "engine/geodesy.h"
+#include "engine/triplet.h"
 
 namespace {
 
@@ -129,6 +131,75 @@ void BM_LoranCalcMode4(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// The triplet value on the same inputs: no state shared between calls, the
+// reference (for mode 2) passed in.
+const Triplet& value_triplet() {
+    static const Triplet t = Triplet::make("7980WY", 0).value();
+    return t;
+}
+
+void BM_TripletPosition(benchmark::State& state) {
+    const Inputs& in = inputs();
+    const Triplet& t = value_triplet();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const std::optional<Position> p = t.position({in.td1[i], in.td2[i]});
+        benchmark::DoNotOptimize(p);
+        i = (i + 1) & (kInputs - 1);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// With a reference: two more inverse geodesics where both crossings exist.
+void BM_TripletPositionNearReference(benchmark::State& state) {
+    const Inputs& in = inputs();
+    const Triplet& t = value_triplet();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const std::size_t j = (i + 1) & (kInputs - 1);
+        const std::optional<Position> p =
+            t.position({in.td1[i], in.td2[i]}, Position{in.lat[j], in.lon[j]});
+        benchmark::DoNotOptimize(p);
+        i = j;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_TripletHeadingDistance(benchmark::State& state) {
+    const Inputs& in = inputs();
+    const Triplet& t = value_triplet();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const std::size_t j = (i + 1) & (kInputs - 1);
+        const HeadingDistance hd =
+            t.heading_distance({in.lat[i], in.lon[i]}, {in.lat[j], in.lon[j]});
+        benchmark::DoNotOptimize(hd);
+        i = j;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_TripletTdsAt(benchmark::State& state) {
+    const Inputs& in = inputs();
+    const Triplet& t = value_triplet();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const TdPair tds = t.tds_at({in.lat[i], in.lon[i]});
+        benchmark::DoNotOptimize(tds);
+        i = (i + 1) & (kInputs - 1);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// Making a triplet: the chain table search and two baselines.
+void BM_TripletMake(benchmark::State& state) {
+    for (auto _ : state) {
+        std::optional<Triplet> t = Triplet::make("9960YX", 0);
+        benchmark::DoNotOptimize(t);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 // The reference: the same point pairs as mode 3.
 void BM_GeographicLibInverse(benchmark::State& state) {
     const Inputs& in = inputs();
@@ -198,6 +269,11 @@ void BM_EngineGeodesicDirect(benchmark::State& state) {
 BENCHMARK(BM_LoranCalcMode2);
 BENCHMARK(BM_LoranCalcMode3);
 BENCHMARK(BM_LoranCalcMode4);
+BENCHMARK(BM_TripletPosition);
+BENCHMARK(BM_TripletPositionNearReference);
+BENCHMARK(BM_TripletHeadingDistance);
+BENCHMARK(BM_TripletTdsAt);
+BENCHMARK(BM_TripletMake);
 BENCHMARK(BM_GeographicLibInverse);
 BENCHMARK(BM_GeographicLibDirect);
 BENCHMARK(BM_EngineGeodesicInverse);

@@ -1,14 +1,17 @@
-// loran_calc: triplet set-up and its stop report, TDs from positions, positions
-// from TDs, the choice between the two crossings and the reference.
+// Triplet values: TDs from positions, positions from TDs, both crossings and
+// the choice between them. loran_calc: the set-up of its default triplet and
+// the stop report, its modes, and the reference it keeps.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <random>
 #include <string>
 
 #include "engine/engine.h"
 #include "engine/geodesy.h"
+#include "engine/triplet.h"
 #include "tests/engine/coverage.h"
 
 namespace wq {
@@ -18,8 +21,10 @@ using test::distance_nm;
 using test::position_of;
 using test::set_triplet;
 using test::tds_at;
+using test::triplet;
 
-// Engine state is shared by the whole process: every test starts clean.
+// loran_calc's state is shared by the whole process: each of its tests
+// starts clean.
 class Calc : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -38,7 +43,7 @@ struct TdCase {
     double td1, td2;
 };
 
-TEST_F(Calc, TdsFromPositions) {
+TEST(TripletConversions, TdsFromPositions) {
     const TdCase cases[] = {
         {"7980WY", 29.30, 85.00, 14183.0949, 46488.3266},
         {"7980WY", 30.12, 88.06, 12722.3799, 47076.1464},
@@ -47,32 +52,37 @@ TEST_F(Calc, TdsFromPositions) {
         {"9960YX", 41.00, 71.00, 43765.7407, 25536.4606},
     };
     for (const TdCase& c : cases) {
-        set_triplet(c.triplet);
-        int16_t mode = CALC_POSITION_TO_TD;
-        double a = 0, b = 0, lat = c.lat, lon = c.lon;
-        loran_calc(mode, a, b, lat, lon, "");
-        EXPECT_NEAR(a, c.td1, 1e-4) << c.triplet << " at " << c.lat << ", " << c.lon;
-        EXPECT_NEAR(b, c.td2, 1e-4) << c.triplet << " at " << c.lat << ", " << c.lon;
-        EXPECT_EQ(mode, CALC_POSITION_TO_TD);
-        EXPECT_EQ(lat, c.lat);
-        EXPECT_EQ(lon, c.lon);
+        const TdPair t = triplet(c.triplet).tds_at({c.lat, c.lon});
+        EXPECT_NEAR(t.td1, c.td1, 1e-4) << c.triplet << " at " << c.lat << ", " << c.lon;
+        EXPECT_NEAR(t.td2, c.td2, 1e-4) << c.triplet << " at " << c.lat << ", " << c.lon;
     }
 }
 
-TEST_F(Calc, TdsAtAStationAreFinite) {
+// Mode 4 reads the position and writes only the TDs.
+TEST_F(Calc, ModeFourWritesOnlyTheTds) {
+    set_triplet("9960YX");
+    int16_t mode = CALC_POSITION_TO_TD;
+    double a = 0, b = 0, lat = 40.30, lon = 72.00;
+    loran_calc(mode, a, b, lat, lon, "");
+    EXPECT_NEAR(a, 43605.0159, 1e-4);
+    EXPECT_NEAR(b, 26030.1755, 1e-4);
+    EXPECT_EQ(mode, CALC_POSITION_TO_TD);
+    EXPECT_EQ(lat, 40.30);
+    EXPECT_EQ(lon, 72.00);
+}
+
+TEST(TripletConversions, TdsAtAStationAreFinite) {
     // A position exactly at the master or a secondary makes a zero length.
     const TdCase at[] = {{"7980WY", 30.5938236, 85.1009074, 0, 0},
                          {"7980WY", 30.4332493, 90.4942728, 0, 0},
                          {"9960YX", 34.03461, 77.54467, 0, 0}};
     for (const TdCase& c : at) {
-        set_triplet(c.triplet);
-        const test::Tds t = tds_at(c.lat, c.lon);
+        const TdPair t = triplet(c.triplet).tds_at({c.lat, c.lon});
         EXPECT_TRUE(std::isfinite(t.td1) && std::isfinite(t.td2)) << c.triplet << " " << c.lat;
     }
-    set_triplet("7980WY");
     // At the secondary of pair 1 its own signal has no way to go and the
     // master's runs the whole baseline: TD1 is the bare coding delay.
-    const test::Tds w = tds_at(30.4332493, 90.4942728);
+    const TdPair w = triplet("7980WY").tds_at({30.4332493, 90.4942728});
     EXPECT_NEAR(w.td1, 11000.0, 0.05);
 }
 
@@ -82,7 +92,7 @@ struct FixCase {
     double lat, lon;
 };
 
-TEST_F(Calc, PositionsFromTdsWithNoReference) {
+TEST(TripletConversions, PositionsFromTdsWithNoReference) {
     const FixCase cases[] = {
         {"7980WY", 14183.1, 46488.3, 29.2959, 85.0},
         {"7980WY", 14183.0949453, 46488.3266507, 29.2959, 85.0001},
@@ -94,11 +104,10 @@ TEST_F(Calc, PositionsFromTdsWithNoReference) {
         {"7970YW", 51886.6124, 28687.3178, 58.0002, -5.0003},
     };
     for (const FixCase& c : cases) {
-        set_triplet(c.triplet);
-        const test::Fixed f = position_of(c.td1, c.td2);
-        EXPECT_EQ(f.mode, CALC_TD_TO_POSITION) << c.triplet << " " << c.td1 << " " << c.td2;
-        EXPECT_NEAR(f.lat, c.lat, 1e-9) << c.triplet << " " << c.td1 << " " << c.td2;
-        EXPECT_NEAR(f.lon, c.lon, 1e-9) << c.triplet << " " << c.td1 << " " << c.td2;
+        const std::optional<Position> f = triplet(c.triplet).position({c.td1, c.td2});
+        ASSERT_TRUE(f.has_value()) << c.triplet << " " << c.td1 << " " << c.td2;
+        EXPECT_NEAR(f->latitude_dms, c.lat, 1e-9) << c.triplet << " " << c.td1 << " " << c.td2;
+        EXPECT_NEAR(f->longitude_dms, c.lon, 1e-9) << c.triplet << " " << c.td1 << " " << c.td2;
     }
 }
 
@@ -123,6 +132,10 @@ TEST_F(Calc, BadTdsLeaveTheOutputsUntouched) {
         EXPECT_EQ(lon, -56.78) << c.triplet << " " << c.td1 << " " << c.td2;
         std::array<Crossing, 2> x{};
         EXPECT_EQ(loran_crossings(c.td1, c.td2, x), 0) << c.td1 << " " << c.td2;
+        const Triplet t = triplet(c.triplet);
+        EXPECT_FALSE(t.position({c.td1, c.td2}).has_value()) << c.td1 << " " << c.td2;
+        EXPECT_FALSE(t.position({c.td1, c.td2}, Position{29.0, 85.0}).has_value());
+        EXPECT_EQ(t.crossings({c.td1, c.td2}, x), 0) << c.td1 << " " << c.td2;
     }
 }
 
@@ -155,11 +168,9 @@ TEST_F(Calc, ModesTwoToFourIgnoreTheTripletCode) {
     EXPECT_NEAR(a, 14183.0949, 1e-4);
 }
 
-TEST_F(Calc, PairOrderSetsWhichSecondaryGivesTd1) {
-    set_triplet("9960YX");
-    const test::Tds yx = tds_at(40.30, 72.00);
-    set_triplet("9960XY");
-    const test::Tds xy = tds_at(40.30, 72.00);
+TEST(TripletConversions, PairOrderSetsWhichSecondaryGivesTd1) {
+    const TdPair yx = triplet("9960YX").tds_at({40.30, 72.00});
+    const TdPair xy = triplet("9960XY").tds_at({40.30, 72.00});
     EXPECT_DOUBLE_EQ(yx.td1, xy.td2);
     EXPECT_DOUBLE_EQ(yx.td2, xy.td1);
     EXPECT_GT(yx.td1, 39000);  // Y's coding delay
@@ -168,30 +179,29 @@ TEST_F(Calc, PairOrderSetsWhichSecondaryGivesTd1) {
 
 // Whatever positions and TDs come in, the answers are numbers: mode 2 gives
 // a position or CALC_BAD_TD, modes 3 and 4 finite values.
-TEST_F(Calc, NoInputGivesNaN) {
+TEST(TripletConversions, NoInputGivesNaN) {
     std::mt19937 rng(4990);
     std::uniform_real_distribution<double> lat(-90.0, 90.0), lon(-180.0, 180.0), td(0.0, 100000.0);
     for (const test::OfferedChain& chain : test::offered_chains()) {
         const std::string code = chain.gri + chain.pairs[0];
-        set_triplet(code);
+        const Triplet tr = triplet(code);
         for (int i = 0; i < 2000; ++i) {
             // Whole degrees now and then: poles, the date line, stations' meridians.
             const double la = i % 5 == 0 ? std::round(lat(rng)) : test::exact_dms(lat(rng));
             const double lo = i % 7 == 0 ? std::round(lon(rng)) : test::exact_dms(lon(rng));
-            const test::Tds t = tds_at(la, lo);
+            const TdPair t = tr.tds_at({la, lo});
             ASSERT_TRUE(std::isfinite(t.td1) && std::isfinite(t.td2))
                 << code << " " << la << ", " << lo;
-            int16_t mode = CALC_HEADING_DISTANCE;
-            double a = la, b = lo, c = test::exact_dms(lat(rng)), d = test::exact_dms(lon(rng));
-            loran_calc(mode, a, b, c, d, "");
-            ASSERT_TRUE(std::isfinite(c) && std::isfinite(d)) << code << " " << la << ", " << lo;
+            const Position other{test::exact_dms(lat(rng)), test::exact_dms(lon(rng))};
+            const HeadingDistance hd = tr.heading_distance({la, lo}, other);
+            ASSERT_TRUE(std::isfinite(hd.heading) && std::isfinite(hd.distance_nm))
+                << code << " " << la << ", " << lo;
             const double td1 = i % 2 ? t.td1 : td(rng), td2 = i % 3 ? t.td2 : td(rng);
-            const test::Fixed f = position_of(td1, td2);
-            if (f.mode == CALC_TD_TO_POSITION) {
-                ASSERT_TRUE(std::isfinite(f.lat) && std::isfinite(f.lon))
+            const std::optional<Position> f =
+                tr.position({td1, td2}, i % 4 ? std::nullopt : std::optional<Position>(other));
+            if (f) {
+                ASSERT_TRUE(std::isfinite(f->latitude_dms) && std::isfinite(f->longitude_dms))
                     << code << " " << td1 << " " << td2;
-            } else {
-                ASSERT_EQ(f.mode, CALC_BAD_TD);
             }
         }
     }
@@ -279,15 +289,14 @@ TEST(TripletKnown, AcceptsExactlyWhatModeOneCanSetUp) {
 
 // ---- both crossings and the reference ---------------------------------------
 
-TEST_F(Calc, CrossingsListTheStandardRootFirst) {
+TEST(TripletConversions, CrossingsListTheStandardRootFirst) {
     std::array<Crossing, 2> x{};
-    ASSERT_EQ(loran_crossings(14183.1, 46488.3, x), 2);
+    ASSERT_EQ(triplet("7980WY").crossings({14183.1, 46488.3}, x), 2);
     EXPECT_NEAR(x[0].latitude_dms, 29.2959, 1e-9);
     EXPECT_NEAR(x[0].longitude_dms, 85.0, 1e-9);
     EXPECT_NEAR(x[0].distance_from_master_nm, 89.9, 0.1);
     EXPECT_LT(x[1].distance_from_master_nm, kCrossingReachNm);  // both within reach here
-    set_triplet("9960XY");
-    ASSERT_EQ(loran_crossings(26030.1755609, 43605.0159586, x), 2);
+    ASSERT_EQ(triplet("9960XY").crossings({26030.1755609, 43605.0159586}, x), 2);
     EXPECT_NEAR(x[0].latitude_dms, -36.4601, 1e-9);
     EXPECT_NEAR(x[0].longitude_dms, -99.4612, 1e-9);
     EXPECT_GT(x[0].distance_from_master_nm, 10000);
@@ -295,12 +304,11 @@ TEST_F(Calc, CrossingsListTheStandardRootFirst) {
     EXPECT_NEAR(x[1].longitude_dms, 72.0001, 1e-9);
 }
 
-TEST_F(Calc, FarCrossingOfAnEastChainKeepsItsLongitudeWithin180) {
+TEST(TripletConversions, FarCrossingOfAnEastChainKeepsItsLongitudeWithin180) {
     // 5970 lies at 129 E (longitude -129): the far crossing of these TDs
     // comes out of the direct step at about 204 E, which is 156 W.
-    set_triplet("5970XZ");
     std::array<Crossing, 2> x{};
-    const int n = loran_crossings(32879.249489143876, 48077.900188169442, x);
+    const int n = triplet("5970XZ").crossings({32879.249489143876, 48077.900188169442}, x);
     ASSERT_EQ(n, 2);
     for (int i = 0; i < n; ++i) {
         const double lon = dms_to_degrees(x[static_cast<std::size_t>(i)].longitude_dms);
@@ -338,19 +346,18 @@ TEST_F(Calc, ReferenceChoosesTheNearerCrossing) {
     EXPECT_FALSE(loran_reference_set());
 }
 
-TEST_F(Calc, NoReferenceTakesTheOnlyCrossingWithinReach) {
+TEST(TripletConversions, NoReferenceTakesTheOnlyCrossingWithinReach) {
     // 9960 W/Y: the TDs of 41 N 70 W (off Cape Cod) once came back as
     // 23 36 S 124 07 E.
-    set_triplet("9960WY");
-    const test::Tds t = tds_at(41.00, 70.00);
-    const test::Fixed f = position_of(t.td1, t.td2);
-    EXPECT_EQ(f.mode, CALC_TD_TO_POSITION);
-    EXPECT_LT(distance_nm(f.lat, f.lon, 41.00, 70.00), 0.05);
+    const Triplet t = triplet("9960WY");
+    const std::optional<Position> f = t.position(t.tds_at({41.00, 70.00}));
+    ASSERT_TRUE(f.has_value());
+    EXPECT_LT(distance_nm(f->latitude_dms, f->longitude_dms, 41.00, 70.00), 0.05);
 }
 
 // Position -> TDs rounded to 0.1 -> position, with a reference 100 nm away in
 // each of four directions, over pair orders and areas of each kind.
-TEST_F(Calc, RegionalFixesWithAReference100MilesAway) {
+TEST(TripletConversions, RegionalFixesWithAReference100MilesAway) {
     const TdCase areas[] = {
         {"9960WY", 41.00, 70.00, 0, 0},   // off New England
         {"9960WY", 40.45, 69.00, 0, 0},   // Georges Bank edge
@@ -367,20 +374,19 @@ TEST_F(Calc, RegionalFixesWithAReference100MilesAway) {
     };
     double worst_arcsec = 0;
     for (const TdCase& c : areas) {
-        set_triplet(c.triplet);
-        const test::Tds exact = tds_at(c.lat, c.lon);
+        const Triplet t = triplet(c.triplet);
+        const TdPair exact = t.tds_at({c.lat, c.lon});
         const double td1 = std::round(exact.td1 * 10) / 10, td2 = std::round(exact.td2 * 10) / 10;
         for (double azimuth : {0.0, 90.0, 180.0, 270.0}) {
             double rlat = 0, rlon = 0;
             test::offset_point(c.lat, c.lon, azimuth, 100.0, rlat, rlon);
-            loran_set_reference(rlat, rlon);
-            const test::Fixed f = position_of(td1, td2);
-            ASSERT_EQ(f.mode, CALC_TD_TO_POSITION) << c.triplet << " " << c.lat << ", " << c.lon;
-            const double nm = distance_nm(f.lat, f.lon, c.lat, c.lon);
+            const std::optional<Position> f = t.position({td1, td2}, Position{rlat, rlon});
+            ASSERT_TRUE(f.has_value()) << c.triplet << " " << c.lat << ", " << c.lon;
+            const double nm = distance_nm(f->latitude_dms, f->longitude_dms, c.lat, c.lon);
             worst_arcsec = std::max(worst_arcsec, nm * 60.0);
             EXPECT_LT(nm, 0.1) << c.triplet << " at " << c.lat << ", " << c.lon
-                               << " reference bearing " << azimuth << ": got " << f.lat << ", "
-                               << f.lon;
+                               << " reference bearing " << azimuth << ": got " << f->latitude_dms
+                               << ", " << f->longitude_dms;
         }
     }
     std::printf("[ measured ] regional fixes, TDs rounded to 0.1: worst %.1f seconds of arc\n",

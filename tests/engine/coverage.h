@@ -1,7 +1,8 @@
 #pragma once
-// Helpers shared by the engine tests: setting up a triplet, the pair orders
-// that book creation offers, and the coverage grid of a triplet (one-degree
-// cells 30-600 nm from the master whose TDs pass the TD limit check).
+// Helpers shared by the engine tests: triplet values, loran_calc's default
+// triplet for the tests of that adapter, the pair orders that book creation
+// offers, and the coverage grid of a triplet (one-degree cells 30-600 nm
+// from the master whose TDs pass the TD limit check).
 #include <cmath>
 #include <functional>
 #include <string>
@@ -10,9 +11,17 @@
 #include "engine/engine.h"
 #include "engine/format.h"
 #include "engine/geodesy.h"
+#include "engine/triplet.h"
 
 namespace wq::test {
 
+// The triplet of a code the test knows to be good (an unknown one throws,
+// which fails the test).
+inline Triplet triplet(std::string_view code, double magnetic = 0) {
+    return Triplet::make(code, magnetic).value();
+}
+
+// loran_calc's default triplet: set-up, mode 4 and mode 2.
 inline void set_triplet(std::string_view code, double magnetic = 0) {
     int16_t mode = CALC_SET_TRIPLET;
     double a = magnetic, b = 0, c = 0, d = 0;
@@ -96,13 +105,13 @@ inline const std::vector<OfferedChain>& offered_chains() {
 
 struct Cell {
     double lat_dms = 0, lon_dms = 0;  // centre of the cell
-    Tds tds;                          // unrounded TDs there
+    TdPair tds;                       // unrounded TDs there
     double from_master_nm = 0;
 };
 
-// Calls `visit` for every coverage cell of the triplet set up last, whose
-// master is `gri`'s and whose TD limits are those of chain `index`.
-inline void for_each_cell(const OfferedChain& chain, const std::string& pair,
+// Calls `visit` for every coverage cell of triplet `t`, whose master is
+// `chain`'s and whose TD limits are those of the chain's index and `pair`.
+inline void for_each_cell(const Triplet& t, const OfferedChain& chain, const std::string& pair,
                           const std::function<void(const Cell&)>& visit) {
     const ChainEntry* row = nullptr;
     for (const ChainEntry& r : kChainTable)
@@ -117,7 +126,7 @@ inline void for_each_cell(const OfferedChain& chain, const std::string& pair,
             c.from_master_nm =
                 geodesic_inverse(master, geo_point(c.lat_dms, c.lon_dms)).s * kSemiMajorAxisNm;
             if (c.from_master_nm < 30 || c.from_master_nm > 600) continue;
-            c.tds = tds_at(c.lat_dms, c.lon_dms);
+            c.tds = t.tds_at({c.lat_dms, c.lon_dms});
             if (td_limit_status(c.tds.td1, c.tds.td2, chain.index, pair[0], pair[1]) != 0) continue;
             visit(c);
         }
@@ -128,12 +137,12 @@ inline void for_each_cell(const OfferedChain& chain, const std::string& pair,
 // norm of the inverse of the TD gradients. Small where the lines of
 // position cross at a good angle and the TDs change quickly; large along
 // the baseline extensions and where the lines nearly run together.
-inline double position_sensitivity(const Cell& c) {
+inline double position_sensitivity(const Triplet& t, const Cell& c) {
     const double step_deg = 0.01;
     const double lat = dms_to_degrees(c.lat_dms), lon = dms_to_degrees(c.lon_dms);
-    const Tds n = tds_at(exact_dms(lat + step_deg), c.lon_dms);
+    const TdPair n = t.tds_at({exact_dms(lat + step_deg), c.lon_dms});
     // West positive: a smaller longitude lies east.
-    const Tds e = tds_at(c.lat_dms, exact_dms(lon - step_deg));
+    const TdPair e = t.tds_at({c.lat_dms, exact_dms(lon - step_deg)});
     const double dn = step_deg * 60.0;                            // nm north
     const double de = step_deg * 60.0 * std::cos(lat * kDegree);  // nm east
     const double j11 = (n.td1 - c.tds.td1) / dn, j12 = (e.td1 - c.tds.td1) / de;

@@ -8,9 +8,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
-#include "engine/engine.h"
+#include "engine/triplet.h"
 
 namespace wq {
 namespace {
@@ -22,28 +23,23 @@ using test::distance_nm;
 // lines of position cross at a usable angle (a receiver reads to 0.1 us).
 constexpr double kUsableSensitivity = 1.0;  // nm per microsecond
 
-class Coverage : public ::testing::Test {
-  protected:
-    void TearDown() override { loran_clear_reference(); }
-};
-
 // The solver itself: one of the crossings it reports is the position the
 // TDs were made from, within a few seconds of arc, wherever the geometry is
 // usable. Nearest the stations (30-100 nm) the one-factor range difference
 // of the spherical step is least exact; the bounds below carry a margin
 // over what was measured there.
-TEST_F(Coverage, RoundTripReturnsThePositionWhereTheLinesCrossWell) {
+TEST(Coverage, RoundTripReturnsThePositionWhereTheLinesCrossWell) {
     std::vector<double> errors;
     double worst_arcsec = 0;
     std::string worst_at;
     for (const test::OfferedChain& chain : test::offered_chains()) {
         for (const std::string& pair : chain.pairs) {
             const std::string code = chain.gri + pair;
-            test::set_triplet(code);
-            test::for_each_cell(chain, pair, [&](const Cell& c) {
-                if (test::position_sensitivity(c) > kUsableSensitivity) return;
+            const Triplet t = test::triplet(code);
+            test::for_each_cell(t, chain, pair, [&](const Cell& c) {
+                if (test::position_sensitivity(t, c) > kUsableSensitivity) return;
                 std::array<Crossing, 2> x{};
-                const int n = loran_crossings(c.tds.td1, c.tds.td2, x);
+                const int n = t.crossings(c.tds, x);
                 ASSERT_GT(n, 0) << code << " at " << c.lat_dms << ", " << c.lon_dms;
                 double best = 1e9;
                 for (int i = 0; i < n; ++i)
@@ -80,16 +76,16 @@ struct Share {
 // The share of cells where mode 2 returns the real crossing (the one at the
 // position the TDs were made from), with a reference 100 nm away and with
 // none.
-TEST_F(Coverage, ModeTwoLandsOnTheRealCrossing) {
+TEST(Coverage, ModeTwoLandsOnTheRealCrossing) {
     Share all, usable;
     long standard_root = 0;
     for (const test::OfferedChain& chain : test::offered_chains()) {
         for (const std::string& pair : chain.pairs) {
-            test::set_triplet(chain.gri + pair);
+            const Triplet t = test::triplet(chain.gri + pair);
             long k = 0;
-            test::for_each_cell(chain, pair, [&](const Cell& c) {
+            test::for_each_cell(t, chain, pair, [&](const Cell& c) {
                 std::array<Crossing, 2> x{};
-                const int n = loran_crossings(c.tds.td1, c.tds.td2, x);
+                const int n = t.crossings(c.tds, x);
                 if (n == 0) return;  // counted as a miss below
                 for (int i = 0; i < n; ++i) {
                     // Every crossing, however far, is a position of the usual ranges.
@@ -103,22 +99,19 @@ TEST_F(Coverage, ModeTwoLandsOnTheRealCrossing) {
                     err[i] =
                         distance_nm(x[i].latitude_dms, x[i].longitude_dms, c.lat_dms, c.lon_dms);
                 const double real = std::min(err[0], err[1]);
-                const auto lands = [&](const test::Fixed& f) {
-                    return f.mode == CALC_TD_TO_POSITION &&
-                           distance_nm(f.lat, f.lon, c.lat_dms, c.lon_dms) <= real + 1e-6;
+                const auto lands = [&](const std::optional<Position>& f) {
+                    return f && distance_nm(f->latitude_dms, f->longitude_dms, c.lat_dms,
+                                            c.lon_dms) <= real + 1e-6;
                 };
-                loran_clear_reference();
-                const bool none_ok = lands(test::position_of(c.tds.td1, c.tds.td2));
+                const bool none_ok = lands(t.position(c.tds));
                 // The reference lies 100 nm off in a direction that turns from cell to cell.
                 double rlat = 0, rlon = 0;
                 test::offset_point(c.lat_dms, c.lon_dms, std::fmod(k++ * 137.5, 360.0), 100.0, rlat,
                                    rlon);
-                loran_set_reference(rlat, rlon);
-                const bool ref_ok = lands(test::position_of(c.tds.td1, c.tds.td2));
-                loran_clear_reference();
+                const bool ref_ok = lands(t.position(c.tds, Position{rlat, rlon}));
                 if (err[0] <= real) ++standard_root;
                 for (Share* s : {&all, &usable}) {
-                    if (s == &usable && test::position_sensitivity(c) > kUsableSensitivity)
+                    if (s == &usable && test::position_sensitivity(t, c) > kUsableSensitivity)
                         continue;
                     ++s->cells;
                     s->with_reference += ref_ok ? 1 : 0;

@@ -16,21 +16,19 @@
 namespace wq {
 namespace {
 
-using test::set_triplet;
-
 struct HeadingCase {
     double lat1, lon1, lat2, lon2;
     double magnetic;
     double heading, distance;
 };
 
+// Heading and distance on a 7980 W/Y triplet with the given correction.
 void heading_distance(double lat1, double lon1, double lat2, double lon2, double& heading,
-                      double& distance) {
-    int16_t mode = CALC_HEADING_DISTANCE;
-    heading = lat2;
-    distance = lon2;
-    loran_calc(mode, lat1, lon1, heading, distance, "");
-    EXPECT_EQ(mode, CALC_HEADING_DISTANCE);
+                      double& distance, double magnetic = 0) {
+    const HeadingDistance hd =
+        test::triplet("7980WY", magnetic).heading_distance({lat1, lon1}, {lat2, lon2});
+    heading = hd.heading;
+    distance = hd.distance_nm;
 }
 
 TEST(HeadingDistance, MatchesTheWorkedCases) {
@@ -47,19 +45,16 @@ TEST(HeadingDistance, MatchesTheWorkedCases) {
         {-89.0, 0.0, -89.0, 0.0, 3, 3.0, 0.0},
     };
     for (const HeadingCase& c : cases) {
-        set_triplet("7980WY", c.magnetic);
         double heading = 0, distance = 0;
-        heading_distance(c.lat1, c.lon1, c.lat2, c.lon2, heading, distance);
+        heading_distance(c.lat1, c.lon1, c.lat2, c.lon2, heading, distance, c.magnetic);
         EXPECT_NEAR(heading, c.heading, 1e-5) << c.lat1 << "," << c.lon1 << " -> " << c.lat2 << ","
                                               << c.lon2 << " correction " << c.magnetic;
         EXPECT_DOUBLE_EQ(distance, c.distance)
             << c.lat1 << "," << c.lon1 << " -> " << c.lat2 << "," << c.lon2;
     }
-    set_triplet("7980WY");
 }
 
 TEST(HeadingDistance, AntipodesAndPolesGiveFiniteAnswers) {
-    set_triplet("7980WY");
     const HeadingCase cases[] = {
         {0.0, 0.0, 0.0, 180.0, 0, 0, 0},  // antipodes on the equator
         {45.0, 10.0, -45.0, -170.0, 0, 0, 0},
@@ -99,7 +94,6 @@ TEST(InverseGeodesic, LengthsNextToTheAntipodeStayNearTheExactOnes) {
         exact.Inverse(dms_to_degrees(c.lat1), -dms_to_degrees(c.lon1), dms_to_degrees(c.lat2),
                       -dms_to_degrees(c.lon2), s12, azi1, azi2);
         double heading = 0, distance = 0;
-        set_triplet("7980WY");
         heading_distance(c.lat1, c.lon1, c.lat2, c.lon2, heading, distance);
         EXPECT_NEAR(distance, s12 / 1852.0, 40.0)
             << c.lat1 << "," << c.lon1 << " -> " << c.lat2 << "," << c.lon2;

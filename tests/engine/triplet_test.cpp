@@ -154,7 +154,7 @@ TEST(TripletValue, LoranCalcIsAnExactAdapter) {
             }
             const std::optional<Position> fix = t.position(want, reference);
             const test::Fixed f = test::position_of(want.td1, want.td2);
-            ASSERT_EQ(f.mode == CALC_BAD_TD, !fix.has_value()) << code;
+            ASSERT_EQ(f.mode, fix ? CALC_TD_TO_POSITION : CALC_BAD_TD) << code;
             if (fix) {
                 ASSERT_TRUE(same_bits(f.lat, fix->latitude_dms) &&
                             same_bits(f.lon, fix->longitude_dms))
@@ -166,6 +166,8 @@ TEST(TripletValue, LoranCalcIsAnExactAdapter) {
             double a = p.latitude_dms, b = p.longitude_dms, c = q.latitude_dms, d = q.longitude_dms;
             loran_calc(mode, a, b, c, d, "");
             ASSERT_TRUE(same_bits(c, hd.heading) && same_bits(d, hd.distance_nm)) << code;
+            ASSERT_EQ(mode, CALC_HEADING_DISTANCE);
+            ASSERT_TRUE(same_bits(a, p.latitude_dms) && same_bits(b, p.longitude_dms)) << code;
         }
         loran_clear_reference();
     }
