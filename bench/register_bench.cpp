@@ -1,0 +1,64 @@
+// The waypoint register's collect-and-sort on large books: the four arrays
+// filled from the pages, then the exchange sort by name, TD1 and memory
+// position. The book has names from a few common prefixes, TDs on a 0.1
+// microsecond grid and memory positions that are mostly 0, the case in
+// which the exchange loop's chains run the length of the book.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "book/records.h"
+#include "reports/register.h"
+#include "util/fixed_text.h"
+
+namespace {
+
+std::vector<wq::WaypointRecord> make_book(int pages) {
+    std::mt19937 rng(7980);
+    std::uniform_int_distribution<int> prefix(0, 5);
+    std::uniform_int_distribution<int> grid(0, 200000);
+    std::uniform_int_distribution<int> percent(0, 99);
+    std::uniform_int_distribution<int> memory(1, 99);
+    const char* prefixes[] = {"WRECK ", "REEF ", "LEDGE ", "BUOY ", "Rock ", "TOWER "};
+    std::vector<wq::WaypointRecord> book;
+    book.reserve(static_cast<std::size_t>(pages));
+    for (int i = 0; i < pages; ++i) {
+        wq::WaypointRecord w = wq::blank_waypoint();
+        wq::set_text(w.name, prefixes[prefix(rng)] + std::to_string(i));
+        w.td1 = 13000.0 + grid(rng) * 0.1;
+        w.td2 = 45000.0 + grid(rng) * 0.1;
+        w.loran_memory = static_cast<int16_t>(percent(rng) < 90 ? 0 : memory(rng));
+        book.push_back(w);
+    }
+    return book;
+}
+
+void collect_and_sort(benchmark::State& state, wq::RegisterOrder order) {
+    const std::vector<wq::WaypointRecord> book = make_book(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        wq::RegisterArrays a;
+        for (std::size_t i = 0; i < book.size(); ++i)
+            wq::register_add_entry(a, static_cast<int16_t>(i + 2), book[i]);
+        wq::register_sort(a, order);
+        benchmark::DoNotOptimize(a.record.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_RegisterByName(benchmark::State& s) {
+    collect_and_sort(s, wq::RegisterOrder::by_name);
+}
+void BM_RegisterByTd1(benchmark::State& s) {
+    collect_and_sort(s, wq::RegisterOrder::by_td1);
+}
+void BM_RegisterByMemory(benchmark::State& s) {
+    collect_and_sort(s, wq::RegisterOrder::by_memory);
+}
+
+}  // namespace
+
+BENCHMARK(BM_RegisterByName)->Arg(2000)->Arg(32766)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegisterByTd1)->Arg(2000)->Arg(32766)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegisterByMemory)->Arg(2000)->Arg(32766)->Unit(benchmark::kMillisecond);
