@@ -3,8 +3,8 @@
 // with the legend of flags and structure types.
 #include <string>
 
+#include "reports/fields.h"
 #include "reports/register.h"
-#include "reports/register_fields.h"
 #include "util/fixed_text.h"
 
 namespace wq {
@@ -12,6 +12,11 @@ namespace wq {
 namespace {
 
 constexpr int kRegisterWidth = 132;
+
+// Places `text` at 1-based column `col` of `line`.
+void place_text(std::string& line, int col, const std::string& text) {
+    line.replace(static_cast<std::size_t>(col - 1), text.size(), text);
+}
 
 std::string gri_and(const SettingsRecord& s, char letter) {
     return text_of(s.chain_gri) + letter;
@@ -62,14 +67,14 @@ void entry_line(Printout& p, const RegisterEntry& e) {
     const WaypointRecord& w = e.record;
     std::string line(kRegisterWidth, ' ');
     place_text(line, 1, text_of(w.name));
-    place_text(line, 23, fit_int(e.page, 4, false));
-    place_text(line, 30, fit_fixed(w.td1, 5, 2));
-    place_text(line, 40, fit_fixed(w.td2, 5, 2));
-    place_text(line, 50, fit_fixed(w.latitude_ddmm, 5, 2));
-    place_text(line, 61, fit_fixed(w.longitude_ddmm, 5, 2));
-    place_text(line, 71, fit_int(w.note_record, 4, false));
-    place_text(line, 81, fit_int(w.structure_type, 1, false));
-    place_text(line, 87, fit_int(w.loran_memory, 2, false));
+    place_text(line, 23, int_field(e.page, 4));
+    place_text(line, 30, fixed_field(w.td1, 5, 2));
+    place_text(line, 40, fixed_field(w.td2, 5, 2));
+    place_text(line, 50, fixed_field(w.latitude_ddmm, 5, 2));
+    place_text(line, 61, fixed_field(w.longitude_ddmm, 5, 2));
+    place_text(line, 71, int_field(w.note_record, 4));
+    place_text(line, 81, int_field(w.structure_type, 1));
+    place_text(line, 87, int_field(w.loran_memory, 2));
     place_text(line, 93, std::string{w.flag1, w.flag2, w.flag3, w.flag4, w.flag5});
     place_text(line, 102, text_of(w.comments));
     print_line(p, line);
