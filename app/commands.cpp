@@ -7,6 +7,7 @@
 #include "dialogs/menu_items.h"
 #include "help/help.h"
 #include "reports/reports.h"
+#include "reports/convert.h"
 #include "ui/toolkit.h"
 
 namespace wq {
@@ -75,7 +76,7 @@ constexpr std::array<Command, 29> kCommands{{
     {kMenuConfig, kConfigExpert, "Expert    ", 1, kNoKey, kAny, kConfig, toggle_expert},
 
     {kMenuFiles, 0, "Files", 1, kNoKey, kAny, kNone, {}},
-    {kMenuFiles, kFilesConvert, "Convert", 1, kNoKey, kBook, kCloseFiles, {}},
+    {kMenuFiles, kFilesConvert, "Convert", 1, kNoKey, kBook, kCloseFiles, convert_old_book},
 
     {kMenuHelp, 0, "Help", 1, kNoKey, kAny, kNone, {}},
     {kMenuHelp, kHelpProgram, "About This Program", 12, kNoKey, kAny, kNone, help_about_program},

@@ -1,0 +1,417 @@
+// The conversion of old-layout books into QZ50BOOK.NEW.
+#include "reports/convert.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+
+#include "book_ui/book_ui.h"
+#include "dialogs/dialogs.h"
+#include "dialogs/status_row.h"
+#include "engine/engine.h"
+#include "engine/format.h"
+#include "platform/platform.h"
+#include "ui/toolkit.h"
+#include "util/bytes.h"
+
+namespace wq {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Offsets of the old record.
+constexpr std::size_t kOldTd2 = 0;  // the first double is the new record's TD2
+constexpr std::size_t kOldTd1 = 8;
+constexpr std::size_t kOldLatitude = 16;
+constexpr std::size_t kOldLongitude = 24;
+constexpr std::size_t kOldName = 32;
+constexpr std::size_t kOldFlags = 52;
+constexpr std::size_t kOldStructure = 57;
+constexpr std::size_t kOldComments = 59;
+constexpr std::size_t kOldMemory = 89;
+
+// Temporary files of a conversion in progress: hidden, and named so that no
+// book list takes them for a book.
+constexpr std::string_view kTempStem = ".QZ50BOOK.NEW.";
+
+// The alerts of the command share one place: interior rows 10 to 14,
+// columns 15 to 65.
+int convert_alert(Shared& sh, const std::string& text, std::string_view b1, std::string_view b2) {
+    return alert_box(sh.ui(), 4, text, 10, 15, 14, 65, b1, b2, "");
+}
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (upper_ascii(a[i]) != upper_ascii(b[i])) return false;
+    return true;
+}
+
+// `part` inside directory `dir`: as given when it exists so, else the first
+// entry whose name matches it without regard to case, else nullopt.
+std::optional<fs::path> find_part(const fs::path& dir, std::string_view part) {
+    std::error_code ec;
+    fs::path given = dir / std::string(part);
+    if (fs::exists(given, ec)) return given;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (equal_ignoring_case(it->path().filename().string(), part)) return it->path();
+    }
+    return std::nullopt;
+}
+
+std::string errno_text(int e) {
+    return std::strerror(e);
+}
+
+// Writes all of `bytes` to `fd`; false with errno set on failure.
+bool write_all(int fd, std::span<const uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Temporary files left by a conversion that was stopped (no program holds
+// their lock any more) are removed; one another conversion is writing is not.
+void remove_stale_temp_files(const fs::path& dir) {
+    std::error_code ec;
+    std::vector<fs::path> stale;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(kTempStem, 0) != 0) continue;
+        int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) stale.push_back(it->path());
+        ::close(fd);
+    }
+    for (const fs::path& p : stale) fs::remove(p, ec);
+}
+
+}  // namespace
+
+std::uint64_t old_record_count(std::uint64_t size) {
+    const std::uint64_t whole = size / kOldRecordSize;
+    const std::uint64_t rest = size % kOldRecordSize;
+    if (rest * 2 > kOldRecordSize) return whole + 1;
+    if (rest * 2 == kOldRecordSize) return whole % 2 == 0 ? whole : whole + 1;
+    return whole;
+}
+
+std::array<uint8_t, kOldRecordSize> old_record(std::span<const uint8_t> file, std::uint64_t m) {
+    std::array<uint8_t, kOldRecordSize> r{};
+    // A blank old record: numbers 0, the texts and the unused bytes blank.
+    for (std::size_t i = kOldName; i < kOldStructure; ++i) r[i] = ' ';
+    for (std::size_t i = kOldComments; i < kOldMemory; ++i) r[i] = ' ';
+    for (std::size_t i = kOldMemory + 2; i < kOldRecordSize; ++i) r[i] = ' ';
+    const std::uint64_t start = (m - 1) * kOldRecordSize;
+    for (std::size_t i = 0; i < kOldRecordSize && start + i < file.size(); ++i)
+        r[i] = file[static_cast<std::size_t>(start + i)];
+    return r;
+}
+
+WaypointRecord convert_old_record(std::span<const uint8_t, kOldRecordSize> old,
+                                  const FixedText<6>& triplet_code) {
+    WaypointRecord w = blank_waypoint();
+    w.td2 = bytes::get_f64(old, kOldTd2);
+    w.td1 = bytes::get_f64(old, kOldTd1);
+    w.latitude_dms = bytes::get_f64(old, kOldLatitude);
+    w.longitude_dms = bytes::get_f64(old, kOldLongitude);
+    bytes::get_text(old, kOldName, w.name);
+    w.triplet_code = triplet_code;
+    w.flag1 = static_cast<char>(old[kOldFlags]);
+    w.flag2 = static_cast<char>(old[kOldFlags + 1]);
+    w.flag3 = static_cast<char>(old[kOldFlags + 2]);
+    w.flag4 = static_cast<char>(old[kOldFlags + 3]);
+    w.flag5 = static_cast<char>(old[kOldFlags + 4]);
+    w.structure_type = bytes::get_i16(old, kOldStructure);
+    bytes::get_text(old, kOldComments, w.comments);
+    w.loran_memory = bytes::get_i16(old, kOldMemory);
+    w.note_record = 0;
+    waypoint_dms_to_minutes(w);
+    w.reserved_115.fill(' ');
+    return w;
+}
+
+BookControlRecord converted_control_record(const SettingsRecord& s, int record_count) {
+    BookControlRecord c;
+    set_text(c.marker, kBookMarker);
+    c.chain_code = s.chain_gri;
+    c.secondary_1 = s.secondary1;
+    c.secondary_2 = s.secondary2;
+    c.record_count = static_cast<int16_t>(record_count);
+    c.reserved_16 = 0;
+    c.note_count = 0;
+    c.magnetic_correction = s.magnetic_correction / 100.0;
+    c.created = s.start_date;
+    c.reserved_36.fill(' ');
+    return c;
+}
+
+std::vector<uint8_t> converted_book_bytes(std::span<const uint8_t> old, const SettingsRecord& s) {
+    const std::uint64_t n = old_record_count(old.size());
+    FixedText<6> triplet{};
+    for (std::size_t i = 0; i < 4; ++i) triplet[i] = s.chain_gri[i];
+    triplet[4] = s.secondary1;
+    triplet[5] = s.secondary2;
+
+    std::vector<uint8_t> book;
+    book.reserve(static_cast<std::size_t>(n + 1) * kBookRecordSize);
+    const auto control = encode(converted_control_record(s, static_cast<int>(n + 1)));
+    book.insert(book.end(), control.begin(), control.end());
+    for (std::uint64_t m = 1; m <= n; ++m) {
+        const auto old_bytes = old_record(old, m);
+        const auto page = encode(convert_old_record(old_bytes, triplet));
+        book.insert(book.end(), page.begin(), page.end());
+    }
+    return book;
+}
+
+std::optional<fs::path> find_old_book(std::string_view name) {
+    if (name.find_first_of("*?") != std::string_view::npos) return std::nullopt;
+    fs::path at;
+    std::string_view rest = name;
+    if (rest.size() >= 2 && rest[1] == ':') {
+        std::optional<fs::path> dir = drive_directory(rest[0]);
+        if (!dir) return std::nullopt;
+        at = *dir;
+        rest.remove_prefix(2);
+    } else if (!rest.empty() && rest[0] == '/') {
+        at = "/";
+    } else {
+        std::optional<fs::path> dir = drive_directory('C');
+        if (!dir) return std::nullopt;
+        at = *dir;
+    }
+    while (!rest.empty()) {
+        const std::size_t cut = rest.find_first_of("\\/");
+        const std::string_view part = rest.substr(0, cut);
+        rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            at = at.parent_path();
+            continue;
+        }
+        std::optional<fs::path> found = find_part(at, part);
+        if (!found) return std::nullopt;
+        at = *found;
+    }
+    // Hidden, system and read-only files count; a directory, a device or a
+    // pipe is no book.
+    std::error_code ec;
+    if (!fs::is_regular_file(at, ec)) return std::nullopt;
+    return at;
+}
+
+WholeWrite write_whole_file(const fs::path& target, std::span<const uint8_t> bytes,
+                            std::string& error) {
+    const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    remove_stale_temp_files(dir);
+
+    // An existing file under the target name is replaced only when no other
+    // program holds it: a book open there would go on writing into the file
+    // that is replaced, and its pages would be lost.
+    int old_fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+    if (old_fd >= 0 && ::flock(old_fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(old_fd);
+        error = target.filename().string() +
+                " is in use by another Wavequillbook; try again when it is done";
+        return WholeWrite::in_use;
+    }
+    auto release_old = [&] {
+        if (old_fd >= 0) ::close(old_fd);
+        old_fd = -1;
+    };
+
+    std::string pattern = (dir / (std::string(kTempStem) + "XXXXXX")).string();
+    int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        error = errno_text(errno);
+        release_old();
+        return WholeWrite::failed;
+    }
+    const fs::path temp = pattern;
+    // mkstemp makes the file for its owner alone; a book gets the usual
+    // permissions of a new file.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    bool ok = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fchmod(fd, 0666 & ~mask) == 0 &&
+              write_all(fd, bytes) && ::fsync(fd) == 0;
+    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) ok = false;
+    const int saved = errno;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        error = errno_text(saved);
+    } else {
+        int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dfd >= 0) {
+            ::fsync(dfd);  // the rename itself on the disk; a failure here loses nothing
+            ::close(dfd);
+        }
+    }
+    ::close(fd);
+    release_old();
+    return ok ? WholeWrite::done : WholeWrite::failed;
+}
+
+void convert_old_book(Shared& sh) {
+    Ui& ui = sh.ui();
+    SettingsRecord& st = sh.settings;
+
+    if (st.expert_mode == 1) {
+        const int answer =
+            alert_box(ui, 3,
+                      "            CONVERT DATA FILE TO V5 FORMAT|"
+                      "   This function converts a LOCATION.* file from older versions "
+                      " of the Wavequillbook to the new file format used in this version.| |"
+                      "    You will be prompted to supply the [drive] [path] "
+                      "and filename of the old file. | | The data file generated with this "
+                      "function will"
+                      " be given the name QZ50BOOK.NEW.",
+                      7, 13, 19, 67, "Continue", "Exit", "");
+        if (answer == 2) return;
+    }
+
+    // The old book. A name with wildcards matches files but names no one
+    // file: it is refused as a name that names none.
+    std::string name;
+    fs::path old_path;
+    for (;;) {
+        file_name_prompt(sh, name);
+        if (std::optional<fs::path> found = find_old_book(name)) {
+            old_path = *found;
+            break;
+        }
+        if (convert_alert(sh, name + "| Is not on drive and directory specified.", "Retry",
+                          "EXIT") == 2)
+            return;
+    }
+
+    magnetic_correction_prompt(sh);
+
+    std::ifstream in(old_path, std::ios::binary);
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(old_path, ec);
+    if (!in || ec) {
+        convert_alert(sh, name + "| could not be read:|" + errno_text(ec ? ec.value() : errno),
+                      "OK", "");
+        return;
+    }
+    std::array<char, kOldRecordSize> first{};
+    in.read(first.data(), first.size());
+    if (std::string_view(first.data(), 8) == kBookMarker) {
+        convert_alert(sh, name + " | is already in new format.", "OK", "");
+        return;
+    }
+    const std::uint64_t n = old_record_count(size);
+    if (n > kMaxOldRecords) {
+        // The record count of a book is 16 bits: more pages than it can
+        // count would wrap it round and lose them all.
+        convert_alert(sh,
+                      name + "| holds " + std::to_string(n) + " records, more than the " +
+                          std::to_string(kMaxOldRecords) + "|pages a book can hold. Nothing was " +
+                          "converted.",
+                      "OK", "");
+        return;
+    }
+    std::vector<uint8_t> old(static_cast<std::size_t>(size));
+    in.clear();
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(old.data()), static_cast<std::streamsize>(old.size()));
+    if (static_cast<std::uintmax_t>(in.gcount()) != size) {
+        convert_alert(sh, name + "| could not be read whole.|Nothing was converted.", "OK", "");
+        return;
+    }
+    in.close();
+
+    // The new book on the data drive.
+    const std::string drive = trimmed(st.data_drive);
+    const std::optional<fs::path> target = resolve_file(drive + std::string(kConvertedBookName));
+    if (!target) {
+        const char letter = drive.size() >= 2 && drive[1] == ':' ? upper_ascii(drive[0]) : 'C';
+        convert_alert(sh,
+                      "The data drive " + std::string(1, letter) + ": is not mapped.|Map it with " +
+                          "WAVEQUILLBOOK_DRIVE_" + letter + "=/path|Nothing was converted.",
+                      "OK", "");
+        return;
+    }
+    if (file_exists(drive + std::string(kConvertedBookName))) {
+        // Overwriting replaces the old file only once the new one is whole.
+        if (convert_alert(sh, " | QZ50BOOK.NEW exists! Is it OK to overwrite?", "Overwrite",
+                          "EXIT") != 1)
+            return;
+    }
+
+    // The triplet of the new book; the current book's is put back after.
+    const FixedText<4> gri = st.chain_gri;
+    const char secondary1 = st.secondary1;
+    const char secondary2 = st.secondary2;
+    chain_selection(sh);
+    const bool known = loran_triplet_known(trimmed(st.chain_gri) + st.secondary1 + st.secondary2);
+    const std::string chosen = trimmed(st.chain_gri) + st.secondary1 + st.secondary2;
+    std::vector<uint8_t> book;
+    if (known) book = converted_book_bytes(old, st);
+    st.chain_gri = gri;
+    st.secondary1 = secondary1;
+    st.secondary2 = secondary2;
+    status_show_triplet(sh);  // the chain dialog showed the new chain's number there
+    if (!known) {
+        // Escape in the pair dialog keeps the letters of the current book,
+        // which the chosen chain may not have: such a book could never be
+        // opened.
+        convert_alert(sh,
+                      "The chain and secondaries " + chosen + "|are not a LORAN triplet.|" +
+                          "Nothing was converted.",
+                      "OK", "");
+        return;
+    }
+
+    open_dialog_window(sh, 1, 12, 15, 14, 65, false, "");
+    window_locate(ui, 1, 2);
+    window_print(ui, 4, " ");
+    window_print(ui, 4, "File conversion in process... Please wait.");
+    ui_present(ui);
+    std::string error;
+    const WholeWrite written = write_whole_file(*target, book, error);
+    window_close(ui, 1);
+    if (written == WholeWrite::in_use) {
+        convert_alert(sh,
+                      std::string(kConvertedBookName) + " is in use by another Wavequillbook;|" +
+                          "try again when it is done.|Nothing was converted.",
+                      "OK", "");
+        return;
+    }
+    if (written != WholeWrite::done) {
+        convert_alert(sh,
+                      std::string(kConvertedBookName) + " could not be written:|" +
+                          error.substr(0, 50) + "|Nothing was converted.",
+                      "OK", "");
+        return;
+    }
+
+    // The buffers hold the new book's control record and last page.
+    sh.control =
+        decode_control(std::span<const uint8_t, kBookRecordSize>(book.data(), kBookRecordSize));
+    if (n > 0)
+        sh.waypoint = decode_waypoint(std::span<const uint8_t, kBookRecordSize>(
+            book.data() + n * kBookRecordSize, kBookRecordSize));
+    alert_box(ui, 4, "File conversion complete.", 10, 25, 12, 55, "OK", "", "");
+}
+
+}  // namespace wq
