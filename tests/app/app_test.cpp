@@ -336,8 +336,12 @@ TEST_F(AppTest, FilesCalculatorAndRegisterCloseAllFiles) {
         bool closes_files;
     };
     const Case cases[] = {
-        {"{F5}{Esc}{C-X}", true},     {"{F7}{C-X}", true},  {"{A-F}C{C-X}", true},
-        {"{F4}{Esc}{Esc}{C-X}", false}, {"{F6}{C-X}", false}, {"{A-H}P{Enter}{C-X}", false},
+        {"{F5}{Esc}{C-X}", true},
+        {"{F7}{C-X}", true},
+        {"{A-F}C{Esc}{Tab}{Enter}{C-X}", true},
+        {"{F4}{Esc}{Esc}{C-X}", false},
+        {"{F6}{C-X}", false},
+        {"{A-H}P{Enter}{C-X}", false},
         {"{A-C}E{C-X}", false},
     };
     for (const Case& c : cases) {
@@ -360,7 +364,7 @@ TEST_F(AppTest, BookCommandsAndDataFileReachTheirDialogs) {
     const Case cases[] = {
         {"{F1}", "EDIT DATA RECORD"},    {"{A-R}E", "EDIT DATA RECORD"},
         {"{F2}", "ADD NEW DATA RECORD"}, {"{F3}", "DELETE WAYPOINT RECORD"},
-        {"{A-C}F", "Data Books"},
+        {"{A-C}F", "Data Books"},        {"{A-F}C", "CONVERT DATA FILE TO V5 FORMAT"},
     };
     for (const Case& c : cases) {
         write_settings_file(testing::sample_settings(1));
