@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "render/pages.h"
+#include "render/pdf.h"
 #include "ui/toolkit.h"
 #include "util/fixed_text.h"
 
@@ -21,6 +23,12 @@ bool deliver_printout(Shared& sh, const Printout& p, std::string& error) {
     std::string port = trimmed(sh.settings.printer_port);
     PrinterTarget target;
     if (!printer_target(port, target, error)) return false;
+    if (target.kind == PrinterKind::pdf) {
+        // Each report replaces the PDF of the one before: the file always
+        // holds the latest report, whole.
+        return write_pages_pdf_file(split_printer_stream(p.bytes), Paper::letter, target.path,
+                                    error);
+    }
     if (!sh.printer.open(target, error)) return false;
     bool ok = sh.printer.write(p.bytes);
     if (!sh.printer.close()) ok = false;

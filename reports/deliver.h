@@ -17,7 +17,8 @@ namespace wq {
 
 // Sends `p.bytes` to SettingsRecord.printer_port through Shared's printer:
 // LPTn.PRN appended in the current directory by default, or the file or
-// '|command' named by WAVEQUILLBOOK_LPTn. False with the reason on failure
+// '|command' named by WAVEQUILLBOOK_LPTn; a file ending in ".pdf" is
+// replaced by the report drawn as a PDF (Letter paper). False with the reason on failure
 // (no such port, a directory that does not exist, a full disk, a command
 // that cannot start, stops reading, fails, exits non-zero or does not end
 // within the printer's time limit).

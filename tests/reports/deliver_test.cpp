@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "tests/platform/temp_dir.h"
+#include "tests/render/fixture.h"
 #include "util/fixed_text.h"
 
 namespace wq {
@@ -83,6 +84,33 @@ TEST_F(Delivery, AFailedDestinationGivesTheReasonAndLeavesNothingHalfPrinted) {
     // The command that never ended did receive the whole report (nothing
     // is sent before the report is complete) and was stopped afterwards.
     EXPECT_EQ(text_of_file(out), p.bytes);
+}
+
+TEST_F(Delivery, APdfDestinationHoldsTheLatestReportAsPages) {
+    use_port("LPT1:");
+    const fs::path pdf = dir() / "Reports" / "latest.pdf";
+    fs::create_directory(dir() / "Reports");
+    ::setenv("WAVEQUILLBOOK_LPT1", (" " + pdf.string() + " ").c_str(), 1);
+    std::string error;
+    Printout two_pages = report("FIRST");
+    print_line(two_pages, "MORE");
+    print_page_eject(two_pages, false);
+    ASSERT_TRUE(deliver_printout(sh, two_pages, error)) << error;
+    std::vector<test::PdfPage> pages = test::read_pdf(pdf.string());
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(test::page_words(pages[0]), "FIRST 29\xc2\xb0 17'");
+    EXPECT_EQ(test::page_words(pages[1]), "MORE");
+
+    ASSERT_TRUE(deliver_printout(sh, report("SECOND"), error)) << error;
+    pages = test::read_pdf(pdf.string());
+    ASSERT_EQ(pages.size(), 1u) << "the previous report is replaced";
+    EXPECT_EQ(test::page_words(pages[0]), "SECOND 29\xc2\xb0 17'");
+    EXPECT_FALSE(fs::exists(dir() / "LPT1.PRN"));
+
+    // A PDF in a directory that does not exist is a failure with the reason.
+    ::setenv("WAVEQUILLBOOK_LPT1", (dir() / "gone" / "x.pdf").c_str(), 1);
+    EXPECT_FALSE(deliver_printout(sh, report("THIRD"), error));
+    EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
 }
 
 TEST_F(Delivery, CloseAllFilesClosesTheOpenPrinter) {

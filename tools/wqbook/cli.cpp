@@ -54,6 +54,7 @@ int run_command_line(const std::vector<std::string>& args, std::ostream& out, st
     Chosen chosen;
     add_convert_commands(app, chosen);
     add_init_command(app, chosen);
+    add_render_command(app, chosen);
     give_minus_back(app);
 
     // The parser takes its arguments last first.

@@ -1,0 +1,141 @@
+// Drawing printed pages into a PDF.
+#include "render/pdf.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+namespace wq {
+
+namespace {
+
+// Sizes in PostScript points (1/72 inch).
+constexpr double kLetterWidth = 612, kLetterHeight = 792;  // 8.5 x 11 in
+constexpr double kA4Width = 595.276, kA4Height = 841.890;  // 210 x 297 mm
+constexpr double kMargin = 36;                             // half an inch all round
+// Lines are spaced at 1.2 times the font size unless the page holds more
+// lines than fit that way (then they close up to fit the height).
+constexpr double kLineSpacing = 1.2;
+constexpr const char* kFontFamily = "DejaVu Sans Mono";
+
+cairo_status_t write_to_stream(void* closure, const unsigned char* data, unsigned int length) {
+    auto* out = static_cast<std::ostream*>(closure);
+    out->write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(length));
+    return out->good() ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
+void draw_page(cairo_t* cr, const PrintedPage& page, double width, double height) {
+    const double usable_width = width - 2 * kMargin;
+    const double usable_height = height - 2 * kMargin;
+    // The advance of one character at size 1 gives the size at which the
+    // page's columns fill the usable width exactly.
+    cairo_set_font_size(cr, 1.0);
+    cairo_text_extents_t one{};
+    cairo_text_extents(cr, "M", &one);
+    const double advance = one.x_advance > 0 ? one.x_advance : 0.6;
+    const double size = usable_width / (page.columns() * advance);
+    cairo_set_font_size(cr, size);
+    cairo_font_extents_t fe{};
+    cairo_font_extents(cr, &fe);
+    // Baselines at the ascent below the top margin and one step apart; the
+    // step closes up when the lines would otherwise run past the bottom.
+    double step = size * kLineSpacing;
+    const std::size_t n = page.lines.size();
+    if (n > 1)
+        step =
+            std::min(step, (usable_height - fe.ascent - fe.descent) / static_cast<double>(n - 1));
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (page.lines[i].empty()) continue;
+        cairo_move_to(cr, kMargin, kMargin + fe.ascent + static_cast<double>(i) * step);
+        cairo_show_text(cr, page.lines[i].c_str());
+    }
+}
+
+}  // namespace
+
+bool write_pages_pdf(const std::vector<PrintedPage>& pages, Paper paper, std::ostream& out,
+                     std::string& error) {
+    const double width = paper == Paper::a4 ? kA4Width : kLetterWidth;
+    const double height = paper == Paper::a4 ? kA4Height : kLetterHeight;
+    cairo_surface_t* surface =
+        cairo_pdf_surface_create_for_stream(write_to_stream, &out, width, height);
+    cairo_t* cr = cairo_create(surface);
+    cairo_select_font_face(cr, kFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    if (pages.empty()) {
+        cairo_show_page(cr);
+    }
+    for (const PrintedPage& page : pages) {
+        draw_page(cr, page, width, height);
+        cairo_show_page(cr);
+    }
+    cairo_status_t status = cairo_status(cr);
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
+    cairo_surface_destroy(surface);
+    out.flush();
+    if (status != CAIRO_STATUS_SUCCESS) {
+        error = std::string("cannot draw the PDF: ") + cairo_status_to_string(status);
+        return false;
+    }
+    if (!out.good()) {
+        error = "cannot write the PDF";
+        return false;
+    }
+    return true;
+}
+
+bool write_pages_pdf_file(const std::vector<PrintedPage>& pages, Paper paper,
+                          const std::filesystem::path& path, std::string& error) {
+    std::filesystem::path dir = path.parent_path();
+    if (dir.empty()) dir = ".";
+    std::string tmpl = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
+    std::vector<char> name(tmpl.begin(), tmpl.end());
+    name.push_back('\0');
+    int fd = ::mkstemp(name.data());
+    if (fd < 0) {
+        error = "cannot write " + path.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    const std::string scratch(name.data());
+    bool ok = false;
+    {
+        std::ofstream f(scratch, std::ios::binary | std::ios::trunc);
+        std::string why;
+        errno = 0;
+        ok = f.good() && write_pages_pdf(pages, paper, f, why);
+        f.close();
+        if (ok && f.fail()) ok = false;
+        if (!ok) {
+            int e = errno;
+            error = "cannot write " + path.string() + ": " +
+                    (e != 0 ? std::string(std::strerror(e)) : why);
+        }
+    }
+    if (ok) {
+        // The scratch file was made private by mkstemp; the PDF gets the
+        // usual permissions of a new file.
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::chmod(scratch.c_str(), 0666 & ~mask);
+        if (std::rename(scratch.c_str(), path.c_str()) != 0) {
+            error = "cannot write " + path.string() + ": " + std::strerror(errno);
+            ok = false;
+        }
+    }
+    if (!ok) std::remove(scratch.c_str());
+    return ok;
+}
+
+}  // namespace wq

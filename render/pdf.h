@@ -1,0 +1,29 @@
+#pragma once
+// Printed pages drawn as a PDF with cairo, in DejaVu Sans Mono: each page
+// of the stream is one sheet of paper, its columns (80, or 132 on a
+// condensed page) filling the width inside the margins, its lines spaced to
+// fit the height.
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "render/pages.h"
+
+namespace wq {
+
+enum class Paper { letter, a4 };
+
+// Writes the PDF to `out`. An empty list of pages gives one blank sheet (a
+// PDF holds at least one page). False with the reason when cairo fails or
+// the stream refuses the bytes.
+bool write_pages_pdf(const std::vector<PrintedPage>& pages, Paper paper, std::ostream& out,
+                     std::string& error);
+
+// Writes the PDF to `path`, replacing what was there only once the whole
+// PDF is written (a scratch file beside it is renamed over it), so a
+// failure leaves the previous file as it was. False with the reason.
+bool write_pages_pdf_file(const std::vector<PrintedPage>& pages, Paper paper,
+                          const std::filesystem::path& path, std::string& error);
+
+}  // namespace wq
