@@ -55,12 +55,6 @@ void save_settings(Shared& sh) {
     alert_box(sh.ui(), 3, text, 9, 13, 15, 68, "OK", "", "");
 }
 
-// Today's date as mm-dd-yy from the system's mm-dd-yyyy.
-std::string short_date(const std::string& date) {
-    if (date.size() < 8) return date;
-    return date.substr(0, 6) + date.substr(date.size() - 2);
-}
-
 void set_scheme_marks(Ui& ui, bool monochrome) {
     menu_set_state(ui, kMenuConfig, kConfigColour, monochrome ? 1 : 2);
     menu_set_state(ui, kMenuConfig, kConfigMonochrome, monochrome ? 2 : 1);

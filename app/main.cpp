@@ -11,6 +11,7 @@
 #include "app/app.h"
 #include "book/shared.h"
 #include "engine/engine.h"
+#include "platform/platform.h"
 #include "ui/curses/curses_backend.h"
 #include "ui/toolkit.h"
 
@@ -52,6 +53,7 @@ int main() {
     // Installed before the terminal is taken, so that no signal can find it
     // taken and unguarded; until then the restore does nothing.
     install_signal_handlers();
+    wq::ignore_file_size_signal();
     wq::CursesBackend backend;
     if (!backend.ok()) {
         std::fprintf(stderr, "wavequillbook: %s\n", backend.error().c_str());

@@ -2,19 +2,25 @@
 // Opening a book and moving records between its files and the shared buffers.
 #include <string>
 
+#include "book/book_file.h"
 #include "book/shared.h"
 
 namespace wq {
 
 // Opens sh.settings' current book (data drive + "QZ50BOOK." + suffix) into
-// sh.book_file, reads record 1 into sh.control, copies the triplet and the
-// magnetic correction (x 100, halves to even) into sh.settings, sets the
-// engine up for the triplet and its crossing reference (the median position
-// of the pages that have one). False when the file is missing (it is never
-// made here), cannot be opened or is too short to hold a control record;
-// `error` then says why in plain words. A record count below 1 reads as an
-// empty book (count 1). The file opens read-only when it cannot be written;
+// sh.book_file under the lock for `access` (open_book_file), reads record 1
+// into sh.control, copies the triplet and the magnetic correction (x 100,
+// halves to even) into sh.settings, sets the engine up for the triplet and
+// its crossing reference (the median position of the pages that have one).
+// False when the file is missing (it is never made here), cannot be opened,
+// is in use by another program (sh.book_file.failure says which) or is too
+// short to hold a control record; `error` then says why in plain words. A
+// record count below 1 reads as an empty book (count 1); over a file that
+// holds pages it is damaged (sh.book_file.count_damaged) and nothing is
+// written to the book. The file opens read-only when it cannot be written;
 // writes then fail.
+bool open_book(Shared& sh, BookAccess access, std::string* error = nullptr);
+// The book opened for reading.
 bool open_book(Shared& sh, std::string* error = nullptr);
 // Reads page record `record` (2..) into sh.waypoint; a record past the end
 // of the file reads as a blank page (blank_waypoint(), with any bytes the
@@ -22,14 +28,20 @@ bool open_book(Shared& sh, std::string* error = nullptr);
 // record lay in the file; false is not an error to show: a damaged book's
 // missing pages are simply blank.
 bool read_waypoint(Shared& sh, int record);
-// Writes sh.waypoint to `record`; false on a failed write.
+// Writes sh.waypoint to `record` (2 .. record count + 1), filling a gap
+// before it; false on a failed or refused write (sh.book_file.last_error()).
 bool write_waypoint(Shared& sh, int record);
-// Writes sh.control to record 1; false on a failed write.
+// Writes sh.control to record 1; false on a failed or refused write.
 bool write_control_record(Shared& sh);
-// Opens (creating when missing) the book's notes file into sh.notes_file.
+// Appends sh.waypoint as the next page (append_page) and keeps sh.control
+// in step; false with sh.book_file.last_error() on a failure.
+bool append_waypoint(Shared& sh);
+// Opens (creating when missing) the book's notes file into sh.notes_file,
+// under the same kind of lock as the open book.
 bool open_notes(Shared& sh, std::string* error = nullptr);
 // Reads / writes note record n (1..) into / from sh.note; a note past the end
-// of the notes file reads as a blank note.
+// of the notes file reads as a blank note. A note written past the end fills
+// the gap with blank notes.
 bool read_note(Shared& sh, int record);
 bool write_note(Shared& sh, int record);
 
@@ -45,6 +57,6 @@ int page_count(const Shared& sh);
 void update_crossing_reference(Shared& sh);
 // The position update_crossing_reference gives the engine (DMS form); false
 // when no page of the open book has a position.
-bool book_median_position(Shared& sh, double& latitude_dms, double& longitude_dms);
+bool book_median_position(const Shared& sh, double& latitude_dms, double& longitude_dms);
 
 }  // namespace wq

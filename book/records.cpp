@@ -7,6 +7,22 @@ namespace wq {
 
 using namespace bytes;
 
+namespace {
+
+// A text byte 0 stands where a record was never written (a zero-filled
+// file, a gap a system left): it reads as a blank, so that such a field
+// looks and behaves empty and what is saved from it is blanks.
+char text_char(uint8_t b) {
+    return b == 0 ? ' ' : static_cast<char>(b);
+}
+
+template <std::size_t N>
+void get_blanked_text(std::span<const uint8_t> b, std::size_t off, FixedText<N>& out) {
+    for (std::size_t i = 0; i < N; ++i) out[i] = text_char(b[off + i]);
+}
+
+}  // namespace
+
 const std::array<const char*, 10> kStructureNames = {
     "",           "DEPRESSION", "DROPOFF/LEDGE",       "MOUND/ROCKS",    "UNDERCUT",
     "PASS/INLET", "LANDMARK",   "MANMADE OBSTRUCTION", "NAVIGATION AID", "WRECK",
@@ -46,15 +62,15 @@ std::array<uint8_t, kBookRecordSize> encode(const BookControlRecord& r) {
 BookControlRecord decode_control(std::span<const uint8_t, kBookRecordSize> b) {
     std::span<const uint8_t> in(b);
     BookControlRecord r;
-    get_text(in, 0, r.marker);
-    get_text(in, 8, r.chain_code);
-    r.secondary_1 = static_cast<char>(b[12]);
-    r.secondary_2 = static_cast<char>(b[13]);
+    get_blanked_text(in, 0, r.marker);
+    get_blanked_text(in, 8, r.chain_code);
+    r.secondary_1 = text_char(b[12]);
+    r.secondary_2 = text_char(b[13]);
     r.record_count = get_i16(in, 14);
     r.reserved_16 = get_i16(in, 16);
     r.note_count = get_i16(in, 18);
     r.magnetic_correction = get_f64(in, 20);
-    get_text(in, 28, r.created);
+    get_blanked_text(in, 28, r.created);
     get_raw(in, 36, r.reserved_36);
     return r;
 }
@@ -90,17 +106,17 @@ WaypointRecord decode_waypoint(std::span<const uint8_t, kBookRecordSize> b) {
     r.td2 = get_f64(in, 8);
     r.latitude_dms = get_f64(in, 16);
     r.longitude_dms = get_f64(in, 24);
-    get_text(in, 32, r.name);
-    get_text(in, 52, r.triplet_code);
-    r.flag1 = static_cast<char>(b[58]);
-    r.flag2 = static_cast<char>(b[59]);
-    r.flag3 = static_cast<char>(b[60]);
-    r.flag4 = static_cast<char>(b[61]);
-    r.flag5 = static_cast<char>(b[62]);
+    get_blanked_text(in, 32, r.name);
+    get_blanked_text(in, 52, r.triplet_code);
+    r.flag1 = text_char(b[58]);
+    r.flag2 = text_char(b[59]);
+    r.flag3 = text_char(b[60]);
+    r.flag4 = text_char(b[61]);
+    r.flag5 = text_char(b[62]);
     r.loran_memory = get_i16(in, 63);
     r.note_record = get_i16(in, 65);
     r.structure_type = get_i16(in, 67);
-    get_text(in, 69, r.comments);
+    get_blanked_text(in, 69, r.comments);
     r.latitude_ddmm = get_f64(in, 99);
     r.longitude_ddmm = get_f64(in, 107);
     get_raw(in, 115, r.reserved_115);
@@ -119,7 +135,7 @@ NoteRecord decode_note(std::span<const uint8_t, kNoteRecordSize> b) {
     std::span<const uint8_t> in(b);
     NoteRecord r;
     r.owner_record = get_i16(in, 0);
-    get_text(in, 2, r.text);
+    get_blanked_text(in, 2, r.text);
     return r;
 }
 

@@ -69,6 +69,8 @@ NoteRecord blank_note();
 std::array<uint8_t, kBookRecordSize> encode(const BookControlRecord& r);
 std::array<uint8_t, kBookRecordSize> encode(const WaypointRecord& r);
 std::array<uint8_t, kNoteRecordSize> encode(const NoteRecord& r);
+// Decoding reads a text byte 0 as a blank; every other byte comes back
+// unchanged through encode.
 BookControlRecord decode_control(std::span<const uint8_t, kBookRecordSize> b);
 WaypointRecord decode_waypoint(std::span<const uint8_t, kBookRecordSize> b);
 NoteRecord decode_note(std::span<const uint8_t, kNoteRecordSize> b);

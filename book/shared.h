@@ -2,6 +2,7 @@
 // What the commands share: the settings, the colours, the record buffers of
 // the current book and the open files. The dispatcher owns one Shared and
 // hands it to every operation by reference.
+#include "book/book_file.h"
 #include "book/records.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
@@ -22,7 +23,7 @@ struct Shared {
     BookControlRecord control;
     WaypointRecord waypoint;
     NoteRecord note;
-    RecordFile book_file;   // the open book (128-byte records)
+    BookFile book_file;     // the open book (128-byte records) and its lock
     RecordFile notes_file;  // its notes (256-byte records)
     RecordFile old_book;    // an old-format book being converted
     RecordFile scratch;     // QZ50RELA.DAT of the vicinity report and float plan

@@ -103,20 +103,10 @@ bool position_from_tds(Shared& sh, bool& retry) {
 // the count after it, so that a failure or a stop in between leaves the
 // count describing only pages that are really there.
 bool append_page(Shared& sh) {
-    const int record = sh.control.record_count + 1;
-    if (!write_missing_pages(sh, record) || !write_waypoint(sh, record)) {
-        write_failure_box(sh, current_book_name(sh), sh.book_file.last_error(),
-                          "The waypoint was not added.");
-        return false;
-    }
-    sh.control.record_count = static_cast<int16_t>(record);
-    if (!write_control_record(sh)) {
-        sh.control.record_count = static_cast<int16_t>(record - 1);
-        write_failure_box(sh, current_book_name(sh), sh.book_file.last_error(),
-                          "The waypoint was not added.");
-        return false;
-    }
-    return true;
+    if (append_waypoint(sh)) return true;
+    write_failure_box(sh, current_book_name(sh), sh.book_file.last_error(),
+                      "The waypoint was not added.");
+    return false;
 }
 
 }  // namespace
@@ -267,7 +257,7 @@ void add_waypoint_dialog(Shared& sh) {
 }
 
 void add_waypoints(Shared& sh) {
-    if (!open_current_book(sh, true)) return;
+    if (!open_current_book(sh, BookAccess::write, true)) return;
     sh.settings.dialog_status = kModeAsk;
     for (;;) {
         if (sh.control.record_count >= kMaxBookRecords) {

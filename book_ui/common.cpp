@@ -49,7 +49,7 @@ char flag_of(const std::string& text) {
 }
 
 std::string book_suffix_of(std::string_view file_name) {
-    constexpr std::string_view kStem = "QZ50BOOK.";
+    constexpr std::string_view kStem = kBookStem;
     if (file_name.size() <= kStem.size() || file_name.size() > kStem.size() + 3) return "";
     for (std::size_t i = 0; i < kStem.size(); ++i)
         if (upper_ascii(file_name[i]) != kStem[i]) return "";
@@ -91,7 +91,11 @@ std::string suffix_refusal(std::string_view suffix, const std::vector<std::strin
 }
 
 std::string current_book_name(const Shared& sh) {
-    return "QZ50BOOK." + trimmed(sh.settings.book_suffix);
+    return book_file_name(text_of(sh.settings.book_suffix));
+}
+
+std::string current_notes_name(const Shared& sh) {
+    return notes_file_name(text_of(sh.settings.book_suffix));
 }
 
 void print_at(Shared& sh, int row, int col, std::string_view text) {
@@ -118,7 +122,7 @@ void notice_box(Shared& sh, const std::string& text) {
     alert_box(sh.ui(), 4, text, row1, col1, row2, col1 + width - 1, "OK", "", "");
 }
 
-bool open_current_book(Shared& sh, bool for_writing) {
+bool open_current_book(Shared& sh, BookAccess access, bool needs_writable_file) {
     const std::string name = current_book_name(sh);
     if (!file_exists(book_file_name(sh.settings))) {
         notice_box(sh, "The data book " + name + " is not on the data drive.|" +
@@ -127,12 +131,33 @@ bool open_current_book(Shared& sh, bool for_writing) {
         return false;
     }
     std::string error;
-    if (!open_book(sh, &error)) {
-        notice_box(sh, "The data book " + name + " could not be opened:|" + error.substr(0, 72));
+    if (!open_book(sh, access, &error)) {
+        if (sh.book_file.failure == BookOpenFailure::in_use) {
+            const std::string& who = sh.book_file.holder;
+            notice_box(sh, name + " is in use by another Wavequillbook" +
+                               (who.empty() ? std::string() : "|(" + who + ")") +
+                               ";|try again when it is done. Nothing was done.");
+        } else {
+            notice_box(sh,
+                       "The data book " + name + " could not be opened:|" + error.substr(0, 72));
+        }
         sh.close_all_files();
         return false;
     }
-    if (for_writing && sh.book_file.read_only()) {
+    if (sh.book_file.count_damaged) {
+        const int pages = sh.book_file.pages_in_file;
+        const std::string held =
+            "the file holds " + std::to_string(pages) + (pages == 1 ? " page." : " pages.");
+        if (access == BookAccess::write) {
+            notice_box(sh, "The record count of " + name + " is damaged:|" + held +
+                               "|The book can be read but not changed; nothing was done.");
+            sh.close_all_files();
+            return false;
+        }
+        notice_box(sh, "The record count of " + name + " is damaged:|" + held +
+                           "|The book is open for reading only and shows no pages.");
+    }
+    if (needs_writable_file && sh.book_file.read_only()) {
         notice_box(sh, "The data book " + name + " is read-only.|" +
                            "It cannot be changed; nothing was done.");
         sh.close_all_files();
@@ -145,17 +170,6 @@ void write_failure_box(Shared& sh, const std::string& file, const std::string& e
                        const std::string& outcome) {
     std::string why = error.empty() ? std::string("the write failed") : error.substr(0, 72);
     notice_box(sh, file + " could not be written:|" + why + "|" + outcome);
-}
-
-bool write_missing_pages(Shared& sh, int before_record) {
-    const WaypointRecord keep = sh.waypoint;
-    bool ok = true;
-    for (int r = std::max(2, sh.book_file.records_in_file() + 1); ok && r < before_record; ++r) {
-        read_waypoint(sh, r);
-        ok = write_waypoint(sh, r);
-    }
-    sh.waypoint = keep;
-    return ok;
 }
 
 std::string dms_text(double dms, bool latitude) {

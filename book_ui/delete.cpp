@@ -106,7 +106,7 @@ void page_selection_dialog(Shared& sh, int& record) {
 
 void delete_waypoint(Shared& sh) {
     SettingsRecord& st = sh.settings;
-    if (!open_current_book(sh, true)) return;
+    if (!open_current_book(sh, BookAccess::write, true)) return;
     if (st.expert_mode == 1) {
         int answer =
             alert_box(sh.ui(), 3,

@@ -74,9 +74,9 @@ bool make_note_record(Shared& sh) {
     const int record = sh.control.note_count + 1;
     sh.note.owner_record = sh.settings.current_record;
     set_text(sh.note.text, "");
-    const std::string notes = "QZ50NOTE." + trimmed(sh.settings.book_suffix);
     if (!write_note(sh, record)) {
-        write_failure_box(sh, notes, sh.notes_file.last_error(), "Nothing was saved.");
+        write_failure_box(sh, current_notes_name(sh), sh.notes_file.last_error(),
+                          "Nothing was saved.");
         return false;
     }
     sh.control.note_count = static_cast<int16_t>(record);
@@ -108,13 +108,14 @@ void store_edit_fields(Shared& sh) {
 // Opens the current book and its notes file; false (files closed, after
 // the alert) when the book cannot be used.
 bool open_book_and_notes(Shared& sh) {
-    if (!open_current_book(sh, false)) return false;
+    // Edit may write: it takes the book for itself, though a book file that
+    // cannot be written can still be looked through.
+    if (!open_current_book(sh, BookAccess::write, false)) return false;
     if (!open_notes(sh)) {
         // A book on a read-only drive has no notes file and cannot get one;
         // its pages can still be looked at. Notes then read as blank, and a
         // save that needs the notes file says that it failed.
-        notice_box(sh, "The notes file QZ50NOTE." + trimmed(sh.settings.book_suffix) +
-                           " cannot be opened or made:|" +
+        notice_box(sh, "The notes file " + current_notes_name(sh) + " cannot be opened or made:|" +
                            sh.notes_file.last_error().substr(0, 72) +
                            "|Notes are not shown and none can be saved.");
         sh.notes_file.close();
@@ -330,7 +331,7 @@ void edit_waypoints(Shared& sh) {
         int r = 2;
         if (sh.control.record_count < 2) {
             int answer = alert_box(sh.ui(), 3,
-                                   "  There is no data in QZ50BOOK." + trimmed(st.book_suffix) +
+                                   "  There is no data in " + current_book_name(sh) +
                                        ". You probably just| created this book and haven't put any"
                                        " waypoints into| it as yet.|"
                                        " You will have to enter some waypoint data or select|"
@@ -364,13 +365,13 @@ void edit_waypoints(Shared& sh) {
             edit_waypoint_dialog(sh);
             switch (st.dialog_status) {
                 case kSaved:
-                    if (!write_missing_pages(sh, r) || !write_waypoint(sh, r)) {
+                    if (!write_waypoint(sh, r)) {
                         write_failure_box(sh, current_book_name(sh), sh.book_file.last_error(),
                                           "The changes to this page were not saved.");
                     } else if (sh.waypoint.note_record > 0 &&
                                !write_note(sh, sh.waypoint.note_record)) {
-                        write_failure_box(sh, "QZ50NOTE." + trimmed(st.book_suffix),
-                                          sh.notes_file.last_error(), "The note was not saved.");
+                        write_failure_box(sh, current_notes_name(sh), sh.notes_file.last_error(),
+                                          "The note was not saved.");
                     }
                     break;
                 case kNext:

@@ -42,8 +42,9 @@ std::string suffix_characters_refusal(std::string_view suffix);
 // fine. `existing` are the suffixes of the books found (upper case).
 std::string suffix_refusal(std::string_view suffix, const std::vector<std::string>& existing);
 
-// "QZ50BOOK." + the current suffix without its padding.
+// "QZ50BOOK." / "QZ50NOTE." + the current suffix without its padding.
 std::string current_book_name(const Shared& sh);
+std::string current_notes_name(const Shared& sh);
 
 // Prints `text` at `row`, `col` of the current window, going on over the
 // following rows when it is longer than the window is wide.
@@ -53,22 +54,16 @@ void print_at(Shared& sh, int row, int col, std::string_view text);
 // lines (split at '|'); for the messages about files and full books.
 void notice_box(Shared& sh, const std::string& text);
 
-// Checks that the current book file exists and opens it with open_book; on
-// failure shows why and closes every file. `for_writing` also refuses a
-// book that cannot be written.
-bool open_current_book(Shared& sh, bool for_writing);
+// Checks that the current book file exists and opens it with open_book
+// under the lock for `access`; on failure (another program has the book,
+// or a command that may write finds its record count damaged) shows why and
+// closes every file. `needs_writable_file` also refuses a book file that
+// cannot be written.
+bool open_current_book(Shared& sh, BookAccess access, bool needs_writable_file);
 
 // A failed write, shown in plain words with what became of the book.
 void write_failure_box(Shared& sh, const std::string& file, const std::string& error,
                        const std::string& outcome);
-
-// A book file shorter than its record count holds its missing pages as
-// blank pages (a cut-off last record as the bytes it holds over a blank
-// page). Before a record beyond the end of the file is written, the pages
-// between are written out as they read, so that the file does not get a
-// run of zero bytes in their place. sh.waypoint is kept. False when a write
-// failed (the error is in sh.book_file).
-bool write_missing_pages(Shared& sh, int before_record);
 
 // A DMS coordinate as degrees, minutes and seconds with its hemisphere:
 // (33.3000, true) -> "33\xf8" "30'00\"N", (77.3005, false) -> "077\xf8" "30'05\"W".

@@ -35,7 +35,7 @@ std::string drive_prefix(const Shared& sh) {
 // depend on the order in which the directory happens to keep its entries.
 std::vector<BookEntry> find_books(const Shared& sh) {
     std::vector<BookEntry> books;
-    for (const std::string& name : list_matching(drive_prefix(sh) + "QZ50BOOK.*")) {
+    for (const std::string& name : list_matching(book_file_name("*", drive_prefix(sh)))) {
         std::string suffix = book_suffix_of(name);
         if (!suffix.empty()) books.push_back({name, suffix});
     }
@@ -149,24 +149,27 @@ void show_book_status(Shared& sh) {
 // Makes `book` current when its record 1 carries the marker. False (after
 // the alert) when it does not or cannot be read.
 bool choose_existing_book(Shared& sh, const BookEntry& book) {
-    const std::string file = drive_prefix(sh) + "QZ50BOOK." + book.suffix;
+    const std::string file = book_file_name(book.suffix, drive_prefix(sh));
     sh.book_file.close();
-    if (!sh.book_file.open(file, kBookRecordSize)) {
-        notice_box(sh, "QZ50BOOK." + book.suffix + " could not be opened:|" +
-                           sh.book_file.last_error().substr(0, 72));
-        sh.book_file.close();
+    // Only the marker and the triplet are read, which no other program
+    // changes: no lock is needed, and a book another program has open can
+    // still be chosen.
+    RecordFile records;
+    if (!records.open(file, kBookRecordSize)) {
+        notice_box(sh, book_file_name(book.suffix) + " could not be opened:|" +
+                           records.last_error().substr(0, 72));
         return false;
     }
     std::array<uint8_t, kBookRecordSize> bytes{};
     // A file shorter than one control record is no book even when it starts
     // with the marker: every command would refuse it later, so it is refused
     // here, before it becomes the current book.
-    const bool whole = sh.book_file.read(1, bytes);
-    sh.book_file.close();
+    const bool whole = records.read(1, bytes);
+    records.close();
     BookControlRecord control = decode_control(bytes);
     if (!whole || text_of(control.marker) != kBookMarker) {
         alert_box(sh.ui(), 4,
-                  "QZ50BOOK." + book.suffix + " not in QZ50 data file format.|" +
+                  book_file_name(book.suffix) + " not in QZ50 data file format.|" +
                       " Please select another data book!|" +
                       "Only Wavequillbook electronic numbers books should be|" +
                       "named QZ50BOOK.xxx.  Rename file as soon as possible.",
@@ -261,7 +264,7 @@ void make_another_book(Shared& sh, const std::vector<BookEntry>& books) {
         bool refused = !suffix_refusal(suffix, taken).empty();
         // A file the list did not show (made meanwhile, or named so that it
         // is not listed) must not be overwritten either.
-        if (!refused && file_exists(drive_prefix(sh) + "QZ50BOOK." + suffix)) refused = true;
+        if (!refused && file_exists(book_file_name(suffix, drive_prefix(sh)))) refused = true;
         if (!refused) break;
         alert_box(sh.ui(), 4, "Blank, Duplicate, or Reserved suffix entered.... Please Re-Enter",
                   15, 5, 17, 75, "OK", "", "");
@@ -280,7 +283,7 @@ void make_another_book(Shared& sh, const std::vector<BookEntry>& books) {
     chain_selection(sh);
     magnetic_correction_prompt(sh);
 
-    const std::string name = "QZ50BOOK." + suffix;
+    const std::string name = book_file_name(suffix);
     const std::string triplet = triplet_code(sh.settings);
     if (!loran_triplet_known(triplet)) {
         // Escape in the pair dialog keeps the letters of the previous book,
@@ -291,32 +294,16 @@ void make_another_book(Shared& sh, const std::vector<BookEntry>& books) {
         return;
     }
 
-    BookControlRecord control;
-    set_text(control.marker, kBookMarker);
-    control.chain_code = sh.settings.chain_gri;
-    control.secondary_1 = sh.settings.secondary1;
-    control.secondary_2 = sh.settings.secondary2;
-    control.record_count = 1;
-    control.reserved_16 = 0;
-    control.note_count = 0;
-    control.magnetic_correction = sh.settings.magnetic_correction / 100.0;
-    control.created = sh.settings.start_date;
-    control.reserved_36.fill(' ');
-
-    const std::string file = drive_prefix(sh) + name;
+    const BookControlRecord control = new_control_record(sh.settings);
     sh.book_file.close();
-    bool written = sh.book_file.open(file, kBookRecordSize) && !sh.book_file.read_only() &&
-                   sh.book_file.write(1, encode(control));
-    if (!written) {
-        std::string error =
-            sh.book_file.read_only() ? "the drive or file is read-only" : sh.book_file.last_error();
-        sh.book_file.close();
-        delete_file(file);  // no empty or partial book is left behind
+    std::string error;
+    // The book appears whole or not at all, and never over a file that
+    // another program made meanwhile.
+    if (!create_book_file(book_file_name(suffix, drive_prefix(sh)), control, {}, false, error)) {
         write_failure_box(sh, name, error, "The new book was not made.");
         give_up();
         return;
     }
-    sh.book_file.close();
     sh.control = control;
     set_book_commands_state(sh.ui(), 1);
     show_book_status(sh);

@@ -100,6 +100,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         }
     }
     update_crossing_reference(sh);
+
+    // One read of all pages gives what the page-by-page reads give.
+    std::vector<WaypointRecord> pages;
+    if (!read_all_pages(sh.book_file, pages, error)) std::abort();
+    if (pages.size() != static_cast<std::size_t>(page_count(sh.book_file))) std::abort();
+    for (std::size_t i = 0; i < pages.size() && i < 200; ++i) {
+        WaypointRecord one;
+        read_page(sh.book_file, static_cast<int>(i) + 1, one);
+        if (!(encode(one) == encode(pages[i]))) std::abort();
+    }
+    // A reader's lock keeps a writer out; a damaged count refuses writes.
+    BookFile writer;
+    if (open_book_file("F:QZ50BOOK.FZZ", BookAccess::write, writer, error)) std::abort();
+    if (writer.failure != BookOpenFailure::in_use) std::abort();
     sh.close_all_files();
+    if (!open_book_file("F:QZ50BOOK.FZZ", BookAccess::write, writer, error)) std::abort();
+    if (writer.count_damaged &&
+        append_page(writer, pages.empty() ? blank_waypoint() : pages[0], error))
+        std::abort();
+    writer.close();
     return 0;
 }

@@ -1,7 +1,8 @@
 // Decoding arbitrary bytes as settings, book and note records: no crash, no
 // undefined behaviour, and every whole image encodes back to the same bytes
-// (reserved bytes included). A short settings image reads as the bytes it
-// has followed by zeros.
+// (reserved bytes included), except that a byte 0 in a text field of a book
+// or note record reads as a blank. A short settings image reads as the bytes
+// it has followed by zeros.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,24 @@ namespace {
 template <std::size_t N>
 void check_same(const std::array<uint8_t, N>& got, const uint8_t* want) {
     if (std::memcmp(got.data(), want, N) != 0) std::abort();
+}
+
+struct TextSpan {
+    std::size_t offset, length;
+};
+constexpr TextSpan kControlTexts[] = {{0, 8}, {8, 4}, {12, 1}, {13, 1}, {28, 8}};
+constexpr TextSpan kWaypointTexts[] = {{32, 20}, {52, 6}, {58, 5}, {69, 30}};
+constexpr TextSpan kNoteTexts[] = {{2, 254}};
+
+// The record as decoding gives it back: text bytes 0 as blanks.
+template <std::size_t N, std::size_t K>
+std::array<uint8_t, N> blank_texts(const uint8_t* data, const TextSpan (&texts)[K]) {
+    std::array<uint8_t, N> out{};
+    std::memcpy(out.data(), data, N);
+    for (const TextSpan& t : texts)
+        for (std::size_t i = t.offset; i < t.offset + t.length; ++i)
+            if (out[i] == 0) out[i] = ' ';
+    return out;
 }
 
 }  // namespace
@@ -29,8 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // Book and note records: every whole record of the input.
     for (std::size_t off = 0; off + kBookRecordSize <= size; off += kBookRecordSize) {
         std::span<const uint8_t, kBookRecordSize> rec(data + off, kBookRecordSize);
-        check_same(encode(decode_control(rec)), data + off);
-        check_same(encode(decode_waypoint(rec)), data + off);
+        check_same(encode(decode_control(rec)),
+                   blank_texts<kBookRecordSize>(data + off, kControlTexts).data());
+        check_same(encode(decode_waypoint(rec)),
+                   blank_texts<kBookRecordSize>(data + off, kWaypointTexts).data());
         WaypointRecord w = decode_waypoint(rec);
         (void)text_of(w.name);
         (void)trimmed(w.comments);
@@ -39,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     for (std::size_t off = 0; off + kNoteRecordSize <= size; off += kNoteRecordSize) {
         std::span<const uint8_t, kNoteRecordSize> rec(data + off, kNoteRecordSize);
-        check_same(encode(decode_note(rec)), data + off);
+        check_same(encode(decode_note(rec)),
+                   blank_texts<kNoteRecordSize>(data + off, kNoteTexts).data());
     }
     return 0;
 }

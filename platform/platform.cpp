@@ -10,11 +10,14 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -98,6 +101,23 @@ bool wildcard_match(std::string_view pattern, std::string_view name) {
 
 std::string errno_text(int e) {
     return std::strerror(e);
+}
+
+// Writes all of `data` at `offset`, going on after short writes and
+// interruptions; the one write loop of the files.
+bool write_all_at(int fd, std::span<const uint8_t> data, std::uint64_t offset, std::string& error) {
+    std::size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n =
+            ::pwrite(fd, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = n < 0 ? errno_text(errno) : "nothing could be written";
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 }  // namespace
@@ -218,11 +238,6 @@ bool RecordFile::open(std::string_view name, std::size_t length) {
     close();
     error_.clear();
     path_.clear();
-    length_ = length;
-    if (length == 0) {
-        error_ = "a record length of 0 bytes";
-        return false;
-    }
     std::optional<fs::path> p = resolve_file(name);
     if (!p) {
         SplitName s = split_drive(name);
@@ -230,17 +245,30 @@ bool RecordFile::open(std::string_view name, std::size_t length) {
                                     : "not a valid file name";
         return false;
     }
-    path_ = *p;
+    return open_path(*p, length, true);
+}
+
+bool RecordFile::open_path(const fs::path& path, std::size_t length, bool create) {
+    close();
+    error_.clear();
+    path_ = path;
+    length_ = length;
+    if (length == 0) {
+        error_ = "a record length of 0 bytes";
+        return false;
+    }
     // O_NONBLOCK keeps a FIFO from holding the open; such files are then
     // refused below.
-    int fd = ::open(p->c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+    const int make = create ? O_CREAT : 0;
+    int fd = ::open(path.c_str(), O_RDWR | make | O_CLOEXEC | O_NONBLOCK, 0666);
     int open_errno = fd < 0 ? errno : 0;
     if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-        fd = ::open(p->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd >= 0) read_only_ = true;
         // A file that could not be made in a read-only directory: the reason
         // is the refused write, not the missing file the retry then finds.
-        else if (errno != ENOENT) open_errno = errno;
+        else if (errno != ENOENT)
+            open_errno = errno;
     }
     if (fd < 0) {
         error_ = errno_text(open_errno);
@@ -260,23 +288,54 @@ bool RecordFile::open(std::string_view name, std::size_t length) {
     return true;
 }
 
-bool RecordFile::read(int record, std::span<uint8_t> out) {
-    std::memset(out.data(), 0, out.size());
+bool RecordFile::try_lock(Lock kind) {
+    if (fd_ < 0) {
+        error_ = "the file is not open";
+        return false;
+    }
+    const int op = (kind == Lock::exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+    for (;;) {
+        if (::flock(fd_, op) == 0) return true;
+        if (errno == EINTR) continue;
+        if (errno == EWOULDBLOCK) {
+            const std::string who = lock_holder(path_);
+            error_ = who.empty() ? "it is in use" : "it is in use by " + who;
+        } else {
+            error_ = errno_text(errno);
+        }
+        return false;
+    }
+}
+
+bool RecordFile::read(int record, std::span<uint8_t> out) const {
+    std::fill(out.begin(), out.end(), uint8_t{0});
     if (fd_ < 0 || record < 1) return false;
-    const off_t offset = static_cast<off_t>(record - 1) * static_cast<off_t>(length_);
+    const std::uint64_t offset = static_cast<std::uint64_t>(record - 1) * length_;
     const std::size_t want = std::min(out.size(), length_);
     std::size_t got = 0;
-    while (got < want) {
-        ssize_t n = ::pread(fd_, out.data() + got, want - got, offset + static_cast<off_t>(got));
+    read_at(offset, out.first(want), got);
+    return got == length_ && out.size() == length_;
+}
+
+bool RecordFile::read_at(std::uint64_t offset, std::span<uint8_t> out, std::size_t& got) const {
+    std::fill(out.begin(), out.end(), uint8_t{0});
+    got = 0;
+    if (fd_ < 0) {
+        error_ = "the file is not open";
+        return false;
+    }
+    while (got < out.size()) {
+        ssize_t n =
+            ::pread(fd_, out.data() + got, out.size() - got, static_cast<off_t>(offset + got));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             error_ = errno_text(errno);
-            break;
+            return false;
         }
         if (n == 0) break;  // the end of the file
         got += static_cast<std::size_t>(n);
     }
-    return got == length_ && out.size() == length_;
+    return true;
 }
 
 bool RecordFile::write(int record, std::span<const uint8_t> data) {
@@ -292,19 +351,8 @@ bool RecordFile::write(int record, std::span<const uint8_t> data) {
         error_ = "not a record of this file";
         return false;
     }
-    const off_t offset = static_cast<off_t>(record - 1) * static_cast<off_t>(length_);
-    std::size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::pwrite(fd_, data.data() + done, data.size() - done,
-                             offset + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error_ = n < 0 ? errno_text(errno) : "nothing could be written";
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+    const std::uint64_t offset = static_cast<std::uint64_t>(record - 1) * length_;
+    return write_all_at(fd_, data, offset, error_);
 }
 
 int RecordFile::read_records(int first, std::span<uint8_t> out) {
@@ -401,8 +449,9 @@ std::optional<std::vector<uint8_t>> read_file_bytes(std::string_view name) {
 
 bool write_file_bytes(std::string_view name, std::size_t offset, std::span<const uint8_t> data,
                       std::string* error) {
-    auto fail = [&](std::string why) {
-        if (error) *error = std::move(why);
+    std::string why;
+    auto fail = [&](std::string reason) {
+        if (error) *error = std::move(reason);
         return false;
     };
     std::optional<fs::path> p = resolve_file(name);
@@ -414,23 +463,103 @@ bool write_file_bytes(std::string_view name, std::size_t offset, std::span<const
         ::close(fd);
         return fail("not a plain file");
     }
-    std::size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n =
-            ::pwrite(fd, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            int e = errno;
-            ::close(fd);
-            return fail(n < 0 ? errno_text(e) : "nothing could be written");
-        }
-        done += static_cast<std::size_t>(n);
+    if (!write_all_at(fd, data, offset, why)) {
+        ::close(fd);
+        return fail(why);
     }
     if (::close(fd) != 0) return fail(errno_text(errno));
     return true;
 }
 
+bool replace_file_bytes(const fs::path& target, std::span<const uint8_t> data, bool replace,
+                        std::string& error) {
+    fs::path scratch = target;
+    scratch += ".wq-new";
+    int fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = errno_text(errno);
+        return false;
+    }
+    auto fail = [&](std::string why) {
+        error = std::move(why);
+        ::unlink(scratch.c_str());
+        return false;
+    };
+    if (!write_all_at(fd, data, 0, error)) {
+        ::close(fd);
+        return fail(error);
+    }
+    if (::fsync(fd) != 0) {
+        int e = errno;
+        ::close(fd);
+        return fail(errno_text(e));
+    }
+    if (::close(fd) != 0) return fail(errno_text(errno));
+    if (replace) {
+        if (::rename(scratch.c_str(), target.c_str()) != 0) return fail(errno_text(errno));
+        return true;
+    }
+    // A hard link never overwrites: a file made meanwhile under the name
+    // stays as it is and the call fails.
+    if (::link(scratch.c_str(), target.c_str()) != 0) return fail(errno_text(errno));
+    ::unlink(scratch.c_str());
+    return true;
+}
+
+std::string lock_holder(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return "";
+    // Lines such as "1: FLOCK  ADVISORY  WRITE 1234 08:01:56789 0 EOF"; the
+    // device is major:minor in hex, the inode in decimal.
+    char want[64];
+    std::snprintf(want, sizeof want, "%02x:%02x:%llu", major(st.st_dev), minor(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino));
+    std::FILE* f = std::fopen("/proc/locks", "re");
+    if (f == nullptr) return "";
+    std::string found;
+    char line[256];
+    while (found.empty() && std::fgets(line, sizeof line, f) != nullptr) {
+        char kind[16] = {}, node[64] = {};
+        long pid = 0;
+        if (std::sscanf(line, "%*[^:]: %15s %*s %*s %ld %63s", kind, &pid, node) != 3) continue;
+        if (std::strcmp(kind, "FLOCK") != 0 || std::strcmp(node, want) != 0 || pid <= 0) continue;
+        if (pid == static_cast<long>(::getpid())) {
+            found = "this program";
+            break;
+        }
+        found = "process " + std::to_string(pid);
+        std::FILE* c = std::fopen(("/proc/" + std::to_string(pid) + "/comm").c_str(), "re");
+        if (c != nullptr) {
+            char name[64] = {};
+            if (std::fgets(name, sizeof name, c) != nullptr) {
+                std::string n = name;
+                while (!n.empty() && (n.back() == '\n' || n.back() == ' ')) n.pop_back();
+                // The name comes from another program: only plain characters.
+                bool plain = !n.empty();
+                for (unsigned char ch : n) plain = plain && ch >= 32 && ch < 127;
+                if (plain) found += " (" + n + ")";
+            }
+            std::fclose(c);
+        }
+    }
+    std::fclose(f);
+    return found;
+}
+
 // ------------------------------------------------------------ date and shell
+
+std::string short_date(std::string_view date) {
+    const bool long_form = date.size() == 10 && date[2] == '-' && date[5] == '-';
+    if (long_form) return std::string(date.substr(0, 6)) + std::string(date.substr(8, 2));
+    return std::string(date.substr(0, 8));
+}
+
+void ignore_file_size_signal() {
+    struct sigaction sa {};
+    sa.sa_handler = SIG_IGN;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGXFSZ, &sa, nullptr);
+}
 
 std::string system_date() {
     std::time_t now = std::time(nullptr);

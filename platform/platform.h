@@ -54,13 +54,20 @@ class RecordFile {
     // Opens (creating when missing) `name` for records of `length` bytes.
     // Opens read-only when the file cannot be written. False on failure.
     bool open(std::string_view name, std::size_t length);
+    // The same for a path of the machine's own; `create` false refuses a
+    // missing file instead of making it.
+    bool open_path(const std::filesystem::path& path, std::size_t length, bool create);
     bool is_open() const { return fd_ >= 0; }
     bool read_only() const { return read_only_; }
     void close();
     // Reads record r into `out` (length bytes). A record lying past the end
     // of the file (wholly or partly) reads as zero bytes beyond the end;
     // returns false when any of it lay past the end.
-    bool read(int record, std::span<uint8_t> out);
+    bool read(int record, std::span<uint8_t> out) const;
+    // Reads up to out.size() bytes from byte `offset` in one call; what lies
+    // past the end of the file reads as zeros. `got` is the number of bytes
+    // the file held. False on a failed read (not at the end of the file).
+    bool read_at(std::uint64_t offset, std::span<uint8_t> out, std::size_t& got) const;
     // Writes record r; false on failure (read-only file, full disk...).
     bool write(int record, std::span<const uint8_t> data);
     // A run of consecutive records from `first` on, moved with one call
@@ -77,11 +84,20 @@ class RecordFile {
     const std::string& last_error() const { return error_; }
     const std::filesystem::path& path() const { return path_; }
 
+    // An advisory lock (flock) on the open file: shared for readers,
+    // exclusive for a writer, taken at once or not at all. Locks belong to
+    // the open file, so two opens of one file in one process also conflict;
+    // closing releases it. False when another open holds a conflicting lock
+    // (last_error() then names the holder where the system tells) or the
+    // file is not open.
+    enum class Lock { shared, exclusive };
+    bool try_lock(Lock kind);
+
   private:
     int fd_ = -1;
     std::size_t length_ = 0;
     bool read_only_ = false;
-    std::string error_;
+    mutable std::string error_;
     std::filesystem::path path_;
 };
 
@@ -91,9 +107,27 @@ std::optional<std::vector<uint8_t>> read_file_bytes(std::string_view name);
 // rest of the file as it is. False on failure with `error` set.
 bool write_file_bytes(std::string_view name, std::size_t offset, std::span<const uint8_t> data,
                       std::string* error = nullptr);
+// Writes `data` as the whole of `target`: first to a scratch file beside it,
+// flushed to the disk, then renamed over it, so that a failure leaves any
+// earlier file whole. With `replace` false an existing target is kept and
+// the call fails. False on failure with `error` set.
+bool replace_file_bytes(const std::filesystem::path& target, std::span<const uint8_t> data,
+                        bool replace, std::string& error);
+
+// Who holds a flock on the file at `path`, from /proc/locks: "process 1234
+// (wqbook)", or "" when the system does not tell.
+std::string lock_holder(const std::filesystem::path& path);
 
 // The local date as mm-dd-yyyy.
 std::string system_date();
+// A date mm-dd-yyyy as mm-dd-yy, the form the settings and books keep; any
+// other text is cut to its first eight characters.
+std::string short_date(std::string_view date);
+
+// A write beyond the file size limit then fails (EFBIG) and is reported as
+// any failed write, instead of the signal ending the program with a torn
+// record and the terminal left raw.
+void ignore_file_size_signal();
 
 // Runs the interactive shell ($SHELL, else /bin/sh; bash also takes "EXIT"
 // for exit) and waits for it. Returns its exit status, or -1 when it could

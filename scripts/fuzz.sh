@@ -14,9 +14,10 @@ CXX="${FUZZ_CXX:-clang++}"
 flags=(-std=c++20 -O1 -g -I. -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
        -fno-omit-frame-pointer)
 # The libraries under test, as the CMake targets list them.
-libs=(util/number.cpp platform/platform.cpp platform/printer.cpp settings/settings.cpp
-      book/records.cpp book/book.cpp)
-for f in $(sed -n 's/^ *\([a-z_]*\.cpp\).*/engine\/\1/p' engine/CMakeLists.txt); do libs+=("$f"); done
+libs=(util/number.cpp platform/platform.cpp platform/printer.cpp settings/settings.cpp)
+for dir in book engine; do
+    for f in $(sed -n "s/^ *\([a-z_]*\.cpp\).*/\1/p" "$dir/CMakeLists.txt"); do libs+=("$dir/$f"); done
+done
 
 # A seed book: a control record for 7980WY with a count of 3, one page with
 # a note link, and a notes file of one record.

@@ -84,24 +84,6 @@ std::string triplet_code(const SettingsRecord& s) {
     return text_of(s.chain_gri) + s.secondary1 + s.secondary2;
 }
 
-namespace {
-
-// The drive prefix and suffix as a file name uses them: a suffix of fewer
-// than three letters is stored blank-padded ("AB "), and DOS ignores those
-// trailing blanks in a name; a blank data drive means the current drive.
-std::string file_name(const SettingsRecord& s, const char* stem) {
-    return trimmed(s.data_drive) + stem + trimmed(s.book_suffix);
-}
-
-}  // namespace
-
-std::string book_file_name(const SettingsRecord& s) {
-    return file_name(s, "QZ50BOOK.");
-}
-std::string notes_file_name(const SettingsRecord& s) {
-    return file_name(s, "QZ50NOTE.");
-}
-
 bool read_settings(SettingsRecord& s) {
     std::optional<std::vector<uint8_t>> data = read_file_bytes(kSettingsFileName);
     if (!data) {

@@ -54,9 +54,6 @@ SettingsRecord decode_settings(std::span<const uint8_t> bytes);
 
 // The triplet code: chain_gri followed by the two letters ("7980WY").
 std::string triplet_code(const SettingsRecord& s);
-// data_drive + "QZ50BOOK." + suffix, and the same for the notes file.
-std::string book_file_name(const SettingsRecord& s);
-std::string notes_file_name(const SettingsRecord& s);
 
 // Reads QZ50CNFG.PMS of the current directory into `s`. False when the file
 // cannot be read (s then holds what could be read, zeros beyond).

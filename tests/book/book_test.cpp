@@ -9,8 +9,6 @@
 
 #include "engine/engine.h"
 #include "tests/platform/temp_dir.h"
-#include "ui/script_backend.h"
-#include "ui/toolkit.h"
 
 namespace wq {
 namespace {
@@ -23,7 +21,7 @@ struct Page {
 };
 
 class Books : public test::TempDirTest {
-protected:
+  protected:
     void SetUp() override {
         TempDirTest::SetUp();
         set_text(sh.settings.data_drive, "C:");
@@ -67,9 +65,7 @@ protected:
     }
     fs::path book_path() const { return dir() / "QZ50BOOK.TST"; }
 
-    ScriptBackend backend;  // no input: a wait for a key fails the test
-    Ui ui{backend};
-    Shared sh{ui};
+    Shared sh;  // no screen: the book layer needs none
 };
 
 TEST_F(Books, OpenBookLoadsTheControlRecordAndCopiesTripletAndCorrection) {
@@ -172,7 +168,7 @@ TEST_F(Books, PagesPastTheEndOfAShortBookReadBlank) {
 
 TEST_F(Books, PagesAreWrittenAtTheirRecordsAndRecordOneIsNeverAPage) {
     make_book(control(1), {});
-    ASSERT_TRUE(open_book(sh));
+    ASSERT_TRUE(open_book(sh, BookAccess::write));
     sh.waypoint = page({30.3, 80.3, "NEW PAGE"});
     ASSERT_TRUE(write_waypoint(sh, 2));
     sh.control.record_count = 2;
@@ -198,7 +194,7 @@ TEST_F(Books, PagesAreWrittenAtTheirRecordsAndRecordOneIsNeverAPage) {
 
 TEST_F(Books, NotesFileIsMadeWhenMissingAndNotesPastItsEndReadBlank) {
     make_book(control(1), {});
-    ASSERT_TRUE(open_book(sh));
+    ASSERT_TRUE(open_book(sh, BookAccess::write));
     std::string error;
     ASSERT_TRUE(open_notes(sh, &error)) << error;
     EXPECT_TRUE(fs::exists(dir() / "QZ50NOTE.TST"));
@@ -228,8 +224,8 @@ TEST_F(Books, FailedWritesAreReportedAndChangeNothing) {
     const std::vector<uint8_t> before = bytes_of(book_path());
     // A full disk.
     fs::create_symlink("/dev/full", dir() / "FULL.BIN");
-    ASSERT_TRUE(open_book(sh));
-    ASSERT_TRUE(sh.book_file.open("FULL.BIN", kBookRecordSize));
+    ASSERT_TRUE(open_book(sh, BookAccess::write));
+    ASSERT_TRUE(sh.book_file.records.open("FULL.BIN", kBookRecordSize));
     ASSERT_TRUE(sh.notes_file.open("FULL.BIN", kNoteRecordSize));
     EXPECT_FALSE(write_waypoint(sh, 3));
     EXPECT_FALSE(write_control_record(sh));
@@ -240,7 +236,7 @@ TEST_F(Books, FailedWritesAreReportedAndChangeNothing) {
     fs::permissions(book_path(),
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     EXPECT_TRUE(as_plain_user([this] {
-        if (!open_book(sh) || !sh.book_file.read_only()) return false;
+        if (!open_book(sh, BookAccess::write) || !sh.book_file.read_only()) return false;
         if (!read_waypoint(sh, 2) || trimmed(sh.waypoint.name) != "KEEP") return false;
         sh.waypoint = page({31, 81, "LOST"});
         sh.control.record_count = 3;
@@ -310,7 +306,7 @@ TEST_F(Books, CrossingReferenceIsTheMedianPositionOfThePagesInUse) {
 
 TEST_F(Books, StoringTheFirstPositionSetsTheReference) {
     make_book(control(1), {});
-    ASSERT_TRUE(open_book(sh));
+    ASSERT_TRUE(open_book(sh, BookAccess::write));
     EXPECT_FALSE(loran_reference_set());
     sh.waypoint = page({30.3, 80.3});
     ASSERT_TRUE(write_waypoint(sh, 2));

@@ -11,8 +11,6 @@
 #include "engine/engine.h"
 #include "engine/format.h"
 #include "tests/platform/temp_dir.h"
-#include "ui/script_backend.h"
-#include "ui/toolkit.h"
 
 namespace wq {
 namespace {
@@ -60,7 +58,7 @@ std::array<uint8_t, N> blanks() {
 }
 
 class Init : public test::TempDirTest {
-protected:
+  protected:
     fs::path out_dir() const { return dir() / "demo"; }
 };
 
@@ -98,9 +96,7 @@ TEST_F(Init, TheSampleBookOpensAndItsPagesRoundTripThroughTheEngine) {
     ASSERT_EQ(file.size() % 128, 0u);
     EXPECT_FALSE(fs::exists(out_dir() / "QZ50NOTE.DEM")) << "a book without notes has none";
 
-    ScriptBackend backend;  // no input: a wait for a key fails the test
-    Ui ui(backend);
-    Shared sh(ui);
+    Shared sh;
     ::setenv("WAVEQUILLBOOK_DRIVE_D", out_dir().c_str(), 1);
     set_text(sh.settings.data_drive, "D:");
     set_text(sh.settings.book_suffix, "DEM");

@@ -40,19 +40,60 @@ std::vector<uint8_t> vec(const std::array<uint8_t, N>& a) {
     return std::vector<uint8_t>(a.begin(), a.end());
 }
 
-TEST(RecordBytes, EveryByteImageComesBackUnchanged) {
+// The text fields of each record kind, as offset and length.
+struct Span {
+    std::size_t offset, length;
+};
+const std::vector<Span> kControlTexts = {{0, 8}, {8, 4}, {12, 1}, {13, 1}, {28, 8}};
+const std::vector<Span> kWaypointTexts = {{32, 20}, {52, 6}, {58, 5}, {69, 30}};
+const std::vector<Span> kNoteTexts = {{2, 254}};
+
+// `img` with every byte 0 inside a text field turned into a blank.
+std::vector<uint8_t> with_blank_texts(std::vector<uint8_t> img, const std::vector<Span>& texts) {
+    for (const Span& t : texts)
+        for (std::size_t i = t.offset; i < t.offset + t.length; ++i)
+            if (img[i] == 0) img[i] = ' ';
+    return img;
+}
+
+TEST(RecordBytes, EveryByteImageComesBackUnchangedButNulTextsAsBlanks) {
     // Distinctive bytes everywhere (reserved fields included), all ones
-    // (doubles that are NaN) and all zeros.
+    // (doubles that are NaN) and all zeros. A byte 0 in a text field (a
+    // zero-filled record) reads as a blank; every other byte, reserved and
+    // numeric zeros included, comes back as it was.
     const std::vector<std::vector<uint8_t>> book_images = {
         pattern(128, 7, 3), pattern(128, 13, 200), std::vector<uint8_t>(128, 0xFF),
-        std::vector<uint8_t>(128, 0)};
+        std::vector<uint8_t>(128, 0), pattern(128, 1, 0)};
     for (const auto& img : book_images) {
-        EXPECT_EQ(vec(encode(decode_control(fixed<128>(img)))), img) << "control " << int(img[1]);
-        EXPECT_EQ(vec(encode(decode_waypoint(fixed<128>(img)))), img) << "page " << int(img[1]);
+        EXPECT_EQ(vec(encode(decode_control(fixed<128>(img)))),
+                  with_blank_texts(img, kControlTexts))
+            << "control " << int(img[1]);
+        EXPECT_EQ(vec(encode(decode_waypoint(fixed<128>(img)))),
+                  with_blank_texts(img, kWaypointTexts))
+            << "page " << int(img[1]);
     }
-    for (const auto& img :
-         {pattern(256, 7, 3), pattern(256, 11, 250), std::vector<uint8_t>(256, 0xFF)})
-        EXPECT_EQ(vec(encode(decode_note(fixed<256>(img)))), img) << "note " << int(img[1]);
+    for (const auto& img : {pattern(256, 7, 3), pattern(256, 11, 250),
+                            std::vector<uint8_t>(256, 0xFF), std::vector<uint8_t>(256, 0)})
+        EXPECT_EQ(vec(encode(decode_note(fixed<256>(img)))), with_blank_texts(img, kNoteTexts))
+            << "note " << int(img[1]);
+}
+
+TEST(RecordBytes, AZeroFilledPageAndNoteReadAsBlankTexts) {
+    const std::vector<uint8_t> zeros(256, 0);
+    WaypointRecord w = decode_waypoint(fixed<128>(zeros));
+    EXPECT_EQ(text_of(w.name), std::string(20, ' '));
+    EXPECT_EQ(trimmed(w.name), "") << "an empty name, not twenty characters of NUL";
+    EXPECT_EQ(text_of(w.comments), std::string(30, ' '));
+    EXPECT_EQ(text_of(w.triplet_code), std::string(6, ' '));
+    EXPECT_EQ(std::string({w.flag1, w.flag2, w.flag3, w.flag4, w.flag5}), "     ");
+    EXPECT_EQ(w.latitude_dms, 0.0);
+    EXPECT_EQ(w.reserved_115[0], 0) << "reserved bytes are kept as they are";
+    NoteRecord n = decode_note(fixed<256>(zeros));
+    EXPECT_EQ(trimmed(n.text), "");
+    // A NUL in the middle of a name is a blank there too.
+    std::vector<uint8_t> b(128, ' ');
+    put(b, 32, std::string("AB\0CD", 5));
+    EXPECT_EQ(trimmed(decode_waypoint(fixed<128>(b)).name), "AB CD");
 }
 
 TEST(RecordBytes, ControlRecordFieldsAtTheirOffsets) {

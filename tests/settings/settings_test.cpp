@@ -111,21 +111,15 @@ TEST(SettingsRecordBytes, IntegersAreSixteenBitLittleEndian) {
     EXPECT_EQ(b[15], 0x12);
 }
 
-TEST(SettingsNames, TripletAndFileNames) {
+// The book and notes file names made from these fields are tested with the
+// book file (tests/book).
+TEST(SettingsNames, TripletCode) {
     SettingsRecord s = decode_settings(hand_written_image());
     EXPECT_EQ(triplet_code(s), "7980WY");
-    // A two-letter suffix is stored with a trailing blank that the name drops.
-    EXPECT_EQ(book_file_name(s), "D:QZ50BOOK.AB");
-    EXPECT_EQ(notes_file_name(s), "D:QZ50NOTE.AB");
-    set_text(s.book_suffix, "DEM");
-    set_text(s.data_drive, "C:");
-    EXPECT_EQ(book_file_name(s), "C:QZ50BOOK.DEM");
-    set_text(s.data_drive, "");
-    EXPECT_EQ(book_file_name(s), "QZ50BOOK.DEM") << "a blank drive is the current one";
 }
 
 class SettingsFile : public TempDirTest {
-protected:
+  protected:
     fs::path file() const { return dir() / kSettingsFileName; }
 };
 

@@ -7,18 +7,15 @@
 // Florida. Each page is stored as an entry by latitude and longitude would
 // store it: the position in both forms and the time differences the engine
 // computes for it.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "book/book_file.h"
 #include "book/records.h"
 #include "engine/engine.h"
 #include "engine/format.h"
@@ -58,12 +55,6 @@ const SamplePage kSamplePages[] = {
     {"ROCK PILE", 30.2000, 81.0500, 3, "SAMPLE PAGE - ATLANTIC SIDE"},
 };
 
-// mm-dd-yyyy -> mm-dd-yy, the form of SettingsRecord.start_date.
-std::string short_date(const std::string& date) {
-    if (date.size() != 10) return date.substr(0, 8);
-    return date.substr(0, 6) + date.substr(8, 2);
-}
-
 SettingsRecord first_settings(const std::string& start_date) {
     SettingsRecord s;  // zeros everywhere to begin with
     s.drive_letter_code = 'C';
@@ -87,29 +78,15 @@ SettingsRecord first_settings(const std::string& start_date) {
     return s;
 }
 
-std::vector<uint8_t> sample_book(const std::string& created) {
+// The sample pages, each with both position forms and the TDs the engine
+// gives for it.
+std::vector<WaypointRecord> sample_pages() {
     const std::string triplet = std::string(kSampleGri) + kSampleSecondary1 + kSampleSecondary2;
     int16_t mode = CALC_SET_TRIPLET;
     double a = 0, b = 0, c = 0, d = 0;
     loran_calc(mode, a, b, c, d, triplet);
 
-    BookControlRecord control;
-    set_text(control.marker, kBookMarker);
-    set_text(control.chain_code, kSampleGri);
-    control.secondary_1 = kSampleSecondary1;
-    control.secondary_2 = kSampleSecondary2;
-    control.record_count = static_cast<int16_t>(1 + std::size(kSamplePages));
-    control.reserved_16 = 0;
-    control.note_count = 0;
-    control.magnetic_correction = 0.0;
-    set_text(control.created, created);
-    control.reserved_36.fill(' ');
-
-    std::vector<uint8_t> bytes;
-    auto append = [&](const std::array<uint8_t, kBookRecordSize>& r) {
-        bytes.insert(bytes.end(), r.begin(), r.end());
-    };
-    append(encode(control));
+    std::vector<WaypointRecord> pages;
     int16_t memory = 1;
     for (const SamplePage& p : kSamplePages) {
         WaypointRecord w = blank_waypoint();
@@ -123,45 +100,9 @@ std::vector<uint8_t> sample_book(const std::string& created) {
         w.structure_type = p.structure_type;
         w.loran_memory = memory++;
         set_text(w.comments, p.comments);
-        append(encode(w));
+        pages.push_back(w);
     }
-    return bytes;
-}
-
-// Writes `bytes` as the whole of `target`: first to a scratch file beside
-// it, then renamed over it, so that a failure leaves any earlier file whole.
-bool write_whole_file(const fs::path& target, const std::vector<uint8_t>& bytes,
-                      std::string& error) {
-    fs::path scratch = target;
-    scratch += ".wqbook-new";
-    int fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = n < 0 ? std::strerror(errno) : "nothing could be written";
-            ::close(fd);
-            ::unlink(scratch.c_str());
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        error = std::strerror(errno);
-        ::unlink(scratch.c_str());
-        return false;
-    }
-    if (::rename(scratch.c_str(), target.c_str()) != 0) {
-        error = std::strerror(errno);
-        ::unlink(scratch.c_str());
-        return false;
-    }
-    return true;
+    return pages;
 }
 
 // Makes `dir` the current directory until the end of the scope, and then
@@ -227,20 +168,28 @@ int run_init(const InitArgs& opt, std::ostream& out, std::ostream& err) {
     }
 
     const std::string today = short_date(system_date());
-    const std::string book_name = std::string("QZ50BOOK.") + kSampleSuffix;
+    const SettingsRecord settings = first_settings(today);
+    const std::string book_name = book_file_name(kSampleSuffix);
+    const std::array<uint8_t, kSettingsSize> settings_bytes = encode(settings);
+    const std::vector<WaypointRecord> pages = sample_pages();
     struct Output {
-        const char* name;
+        std::string name;
         std::string label;
-        std::vector<uint8_t> bytes;
+        // Writes the file whole over `target` (or beside it first).
+        std::function<bool(const fs::path& target, std::string& error)> write;
     };
-    std::array<uint8_t, kSettingsSize> settings = encode(first_settings(today));
-    Output outputs[] = {
+    const Output outputs[] = {
         {kSettingsFileName, "settings: data drive C:, printer LPT1:, book DEM (7980WY)",
-         std::vector<uint8_t>(settings.begin(), settings.end())},
-        {nullptr, "sample book 7980WY, " + std::to_string(std::size(kSamplePages)) + " pages",
-         sample_book(today)},
+         [&](const fs::path& target, std::string& error) {
+             return replace_file_bytes(target, settings_bytes, true, error);
+         }},
+        {book_name, "sample book 7980WY, " + std::to_string(pages.size()) + " pages",
+         [&](const fs::path& target, std::string& error) {
+             // The settings hold the sample book's chain, letters and date.
+             return create_book_file(target.string(), new_control_record(settings), pages, true,
+                                     error);
+         }},
     };
-    outputs[1].name = book_name.c_str();
 
     int written = 0, kept = 0;
     for (const Output& file : outputs) {
@@ -256,7 +205,7 @@ int run_init(const InitArgs& opt, std::ostream& out, std::ostream& err) {
             continue;
         }
         std::string error;
-        if (!write_whole_file(*target, file.bytes, error)) {
+        if (!file.write(fs::absolute(*target), error)) {
             err << "wqbook init: cannot write " << shown.string() << ": " << error << "\n";
             return 1;
         }

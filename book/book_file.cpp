@@ -1,0 +1,326 @@
+// The book file as a value: opening it under its lock, reading its pages in
+// one pass, writing them in the safe order, making a new book whole.
+//
+// Damaged files are read, never trusted to be whole: a record that lies past
+// the end of its file, wholly or in part, reads as a blank record with what
+// bytes the file does hold laid over it, so a truncated book shows its last
+// pages blank instead of stopping the program.
+#include "book/book_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace wq {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Where a book name points: a program file name through the drives, or a
+// path of the machine as it stands.
+std::optional<fs::path> book_path(const std::string& name) {
+    if (name.find('/') != std::string::npos) return fs::path(name);
+    return resolve_file(name);
+}
+
+// The name messages show: the file name without drive or directory.
+std::string shown_name(const std::string& name) {
+    if (name.find('/') != std::string::npos) return fs::path(name).filename().string();
+    if (name.size() >= 2 && name[1] == ':') return name.substr(2);
+    return name;
+}
+
+std::array<uint8_t, kBookRecordSize> blank_page_bytes() {
+    return encode(blank_waypoint());
+}
+
+bool refuse_unwritable(BookFile& book, std::string& error) {
+    if (book.writable()) return true;
+    if (!book.is_open())
+        error = "the book is not open";
+    else if (book.count_damaged)
+        error = "its record count is damaged; it is open for reading only";
+    else if (book.access != BookAccess::write)
+        error = "it is open for reading only";
+    else
+        error = "the file is read-only";
+    book.error = error;
+    return false;
+}
+
+bool has_position(const WaypointRecord& w) {
+    return w.latitude_dms != 0.0 && std::isfinite(w.latitude_dms) &&
+           std::isfinite(w.longitude_dms) && std::fabs(w.latitude_dms) <= 90.0 &&
+           std::fabs(w.longitude_dms) <= 180.0;
+}
+
+double lower_median(std::vector<double>& v) {
+    auto mid = v.begin() + static_cast<std::ptrdiff_t>((v.size() - 1) / 2);
+    std::nth_element(v.begin(), mid, v.end());
+    return *mid;
+}
+
+}  // namespace
+
+std::string book_file_name(std::string_view suffix, std::string_view drive) {
+    return rtrim(drive) + std::string(kBookStem) + rtrim(suffix);
+}
+
+std::string notes_file_name(std::string_view suffix, std::string_view drive) {
+    return rtrim(drive) + std::string(kNotesStem) + rtrim(suffix);
+}
+
+std::string book_file_name(const SettingsRecord& s) {
+    return book_file_name(text_of(s.book_suffix), text_of(s.data_drive));
+}
+
+std::string notes_file_name(const SettingsRecord& s) {
+    return notes_file_name(text_of(s.book_suffix), text_of(s.data_drive));
+}
+
+BookControlRecord new_control_record(const SettingsRecord& s) {
+    BookControlRecord c;
+    set_text(c.marker, kBookMarker);
+    c.chain_code = s.chain_gri;
+    c.secondary_1 = s.secondary1;
+    c.secondary_2 = s.secondary2;
+    c.record_count = 1;
+    c.reserved_16 = 0;
+    c.note_count = 0;
+    c.magnetic_correction = s.magnetic_correction / 100.0;
+    c.created = s.start_date;
+    c.reserved_36.fill(' ');
+    return c;
+}
+
+bool open_book_file(const std::string& path, BookAccess access, BookFile& book,
+                    std::string& error) {
+    book.close();
+    book.access = access;
+    book.name = shown_name(path);
+    book.count_damaged = false;
+    book.pages_in_file = 0;
+    book.holder.clear();
+    auto fail = [&](BookOpenFailure why, std::string text) {
+        book.close();
+        book.failure = why;
+        book.error = text;
+        error = std::move(text);
+        return false;
+    };
+    std::optional<fs::path> where = book_path(path);
+    // A book that has gone (deleted from the shell, a drive mapping changed)
+    // is not made again empty.
+    if (!where)
+        return fail(BookOpenFailure::unreachable, "The book file " + path + " cannot be reached.");
+    std::error_code ec;
+    if (!fs::exists(*where, ec))
+        return fail(BookOpenFailure::missing, "The book file " + path + " cannot be found.");
+    if (!book.records.open_path(*where, kBookRecordSize, false))
+        return fail(BookOpenFailure::cannot_open,
+                    "The book file " + path + " cannot be opened: " + book.records.last_error());
+    const auto kind =
+        access == BookAccess::write ? RecordFile::Lock::exclusive : RecordFile::Lock::shared;
+    if (!book.records.try_lock(kind)) {
+        book.holder = lock_holder(*where);
+        return fail(BookOpenFailure::in_use,
+                    book.name + " is in use by another Wavequillbook" +
+                        (book.holder.empty() ? std::string() : " (" + book.holder + ")") +
+                        "; try again when it is done.");
+    }
+    // Read under the lock: no other program changes the count while it is
+    // held, so every count written later comes from this one read.
+    const std::uint64_t size = book.records.file_size();
+    // Without a whole control record there is no triplet to set the engine
+    // up with; that is a damaged file, not a book the engine cannot serve.
+    if (size < kBookRecordSize)
+        return fail(BookOpenFailure::damaged,
+                    "The book file " + path + " is damaged: it holds no control record.");
+    std::array<uint8_t, kBookRecordSize> bytes{};
+    book.records.read(1, bytes);
+    book.control = decode_control(bytes);
+    const std::uint64_t after = size - kBookRecordSize;
+    book.pages_in_file = static_cast<int>(
+        std::min<std::uint64_t>((after + kBookRecordSize - 1) / kBookRecordSize, 0x7FFFFFFF));
+    if (book.control.record_count < 1) {
+        book.count_damaged = book.pages_in_file > 0;
+        book.control.record_count = 1;
+    }
+    book.failure = BookOpenFailure::none;
+    book.error.clear();
+    return true;
+}
+
+bool create_book_file(const std::string& path, const BookControlRecord& control,
+                      std::span<const WaypointRecord> pages, bool replace, std::string& error) {
+    if (pages.size() + 1 > static_cast<std::size_t>(kMaxBookRecords)) {
+        error = "a book holds at most " + std::to_string(kMaxBookRecords - 1) + " pages";
+        return false;
+    }
+    std::optional<fs::path> where = book_path(path);
+    if (!where) {
+        error = "not a valid file name or drive";
+        return false;
+    }
+    BookControlRecord first = control;
+    first.record_count = static_cast<int16_t>(pages.size() + 1);
+    std::vector<uint8_t> image;
+    image.reserve((pages.size() + 1) * kBookRecordSize);
+    auto add = [&](const std::array<uint8_t, kBookRecordSize>& r) {
+        image.insert(image.end(), r.begin(), r.end());
+    };
+    add(encode(first));
+    for (const WaypointRecord& w : pages) add(encode(w));
+
+    // The book being replaced must not be open in another program: its
+    // pages would go on being written to the file that is replaced. The lock
+    // is held until the new file stands in its place.
+    BookFile old;
+    std::error_code ec;
+    if (replace && fs::exists(*where, ec) &&
+        old.records.open_path(*where, kBookRecordSize, false) &&
+        !old.records.try_lock(RecordFile::Lock::exclusive)) {
+        const std::string who = lock_holder(*where);
+        error = shown_name(path) + " is in use by another Wavequillbook" +
+                (who.empty() ? std::string() : " (" + who + ")") + "; try again when it is done.";
+        return false;
+    }
+    return replace_file_bytes(*where, image, replace, error);
+}
+
+int page_count(const BookFile& book) {
+    return std::max(0, book.control.record_count - 1);
+}
+
+bool read_record_over(const RecordFile& file, int record, std::span<uint8_t> bytes) {
+    if (!file.is_open() || record < 1) return false;
+    std::vector<uint8_t> got(bytes.size());
+    std::size_t held = 0;
+    file.read_at(static_cast<std::uint64_t>(record - 1) * bytes.size(), got, held);
+    std::copy_n(got.begin(), held, bytes.begin());
+    return held == bytes.size();
+}
+
+bool read_page(const BookFile& book, int page, WaypointRecord& out) {
+    std::array<uint8_t, kBookRecordSize> bytes = blank_page_bytes();
+    const bool whole =
+        page >= 1 && page < kMaxBookRecords && read_record_over(book.records, page + 1, bytes);
+    out = decode_waypoint(bytes);
+    return whole;
+}
+
+bool read_all_pages(const BookFile& book, std::vector<WaypointRecord>& pages, std::string& error) {
+    pages.clear();
+    const std::size_t n = static_cast<std::size_t>(page_count(book));
+    if (n == 0) return true;
+    // One read of what the file holds of the pages in use; a count beyond
+    // the end of the file asks for no more than is there.
+    const std::uint64_t size = book.records.file_size();
+    const std::uint64_t after = size > kBookRecordSize ? size - kBookRecordSize : 0;
+    const std::size_t held = static_cast<std::size_t>(
+        std::min<std::uint64_t>(n, (after + kBookRecordSize - 1) / kBookRecordSize));
+    std::vector<uint8_t> bytes(held * kBookRecordSize);
+    std::size_t got = 0;
+    if (!book.records.read_at(kBookRecordSize, bytes, got)) {
+        error = "The book file " + book.name + " cannot be read: " + book.records.last_error();
+        return false;
+    }
+    pages.reserve(n);
+    const std::array<uint8_t, kBookRecordSize> blank = blank_page_bytes();
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t start = i * kBookRecordSize;
+        if (start + kBookRecordSize <= got) {
+            pages.push_back(decode_waypoint(
+                std::span<const uint8_t, kBookRecordSize>(bytes.data() + start, kBookRecordSize)));
+        } else if (start < got) {
+            // The cut-off last record: its bytes over a blank page.
+            std::array<uint8_t, kBookRecordSize> cut = blank;
+            std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(start),
+                      bytes.begin() + static_cast<std::ptrdiff_t>(got), cut.begin());
+            pages.push_back(decode_waypoint(cut));
+        } else {
+            // Past the end of the file every page is the same blank one.
+            pages.resize(n, blank_waypoint());
+            break;
+        }
+    }
+    return true;
+}
+
+bool write_record_filling_gap(RecordFile& file, int record, std::span<const uint8_t> bytes,
+                              std::span<const uint8_t> blank, std::string& error) {
+    std::vector<uint8_t> between(blank.begin(), blank.end());
+    for (int r = std::max(1, file.records_in_file() + 1); r < record; ++r) {
+        std::copy(blank.begin(), blank.end(), between.begin());
+        read_record_over(file, r, between);
+        if (!file.write(r, between)) {
+            error = file.last_error();
+            return false;
+        }
+    }
+    if (!file.write(record, bytes)) {
+        error = file.last_error();
+        return false;
+    }
+    return true;
+}
+
+bool write_page(BookFile& book, int page, const WaypointRecord& w, std::string& error) {
+    if (!refuse_unwritable(book, error)) return false;
+    // Record 1 is the control record; the 16-bit count bounds the rest.
+    if (page < 1 || page > page_count(book) + 1 || page + 1 > kMaxBookRecords) {
+        error = book.error = "page " + std::to_string(page) + " is not a page of this book";
+        return false;
+    }
+    const std::array<uint8_t, kBookRecordSize> blank = blank_page_bytes();
+    if (!write_record_filling_gap(book.records, page + 1, encode(w), blank, error)) {
+        book.error = error;
+        return false;
+    }
+    return true;
+}
+
+bool append_page(BookFile& book, const WaypointRecord& w, std::string& error) {
+    if (!refuse_unwritable(book, error)) return false;
+    if (book.control.record_count >= kMaxBookRecords) {
+        error = book.error =
+            "the book is full: it holds " + std::to_string(kMaxBookRecords - 1) + " pages";
+        return false;
+    }
+    const int page = page_count(book) + 1;
+    if (!write_page(book, page, w, error)) return false;
+    book.control.record_count = static_cast<int16_t>(page + 1);
+    if (!write_control(book, error)) {
+        book.control.record_count = static_cast<int16_t>(page);
+        return false;
+    }
+    return true;
+}
+
+bool write_control(BookFile& book, std::string& error) {
+    if (!refuse_unwritable(book, error)) return false;
+    if (!book.records.write(1, encode(book.control))) {
+        error = book.error = book.records.last_error();
+        return false;
+    }
+    return true;
+}
+
+bool median_position(std::span<const WaypointRecord> pages, double& latitude_dms,
+                     double& longitude_dms) {
+    std::vector<double> latitudes, longitudes;
+    latitudes.reserve(pages.size());
+    longitudes.reserve(pages.size());
+    for (const WaypointRecord& w : pages) {
+        if (!has_position(w)) continue;
+        latitudes.push_back(w.latitude_dms);
+        longitudes.push_back(w.longitude_dms);
+    }
+    if (latitudes.empty()) return false;
+    latitude_dms = lower_median(latitudes);
+    longitude_dms = lower_median(longitudes);
+    return true;
+}
+
+}  // namespace wq
