@@ -356,24 +356,13 @@ bool RecordFile::write(int record, std::span<const uint8_t> data) {
 }
 
 int RecordFile::read_records(int first, std::span<uint8_t> out) {
-    std::memset(out.data(), 0, out.size());
+    std::fill(out.begin(), out.end(), uint8_t{0});
     if (fd_ < 0 || first < 1 || length_ == 0 || out.size() % length_ != 0) {
         error_ = fd_ < 0 ? "the file is not open" : "not a run of records of this file";
         return -1;
     }
-    const off_t offset = static_cast<off_t>(first - 1) * static_cast<off_t>(length_);
     std::size_t got = 0;
-    while (got < out.size()) {
-        ssize_t n =
-            ::pread(fd_, out.data() + got, out.size() - got, offset + static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            error_ = errno_text(errno);
-            return -1;
-        }
-        if (n == 0) break;  // the end of the file
-        got += static_cast<std::size_t>(n);
-    }
+    if (!read_at(static_cast<std::uint64_t>(first - 1) * length_, out, got)) return -1;
     return static_cast<int>(got / length_);
 }
 
@@ -390,19 +379,7 @@ bool RecordFile::write_records(int first, std::span<const uint8_t> data) {
         error_ = "not a run of records of this file";
         return false;
     }
-    const off_t offset = static_cast<off_t>(first - 1) * static_cast<off_t>(length_);
-    std::size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::pwrite(fd_, data.data() + done, data.size() - done,
-                             offset + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error_ = n < 0 ? errno_text(errno) : "nothing could be written";
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+    return write_all_at(fd_, data, static_cast<std::uint64_t>(first - 1) * length_, error_);
 }
 
 std::uint64_t RecordFile::file_size() const {

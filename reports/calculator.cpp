@@ -253,7 +253,7 @@ struct Calculator {
 
 void heading_distance_calculator(Shared& sh) {
     Ui& ui = sh.ui();
-    if (!open_current_book(sh, false)) return;
+    if (!open_current_book(sh, BookAccess::read, false)) return;
     if (sh.settings.expert_mode == 1) {
         const int answer =
             alert_box(ui, 3,

@@ -270,7 +270,7 @@ VicinityOutcome vicinity_report(Shared& sh, int centre_record, int mode, Printou
 
     for (int first = 2; first <= count && !escaped; first += kChunkRecords) {
         const int n = std::min(kChunkRecords, count - first + 1);
-        const int whole = sh.book_file.read_records(
+        const int whole = sh.book_file.records.read_records(
             first, std::span<uint8_t>(pages.data(), static_cast<std::size_t>(n) * kBookRecordSize));
         const int run_start = next_scratch;
         std::size_t filled = 0;
@@ -372,7 +372,7 @@ void paper_prompt(Shared& sh, int& answer) {
 void show_vicinity(Shared& sh) {
     Ui& ui = sh.ui();
     SettingsRecord& st = sh.settings;
-    if (!open_current_book(sh, false)) return;
+    if (!open_current_book(sh, BookAccess::read, false)) return;
     // The notes are for the sheet only; a notes file that cannot be opened
     // (a read-only directory without one) leaves the notes blank.
     open_notes(sh);
