@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include <string>
+#include <string_view>
 
 #include "app/commands.h"
 #include "dialogs/dialogs.h"
@@ -18,6 +19,9 @@ namespace {
 constexpr int kTitleWindow = 1;
 constexpr int kHintWindow = 2;
 
+// The hint box's second line: how a terminal's keyboard opens the menu bar.
+constexpr std::string_view kEscapeHint = "Or press Esc: it opens the menu bar as <ALT> does.";
+
 // The character of the desktop pattern (a capital omega in the PC set).
 constexpr uint8_t kDesktopChar = 234;
 
@@ -33,6 +37,9 @@ void show_hint_box(Shared& sh) {
     open_dialog_window(sh, kHintWindow, 20, 15, 22, 65, false, "");
     window_locate(sh.ui(), 2, 2);
     window_print(sh.ui(), 4, "Press <ALT> key or click mouse on menu to begin.");
+    // A terminal never sends Alt alone; Escape on the desktop stands in.
+    window_locate(sh.ui(), 3, 2);
+    window_print(sh.ui(), 4, kEscapeHint);
 }
 
 void show_awaiting_box(Shared& sh) {
@@ -213,7 +220,9 @@ int main_loop(Shared& sh, const AppHooks& hooks) {
     while (quit_flag == 0) {
         // The backend's poll rests briefly when no key is ready, so this
         // loop does not keep a processor busy.
-        menu_inkey(ui);
+        // Escape on the desktop opens the menu bar, as the lone Alt that a
+        // terminal never sends would; in a dialog it keeps its own meaning.
+        if (menu_inkey(ui) == "\x1b") menu_open_bar(ui);
         while (menu_check(ui, 2) != 0) dispatch_command(sh, quit_flag, hooks);
     }
 

@@ -125,9 +125,22 @@ void put_entry_text(Ui& ui, int row, int col, const std::string& text, int width
     }
 }
 
+// The colours the bar and its drop-downs are drawn in. A scheme whose cursor
+// colours equal the menu colours would leave the entry under the cursor
+// looking like every other; it is then shown in reverse video. The colours
+// given to menu_colours stay as they were given.
+MenuColours shown_colours(const MenuColours& given) {
+    MenuColours c = given;
+    if ((c.cursor_fore & 15) == (c.fore & 15) && (c.cursor_back & 7) == (c.back & 7)) {
+        c.cursor_fore = c.back & 7;
+        c.cursor_back = c.fore & 7;
+    }
+    return c;
+}
+
 void draw_title(Ui& ui, const MenuState& s, int m, bool cursor) {
     const MenuEntry& t = s.menus[m][0];
-    const MenuColours& c = s.colours;
+    const MenuColours c = shown_colours(s.colours);
     int col = s.title_col[m];
     int w = text_width(t);
     if (cursor) {
@@ -145,7 +158,7 @@ void draw_title(Ui& ui, const MenuState& s, int m, bool cursor) {
 void draw_dropdown(Ui& ui, const MenuState& s, int m, int cursor_item) {
     MenuBox box = dropdown_box(s, m);
     if (box.empty()) return;
-    const MenuColours& c = s.colours;
+    const MenuColours c = shown_colours(s.colours);
     ui.screen.box(Rect{box.row1, box.col1, box.row2, box.col2}, kSingleBox, c.fore, c.back, false);
     int text_col = box.col1 + 2;
     int text_room = box.col2 - 1 - text_col;  // leaves the trailing blank
@@ -471,6 +484,16 @@ bool menu_take_event(Ui& ui, const Event& e) {
                 return true;
             }
         }
+    }
+    return false;
+}
+
+bool menu_open_bar(Ui& ui) {
+    MenuState& s = state(ui);
+    for (int m = 1; m <= kMenuCount; ++m) {
+        if (!title_open_able(s, m)) continue;
+        run_interaction(ui, m);
+        return true;
     }
     return false;
 }

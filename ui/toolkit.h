@@ -174,6 +174,11 @@ int menu_check(Ui& ui, int what);
 // or a click on row 1 (which run the drop-down interaction). Returns true when
 // the menu bar consumed the event. window_do uses this for its event 20.
 bool menu_take_event(Ui& ui, const Event& e);
+// Opens the first title that can be opened and runs the drop-down
+// interaction as Alt+letter does (Left and Right move between the titles,
+// Escape closes). False when no title can be opened. For the keyboards of
+// terminals, which never report a lone Alt.
+bool menu_open_bar(Ui& ui);
 
 // ---- Screen blocks, boxes, mouse -----------------------------------------
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "book/records.h"
@@ -431,6 +432,63 @@ TEST_F(AppTest, AShortSuffixNamesItsBookWithTheTrailingBlank) {
     write_settings_file(s);
     ASSERT_TRUE(run(""));
     EXPECT_TRUE(on_screen(" The default data file C:QZ50BOOK.AB  is not present"));
+}
+
+// A terminal never sends a lone Alt, and some no Alt+letter at all: Escape
+// on the desktop opens the menu bar, and the hint box says so.
+TEST_F(AppTest, EscapeOnTheDesktopOpensTheMenuBar) {
+    struct Case {
+        std::string script;
+        std::string shown;   // on screen when the script has run out
+        std::string hidden;  // not on screen then
+    };
+    const Case cases[] = {
+        {"{Esc}", "Edit a Waypoint", "Ptr Port"},
+        {"{Esc}{Right}", "Ptr Port", "Edit a Waypoint"},
+        {"{Esc}{Left}{Enter}", "About the Wavequillbook", "Using Quick Keys"},
+        {"{Esc}{Right}{Esc}", "Version 5.0", "Ptr Port"},  // closed, nothing ran
+        {"{A-H}Q{Enter}{Esc}{Down}{Enter}", "ADD NEW DATA RECORD", "QUICK KEYS"},
+    };
+    for (const Case& c : cases) {
+        write_settings_file(testing::sample_settings(1));
+        write_empty_book(dir_ / "QZ50BOOK.DEM");
+        ASSERT_TRUE(run(c.script)) << c.script;
+        EXPECT_TRUE(on_screen(c.shown)) << c.script << "\n" << screen().dump();
+        EXPECT_FALSE(on_screen(c.hidden)) << c.script << "\n" << screen().dump();
+    }
+    // The hint box's second row tells how; without the hint box it is not shown.
+    const std::string hint = "Or press Esc: it opens the menu bar as <ALT> does.";
+    ASSERT_TRUE(run(""));
+    EXPECT_EQ(find_row(hint), 22);
+    EXPECT_EQ(screen().get(23, 14).ch, testing::kBottomLeft) << "the hint stays inside its box";
+    EXPECT_EQ(screen().get(22, 14).ch, 179);
+    write_settings_file(testing::sample_settings(2));
+    ASSERT_TRUE(run(""));
+    EXPECT_FALSE(on_screen(hint));
+}
+
+// The colour scheme's cursor colours equal its menu colours; the entry under
+// the cursor is still told apart, in both schemes, and the scheme's colours
+// stay as they are.
+TEST_F(AppTest, MenuCursorIsToldApartInBothSchemes) {
+    for (const int16_t monochrome : {0, -1}) {
+        SettingsRecord s = testing::sample_settings(2);
+        s.monochrome = monochrome;
+        write_settings_file(s);
+        make_book();
+        ASSERT_TRUE(run("{A-R}{Down}"));  // the cursor on "Add a Waypoint", row 4
+        const ColourScheme scheme = monochrome ? monochrome_values() : colour_values();
+        EXPECT_EQ(sh_->colours, scheme) << monochrome;
+        auto look = [&](int row, int col) {
+            return std::make_pair(screen().fore(row, col), screen().back(row, col));
+        };
+        EXPECT_EQ(look(5, 5), std::make_pair(scheme.menu_fore, scheme.menu_back)) << monochrome;
+        EXPECT_NE(look(4, 5), look(5, 5)) << monochrome << ": the cursor item";
+        EXPECT_NE(look(1, 3), look(1, 8)) << monochrome << ": the open title";
+        if (monochrome != 0) {
+            EXPECT_EQ(look(4, 5), std::make_pair(scheme.menu_cursor_fore, scheme.menu_cursor_back));
+        }
+    }
 }
 
 // ---- Colour, monochrome, expert ------------------------------------------------

@@ -30,7 +30,7 @@ const HelpCase kCases[] = {
     {"mouse", help_mouse, 7, 9, 19, 69, 11, 1, "                      Using the Mouse",
      "  left button and the item will be selected."},
     {"access keys", help_access_keys, 7, 9, 20, 71, 12, 3, "                         Access Keys",
-     " key again to cancel."},
+     " A terminal sends no lone Alt: press Esc to open the menu bar."},
     {"quick keys", help_quick_keys, 7, 10, 19, 69, 10, 2, "                         QUICK KEYS",
      " the Quick key that exits the Wavequillbook."},
 };

@@ -448,6 +448,73 @@ TEST_F(MenuTest, StatesAreStoredAndEmptyEntriesStayOffTheBar) {
     EXPECT_EQ(take(), (Choice{3, 1}));
 }
 
+// Cursor colours equal to the menu colours would hide the cursor: the entry
+// under it is then shown in reverse video; other cursor colours are used as
+// given, and what menu_colours was given is kept.
+TEST_F(MenuTest, CursorEntryIsAlwaysToldApart) {
+    struct Case {
+        int fore, back, cursor_fore, cursor_back;
+        int shown_fore, shown_back;  // the cursor entry's text
+    };
+    const Case cases[] = {
+        {0, 3, 0, 3, 3, 0},    // equal: reverse video
+        {15, 1, 15, 1, 1, 7},  // a bright foreground turns into a background of 8 colours
+        {0, 7, 7, 0, 7, 0},    // distinct: as given
+        {0, 3, 0, 2, 0, 2},    // another background alone tells it apart
+    };
+    for (const Case& c : cases) {
+        menu_system_start(ui);
+        menu_colours(ui, c.fore, c.back, 14, 8, c.cursor_fore, c.cursor_back, 14);
+        build_table();
+        run("{A-R}{Down}{Esc}");  // shown: the screen as Escape was read
+        const std::string what =
+            "menu " + std::to_string(c.fore) + " on " + std::to_string(c.back) + ", cursor " +
+            std::to_string(c.cursor_fore) + " on " + std::to_string(c.cursor_back);
+        const Screen& s = shown();
+        // Row 4 holds the cursor ("Add a Waypoint"), rows 3 and 5 do not.
+        EXPECT_EQ(s.fore(4, 5), c.shown_fore) << what;
+        EXPECT_EQ(s.back(4, 5), c.shown_back) << what;
+        for (int row : {3, 5}) {
+            EXPECT_EQ(s.fore(row, 5), c.fore) << what << " row " << row;
+            EXPECT_EQ(s.back(row, 5), c.back) << what << " row " << row;
+        }
+        // The open title on row 1 likewise.
+        EXPECT_EQ(s.back(1, 3), c.shown_back) << what;
+        EXPECT_EQ(s.fore(1, 3), c.shown_fore) << what;
+        EXPECT_EQ(ui.menus->colours.cursor_fore, c.cursor_fore) << what;
+        EXPECT_EQ(ui.menus->colours.cursor_back, c.cursor_back) << what;
+    }
+}
+
+// Escape on the desktop stands in for the lone Alt that terminals never
+// send: the first title opens, Left and Right move, Escape closes.
+TEST_F(MenuTest, OpenBarRunsTheInteractionFromTheFirstTitle) {
+    build_table();
+    const Screen before = ui.screen;
+    struct Case {
+        std::string keys;
+        Choice chosen;
+    };
+    const Case cases[] = {
+        {"{Enter}", {1, 1}}, {"{Right}{Enter}", {2, 1}}, {"{Left}{Down}{Enter}", {4, 2}},
+        {"{Esc}", {}},       {"{Right}{Esc}", {}},
+    };
+    for (const Case& c : cases) {
+        backend.feed(c.keys);
+        EXPECT_TRUE(menu_open_bar(ui)) << c.keys;
+        EXPECT_EQ(backend.remaining(), 0u) << c.keys;
+        EXPECT_EQ(take(), c.chosen) << c.keys;
+        EXPECT_TRUE(ui.screen == before) << c.keys << ": what the menu covered is back";
+    }
+    // With Run disabled the next title opens; with none, nothing does.
+    menu_set_state(ui, 1, 0, 0);
+    backend.feed("{Enter}");
+    EXPECT_TRUE(menu_open_bar(ui));
+    EXPECT_EQ(take(), (Choice{2, 1}));
+    for (int m = 1; m <= 4; ++m) menu_set_state(ui, m, 0, 0);
+    EXPECT_FALSE(menu_open_bar(ui));
+}
+
 // ---- The command table and the menu bar --------------------------------------
 
 // Every row of the command table is on the menu bar as written, and nothing
