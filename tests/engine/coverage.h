@@ -113,9 +113,7 @@ struct Cell {
 // `chain`'s and whose TD limits are those of the chain's index and `pair`.
 inline void for_each_cell(const Triplet& t, const OfferedChain& chain, const std::string& pair,
                           const std::function<void(const Cell&)>& visit) {
-    const ChainEntry* row = nullptr;
-    for (const ChainEntry& r : kChainTable)
-        if (r.code == chain.gri) row = &r;
+    const ChainEntry* row = find_chain(chain.gri);
     if (row == nullptr) return;
     const GeoPoint master = geo_point(row->master_latitude, row->master_longitude);
     for (int la = -89; la <= 88; ++la) {
