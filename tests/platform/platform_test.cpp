@@ -336,6 +336,16 @@ TEST_F(Platform, SystemDateIsMonthDayYear) {
     EXPECT_GE(year, 2020) << d;
 }
 
+TEST(Dates, ShortDateKeepsTwoDigitsOfTheYear) {
+    // The settings and books keep mm-dd-yy; anything else is cut to eight.
+    const std::pair<std::string, std::string> cases[] = {
+        {"12-23-2026", "12-23-26"},  {"01-01-1980", "01-01-80"}, {"12-23-26", "12-23-26"},
+        {"12/23/2026", "12/23/20"},  {"1-2-2026", "1-2-2026"},   {"", ""},
+        {"12-23-20261", "12-23-20"},
+    };
+    for (const auto& [date, want] : cases) EXPECT_EQ(short_date(date), want) << date;
+}
+
 TEST_F(Platform, ShellRunsSHELLAndReportsItsStatus) {
     fs::path script = dir() / "shell.sh";
     touch(script, "#!/bin/sh\necho ran > \"$PWD/SHELL.OUT\"\nexit 3\n");
