@@ -11,6 +11,7 @@
 #include "dialogs/dialogs.h"
 #include "dialogs/menu_items.h"
 #include "dialogs/status_row.h"
+#include "ui/list_model.h"
 #include "ui/toolkit.h"
 
 namespace wq {
@@ -44,6 +45,14 @@ std::vector<BookEntry> find_books(const Shared& sh) {
     return books;
 }
 
+// The keys of the book list.
+constexpr EventMove kBookListKeys[] = {
+    {kEvTab, Move::next},     {kEvDown, Move::next},      {kEvShiftTab, Move::previous},
+    {kEvUp, Move::previous},  {kEvHome, Move::first},     {kEvEnd, Move::last},
+    {kEvPgUp, Move::page_up}, {kEvPgDn, Move::page_down}, {kEvEnter, Move::accept},
+    {kEvEscape, Move::leave},
+};
+
 // The list window; returns the entry accepted (1..s) or 0 for Escape.
 int run_book_list(Shared& sh, const std::vector<std::string>& entries) {
     Ui& ui = sh.ui();
@@ -56,11 +65,11 @@ int run_book_list(Shared& sh, const std::vector<std::string>& entries) {
     button_open(ui, 3, 1, "", 0, 15, 11, 15, kScrollBar);
     button_open(ui, 4, 1, "", 1, 2, kListVisible, 1 + kListWidth, kClickArea);
 
-    int sel = 1, top = 1, bottom = std::min(kListVisible, s);
+    ListView list(s, kListVisible);
     for (;;) {
-        for (int i = top; i <= bottom; ++i) {
-            window_locate(ui, i - top + 1, 2);
-            if (i == sel)
+        for (int i = list.top(); i <= list.bottom(); ++i) {
+            window_locate(ui, i - list.top() + 1, 2);
+            if (i == list.selected())
                 window_text_colour(ui, c.window_highlight, c.window_back);
             else
                 window_text_colour(ui, c.window_fore, c.window_back);
@@ -71,73 +80,40 @@ int run_book_list(Shared& sh, const std::vector<std::string>& entries) {
         window_text_colour(ui, c.window_text_fore, c.window_text_back);
 
         window_do(ui, 0, 0);
-        switch (dialog_event(ui, 0)) {
-            case kEvButton: {
-                int button = dialog_event(ui, 1);
-                if (button == 1) {
-                    window_close(ui, 1);
-                    return sel;
-                }
-                if (button == 3) {
-                    int where = dialog_event(ui, 19);
-                    if (where == -1) {
-                        if (sel > 1) --sel;
-                    } else if (where == -2) {
-                        if (sel < s) ++sel;
-                    } else if (where >= 1 && where <= kListVisible) {
-                        button_put_state(ui, 3, where);
-                        sel = std::max(1, static_cast<int>(std::nearbyint(where * s / 10.0)));
-                    }
-                } else if (button == 4) {
-                    int entry = top + dialog_event(ui, 17) - 1;
-                    if (entry >= top && entry <= bottom) sel = entry;
-                }
-                break;
-            }
-            case kEvEnter:
+        const int event = dialog_event(ui, 0);
+        if (event == kEvButton) {
+            const int button = dialog_event(ui, 1);
+            if (button == 1) {
                 window_close(ui, 1);
-                return sel;
-            case kEvTab:
-            case kEvDown:
-                if (sel < s) ++sel;
-                break;
-            case kEvShiftTab:
-            case kEvUp:
-                if (sel > 1) --sel;
-                break;
-            case kEvHome:
-                sel = 1;
-                break;
-            case kEvEnd:
-                sel = s;
-                break;
-            case kEvPgUp:
-                sel = sel > 10 ? sel - 10 : 1;
-                break;
-            case kEvPgDn:
-                sel = std::max(1, sel < s - 9 ? sel + 10 : s - 9);
-                break;
-            case kEvEscape:
-                window_close(ui, 1);
-                return 0;
-            default:
-                break;
-        }
-
-        if (s < kListVisible + 1) {
-            top = 1;
-            bottom = s;
-        } else if (sel < top) {
-            top = sel;
-            bottom = std::min(sel + 9, s);
-        } else if (sel > bottom) {
-            bottom = sel;
-            top = sel - 9;
-            if (top < 1) {
-                top = 1;
-                bottom = std::min(kListVisible, s);
+                return list.selected();
             }
+            if (button == 3) {
+                const int where = dialog_event(ui, 19);
+                if (where == -1) {
+                    list.apply(Move::previous);
+                } else if (where == -2) {
+                    list.apply(Move::next);
+                } else if (where >= 1 && where <= kListVisible) {
+                    // The track stands for the whole list, a tenth per row.
+                    button_put_state(ui, 3, where);
+                    list.select(static_cast<int>(std::nearbyint(where * s / 10.0)));
+                }
+            } else if (button == 4) {
+                // A row below the last entry shown is ignored.
+                if (int entry = list.entry_at_row(dialog_event(ui, 17))) list.select(entry);
+            }
+            continue;
         }
+        const Move move = move_of(kBookListKeys, event);
+        if (move == Move::accept) {
+            window_close(ui, 1);
+            return list.selected();
+        }
+        if (move == Move::leave) {
+            window_close(ui, 1);
+            return 0;
+        }
+        list.apply(move);
     }
 }
 
@@ -309,43 +285,40 @@ void make_another_book(Shared& sh, const std::vector<BookEntry>& books) {
     show_book_status(sh);
 }
 
+// The keys of the chain and pair lists: the mark goes round the boxes.
+constexpr EventMove kCheckListKeys[] = {
+    {kEvShiftTab, Move::previous}, {kEvUp, Move::previous},  {kEvLeft, Move::previous},
+    {kEvTab, Move::next},          {kEvDown, Move::next},    {kEvRight, Move::next},
+    {kEvSpace, Move::next},        {kEvEnter, Move::accept}, {kEvEscape, Move::leave},
+};
+
 // One list of check boxes (the chains or the pairs) of which one is marked
 // and current. Returns the box accepted, or 0 for Escape.
 int run_check_list(Shared& sh, int count, int start, int ok_handle) {
     Ui& ui = sh.ui();
-    int c = start;
-    auto move_to = [&](int k) {
-        button_put_state(ui, c, 1);
-        c = k;
-        button_put_state(ui, c, 2);
+    FocusRing ring(count, start);
+    // The mark follows the current box.
+    auto mark = [&](int box) {
+        button_put_state(ui, ring.current(), 1);
+        ring.focus(box);
+        button_put_state(ui, ring.current(), 2);
     };
     for (;;) {
-        window_do(ui, c, 0);
-        switch (dialog_event(ui, 0)) {
-            case kEvButton: {
-                int b = dialog_event(ui, 1);
-                if (b == ok_handle) return c;
-                if (b >= 1 && b <= count) move_to(b);
-                break;
-            }
-            case kEvEnter:
-                return c;
-            case kEvShiftTab:
-            case kEvUp:
-            case kEvLeft:
-                move_to(c == 1 ? count : c - 1);
-                break;
-            case kEvTab:
-            case kEvDown:
-            case kEvRight:
-            case kEvSpace:
-                move_to(c == count ? 1 : c + 1);
-                break;
-            case kEvEscape:
-                return 0;
-            default:
-                break;
+        window_do(ui, ring.current(), 0);
+        const int event = dialog_event(ui, 0);
+        if (event == kEvButton) {
+            const int b = dialog_event(ui, 1);
+            if (b == ok_handle) return ring.current();
+            if (b >= 1 && b <= count) mark(b);
+            continue;
         }
+        const Move move = move_of(kCheckListKeys, event);
+        if (move == Move::accept) return ring.current();
+        if (move == Move::leave) return 0;
+        if (move == Move::none) continue;
+        FocusRing moved = ring;
+        moved.apply(move);
+        mark(moved.current());
     }
 }
 

@@ -6,6 +6,7 @@
 #include "dialogs/dialogs.h"
 #include "dialogs/status_row.h"
 #include "platform/platform.h"
+#include "ui/list_model.h"
 #include "ui/toolkit.h"
 
 namespace wq {
@@ -24,6 +25,14 @@ constexpr int kDriveWindow = 1;
 constexpr int kDriveOk = 1;
 constexpr int kDriveScroll = 3;
 constexpr int kDriveList = 4;
+
+// The keys of the drive list.
+constexpr EventMove kDriveListKeys[] = {
+    {kEvTab, Move::next},     {kEvDown, Move::next},  {kEvShiftTab, Move::previous},
+    {kEvUp, Move::previous},  {kEvHome, Move::first}, {kEvPgUp, Move::first},
+    {kEvEnd, Move::last},     {kEvPgDn, Move::last},  {kEvEnter, Move::accept},
+    {kEvEscape, Move::leave},
+};
 
 }  // namespace
 
@@ -57,17 +66,15 @@ void data_drive_dialog(Shared& sh) {
     // A stored code outside the list (a drive no longer mapped, or a file
     // that never held a choice) starts on the last drive offered, so that
     // "OK" can never store a drive letter that is not in the list.
-    int s = sh.settings.drive_letter_code - 64;
-    if (s < 1 || s > n) s = n;
-    int top = 1;  // the drive on the first line of the list
+    int start = sh.settings.drive_letter_code - 64;
+    if (start < 1 || start > n) start = n;
+    ListView list(n, lines, start);
 
     for (;;) {
-        if (s < top) top = s;
-        if (s > top + lines - 1) top = s - lines + 1;
         for (int i = 1; i <= lines; ++i) {
-            const int drive = top + i - 1;
+            const int drive = list.entry_at_row(i);
             window_locate(ui, i, 4);
-            if (drive == s)
+            if (drive == list.selected())
                 window_text_colour(ui, c.window_highlight, c.window_back);
             else
                 window_text_colour(ui, c.window_fore, c.window_back);
@@ -76,55 +83,34 @@ void data_drive_dialog(Shared& sh) {
         window_text_colour(ui, c.window_text_fore, c.window_text_back);
 
         window_do(ui, 0, 0);
-        bool accept = false;
-        switch (dialog_event(ui, 0)) {
-            case kEvButton:
-                switch (dialog_event(ui, 1)) {
-                    case kDriveOk:
-                        accept = true;
-                        break;
-                    case kDriveScroll:
-                        if (dialog_event(ui, 19) == -1 && s > 1) --s;
-                        if (dialog_event(ui, 19) == -2 && s < n) ++s;
-                        break;
-                    case kDriveList: {
-                        const int row = dialog_event(ui, 17);
-                        if (row >= 1 && row <= lines) s = std::min(top + row - 1, n);
-                        break;
-                    }
-                    default:
-                        break;
-                }
-                break;
-            case kEvEnter:
-                accept = true;
-                break;
-            case kEvTab:
-            case kEvDown:
-                if (s < n) ++s;
-                break;
-            case kEvShiftTab:
-            case kEvUp:
-                if (s > 1) --s;
-                break;
-            case kEvHome:
-            case kEvPgUp:
-                s = 1;
-                break;
-            case kEvEnd:
-            case kEvPgDn:
-                s = n;
-                break;
-            case kEvEscape:
-                window_close(ui, kDriveWindow);
-                return;
-            default:
-                break;
+        const int event = dialog_event(ui, 0);
+        Move move = move_of(kDriveListKeys, event);
+        if (event == kEvButton) {
+            switch (dialog_event(ui, 1)) {
+                case kDriveOk:
+                    move = Move::accept;
+                    break;
+                case kDriveScroll:
+                    if (dialog_event(ui, 19) == -1) move = Move::previous;
+                    if (dialog_event(ui, 19) == -2) move = Move::next;
+                    break;
+                case kDriveList:
+                    if (int drive = list.entry_at_row(dialog_event(ui, 17))) list.select(drive);
+                    break;
+                default:
+                    break;
+            }
         }
-        if (accept) break;
+        if (move == Move::accept) break;
+        if (move == Move::leave) {
+            window_close(ui, kDriveWindow);
+            return;
+        }
+        list.apply(move);
     }
 
     window_close(ui, kDriveWindow);
+    const int s = list.selected();
     sh.settings.drive_letter_code = static_cast<int16_t>(64 + s);
     const char drive[3] = {static_cast<char>('A' + s - 1), ':', '\0'};
     set_text(sh.settings.data_drive, drive);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "ui/list_model.h"
 #include "ui/window_state.h"
 #include "util/ascii.h"
 
@@ -20,6 +21,12 @@ namespace {
 constexpr int kAlertFore = 0;       // black text
 constexpr int kAlertBack = 7;       // on white
 constexpr int kAlertHighlight = 4;  // the focused button's brackets
+
+// The keys of the box: the focus goes round the buttons.
+constexpr EventMove kAlertKeys[] = {
+    {kEvTab, Move::next},     {kEvShiftTab, Move::previous}, {kEvEnter, Move::accept},
+    {kEvSpace, Move::accept}, {kEvEscape, Move::leave},
+};
 
 // Blanks around the title do not count ("Cancel" and " CANCEL " alike).
 bool is_cancel(std::string_view t) {
@@ -91,36 +98,27 @@ int alert_box(Ui& ui, int style, std::string_view text, int row1, int col1, int 
         col += s + static_cast<int>(titles[static_cast<std::size_t>(i)].size()) + 4;
     }
 
-    int focus = 1;
+    FocusRing focus(n);
     int chosen = -1;
     while (chosen < 0) {
-        switch (detail::window_event(ui, 0, false)) {
-            case kEvEnter:
-            case kEvSpace:
-                chosen = focus;
-                break;
-            case kEvButton:
-                chosen = dialog_event(ui, 1);
-                break;
-            case kEvEscape: {
-                chosen = 0;
-                for (int i = 0; i < n; ++i)
-                    if (is_cancel(titles[static_cast<std::size_t>(i)])) {
-                        chosen = i + 1;
-                        break;
-                    }
-                break;
-            }
-            case kEvTab:
-            case kEvShiftTab: {
-                int next = dialog_event(ui, 0) == kEvTab ? focus % n + 1 : (focus + n - 2) % n + 1;
-                button_put_state(ui, focus, 1);
-                button_put_state(ui, next, 2);
-                focus = next;
-                break;
-            }
-            default:
-                break;
+        const int event = detail::window_event(ui, 0, false);
+        const Move move = move_of(kAlertKeys, event);
+        if (event == kEvButton) {
+            chosen = dialog_event(ui, 1);
+        } else if (move == Move::accept) {
+            chosen = focus.current();
+        } else if (move == Move::leave) {
+            chosen = 0;
+            for (int i = 0; i < n; ++i)
+                if (is_cancel(titles[static_cast<std::size_t>(i)])) {
+                    chosen = i + 1;
+                    break;
+                }
+        } else if (move != Move::none) {
+            // The focused button's brackets follow the focus round.
+            button_put_state(ui, focus.current(), 1);
+            focus.apply(move);
+            button_put_state(ui, focus.current(), 2);
         }
     }
     window_close(ui, kAlertHandle);
