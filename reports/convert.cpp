@@ -288,6 +288,21 @@ void convert_old_book(Shared& sh) {
         if (answer == 2) return;
     }
 
+    // The new book can only be written on a drive that stands for a
+    // directory: said before anything is asked, not after every step.
+    const std::string drive = trimmed(st.data_drive);
+    auto unmapped_drive_alert = [&] {
+        const char letter = drive.size() >= 2 && drive[1] == ':' ? upper_ascii(drive[0]) : 'C';
+        convert_alert(sh,
+                      "The data drive " + std::string(1, letter) + ": is not mapped.|Map it with " +
+                          "WAVEQUILLBOOK_DRIVE_" + letter + "=/path|Nothing was converted.",
+                      "OK", "");
+    };
+    if (!resolve_file(drive + std::string(kConvertedBookName))) {
+        unmapped_drive_alert();
+        return;
+    }
+
     // The old book. A name with wildcards matches files but names no one
     // file: it is refused as a name that names none.
     std::string name;
@@ -340,15 +355,11 @@ void convert_old_book(Shared& sh) {
     }
     in.close();
 
-    // The new book on the data drive.
-    const std::string drive = trimmed(st.data_drive);
+    // The new book on the data drive (its name again: a file of that name
+    // may have come or gone meanwhile).
     const std::optional<fs::path> target = resolve_file(drive + std::string(kConvertedBookName));
     if (!target) {
-        const char letter = drive.size() >= 2 && drive[1] == ':' ? upper_ascii(drive[0]) : 'C';
-        convert_alert(sh,
-                      "The data drive " + std::string(1, letter) + ": is not mapped.|Map it with " +
-                          "WAVEQUILLBOOK_DRIVE_" + letter + "=/path|Nothing was converted.",
-                      "OK", "");
+        unmapped_drive_alert();
         return;
     }
     if (file_exists(drive + std::string(kConvertedBookName))) {

@@ -289,6 +289,23 @@ TEST_F(ConvertOldBook, APairTheChainDoesNotHaveMakesNoBook) {
     EXPECT_EQ(triplet_code(sh.settings), "7980WY");
 }
 
+TEST_F(ConvertOldBook, AnUnmappedDataDriveIsToldBeforeAnyQuestion) {
+    write_raw("LOCATION.DAT", old_bytes(kThreePages));
+    set_text(sh.settings.data_drive, "D:");
+    convert("{Enter}");
+    EXPECT_EQ(backend.screens_with("The data drive D: is not mapped."), 1);
+    EXPECT_EQ(backend.screens_with("WAVEQUILLBOOK_DRIVE_D=/path"), 1);
+    EXPECT_EQ(backend.screens_with("REQUEST FOR FILENAME"), 0);
+
+    // Mapped, the book is written there.
+    fs::create_directory("ddrive");
+    setenv("WAVEQUILLBOOK_DRIVE_D", (fs::current_path() / "ddrive").c_str(), 1);
+    convert("LOCATION.DAT" + std::string(kToTheEnd));
+    EXPECT_EQ(file_bytes("ddrive/QZ50BOOK.NEW"),
+              new_book_bytes(kThreePages, "7980YX", -3.5, "12-22-26"));
+    EXPECT_FALSE(file_exists("QZ50BOOK.NEW"));
+}
+
 TEST_F(ConvertOldBook, AKilledConversionNeverLeavesAHalfBook) {
     // A large conversion in a child process, killed part-way: QZ50BOOK.NEW
     // is either absent or whole. The delay adapts until a kill lands while
