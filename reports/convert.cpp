@@ -230,8 +230,7 @@ WholeWrite write_whole_file(const fs::path& target, std::span<const uint8_t> byt
     int old_fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
     if (old_fd >= 0 && ::flock(old_fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(old_fd);
-        error = target.filename().string() +
-                " is in use by another Wavequillbook; try again when it is done";
+        error = lock_holder(target);  // who holds it, where the system can tell
         return WholeWrite::in_use;
     }
     auto release_old = [&] {
@@ -402,10 +401,11 @@ void convert_old_book(Shared& sh) {
     const WholeWrite written = write_whole_file(*target, book, error);
     window_close(ui, 1);
     if (written == WholeWrite::in_use) {
-        convert_alert(sh,
-                      std::string(kConvertedBookName) + " is in use by another Wavequillbook;|" +
-                          "try again when it is done.|Nothing was converted.",
-                      "OK", "");
+        alert_box(ui, 4,
+                  std::string(kConvertedBookName) + " is in use by another Wavequillbook" +
+                      (error.empty() ? std::string() : "|(" + error.substr(0, 45) + ")") +
+                      ";|try again when it is done.|Nothing was converted.",
+                  10, 15, 15, 65, "OK", "", "");
         return;
     }
     if (written != WholeWrite::done) {

@@ -70,7 +70,8 @@ enum class WholeWrite { done, in_use, failed };
 // Writes `bytes` as the file `target`, so that it appears whole or not at
 // all: into a temporary file beside it (held under an exclusive lock),
 // flushed to the disk and only then renamed over `target`. A `target` that
-// another program holds locked is left alone (in_use). On failure nothing is
+// another program holds locked is left alone (in_use; `error` then names the
+// holder where the system can tell, else is empty). On failure nothing is
 // left behind and `error` says why.
 WholeWrite write_whole_file(const std::filesystem::path& target, std::span<const uint8_t> bytes,
                             std::string& error);

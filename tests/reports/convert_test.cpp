@@ -269,12 +269,29 @@ TEST_F(ConvertOldBook, AFailedWriteLeavesNoFileAndKeepsTheOldOne) {
 TEST_F(ConvertOldBook, ANewBookAnotherProgramHoldsIsLeftAlone) {
     write_raw("LOCATION.DAT", old_bytes(kThreePages));
     write_raw("QZ50BOOK.NEW", {9});
-    const int fd = ::open("QZ50BOOK.NEW", O_RDONLY);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::flock(fd, LOCK_SH), 0);  // a program reading it
+    // Another program reading QZ50BOOK.NEW: a child holding a shared lock
+    // on it until it is killed.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    std::fflush(nullptr);
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        const int fd = ::open("QZ50BOOK.NEW", O_RDONLY);
+        if (fd < 0 || ::flock(fd, LOCK_SH) != 0) _exit(1);
+        (void)!::write(ready[1], "x", 1);
+        for (;;) pause();
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
     convert("LOCATION.DAT{Enter}{Enter}{Enter}{Enter}{Down}{Down}{Down}{Enter}{Enter}");
-    ::close(fd);
-    EXPECT_EQ(backend.screens_with("in use by another Wavequillbook"), 1);
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_EQ(backend.screens_with("QZ50BOOK.NEW is in use by another Wavequillbook"), 1);
+    EXPECT_EQ(backend.screens_with("(process " + std::to_string(holder)), 1)
+        << "the holder is named";
     EXPECT_EQ(file_bytes("QZ50BOOK.NEW"), (std::vector<uint8_t>{9}));
     EXPECT_TRUE(no_temp_files());
 }
