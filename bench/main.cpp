@@ -45,6 +45,21 @@ void rate_line(const RatioReporter& rep, const char* name, const char* what, dou
         std::printf("%-44s %10.0f calls/s\n", what, per_second);
 }
 
+// A large run against a small one of the same benchmark: the time it took
+// for the size it had, so that a cost growing faster than the size shows.
+void growth_line(const RatioReporter& rep, const char* small, const char* large, double sizes,
+                 const char* what, double goal_ms) {
+    auto a = rep.times.find(small);
+    auto b = rep.times.find(large);
+    if (a == rep.times.end() || b == rep.times.end() || a->second <= 0) return;
+    std::printf("%-44s %6.2fx the time for %.1fx the pages (%.1f ms", what, b->second / a->second,
+                sizes, b->second / 1e6);
+    if (goal_ms > 0)
+        std::printf(", goal %.0f ms)\n", goal_ms);
+    else
+        std::printf(")\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,5 +75,11 @@ int main(int argc, char** argv) {
                "geodesic_direct against Geodesic::Direct:");
     rate_line(reporter, "BM_LoranCalcMode4", "loran_calc mode 4, one core:", 1e6);
     rate_line(reporter, "BM_LoranCalcMode2", "loran_calc mode 2, one core:", 0);
+    growth_line(reporter, "BM_VicinityScreen/2000", "BM_VicinityScreen/32766", 32766.0 / 2000,
+                "vicinity list, 32,766 against 2,000 pages:", 80);
+    growth_line(reporter, "BM_VicinityPrinter/2000", "BM_VicinityPrinter/32766", 32766.0 / 2000,
+                "vicinity sheet, 32,766 against 2,000 pages:", 80);
+    growth_line(reporter, "BM_VicinityPrinterHomePort/2000", "BM_VicinityPrinterHomePort/32766",
+                32766.0 / 2000, "home-port sheet, 32,766 against 2,000:", 0);
     return 0;
 }

@@ -1,0 +1,146 @@
+// The vicinity report on large books, scratch file included, on the
+// scripted backend: the pass over the book (one run of pages per read, one
+// inverse geodesic per page, scratch records written a run at a time), the
+// heap sort of the two arrays, and the list or the composed sheet. The book
+// lies in a fresh directory that is drive C: for the run.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "book/book.h"
+#include "book/records.h"
+#include "book/shared.h"
+#include "engine/format.h"
+#include "reports/reports.h"
+#include "settings/settings.h"
+#include "ui/script_backend.h"
+#include "ui/toolkit.h"
+
+namespace {
+
+// Keys reach the program only when it waits: the pass's look at the
+// keyboard finds none, the list's Exit gets its Enter.
+class WaitingBackend : public wq::ScriptBackend {
+  public:
+    std::optional<wq::Event> next_event(bool wait) override {
+        if (!wait) return std::nullopt;
+        return wq::Event::of(wq::Key::Enter);
+    }
+};
+
+class BookDirectory {
+  public:
+    explicit BookDirectory(int pages) {
+        char pattern[] = "/tmp/wq-bench-XXXXXX";
+        dir_ = ::mkdtemp(pattern);
+        old_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
+        ::unsetenv("WAVEQUILLBOOK_LPT1");
+        write_book(pages);
+    }
+    ~BookDirectory() {
+        std::filesystem::current_path(old_);
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    BookDirectory(const BookDirectory&) = delete;
+    BookDirectory& operator=(const BookDirectory&) = delete;
+
+  private:
+    // Pages scattered over the northern Gulf; page 1, the centre, a home
+    // port when asked.
+    static void write_book(int pages) {
+        wq::BookControlRecord c;
+        wq::set_text(c.marker, wq::kBookMarker);
+        wq::set_text(c.chain_code, "7980");
+        c.secondary_1 = 'W';
+        c.secondary_2 = 'Y';
+        c.record_count = static_cast<int16_t>(pages + 1);
+        wq::set_text(c.created, "01-02-03");
+        c.reserved_36.fill(' ');
+        std::ofstream f("QZ50BOOK.ABC", std::ios::binary | std::ios::trunc);
+        auto b = wq::encode(c);
+        f.write(reinterpret_cast<const char*>(b.data()), b.size());
+        std::mt19937 rng(7980);
+        std::uniform_int_distribution<int> seconds(0, 2 * 3600);
+        for (int i = 0; i < pages; ++i) {
+            wq::WaypointRecord w = wq::blank_waypoint();
+            wq::set_text(w.name, "MARK " + std::to_string(i));
+            wq::set_text(w.comments, "BENCH PAGE");
+            const int s = seconds(rng), t = seconds(rng);
+            w.latitude_dms = 28 + s / 3600 + (s / 60 % 60) / 100.0 + (s % 60) / 10000.0;
+            w.longitude_dms = 84 + t / 3600 + (t / 60 % 60) / 100.0 + (t % 60) / 10000.0;
+            w.td1 = 14000 + i * 0.01;
+            w.td2 = 46000 + i * 0.01;
+            wq::waypoint_dms_to_minutes(w);
+            auto p = wq::encode(w);
+            f.write(reinterpret_cast<const char*>(p.data()), p.size());
+        }
+    }
+    std::filesystem::path dir_, old_;
+};
+
+void run_report(benchmark::State& state, int mode, char centre_flag2) {
+    const int pages = static_cast<int>(state.range(0));
+    BookDirectory dir(pages);
+    WaitingBackend backend;
+    wq::Ui ui(backend);
+    wq::window_system_start(ui);
+    wq::menu_system_start(ui);
+    wq::Shared sh(ui);
+    sh.colours = wq::colour_values();
+    wq::set_text(sh.settings.data_drive, "C:");
+    wq::set_text(sh.settings.book_suffix, "ABC");
+    wq::set_text(sh.settings.printer_port, "LPT1:");
+    wq::set_text(sh.settings.chain_gri, "7980");
+    sh.settings.chain_index = 8;
+    sh.settings.secondary1 = 'W';
+    sh.settings.secondary2 = 'Y';
+    if (!wq::open_book(sh)) {
+        state.SkipWithError("the bench book does not open");
+        return;
+    }
+    wq::read_waypoint(sh, 2);
+    sh.waypoint.flag2 = centre_flag2;
+    wq::write_waypoint(sh, 2);
+    for (auto _ : state) {
+        wq::window_open(ui, 1, 10, 20, 14, 60, 0, 7, 0, 7, 15, false, false, false, false, 1, "");
+        std::string error;
+        if (!wq::prepare_scratch_file(sh, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        if (wq::vicinity_report(sh, 2, mode) != wq::VicinityOutcome::done) {
+            state.SkipWithError("the report did not run to its end");
+            return;
+        }
+        state.PauseTiming();
+        std::filesystem::remove("LPT1.PRN");
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * pages);
+    state.SetComplexityN(pages);
+}
+
+void BM_VicinityScreen(benchmark::State& s) {
+    run_report(s, wq::kVicinityScreen, ' ');
+}
+void BM_VicinityPrinter(benchmark::State& s) {
+    run_report(s, wq::kVicinityPrinter, ' ');
+}
+// A home port prints every neighbour: 32,765 entry lines on 585 pages.
+void BM_VicinityPrinterHomePort(benchmark::State& s) {
+    run_report(s, wq::kVicinityPrinter, 'H');
+}
+
+}  // namespace
+
+BENCHMARK(BM_VicinityScreen)->Arg(2000)->Arg(32766)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VicinityPrinter)->Arg(2000)->Arg(32766)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VicinityPrinterHomePort)->Arg(2000)->Arg(32766)->Unit(benchmark::kMillisecond);
