@@ -66,6 +66,24 @@ TEST_F(EditWaypoints, SearchAsksForAnotherPage) {
     EXPECT_FALSE(sh.book_file.is_open());
 }
 
+TEST_F(EditWaypoints, SearchReachesPagesAboveNineThousandNineHundredNinetyNine) {
+    // A 12,000-page book: the page field takes five digits, so 11000 opens
+    // page 11,000 (not 1100) and 15692 is refused (not page 1569).
+    std::vector<WaypointRecord> pages;
+    for (int i = 1; i <= 12000; ++i) pages.push_back(page("P" + std::to_string(i), 29.30, 85.0));
+    write_book("ABC", "7980WY", pages);
+    EXPECT_FALSE(run("1{Enter}" + kSearch + "11000{Enter}", [&] { edit_waypoints(sh); }));
+    EXPECT_EQ(sh.settings.current_record, 11001);
+    EXPECT_EQ(row_text(9, 29, 6), "P11000");
+    EXPECT_EQ(row_text(1, 75, 6), " 11000");
+    window_close(ui, 0);
+    sh.close_all_files();
+
+    backend.screens.clear();
+    EXPECT_FALSE(run("15692{Enter}", [&] { edit_waypoints(sh); }));
+    EXPECT_EQ(backend.screens_with("<--<<< Invalid Record Number"), 1);
+}
+
 TEST_F(EditWaypoints, SaveStoresTheFieldsAndNextDropsChanges) {
     auto before = file_bytes(book);
     // A new name and Next: nothing stored.
