@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # F4 in the real program: the vicinity sheet of the sample book's first page
-# sent to the printer LPT1:, which appends to LPT1.PRN; then Ctrl-X.
+# sent to the printer LPT1:, which appends to LPT1.PRN; then Ctrl-X, and the
+# printer stream rendered as a PDF whose first page carries the sheet.
 source "$(dirname "$0")/lib.sh" "$@"
 
 "$WQ_TOOL" init "$E2E_DIR" >/dev/null || fail "wqbook init failed"
@@ -34,4 +35,14 @@ head -c 200 "$prn" | tr -d '\033' | sed -n 2p | grep -qE '^THE WAVEQUILLBOOK +WA
 grep -qaF "NEAREST RECORDED POSITIONS" "$prn" || fail "no neighbour block"
 # The sheet ends with the page eject 140 and no line end after it.
 [ "$(tail -c 1 "$prn" | od -An -tu1 | tr -d ' ')" = 140 ] || fail "the sheet does not end with a page eject"
+
+# What a user prints: the stream as PDF pages.
+"$WQ_TOOL" render "$prn" --pdf "$E2E_DIR/sheet.pdf" || fail "wqbook render failed"
+command -v pdftotext >/dev/null 2>&1 || { echo "SKIP: pdftotext is not installed"; exit 77; }
+pdftotext -layout -f 1 -l 1 "$E2E_DIR/sheet.pdf" "$E2E_DIR/page1.txt" || fail "pdftotext failed"
+grep -qE 'THE WAVEQUILLBOOK +WAYPOINT VICINITY INFO' "$E2E_DIR/page1.txt" ||
+    fail "page 1 of the PDF lacks the sheet's title: $(head -3 "$E2E_DIR/page1.txt")"
+grep -qF "NEAREST RECORDED POSITIONS" "$E2E_DIR/page1.txt" || fail "page 1 lacks the neighbour block"
+pages=$(pdfinfo "$E2E_DIR/sheet.pdf" 2>/dev/null | sed -n 's/^Pages: *//p')
+[ -z "$pages" ] || [ "$pages" = 1 ] || fail "the one-page sheet became $pages pages"
 echo "PASS"
