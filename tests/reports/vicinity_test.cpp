@@ -154,6 +154,8 @@ class VicinitySheet : public ReportTest {
                           std::string(62, 'd'));
     }
 
+    std::string error_;
+
     Printout compose(int centre_record = 2) {
         open_for_report();
         Printout p;
@@ -267,6 +269,27 @@ TEST_F(VicinitySheet, CentreAloneEndsAfterTheColumnHeader) {
     std::string want = h;
     want.replace(want.find("FLAGS= AHBCD"), 12, "FLAGS= A BCD");
     EXPECT_EQ(escaped_bytes(p.bytes), escaped_bytes(want + std::string(1, kPageEject)));
+}
+
+TEST_F(VicinitySheet, SheetsComposedOneAfterAnotherCountTheEjectInTheNextTitleLine) {
+    // Several sheets on one printout, as the float plan prints them: each
+    // ends with the eject and no line end, so the next title line starts
+    // behind the eject byte and its TAB(56) needs one blank fewer.
+    write_meridian_book(2, ' ');
+    open_for_report();
+    Printout p;
+    ASSERT_EQ(vicinity_report(sh, 2, kVicinitySheet, &p), VicinityOutcome::done);
+    const std::size_t first = p.bytes.size();
+    ASSERT_TRUE(prepare_scratch_file(sh, error_));
+    ASSERT_EQ(vicinity_report(sh, 3, kVicinitySheet, &p), VicinityOutcome::done);
+    EXPECT_FALSE(scratch_left());
+    const std::string second = p.bytes.substr(first);
+    const std::string title =
+        "THE WAVEQUILLBOOK" + std::string(37, ' ') + "WAYPOINT VICINITY INFO\r\n";
+    EXPECT_EQ(escaped_bytes(p.bytes.substr(first - 1, title.size() + 1)),
+              escaped_bytes(std::string(1, kPageEject) + title));
+    EXPECT_EQ(second.find("\x1b"), std::string::npos) << "no printer reset inside a plan";
+    EXPECT_NE(second.find("MARK 2"), std::string::npos) << "the second sheet's own centre";
 }
 
 }  // namespace
