@@ -6,6 +6,7 @@
 #include "dialogs/dialogs.h"
 #include "dialogs/menu_items.h"
 #include "help/help.h"
+#include "reports/register.h"
 #include "reports/reports.h"
 #include "reports/convert.h"
 #include "ui/toolkit.h"
@@ -60,7 +61,8 @@ constexpr std::array<Command, 29> kCommands{{
      heading_distance_calculator},
     {kMenuRun, 6, "-", 1, kNoKey, kAny, kRun, {}},
     {kMenuRun, kRunFloatPlan, "Float Plan           F6", 1, kF6, kBook, kRun, {}},
-    {kMenuRun, kRunRegister, "Waypoint Register    F7", 1, kF7, kBook, kRun | kCloseFiles, {}},
+    {kMenuRun, kRunRegister, "Waypoint Register    F7", 1, kF7, kBook, kRun | kCloseFiles,
+     waypoint_register},
     {kMenuRun, 10, "-", 1, kNoKey, kAny, kRun, {}},
     {kMenuRun, kRunShell, "Shell to DOS        F10", 1, kF10, kAny, kRun, shell_command},
     {kMenuRun, kRunExit, "Exit to DOS      Ctrl-X", 2, kCtrlX, kAny, kRun, exit_command},

@@ -64,4 +64,10 @@ constexpr int kRegisterLinesPerPage = 46;
 void compose_register(Printout& out, const SettingsRecord& settings,
                       std::span<const RegisterEntry> entries);
 
+// The menu command: explanation, the empty-book alert, output choice, sort
+// choice, collecting and sorting with the progress box, then the browse
+// display or the printed register. Opens the current book itself; the
+// caller closes all files afterwards.
+void waypoint_register(Shared& sh);
+
 }  // namespace wq

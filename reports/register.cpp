@@ -1,0 +1,175 @@
+// The waypoint register command: its dialogs, the progress box and the two
+// ways out, the browse display and the printer.
+#include "reports/register.h"
+
+#include <string>
+#include <vector>
+
+#include "book/book.h"
+#include "book_ui/internal.h"
+#include "dialogs/dialogs.h"
+#include "reports/browse.h"
+#include "reports/deliver.h"
+#include "reports/reports.h"
+#include "ui/toolkit.h"
+#include "util/fixed_text.h"
+
+namespace wq {
+
+namespace {
+
+constexpr int kSortWindow = 1;
+constexpr int kOkButton = 1;
+constexpr int kChoiceArea = 4;
+
+const std::string kDoubleFrame = "\xc9\xcd\xbb\xba \xba\xc8\xcd\xbc";
+
+// A number as the progress lines write it: a blank before and after.
+std::string spaced(int n) {
+    return " " + std::to_string(n) + " ";
+}
+
+// The SORT SEQUENCE SELECTION window. False when it was left with Escape.
+bool sort_choice_dialog(Shared& sh, RegisterOrder& order) {
+    Ui& ui = sh.ui();
+    const ColourScheme& c = sh.colours;
+    open_dialog_window(sh, kSortWindow, 6, 23, 13, 56, true, "");
+    window_locate(ui, 1, 1);
+    window_print(ui, 4, "SORT SEQUENCE SELECTION");
+    window_hline(ui, 2);
+    window_hline(ui, 7);
+    open_push_button(sh, kOkButton, 2, "OK", 8, 15);
+    button_open(ui, kChoiceArea, 1, "", 3, 2, 7, 30, kClickArea);
+    const char* choices[] = {"1. Sort by waypoint name.    ", "2. Sort by Time Delay #1.    ",
+                             "3. Sort by Loran unit memory.", "4. Sort by page number.      "};
+    int choice = 1;
+    for (;;) {
+        for (int i = 1; i <= 4; ++i) {
+            window_text_colour(ui, i == choice ? c.window_highlight : c.window_fore, c.window_back);
+            window_locate(ui, 2 + i, 3);
+            window_print(ui, 1, choices[i - 1]);
+        }
+        window_do(ui, 0, 0);
+        const int event = dialog_event(ui, 0);
+        const int button = event == kEvButton ? dialog_event(ui, 1) : 0;
+        if (button == kOkButton || event == kEvEnter) break;
+        if (event == kEvEscape) {
+            window_close(ui, kSortWindow);
+            return false;
+        }
+        if (button == kChoiceArea) {
+            const int row = dialog_event(ui, 17);  // 5 is the separator line
+            if (row >= 1 && row <= 4) choice = row;
+        } else if (event == kEvTab || event == kEvDown) {
+            choice = std::min(4, choice + 1);
+        } else if (event == kEvShiftTab || event == kEvUp) {
+            choice = std::max(1, choice - 1);
+        } else if (event == kEvHome || event == kEvPgUp) {
+            choice = 1;
+        } else if (event == kEvEnd || event == kEvPgDn) {
+            choice = 4;
+        }
+    }
+    window_close(ui, kSortWindow);
+    order = static_cast<RegisterOrder>(choice);
+    return true;
+}
+
+// True when a key was pressed; clicks and resizes are not keys.
+bool key_pressed(Ui& ui) {
+    for (;;) {
+        const std::optional<Event> e = ui_poll_event(ui);
+        if (!e) return false;
+        if (e->key != Key::Click && e->key != Key::Resize && e->key != Key::None) return true;
+    }
+}
+
+// Reads the entries in register order until the last or until a key is
+// pressed (the entry read then is still printed), composes the register
+// and delivers it whole.
+void print_register(Shared& sh, const std::vector<int16_t>& records) {
+    Ui& ui = sh.ui();
+    const ColourScheme& c = sh.colours;
+    screen_print(ui, 13, 28, "PRINTING WAYPOINT REGISTER....", c.box_fore, c.box_back);
+    screen_print(ui, 15, 25, "PRESS ANY KEY TO CANCEL PRINTING", c.box_fore, c.box_back);
+    std::vector<RegisterEntry> entries;
+    entries.reserve(records.size());
+    for (int16_t record : records) {
+        read_waypoint(sh, record);
+        entries.push_back(RegisterEntry{record - 1, sh.waypoint});
+        if (key_pressed(ui)) break;
+    }
+    Printout p;
+    compose_register(p, sh.settings, entries);
+    std::string error;
+    if (!deliver_printout(sh, p, error))
+        alert_printing_failed(sh, error.empty() ? "the printer reported a failure" : error);
+}
+
+}  // namespace
+
+void waypoint_register(Shared& sh) {
+    Ui& ui = sh.ui();
+    const SettingsRecord& st = sh.settings;
+    const ColourScheme& c = sh.colours;
+    if (!open_current_book(sh, false)) return;
+
+    if (st.expert_mode == 1) {
+        const int answer =
+            alert_box(ui, 3,
+                      "                       WAYPOINT REGISTER|"
+                      "   The waypoint register is a list of all the waypoints in a data file. "
+                      "You can direct this list to either the printer of the display screen. "
+                      "You will be given the choice of sequencing this list alphabetically by "
+                      "waypoint name, numerically by time delay 1(TD1), or numerically by the "
+                      "memory position of your loran unit.",
+                      9, 8, 16, 72, "Continue", "Exit", "");
+        if (answer == 2) return;
+    }
+    if (sh.control.record_count < 2) {
+        alert_box(ui, 4, "This book is empty. Nothing to print!", 10, 20, 12, 60, "Exit", "", "");
+        return;
+    }
+
+    // Escape in the output choice (choice 0) ends the register as Exit does.
+    int choice = 0;
+    output_choice_dialog(sh, 10, 20, choice);
+    if (choice != 1 && choice != 2) return;
+    if (choice == 2) {
+        int answer = 0;
+        paper_prompt(sh, answer);
+        if (answer != 1) return;
+    }
+    RegisterOrder order = RegisterOrder::by_name;
+    if (!sort_choice_dialog(sh, order)) return;
+
+    mouse_hide(ui);
+    ScreenBlock saved;
+    save_screen_block(ui, 2, 1, 25, 80, saved);
+    screen_box(ui, 8, 10, 16, 70, c.box_fore, c.box_back, kDoubleFrame, true);
+    screen_print(ui, 9, 32, "WAYPOINT REGISTER", c.box_fore, c.box_back);
+
+    RegisterArrays arrays;
+    const int count = sh.control.record_count;
+    for (int r = 2; r <= count; ++r) {
+        screen_print(ui, 11, 28, "PROCESSING RECORD #" + spaced(r - 1), c.box_fore, c.box_back);
+        read_waypoint(sh, r);
+        register_add_entry(arrays, static_cast<int16_t>(r), sh.waypoint);
+    }
+    if (order != RegisterOrder::by_page) {
+        screen_print(ui, 12, 28, "SORTING RECORD--- #", c.box_fore, c.box_back);
+        register_sort(arrays, order);
+        // The loop's counter ends at t = N + 1, which shows N.
+        screen_print(ui, 12, 47, spaced(count - 1), c.box_fore, c.box_back);
+    }
+
+    if (choice == 1)
+        register_browse(sh, arrays.record);
+    else
+        print_register(sh, arrays.record);
+
+    restore_screen_block(ui, 2, 1, saved);
+    mouse_show(ui);
+}
+
+}  // namespace wq
