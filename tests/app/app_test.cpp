@@ -338,7 +338,7 @@ TEST_F(AppTest, FilesCalculatorAndRegisterCloseAllFiles) {
     };
     const Case cases[] = {
         {"{F5}{Esc}{C-X}", true},
-        {"{F7}{C-X}", true},
+        {"{F7}{Enter}{C-X}", true},  // the empty book's alert, then the closing
         {"{A-F}C{Esc}{Tab}{Enter}{C-X}", true},
         {"{F4}{Esc}{Esc}{C-X}", false},
         {"{F6}{C-X}", false},
