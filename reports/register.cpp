@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "book/book.h"
+#include "book/book_file.h"
 #include "book_ui/internal.h"
 #include "dialogs/dialogs.h"
 #include "reports/browse.h"
@@ -112,7 +113,7 @@ void waypoint_register(Shared& sh) {
     Ui& ui = sh.ui();
     const SettingsRecord& st = sh.settings;
     const ColourScheme& c = sh.colours;
-    if (!open_current_book(sh, false)) return;
+    if (!open_current_book(sh, BookAccess::read, false)) return;
 
     if (st.expert_mode == 1) {
         const int answer =
@@ -126,7 +127,7 @@ void waypoint_register(Shared& sh) {
                       9, 8, 16, 72, "Continue", "Exit", "");
         if (answer == 2) return;
     }
-    if (sh.control.record_count < 2) {
+    if (page_count(sh) < 1) {
         alert_box(ui, 4, "This book is empty. Nothing to print!", 10, 20, 12, 60, "Exit", "", "");
         return;
     }
@@ -149,13 +150,22 @@ void waypoint_register(Shared& sh) {
     screen_box(ui, 8, 10, 16, 70, c.box_fore, c.box_back, kDoubleFrame, true);
     screen_print(ui, 9, 32, "WAYPOINT REGISTER", c.box_fore, c.box_back);
 
+    // One read of the book, then the arrays filled page by page.
     RegisterArrays arrays;
-    const int count = sh.control.record_count;
+    std::vector<WaypointRecord> pages;
+    std::string error;
+    if (!read_all_pages(sh.book_file, pages, error)) {
+        restore_screen_block(ui, 2, 1, saved);
+        mouse_show(ui);
+        notice_box(sh, "The data book could not be read:|" + error.substr(0, 72));
+        return;
+    }
+    const int count = static_cast<int>(pages.size()) + 1;
     for (int r = 2; r <= count; ++r) {
         screen_print(ui, 11, 28, "PROCESSING RECORD #" + spaced(r - 1), c.box_fore, c.box_back);
-        read_waypoint(sh, r);
-        register_add_entry(arrays, static_cast<int16_t>(r), sh.waypoint);
+        register_add_entry(arrays, static_cast<int16_t>(r), pages[static_cast<std::size_t>(r - 2)]);
     }
+    pages = {};
     if (order != RegisterOrder::by_page) {
         screen_print(ui, 12, 28, "SORTING RECORD--- #", c.box_fore, c.box_back);
         register_sort(arrays, order);
