@@ -25,6 +25,7 @@ namespace wq {
 namespace {
 
 constexpr int kListWindow = 1;       // the progress window, then the list
+constexpr int kProgressWidth = 41;   // interior columns 20 to 60 of the progress window
 constexpr int kChunkRecords = 1024;  // pages read, and scratch records written, per call
 constexpr int kScreenEntries = 16;
 constexpr int kPlainSheetEntries = 40;  // a centre that is not a home port
@@ -281,9 +282,15 @@ VicinityOutcome vicinity_report(Shared& sh, int centre_record, int mode, Printou
             if (first_poll || now - last_poll >= kPassPollInterval || r == count) {
                 first_poll = false;
                 last_poll = now;
-                if (with_progress)
-                    progress(sh, 2, 13,
-                             "READING RECORD " + (" " + std::to_string(r - 1)) + of_pages);
+                if (with_progress) {
+                    // Column 13 unless the line would wrap there (five-digit
+                    // page numbers): then it moves left to end at the frame.
+                    const std::string line =
+                        "READING RECORD" + (" " + std::to_string(r - 1)) + of_pages;
+                    progress(sh, 2,
+                             std::min(13, kProgressWidth + 1 - static_cast<int>(line.size())),
+                             line);
+                }
                 std::optional<Event> key = ui_poll_event(ui);
                 if (key && key->key == Key::Escape) escaped = true;  // this page is still done
             }
@@ -308,7 +315,7 @@ VicinityOutcome vicinity_report(Shared& sh, int centre_record, int mode, Printou
             (filled > 0 && !sh.scratch.write_records(
                                run_start, std::span<const uint8_t>(scratch.data(), filled)))) {
             const std::string why =
-                whole < 0 ? "The book could not be read: " + sh.book_file.last_error()
+                whole < 0 ? "The book could not be read: " + sh.book_file.records.last_error()
                           : "The scratch file " + scratch_file_name(sh.settings) +
                                 " could not be written:|" + scratch_reason(sh.scratch);
             notice_box(sh, why.substr(0, 150) + "|The vicinity report was stopped.");

@@ -68,6 +68,24 @@ TEST_F(ShowVicinity, ListShowsTheNearest16WithTheirFields) {
     EXPECT_EQ(entry(17, 1, 72), std::string(72, ' '));
 }
 
+TEST_F(ShowVicinity, ProgressLineStaysOnItsRowForFiveDigitPages) {
+    std::vector<WaypointRecord> pages = meridian(10000);  // 10,001 pages
+    write_book(pages);
+    backend.later("{Enter}");
+    ASSERT_TRUE(vicinity("1{Enter}{Enter}"));
+    // The last page is always shown; one row holds the whole line, and it
+    // ends at the window's right edge (screen column 60).
+    const std::string line = "READING RECORD 10001 of  10001";
+    bool seen = false;
+    for (const std::string& screen : backend.screens) {
+        const std::size_t at = screen.find(line);
+        if (at == std::string::npos) continue;
+        seen = true;
+        EXPECT_EQ((at % 81) + line.size(), 60u) << "the line's place on its row";
+    }
+    EXPECT_TRUE(seen);
+}
+
 TEST_F(ShowVicinity, EqualDistancesComeInTheHeapSortsOrder) {
     // Five marks at one spot: the sort gives the second, third, fourth,
     // fifth and then the first met.
