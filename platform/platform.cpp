@@ -339,20 +339,12 @@ bool RecordFile::read_at(std::uint64_t offset, std::span<uint8_t> out, std::size
 }
 
 bool RecordFile::write(int record, std::span<const uint8_t> data) {
-    if (fd_ < 0) {
-        error_ = "the file is not open";
-        return false;
-    }
-    if (read_only_) {
-        error_ = "the file is read-only";
-        return false;
-    }
-    if (record < 1 || data.size() != length_) {
+    // One record is a run of one; only its length is checked here.
+    if (is_open() && data.size() != length_) {
         error_ = "not a record of this file";
         return false;
     }
-    const std::uint64_t offset = static_cast<std::uint64_t>(record - 1) * length_;
-    return write_all_at(fd_, data, offset, error_);
+    return write_records(record, data);
 }
 
 int RecordFile::read_records(int first, std::span<uint8_t> out) {

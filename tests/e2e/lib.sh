@@ -22,10 +22,14 @@ trap e2e_cleanup EXIT
 
 tmx() { tmux -L "$E2E_SOCKET" "$@"; }
 
+# The pane the waits read and the keys go to; a test with two programs
+# sets it to the other session's name and back.
+E2E_PANE=e2e
+
 fail() {
     echo "FAIL: $*"
-    echo "---- screen ----"
-    tmx capture-pane -p -t e2e 2>/dev/null
+    echo "---- screen ($E2E_PANE) ----"
+    tmx capture-pane -p -t "$E2E_PANE" 2>/dev/null
     echo "----------------"
     exit 1
 }
@@ -39,7 +43,7 @@ start_shell() {
     wait_for 'e2e$'
 }
 
-screen_text() { tmx capture-pane -p -t e2e; }
+screen_text() { tmx capture-pane -p -t "$E2E_PANE"; }
 
 # Waits until the pane shows the fixed text $1 (at most E2E_WAIT seconds).
 wait_for() {
@@ -75,7 +79,7 @@ wait_gone() {
 # Line $1 (1-25) of the pane.
 screen_line() { screen_text | sed -n "${1}p"; }
 
-keys() { tmx send-keys -t e2e "$@"; }
+keys() { tmx send-keys -t "$E2E_PANE" "$@"; }
 
 # Types a command line into the shell and presses Enter.
 run_line() { keys -l "$1"; keys Enter; }

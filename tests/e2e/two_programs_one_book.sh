@@ -10,73 +10,64 @@ book="$E2E_DIR/QZ50BOOK.DEM"
 count_of() { od -An -tu2 -j14 -N2 "$book" | tr -d ' '; }
 before=$(count_of)
 
-# The second program in a pane of its own.
-other() { tmx "$1" -t two "${@:2}"; }
-other_text() { tmx capture-pane -p -t two; }
-other_wait_for() {
-    local i
-    for ((i = 0; i < E2E_WAIT * 10; i++)); do
-        other_text | grep -qF -- "$1" && return 0
-        sleep 0.1
-    done
-    echo "---- second program ----"; other_text
-    fail "second program: timed out waiting for: $1"
+# Runs the rest of its arguments with the waits and keys on pane $1.
+on() {
+    local pane=$1
+    shift
+    E2E_PANE=$pane
+    "$@"
+    E2E_PANE=e2e
 }
-other_keys() { tmx send-keys -t two "$@"; }
 
-# Adds one page typed as latitude and longitude with the name $2, in the
-# pane whose key and wait functions are $1_keys / $1_wait_for.
+# Adds one page typed as latitude and longitude with the name $1.
 add_page() {
-    local k=$1_keys w=$1_wait_for
-    $w "ADD NEW DATA RECORD"
-    $k Enter
-    $w "Are you entering LORAN or LAT/LON coordinates?"
-    $k Tab Enter                    # LAT/LON
-    $w "Add Data Record"
-    $k -l "2930.00"
-    $k Tab
-    $k -l "8500.00"
-    $k Tab
-    $k -l "$2"
-    $k BTab BTab BTab Enter         # back to field 1, then "ADD RECORD"
-    $w "New Waypoint Saved... enter another?"
-    $k Tab Enter                    # No More
-    $w "awaiting your command"
+    wait_for "ADD NEW DATA RECORD"
+    keys Enter
+    wait_for "Are you entering LORAN or LAT/LON coordinates?"
+    keys Tab Enter                  # LAT/LON
+    wait_for "Add Data Record"
+    keys -l "2930.00"
+    keys Tab
+    keys -l "8500.00"
+    keys Tab
+    keys -l "$1"
+    keys BTab BTab BTab Enter       # back to field 1, then "ADD RECORD"
+    wait_for "New Waypoint Saved... enter another?"
+    keys Tab Enter                  # No More
+    wait_for "awaiting your command"
 }
-first_keys() { keys "$@"; }
-first_wait_for() { wait_for "$@"; }
 
 start_shell
 start_program
 wait_for "Version 5.0"
 first_pid=$(cat "$E2E_DIR/pid")
 
+# The second program in a session of its own.
 tmx new-session -d -s two -x 80 -y 25 -c "$E2E_DIR" \
     "env -i HOME=$E2E_DIR PATH=/usr/bin:/bin LANG=C.UTF-8 TERM=xterm-256color SHELL=/bin/sh PS1='two\$ ' sh"
-other_wait_for 'two$'
-other_keys -l "exec \"$WQ_PROGRAM\""
-other_keys Enter
-other_wait_for "Version 5.0"
-other_text | grep -qF "ADD NEW DATA RECORD" && fail "the refused program went on into Add"
+on two wait_for 'two$'
+on two run_line "exec \"$WQ_PROGRAM\""
+on two wait_for "Version 5.0"
 
 # The first program opens Add and stays in its dialog.
 keys F2
 wait_for "ADD NEW DATA RECORD"
 
 # The second is refused at once, naming the book and the first program.
-other_keys F2
-other_wait_for "QZ50BOOK.DEM is in use by another Wavequillbook"
-other_wait_for "process $first_pid (wavequillbook)"
-other_wait_for "try again when it is done"
-other_keys Enter
-other_wait_for "awaiting your command"
+on two keys F2
+on two wait_for "QZ50BOOK.DEM is in use by another Wavequillbook"
+on two wait_for "process $first_pid (wavequillbook)"
+on two wait_for "try again when it is done"
+on two keys Enter
+on two wait_for "awaiting your command"
+on two screen_text | grep -qF "ADD NEW DATA RECORD" && fail "the refused program went on into Add"
 [ "$(count_of)" = "$before" ] || fail "the refused program changed the count"
 
 # The first adds its page; then the second gets the book and adds its own.
-add_page first "FIRST PROGRAM"
+add_page "FIRST PROGRAM"
 [ "$(count_of)" = $((before + 1)) ] || fail "count $(count_of) after the first page"
-other_keys F2
-add_page other "SECOND PROGRAM"
+on two keys F2
+on two add_page "SECOND PROGRAM"
 [ "$(count_of)" = $((before + 2)) ] || fail "count $(count_of) after the second page"
 
 # Both pages are there, each in its own record after the sample pages.
@@ -86,7 +77,7 @@ name_of() { dd if="$book" bs=1 skip=$(( $1 * 128 + 32 )) count=20 2>/dev/null; }
     fail "page $((before + 1)) is '$(name_of $((before + 1)))'"
 [ "$(stat -c %s "$book")" = $(( (before + 2) * 128 )) ] || fail "the book's size is $(stat -c %s "$book")"
 
-other_keys C-x
+on two keys C-x
 keys C-x
 wait_for "EXIT-STATUS=0"
 echo "PASS"
