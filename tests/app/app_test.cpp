@@ -366,6 +366,8 @@ TEST_F(AppTest, BookCommandsAndDataFileReachTheirDialogs) {
         {"{F1}", "EDIT DATA RECORD"},    {"{A-R}E", "EDIT DATA RECORD"},
         {"{F2}", "ADD NEW DATA RECORD"}, {"{F3}", "DELETE WAYPOINT RECORD"},
         {"{A-C}F", "Data Books"},        {"{A-F}C", "CONVERT DATA FILE TO V5 FORMAT"},
+        {"{F4}", "Show Vicinity Information"},
+        {"{F5}", "HEADING AND DISTANCE CALCULATIONS"},
     };
     for (const Case& c : cases) {
         write_settings_file(testing::sample_settings(1));
