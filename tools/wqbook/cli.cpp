@@ -55,6 +55,7 @@ int run_command_line(const std::vector<std::string>& args, std::ostream& out, st
     add_convert_commands(app, chosen);
     add_init_command(app, chosen);
     add_render_command(app, chosen);
+    add_interchange_commands(app, chosen);
     give_minus_back(app);
 
     // The parser takes its arguments last first.

@@ -1,0 +1,150 @@
+#include "interchange/book_export.h"
+
+#include <optional>
+
+#include "engine/format.h"
+#include "interchange/coords.h"
+#include "interchange/csv.h"
+#include "interchange/gpx.h"
+#include "interchange/text.h"
+#include "interchange/triplet_fix.h"
+
+namespace wq::interchange {
+
+const char* const kBookCsvHeader =
+    "page,name,latitude,longitude,lat_dm,lon_dm,td1,td2,triplet,type,flags,memory,comments,note";
+
+namespace {
+
+// A TD as the program shows it: two decimals, cut.
+std::string td_text(double td) {
+    std::string t;
+    format_fixed(td, t, 5, 2);
+    return std::string(trim_blanks(t));
+}
+
+std::string flags_of(const WaypointRecord& w) {
+    return std::string{w.flag1, w.flag2, w.flag3, w.flag4, w.flag5};
+}
+
+std::string structure_name(const WaypointRecord& w) {
+    if (w.structure_type < 1 || w.structure_type > 9) return "";
+    return kStructureNames[static_cast<std::size_t>(w.structure_type)];
+}
+
+std::string page_triplet(const BookPages& book, const WaypointRecord& w) {
+    const std::string t = trimmed(w.triplet_code);
+    return t.empty() ? book_triplet(book.control) : record_text_utf8(t);
+}
+
+std::string description(const BookPages& book, const ExportedPage& e) {
+    const WaypointRecord& w = book.pages[static_cast<std::size_t>(e.page - 1)];
+    std::string d = page_triplet(book, w) + " TD1 " + td_text(w.td1) + " TD2 " + td_text(w.td2);
+    if (e.from_tds) d += " (position computed from the TDs)";
+    d += "; page " + std::to_string(e.page);
+    const std::string flags = flags_of(w);
+    if (flags != "     ") {
+        std::string shown;
+        for (char c : flags)
+            shown += c == ' ' ? std::string("-") : record_text_utf8(std::string(1, c));
+        d += "; flags " + shown;
+    }
+    if (w.loran_memory != 0) d += "; memory " + std::to_string(w.loran_memory);
+    const std::string& note = book.notes[static_cast<std::size_t>(e.page - 1)];
+    if (!note.empty()) d += "; note: " + record_text_utf8(note);
+    return d;
+}
+
+}  // namespace
+
+std::vector<ExportedPage> exported_pages(const BookPages& book,
+                                         std::vector<std::string>& warnings) {
+    std::vector<ExportedPage> out;
+    out.reserve(book.pages.size());
+    TripletFix fix;
+    const bool engine_ready = fix.set_up(book_triplet(book.control));
+    std::optional<DmsPosition> reference;
+    double mlat = 0, mlon = 0;
+    if (median_position(book.pages, mlat, mlon)) reference = DmsPosition{mlat, mlon};
+    bool told_triplet = false;
+    for (std::size_t i = 0; i < book.pages.size(); ++i) {
+        const WaypointRecord& w = book.pages[i];
+        const int page = static_cast<int>(i + 1);
+        const std::string label = "page " + std::to_string(page);
+        if (page_has_position(w)) {
+            out.push_back({page, latitude_degrees(w.latitude_dms),
+                           east_longitude_degrees(w.longitude_dms), false});
+            continue;
+        }
+        if (!page_has_tds(w)) {
+            warnings.push_back(label + " has neither a position nor TDs: left out");
+            continue;
+        }
+        if (!engine_ready) {
+            if (!told_triplet)
+                warnings.push_back("the book's triplet " + book_triplet(book.control) +
+                                   " is not in the chain table: pages holding only TDs are "
+                                   "left out");
+            told_triplet = true;
+            warnings.push_back(label + " holds only TDs: left out");
+            continue;
+        }
+        const TripletFix::Result r = fix.position(w.td1, w.td2, reference);
+        if (r.fault != FixFault::none) {
+            warnings.push_back(label + " has no position and its TDs give none (" +
+                               fault_text(r.fault) + "): left out");
+            continue;
+        }
+        out.push_back({page, latitude_degrees(r.position.latitude_dms),
+                       east_longitude_degrees(r.position.longitude_dms), true});
+    }
+    return out;
+}
+
+bool write_book_gpx(std::ostream& out, const BookPages& book,
+                    const std::vector<ExportedPage>& pages) {
+    std::vector<GpxWaypoint> points;
+    points.reserve(pages.size());
+    for (const ExportedPage& e : pages) {
+        const WaypointRecord& w = book.pages[static_cast<std::size_t>(e.page - 1)];
+        points.push_back({e.latitude, e.longitude, record_text_utf8(text_of(w.name)),
+                          record_text_utf8(text_of(w.comments)), description(book, e),
+                          structure_name(w)});
+    }
+    std::string title = book.path.filename().string() + " " + book_triplet(book.control);
+    return write_gpx(out, record_text_utf8(title), points);
+}
+
+bool write_book_csv(std::ostream& out, const BookPages& book,
+                    const std::vector<ExportedPage>& pages) {
+    std::string s;
+    s.reserve(160 * (pages.size() + 1));
+    s += kBookCsvHeader;
+    s += '\n';
+    std::vector<std::string> f(14);
+    std::vector<std::string_view> views(14);
+    for (const ExportedPage& e : pages) {
+        const WaypointRecord& w = book.pages[static_cast<std::size_t>(e.page - 1)];
+        f[0] = std::to_string(e.page);
+        f[1] = record_text_utf8(text_of(w.name));
+        f[2] = degrees_text(e.latitude);
+        f[3] = degrees_text(e.longitude);
+        f[4] = latitude_dm_text(e.latitude);
+        f[5] = longitude_dm_text(e.longitude);
+        f[6] = exact_number_text(w.td1);
+        f[7] = exact_number_text(w.td2);
+        f[8] = page_triplet(book, w);
+        f[9] = structure_name(w);
+        f[10] = record_text_utf8(flags_of(w));
+        f[11] = std::to_string(w.loran_memory);
+        f[12] = record_text_utf8(text_of(w.comments));
+        f[13] = record_text_utf8(book.notes[static_cast<std::size_t>(e.page - 1)]);
+        for (std::size_t k = 0; k < f.size(); ++k) views[k] = f[k];
+        append_csv_record(s, views);
+    }
+    out.write(s.data(), static_cast<std::streamsize>(s.size()));
+    out.flush();
+    return static_cast<bool>(out);
+}
+
+}  // namespace wq::interchange

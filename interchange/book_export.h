@@ -1,0 +1,35 @@
+#pragma once
+// A book's pages as interchange waypoints: the position of each page in
+// decimal degrees (east positive), from its DMS form, or from its TDs when
+// it has none.
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "interchange/book_source.h"
+
+namespace wq::interchange {
+
+struct ExportedPage {
+    int page = 0;           // 1..
+    double latitude = 0;    // decimal degrees, north positive
+    double longitude = 0;   // decimal degrees, EAST positive
+    bool from_tds = false;  // the page had no position; it came from its TDs
+};
+
+// The pages that have, or can be given, a position. A page without one gets
+// it from its TDs by the crossing rule, with the median position of the
+// book's pages as the reference; a page with neither (or whose TDs give no
+// position) is left out with one line in `warnings`.
+std::vector<ExportedPage> exported_pages(const BookPages& book, std::vector<std::string>& warnings);
+
+// The GPX and CSV forms of the exported pages. False when the stream fails.
+bool write_book_gpx(std::ostream& out, const BookPages& book,
+                    const std::vector<ExportedPage>& pages);
+bool write_book_csv(std::ostream& out, const BookPages& book,
+                    const std::vector<ExportedPage>& pages);
+
+// The header of the CSV form.
+extern const char* const kBookCsvHeader;
+
+}  // namespace wq::interchange

@@ -1,0 +1,196 @@
+#include "interchange/book_source.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+namespace wq::interchange {
+
+namespace {
+
+std::string upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+// A file descriptor closed on every way out.
+struct Fd {
+    int fd = -1;
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+bool read_all(int fd, std::vector<uint8_t>& bytes, std::string& error) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = "not a plain file";
+        return false;
+    }
+    bytes.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = std::strerror(errno);
+            return false;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    return true;
+}
+
+double lower_median(std::vector<double>& v) {
+    auto mid = v.begin() + static_cast<std::ptrdiff_t>((v.size() - 1) / 2);
+    std::nth_element(v.begin(), mid, v.end());
+    return *mid;
+}
+
+}  // namespace
+
+std::string book_triplet(const BookControlRecord& control) {
+    return trimmed(control.chain_code) + control.secondary_1 + control.secondary_2;
+}
+
+std::string suffix_of_book_name(const std::string& file_name) {
+    const std::string u = upper(file_name);
+    constexpr std::string_view kStem = "QZ50BOOK.";
+    if (u.size() <= kStem.size() || u.size() > kStem.size() + 3 || u.rfind(kStem, 0) != 0)
+        return "";
+    return u.substr(kStem.size());
+}
+
+std::filesystem::path find_beside(const std::filesystem::path& dir, const std::string& name) {
+    std::error_code ec;
+    const std::string want = upper(name);
+    for (auto it = std::filesystem::directory_iterator(dir.empty() ? "." : dir, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        if (upper(it->path().filename().string()) == want) return it->path();
+    }
+    return dir / name;
+}
+
+bool page_has_position(const WaypointRecord& w) {
+    return w.latitude_dms != 0.0 && std::isfinite(w.latitude_dms) &&
+           std::isfinite(w.longitude_dms) && std::fabs(w.latitude_dms) <= 90.0 &&
+           std::fabs(w.longitude_dms) <= 180.0;
+}
+
+bool page_has_tds(const WaypointRecord& w) {
+    return std::isfinite(w.td1) && std::isfinite(w.td2) && !(w.td1 == 0.0 && w.td2 == 0.0);
+}
+
+bool median_position(const std::vector<WaypointRecord>& pages, double& latitude_dms,
+                     double& longitude_dms) {
+    std::vector<double> lat, lon;
+    for (const WaypointRecord& w : pages) {
+        if (!page_has_position(w)) continue;
+        lat.push_back(w.latitude_dms);
+        lon.push_back(w.longitude_dms);
+    }
+    if (lat.empty()) return false;
+    latitude_dms = lower_median(lat);
+    longitude_dms = lower_median(lon);
+    return true;
+}
+
+bool load_book(const std::filesystem::path& path, BookPages& book,
+               std::vector<std::string>& warnings, std::string& error) {
+    book = BookPages{};
+    book.path = path;
+    book.suffix = suffix_of_book_name(path.filename().string());
+    const std::string shown = path.string();
+    Fd f;
+    f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (f.fd < 0) {
+        error = "cannot open the book " + shown + ": " + std::strerror(errno);
+        return false;
+    }
+    // A book being written by the program or by an import is not read half
+    // way: the writer holds an exclusive lock on it.
+    if (::flock(f.fd, LOCK_SH | LOCK_NB) != 0) {
+        error = "the book " + shown + " is in use by a program writing it; try again later";
+        return false;
+    }
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!read_all(f.fd, bytes, why)) {
+        error = "cannot read the book " + shown + ": " + why;
+        return false;
+    }
+    if (bytes.size() < kBookRecordSize) {
+        error = shown + " is no book: it holds no control record";
+        return false;
+    }
+    book.control =
+        decode_control(std::span<const uint8_t, kBookRecordSize>(bytes.data(), kBookRecordSize));
+    if (text_of(book.control.marker) != kBookMarker) {
+        error = shown + " is no book: its first record does not start with " + kBookMarker;
+        return false;
+    }
+    const int count = std::max<int>(1, book.control.record_count);
+    book.pages.reserve(static_cast<std::size_t>(count - 1));
+    for (int r = 2; r <= count; ++r) {
+        const std::size_t off = static_cast<std::size_t>(r - 1) * kBookRecordSize;
+        std::array<uint8_t, kBookRecordSize> rec = encode(blank_waypoint());
+        if (off < bytes.size())
+            std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(off),
+                        std::min(kBookRecordSize, bytes.size() - off), rec.begin());
+        book.pages.push_back(decode_waypoint(rec));
+    }
+    const std::size_t held = bytes.size() / kBookRecordSize;
+    if (held < static_cast<std::size_t>(count))
+        warnings.push_back("the book " + shown + " is cut off: its record count is " +
+                           std::to_string(count) + " but it holds " + std::to_string(held) +
+                           " whole records; the missing pages read blank");
+
+    book.notes.assign(book.pages.size(), "");
+    bool any_note = false;
+    for (const WaypointRecord& w : book.pages) any_note = any_note || w.note_record > 0;
+    if (!any_note) return true;
+    const std::string notes_name = "QZ50NOTE." + (book.suffix.empty() ? "" : book.suffix);
+    if (book.suffix.empty()) {
+        warnings.push_back(
+            "the book's file name is not QZ50BOOK.xxx, so its notes file "
+            "cannot be found; notes are left out");
+        return true;
+    }
+    const std::filesystem::path notes_path = find_beside(path.parent_path(), notes_name);
+    Fd nf;
+    nf.fd = ::open(notes_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    std::vector<uint8_t> notes;
+    if (nf.fd < 0 || !read_all(nf.fd, notes, why)) {
+        warnings.push_back("the notes file " + notes_path.string() +
+                           " cannot be read; notes are left out");
+        return true;
+    }
+    const int note_count = book.control.note_count;
+    for (std::size_t i = 0; i < book.pages.size(); ++i) {
+        const int n = book.pages[i].note_record;
+        if (n <= 0) continue;
+        const std::size_t off = static_cast<std::size_t>(n - 1) * kNoteRecordSize;
+        // Only records 1 to the note count are in use; a link beyond them or
+        // beyond the file is a damaged link and gives no note.
+        if (n > note_count || off + kNoteRecordSize > notes.size()) {
+            warnings.push_back("page " + std::to_string(i + 1) + " links note " +
+                               std::to_string(n) + ", which the notes file does not hold");
+            continue;
+        }
+        const NoteRecord note = decode_note(
+            std::span<const uint8_t, kNoteRecordSize>(notes.data() + off, kNoteRecordSize));
+        book.notes[i] = trimmed(note.text);
+    }
+    return true;
+}
+
+}  // namespace wq::interchange

@@ -1,0 +1,52 @@
+#pragma once
+// A book read whole from its path (QZ50BOOK.xxx anywhere on the disk), with
+// the notes of its pages from QZ50NOTE.xxx beside it, for the commands that
+// only read a book.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "book/records.h"
+
+namespace wq::interchange {
+
+struct BookPages {
+    std::filesystem::path path;
+    std::string suffix;  // the xxx of QZ50BOOK.xxx, "" for another name
+    BookControlRecord control;
+    std::vector<WaypointRecord> pages;  // page n is pages[n - 1]
+    std::vector<std::string> notes;     // the note text (PC bytes, trimmed) of each page, or ""
+};
+
+// The triplet code of a control record ("7980WY").
+std::string book_triplet(const BookControlRecord& control);
+
+// Reads the book at `path` under a shared advisory lock (a writer holding
+// the book makes this fail). Pages past the end of a cut-off file read as
+// blank pages. False when the file cannot be read, is held by a writer, or
+// is no book (no whole control record, no "QZ50CTRL" marker); `error` then
+// says why. Problems with the notes file (missing is no problem) go to
+// `warnings`, one line each.
+bool load_book(const std::filesystem::path& path, BookPages& book,
+               std::vector<std::string>& warnings, std::string& error);
+
+// The file in `dir` whose name equals `name` without regard to case, or
+// `dir / name` when there is none.
+std::filesystem::path find_beside(const std::filesystem::path& dir, const std::string& name);
+
+// The suffix xxx of a file named QZ50BOOK.xxx (any case), "" otherwise.
+std::string suffix_of_book_name(const std::string& file_name);
+
+// The lower median of the latitudes and of the longitudes of the pages that
+// hold a position (each one of the values itself, so a valid DMS number);
+// false when no page has one.
+bool median_position(const std::vector<WaypointRecord>& pages, double& latitude_dms,
+                     double& longitude_dms);
+
+// True when a page holds a usable position (latitude not 0, finite, within
+// the earth's ranges).
+bool page_has_position(const WaypointRecord& page);
+// True when a page holds a TD pair (both finite, not both 0).
+bool page_has_tds(const WaypointRecord& page);
+
+}  // namespace wq::interchange

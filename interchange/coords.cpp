@@ -1,0 +1,95 @@
+#include "interchange/coords.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/geodesy.h"
+
+namespace wq::interchange {
+
+namespace {
+
+double dms_of(double degrees) {
+    const double sign = degrees < 0 ? -1.0 : 1.0;
+    const double x = std::fabs(degrees);
+    const double d = std::floor(x);
+    const double minutes = (x - d) * 60.0;
+    const double m = std::floor(minutes);
+    const double seconds = (minutes - m) * 60.0;
+    return sign * (d + m / 100.0 + seconds / 10000.0);
+}
+
+double ddmm_of(double degrees) {
+    const double sign = degrees < 0 ? -1.0 : 1.0;
+    const double x = std::fabs(degrees);
+    const double d = std::floor(x);
+    return sign * (d * 100.0 + (x - d) * 60.0);
+}
+
+std::string dm_text(double degrees, char positive, char negative, int degree_digits) {
+    const char hemisphere = degrees < 0 ? negative : positive;
+    // Ten-thousandths of a minute, rounded once, then split: 29.9999999
+    // becomes 30 00.0000, never 29 60.0000.
+    const long long n = std::llround(std::fabs(degrees) * 600000.0);
+    const long long d = n / 600000;
+    const long long rest = n % 600000;
+    char out[40];
+    std::snprintf(out, sizeof out, "%c%0*lld %02lld.%04lld", hemisphere, degree_digits, d,
+                  rest / 10000, rest % 10000);
+    return out;
+}
+
+}  // namespace
+
+double latitude_degrees(double latitude_dms) {
+    return dms_to_degrees(latitude_dms);
+}
+
+double east_longitude_degrees(double longitude_dms) {
+    return -dms_to_degrees(longitude_dms);
+}
+
+double latitude_dms_of(double latitude) {
+    return dms_of(latitude);
+}
+
+double longitude_dms_of(double east_longitude) {
+    return dms_of(-east_longitude);
+}
+
+double latitude_ddmm_of(double latitude) {
+    return ddmm_of(latitude);
+}
+
+double longitude_ddmm_of(double east_longitude) {
+    return ddmm_of(-east_longitude);
+}
+
+std::string latitude_dm_text(double latitude) {
+    return dm_text(latitude, 'N', 'S', 2);
+}
+
+std::string longitude_dm_text(double east_longitude) {
+    return dm_text(east_longitude, 'E', 'W', 3);
+}
+
+std::string degrees_text(double degrees) {
+    char out[40];
+    std::snprintf(out, sizeof out, "%.6f", degrees);
+    std::string t = out;
+    if (t[0] == '-' && t.find_first_not_of("-0.") == std::string::npos) t.erase(0, 1);
+    return t;
+}
+
+bool valid_degrees(double latitude, double longitude) {
+    return std::isfinite(latitude) && std::isfinite(longitude) && std::fabs(latitude) <= 90.0 &&
+           std::fabs(longitude) <= 180.0;
+}
+
+double distance_metres(double lat1, double lon1, double lat2, double lon2) {
+    const GeoPoint a = geo_point(latitude_dms_of(lat1), longitude_dms_of(lon1));
+    const GeoPoint b = geo_point(latitude_dms_of(lat2), longitude_dms_of(lon2));
+    return geodesic_inverse(a, b).s * kSemiMajorAxisMetres;
+}
+
+}  // namespace wq::interchange

@@ -1,0 +1,81 @@
+#include "interchange/text.h"
+
+#include <array>
+#include <map>
+
+#include "ui/cp437.h"
+
+namespace wq::interchange {
+
+namespace {
+
+const std::map<char32_t, char>& reverse_table() {
+    static const std::map<char32_t, char> table = [] {
+        std::map<char32_t, char> m;
+        for (int code = 0; code < 256; ++code)
+            m.emplace(cp437_to_unicode(static_cast<uint8_t>(code)), static_cast<char>(code));
+        return m;
+    }();
+    return table;
+}
+
+// Decodes one UTF-8 character at `s[i]`; false on a malformed sequence.
+bool decode_utf8(std::string_view s, std::size_t& i, char32_t& cp) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    int extra = 0;
+    if (b0 < 0x80) {
+        cp = b0;
+    } else if ((b0 & 0xE0) == 0xC0) {
+        cp = b0 & 0x1F;
+        extra = 1;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        cp = b0 & 0x0F;
+        extra = 2;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        cp = b0 & 0x07;
+        extra = 3;
+    } else {
+        return false;
+    }
+    if (i + static_cast<std::size_t>(extra) >= s.size()) return false;
+    for (int k = 1; k <= extra; ++k) {
+        const auto b = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+        if ((b & 0xC0) != 0x80) return false;
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    // Overlong forms are not UTF-8.
+    static constexpr std::array<char32_t, 4> kLeast = {0, 0x80, 0x800, 0x10000};
+    if (cp < kLeast[static_cast<std::size_t>(extra)]) return false;
+    i += static_cast<std::size_t>(extra) + 1;
+    return true;
+}
+
+}  // namespace
+
+std::string record_text_utf8(std::string_view bytes) {
+    std::size_t n = bytes.size();
+    while (n > 0 && bytes[n - 1] == ' ') --n;
+    return cp437_to_utf8(bytes.substr(0, n));
+}
+
+bool utf8_to_record_text(std::string_view utf8, std::string& bytes) {
+    bytes.clear();
+    const auto& table = reverse_table();
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        char32_t cp = 0;
+        if (!decode_utf8(utf8, i, cp)) return false;
+        // Plain ASCII and the blank map to themselves; code 0's glyph is
+        // a figure space, which a user never means.
+        if (cp >= 0x20 && cp < 0x7F) {
+            bytes.push_back(static_cast<char>(cp));
+            continue;
+        }
+        const auto it = table.find(cp);
+        if (it == table.end() || cp < 0x20) return false;
+        bytes.push_back(it->second);
+    }
+    return true;
+}
+
+}  // namespace wq::interchange

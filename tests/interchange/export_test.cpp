@@ -1,0 +1,178 @@
+// wqbook export: GPX and CSV read back by gpsbabel (names, positions, east
+// positive longitudes, escaping), pages from TDs, pages left out, refusals.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "fixture.h"
+#include "tools/wqbook/interchange_commands.h"
+
+namespace wq::test {
+namespace {
+
+ToolRun export_book(const tool::ExportArgs& args) {
+    std::ostringstream out, err;
+    ToolRun r;
+    r.status = tool::run_export(args, out, err);
+    r.out = out.str();
+    r.err = err.str();
+    return r;
+}
+
+struct Expected {
+    std::string name;
+    double lat, lon;  // decimal degrees, east positive
+};
+
+class ExportTest : public InterchangeTest {
+  protected:
+    void SetUp() override {
+        InterchangeTest::SetUp();
+        double td1 = 0, td2 = 0;
+        engine_tds("7980WY", 29.3000, 85.0000, td1, td2);
+        WaypointRecord a = make_page("A&B <\"C\">", 29.3000, 85.0000, td1, td2);
+        set_text(a.comments, "x<y & \"z\", ok");
+        a.note_record = 1;
+        a.structure_type = 9;
+        a.flag1 = 'X';
+        a.flag5 = 'Q';
+        a.loran_memory = 12;
+        // 1 deg 30 min EAST: west-positive DMS -1.3000.
+        WaypointRecord east = make_page("EAST", 29.1500, -1.3000, 0, 0);
+        WaypointRecord south = make_page("SOUTH", -12.3015, 85.4530, 0, 0);
+        WaypointRecord tds_only = make_page("TDS ONLY", 0, 0, td1, td2);
+        WaypointRecord neither = make_page("NOTHING", 0, 0, 0, 0);
+        write_book("QZ50BOOK.ABC", "7980WY", {a, east, south, tds_only, neither},
+                   {"deep & \"cold\" <here>"});
+    }
+
+    // The pages export must give, in order; the TD-only page within one
+    // second of the position its TDs were made from.
+    const std::vector<Expected> expected = {
+        {"A&B <\"C\">", 29.5, -85.0},
+        {"EAST", 29.25, 1.5},
+        {"SOUTH", -(12 + 30 / 60.0 + 15 / 3600.0), -(85 + 45 / 60.0 + 30 / 3600.0)},
+        {"TDS ONLY", 29.5, -85.0},
+    };
+
+    void check_positions(const std::vector<std::vector<std::string>>& rows) {
+        ASSERT_EQ(rows.size(), expected.size() + 1);
+        const int name = column(rows[0], "name"), lat = column(rows[0], "latitude"),
+                  lon = column(rows[0], "longitude");
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const auto& row = rows[i + 1];
+            const Expected& e = expected[i];
+            const double tolerance = e.name == "TDS ONLY" ? 2.0 / 3600 : 1e-6;
+            EXPECT_EQ(row[static_cast<std::size_t>(name)], e.name);
+            EXPECT_NEAR(std::stod(row[static_cast<std::size_t>(lat)]), e.lat, tolerance) << e.name;
+            EXPECT_NEAR(std::stod(row[static_cast<std::size_t>(lon)]), e.lon, tolerance) << e.name;
+        }
+    }
+};
+
+TEST_F(ExportTest, GpxReadsBackThroughGpsbabel) {
+    const ToolRun r = export_book({"QZ50BOOK.ABC", "out.gpx", ""});
+    EXPECT_EQ(r.status, 1) << r.err;  // one page left out
+    // Exactly one warning line, for the page with neither form.
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find("page 5"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+
+    const auto rows = gpsbabel_read("gpx", "out.gpx");
+    check_positions(rows);
+    const int notes = column(rows[0], "notes"), description = column(rows[0], "description");
+    // <cmt> comes back as the description, <desc> as the notes.
+    EXPECT_EQ(rows[1][static_cast<std::size_t>(description)], "x<y & \"z\", ok");
+    const std::string& desc1 = rows[1][static_cast<std::size_t>(notes)];
+    for (const char* piece :
+         {"7980WY", "TD1 14183.09", "page 1", "flags X---Q", "memory 12", "deep & \"cold\" <here>"})
+        EXPECT_NE(desc1.find(piece), std::string::npos) << piece << " in " << desc1;
+    EXPECT_EQ(desc1.find("computed from the TDs"), std::string::npos);
+    EXPECT_NE(rows[4][static_cast<std::size_t>(notes)].find("computed from the TDs"),
+              std::string::npos);
+
+    const std::string gpx = text_of_file("out.gpx");
+    EXPECT_NE(gpx.find("<type>WRECK</type>"), std::string::npos);
+    EXPECT_NE(gpx.find("A&amp;B &lt;"), std::string::npos);
+}
+
+TEST_F(ExportTest, CsvReadsBackThroughGpsbabelAndKeepsEveryColumn) {
+    const ToolRun r = export_book({"QZ50BOOK.ABC", "", "out.csv"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    check_positions(gpsbabel_read("unicsv", "out.csv"));
+
+    const std::string csv = text_of_file("out.csv");
+    interchange::CsvReader reader(csv);
+    std::vector<std::string_view> f;
+    ASSERT_TRUE(reader.next(f));
+    const std::vector<std::string> header(f.begin(), f.end());
+    ASSERT_TRUE(reader.next(f));
+    auto at = [&](const char* name) {
+        return std::string(f[static_cast<std::size_t>(column(header, name))]);
+    };
+    EXPECT_EQ(at("page"), "1");
+    EXPECT_EQ(at("lat_dm"), "N29 30.0000");
+    EXPECT_EQ(at("lon_dm"), "W085 00.0000");
+    EXPECT_EQ(at("type"), "WRECK");
+    EXPECT_EQ(at("flags"), "X   Q");
+    EXPECT_EQ(at("memory"), "12");
+    EXPECT_EQ(at("comments"), "x<y & \"z\", ok");
+    EXPECT_EQ(at("note"), "deep & \"cold\" <here>");
+    EXPECT_EQ(at("triplet"), "7980WY");
+    // The TDs come out exactly as stored.
+    double td1 = 0, td2 = 0;
+    engine_tds("7980WY", 29.3000, 85.0000, td1, td2);
+    EXPECT_EQ(std::stod(at("td1")), td1);
+    EXPECT_EQ(std::stod(at("td2")), td2);
+    ASSERT_TRUE(reader.next(f));
+    EXPECT_EQ(at("lon_dm"), "E001 30.0000");
+    ASSERT_TRUE(reader.next(f));
+    EXPECT_EQ(at("lat_dm"), "S12 30.2500");
+}
+
+TEST_F(ExportTest, RefusesAndWritesNothingItWasNotAskedTo) {
+    write_text("NOTABOOK.XYZ", std::string(300, 'x'));
+    write_text("QZ50BOOK.CUT", "QZ50CTRL");
+    const std::vector<uint8_t> book = bytes_of("QZ50BOOK.ABC");
+    struct Case {
+        tool::ExportArgs args;
+        const char* err_has;
+    } cases[] = {
+        {{"QZ50BOOK.ABC", "QZ50BOOK.ABC", ""}, "the book itself"},
+        {{"QZ50BOOK.ABC", "", "./QZ50BOOK.ABC"}, "the book itself"},
+        {{"NOTABOOK.XYZ", "out.gpx", ""}, "no book"},
+        {{"QZ50BOOK.CUT", "out.gpx", ""}, "no control record"},
+        {{"MISSING.ABC", "", "out.csv"}, "cannot open"},
+        {{"QZ50BOOK.ABC", "", ""}, "exactly one"},
+        {{"QZ50BOOK.ABC", "out.gpx", "out.csv"}, "exactly one"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun r = export_book(c.args);
+        EXPECT_EQ(r.status, 2) << c.args.book << " " << c.args.gpx << c.args.csv;
+        EXPECT_NE(r.err.find(c.err_has), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists("out.gpx"));
+        EXPECT_FALSE(std::filesystem::exists("out.csv"));
+    }
+    EXPECT_EQ(bytes_of("QZ50BOOK.ABC"), book);
+    // Nothing but the files the test made.
+    int files = 0;
+    for (auto& e : std::filesystem::directory_iterator(".")) files += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 4);
+}
+
+TEST_F(ExportTest, WaitsForNoWriterAndSaysTheBookIsInUse) {
+    const int fd = ::open("QZ50BOOK.ABC", O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    const ToolRun r = export_book({"QZ50BOOK.ABC", "-", ""});
+    ::close(fd);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("in use"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+}  // namespace
+}  // namespace wq::test

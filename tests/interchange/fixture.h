@@ -1,0 +1,116 @@
+#pragma once
+// A temporary directory with small books written byte by byte, and the
+// helpers the interchange tests share: running a subcommand in-process,
+// reading files back through gpsbabel, the engine's own TDs of a position.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "book/records.h"
+#include "engine/engine.h"
+#include "engine/format.h"
+#include "interchange/csv.h"
+#include "tests/platform/temp_dir.h"
+
+namespace wq::test {
+
+struct ToolRun {
+    int status = -1;
+    std::string out, err;
+};
+
+inline WaypointRecord make_page(std::string_view name, double lat_dms, double lon_dms, double td1,
+                                double td2) {
+    WaypointRecord w = blank_waypoint();
+    set_text(w.name, name);
+    set_text(w.triplet_code, "7980WY");
+    w.latitude_dms = lat_dms;
+    w.longitude_dms = lon_dms;
+    w.td1 = td1;
+    w.td2 = td2;
+    waypoint_dms_to_minutes(w);
+    return w;
+}
+
+// TDs of a DMS position on `triplet`, straight from the engine.
+inline void engine_tds(const std::string& triplet, double lat_dms, double lon_dms, double& td1,
+                       double& td2) {
+    int16_t mode = CALC_SET_TRIPLET;
+    double a = 0, b = 0, c = 0, d = 0;
+    loran_calc(mode, a, b, c, d, triplet);
+    mode = CALC_POSITION_TO_TD;
+    c = lat_dms;
+    d = lon_dms;
+    loran_calc(mode, td1, td2, c, d, triplet);
+}
+
+class InterchangeTest : public TempDirTest {
+  protected:
+    static void write_book(const std::string& file, std::string_view triplet,
+                           const std::vector<WaypointRecord>& pages,
+                           const std::vector<std::string>& notes = {}) {
+        BookControlRecord c;
+        set_text(c.marker, kBookMarker);
+        set_text(c.chain_code, triplet.substr(0, 4));
+        c.secondary_1 = triplet[4];
+        c.secondary_2 = triplet[5];
+        c.record_count = static_cast<int16_t>(1 + pages.size());
+        c.note_count = static_cast<int16_t>(notes.size());
+        set_text(c.created, "12-22-26");
+        c.reserved_36.fill(' ');
+        std::ofstream f(file, std::ios::binary | std::ios::trunc);
+        auto b = encode(c);
+        f.write(reinterpret_cast<const char*>(b.data()), b.size());
+        for (const WaypointRecord& w : pages) {
+            auto p = encode(w);
+            f.write(reinterpret_cast<const char*>(p.data()), p.size());
+        }
+        if (notes.empty()) return;
+        const std::string suffix = file.substr(file.find('.') + 1);
+        std::ofstream n("QZ50NOTE." + suffix, std::ios::binary | std::ios::trunc);
+        for (std::size_t i = 0; i < notes.size(); ++i) {
+            NoteRecord r = blank_note();
+            r.owner_record = static_cast<int16_t>(i + 2);
+            set_text(r.text, notes[i]);
+            auto nb = encode(r);
+            n.write(reinterpret_cast<const char*>(nb.data()), nb.size());
+        }
+    }
+
+    static void write_text(const std::string& file, const std::string& text) {
+        std::ofstream f(file, std::ios::binary | std::ios::trunc);
+        f << text;
+    }
+
+    // A file read back by gpsbabel as unicsv: the header line, then one
+    // vector of fields per waypoint.
+    static std::vector<std::vector<std::string>> gpsbabel_read(const std::string& format,
+                                                               const std::string& file) {
+        const std::string command =
+            "gpsbabel -i " + format + " -f '" + file + "' -o unicsv -F - 2>&1";
+        std::string text;
+        if (FILE* p = ::popen(command.c_str(), "r")) {
+            char buf[4096];
+            std::size_t n = 0;
+            while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
+            EXPECT_EQ(::pclose(p), 0) << command << "\n" << text;
+        }
+        std::vector<std::vector<std::string>> rows;
+        interchange::CsvReader reader(text);
+        std::vector<std::string_view> fields;
+        while (reader.next(fields)) rows.emplace_back(fields.begin(), fields.end());
+        return rows;
+    }
+
+    static int column(const std::vector<std::string>& header, std::string_view name) {
+        const int c = interchange::find_column(header, name);
+        EXPECT_GE(c, 0) << "no column " << name;
+        return c;
+    }
+};
+
+}  // namespace wq::test
