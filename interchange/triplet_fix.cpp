@@ -3,17 +3,10 @@
 #include <array>
 #include <cmath>
 
-#include "engine/engine.h"
+#include "engine/chains.h"
 #include "engine/geodesy.h"
 
 namespace wq::interchange {
-
-namespace {
-
-// The code the engine's single set-up holds, as far as these commands know.
-std::string g_selected;
-
-}  // namespace
 
 const char* fault_text(FixFault fault) {
     switch (fault) {
@@ -28,7 +21,8 @@ const char* fault_text(FixFault fault) {
 }
 
 bool TripletFix::set_up(std::string_view code) {
-    if (!loran_triplet_known(code)) return false;
+    std::optional<Triplet> t = Triplet::make(code, 0);
+    if (!t) return false;
     const ChainEntry* row = nullptr;
     for (const ChainEntry& r : kChainTable)
         if (r.code == code.substr(0, 4)) row = &r;
@@ -43,32 +37,22 @@ bool TripletFix::set_up(std::string_view code) {
                 travel_time(geodesic_inverse(master, geo_point(s.latitude, s.longitude)).s);
         }
     }
+    triplet_ = t;
     code_ = std::string(code);
-    g_selected.clear();
     return true;
 }
 
-void TripletFix::select() const {
-    if (g_selected == code_) return;
-    int16_t mode = CALC_SET_TRIPLET;
-    double a = 0, b = 0, c = 0, d = 0;
-    loran_calc(mode, a, b, c, d, code_);
-    g_selected = code_;
-}
-
 void TripletFix::tds_at(const DmsPosition& p, double& td1, double& td2) const {
-    select();
-    int16_t mode = CALC_POSITION_TO_TD;
-    double lat = p.latitude_dms, lon = p.longitude_dms;
-    loran_calc(mode, td1, td2, lat, lon, code_);
+    const TdPair tds = triplet_->tds_at({p.latitude_dms, p.longitude_dms});
+    td1 = tds.td1;
+    td2 = tds.td2;
 }
 
 TripletFix::Result TripletFix::position(double td1, double td2,
                                         const std::optional<DmsPosition>& reference) const {
-    select();
     Result r;
     std::array<Crossing, 2> crossings{};
-    const int n = loran_crossings(td1, td2, crossings);
+    const int n = triplet_->crossings({td1, td2}, crossings);
     if (n == 0) {
         const double td[2] = {td1, td2};
         r.fault = FixFault::no_meeting;

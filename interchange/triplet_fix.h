@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/triplet.h"
+
 namespace wq::interchange {
 
 struct DmsPosition {
@@ -41,7 +43,7 @@ class TripletFix {
     Result position(double td1, double td2, const std::optional<DmsPosition>& reference) const;
 
   private:
-    void select() const;  // makes the engine's set-up this triplet's
+    std::optional<Triplet> triplet_;
     std::string code_;
     // Per pair: coding delay and baseline travel time (microseconds). A TD
     // lies within reach of its pair exactly when it is more than the coding
