@@ -94,8 +94,7 @@ void build_menu_bar(Shared& sh) {
 
     if (!current_book_present(sh.settings)) {
         // The name as the settings hold it, a short suffix with its blank.
-        const std::string name =
-            text_of(sh.settings.data_drive) + "QZ50BOOK." + text_of(sh.settings.book_suffix);
+        const std::string name = stored_book_name(sh.settings);
         const std::string text = " | The default data file " + name +
                                  " is not present|"
                                  " on the current drive and directory. You must select|"

@@ -79,6 +79,10 @@ std::string notes_file_name(const SettingsRecord& s) {
     return notes_file_name(text_of(s.book_suffix), text_of(s.data_drive));
 }
 
+std::string stored_book_name(const SettingsRecord& s) {
+    return text_of(s.data_drive) + std::string(kBookStem) + text_of(s.book_suffix);
+}
+
 BookControlRecord new_control_record(const SettingsRecord& s) {
     BookControlRecord c;
     set_text(c.marker, kBookMarker);

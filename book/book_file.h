@@ -63,6 +63,9 @@ std::string notes_file_name(std::string_view suffix, std::string_view drive = ""
 // The current book and its notes: data drive + stem + suffix.
 std::string book_file_name(const SettingsRecord& s);
 std::string notes_file_name(const SettingsRecord& s);
+// The current book's name as the screens show it from the settings: the
+// data drive and the suffix as stored, blanks included ("C:QZ50BOOK.AB ").
+std::string stored_book_name(const SettingsRecord& s);
 
 // The control record of a new book: the marker, the chain and letters of
 // the settings, record count 1, note count 0, the settings' correction

@@ -41,8 +41,7 @@ void draw_frame(Shared& sh) {
     const SettingsRecord& s = sh.settings;
     screen_box(ui, 1, 1, 20, 80, c.browse_fore, c.browse_back, kDoubleFrame, true);
     screen_print(ui, 2, 3, "WAVEQUILLBOOK Ver 5.0", c.browse_fore, c.browse_back);
-    screen_print(ui, 2, 65, text_of(s.data_drive) + "QZ50BOOK." + text_of(s.book_suffix),
-                 c.browse_fore, c.browse_back);
+    screen_print(ui, 2, 65, stored_book_name(s), c.browse_fore, c.browse_back);
     screen_print(ui, 3, 28, " WAYPOINT REGISTER DISPLAY ", c.box_fore, c.box_back);
     const std::string gri = text_of(s.chain_gri);
     screen_print(ui, 4, 2,

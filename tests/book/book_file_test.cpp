@@ -81,6 +81,8 @@ TEST(BookNames, BookAndNotesFileNames) {
         set_text(s.book_suffix, c.suffix);
         EXPECT_EQ(book_file_name(s), c.book) << c.drive << c.suffix;
         EXPECT_EQ(notes_file_name(s), c.notes) << c.drive << c.suffix;
+        EXPECT_EQ(stored_book_name(s), std::string(c.drive) + "QZ50BOOK." + c.suffix)
+            << "as the settings hold them";
     }
     EXPECT_EQ(book_file_name("AB "), "QZ50BOOK.AB");
     EXPECT_EQ(book_file_name("*", "C:"), "C:QZ50BOOK.*");
