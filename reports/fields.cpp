@@ -10,8 +10,12 @@ std::string fixed_field(double value, int int_width, int dec_width) {
     const auto width = static_cast<std::size_t>(int_width + 1 + dec_width);
     // The fixed form keeps int_width characters before the point, the sign
     // of a negative number among them.
+    // A value a hair below the limit still counts as reaching it: its text
+    // of 15 significant digits rounds up to the limit (999.9999999999999
+    // would read 000.0).
     const double limit = std::pow(10.0, value < 0 ? int_width - 1 : int_width);
-    if (!std::isfinite(value) || std::fabs(value) >= limit) return std::string(width, '*');
+    if (!std::isfinite(value) || std::fabs(value) >= limit * (1 - 1e-14))
+        return std::string(width, '*');
     std::string text;
     format_fixed(value, text, static_cast<int16_t>(int_width), static_cast<int16_t>(dec_width));
     return text;
