@@ -6,9 +6,10 @@
 #include "dialogs/dialogs.h"
 #include "dialogs/menu_items.h"
 #include "help/help.h"
+#include "reports/convert.h"
+#include "reports/float_plan.h"
 #include "reports/register.h"
 #include "reports/reports.h"
-#include "reports/convert.h"
 #include "ui/toolkit.h"
 
 namespace wq {
@@ -60,7 +61,7 @@ constexpr std::array<Command, 29> kCommands{{
     {kMenuRun, kRunCalculator, "Calculator           F5", 1, kF5, kBook, kRun | kCloseFiles,
      heading_distance_calculator},
     {kMenuRun, 6, "-", 1, kNoKey, kAny, kRun, {}},
-    {kMenuRun, kRunFloatPlan, "Float Plan           F6", 1, kF6, kBook, kRun, {}},
+    {kMenuRun, kRunFloatPlan, "Float Plan           F6", 1, kF6, kBook, kRun, float_plan},
     {kMenuRun, kRunRegister, "Waypoint Register    F7", 1, kF7, kBook, kRun | kCloseFiles,
      waypoint_register},
     {kMenuRun, 10, "-", 1, kNoKey, kAny, kRun, {}},

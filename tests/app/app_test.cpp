@@ -341,7 +341,7 @@ TEST_F(AppTest, FilesCalculatorAndRegisterCloseAllFiles) {
         {"{F7}{Enter}{C-X}", true},  // the empty book's alert, then the closing
         {"{A-F}C{Esc}{Tab}{Enter}{C-X}", true},
         {"{F4}{Esc}{Esc}{C-X}", false},
-        {"{F6}{C-X}", false},
+        {"{F6}{Esc}{C-X}", true},  // the float plan ends by removing its scratch file
         {"{A-H}P{Enter}{C-X}", false},
         {"{A-C}E{C-X}", false},
     };

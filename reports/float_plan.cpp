@@ -1,0 +1,452 @@
+// The "Float Plan" dialog: five fields, three buttons, a help box under the
+// window that follows the focus, and the printing runs.
+#include "reports/float_plan.h"
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "book/book.h"
+#include "book_ui/internal.h"
+#include "dialogs/dialogs.h"
+#include "engine/engine.h"
+#include "engine/format.h"
+#include "platform/platform.h"
+#include "reports/deliver.h"
+#include "reports/fields.h"
+#include "reports/reports.h"
+#include "ui/toolkit.h"
+#include "util/fixed_text.h"
+#include "util/number.h"
+
+namespace wq {
+
+namespace {
+
+constexpr int kPlanWindow = 2;
+constexpr int kPrintAll = 1;
+constexpr int kPrintPlan = 2;
+constexpr int kExit = 3;
+
+const std::string kDoubleFrame = "\xc9\xcd\xbb\xba \xba\xc8\xcd\xbc";
+
+struct FieldSpec {
+    const char* label;
+    int row;
+    int col;
+    int visible;
+    int max;
+};
+constexpr FieldSpec kFields[5] = {{"Date of trip: ", 2, 16, 13, 12},
+                                  {"Point of Origin/Return: ", 4, 26, 5, 4},
+                                  {"Intermediate stops: ", 6, 22, 35, 150},
+                                  {"Passengers: ", 8, 14, 43, 50},
+                                  {"Comments: ", 10, 12, 45, 64}};
+
+// Where the focus is: one of the five fields or one of the three buttons.
+struct Focus {
+    int field = 1;   // 1..5, or 0 when a button has it
+    int button = 0;  // 1..3, or 0 when a field has it
+    bool operator==(const Focus&) const = default;
+};
+constexpr Focus on_field(int f) {
+    return Focus{f, 0};
+}
+constexpr Focus on_button(int b) {
+    return Focus{0, b};
+}
+
+enum class HelpText { focus, printing, printed };
+
+void show_help(Shared& sh, const Focus& focus, HelpText what) {
+    Ui& ui = sh.ui();
+    const ColourScheme& c = sh.colours;
+    std::string first, second;
+    if (what == HelpText::printing) {
+        first = "        Please wait while the float plan is being printed.";
+    } else if (what == HelpText::printed) {
+        first = "                   Float plan has been printed.";
+    } else if (focus.button != 0) {
+        first = "Select <Print All> to print 2 float plans and a waypoint vicinity";
+        second = "sheet for each waypoint in plan. <Print> prints float plan only.";
+    } else {
+        switch (focus.field) {
+            case 1:
+                first = "Enter the date of the trip in any format you desire.(12 Chars max.)";
+                break;
+            case 2:
+                first = "Enter the page number of the pass you use to and from sea or any";
+                second = "any other point of origin/return.";
+                break;
+            case 3:
+                first = "Enter the page numbers of the waypoints you plan to visit in the";
+                second = "sequence you will visit them. Separate your waypoints with commas.";
+                break;
+            case 4:
+                first = "Enter the names of all passengers aboard for the trip. Separate the";
+                second = "names with a comma. i.e. Skipper,First Mate,Deck Hand, etc.";
+                break;
+            default:
+                first = "Enter any remarks or comments you may have about this trip or any";
+                second = "special circumstances associated with it. You can leave it blank!";
+                break;
+        }
+    }
+    screen_box(ui, 21, 5, 24, 75, c.box_fore, c.box_back, kDoubleFrame, true);
+    screen_print(ui, 22, 8, first, c.box_fore, c.box_back);
+    screen_print(ui, 23, 8, second, c.box_fore, c.box_back);
+}
+
+// The focused button shows its brackets in the highlight colour.
+void show_button_focus(Shared& sh, const Focus& focus) {
+    for (int b = kPrintAll; b <= kExit; ++b)
+        button_put_state(sh.ui(), b, b == focus.button ? 2 : 1);
+}
+
+// Record number of a page typed into a field or a list: the text read as a
+// number, plus 1, to the nearest whole number.
+bool page_record(const std::string& text, double plus, const BookControlRecord& control,
+                 int& record) {
+    const double v = std::nearbyint(read_number(text)) + plus;
+    if (!fits_int16(v)) return false;
+    int16_t status = 0;
+    page_check(static_cast<int>(v), status, control);
+    record = static_cast<int>(v);
+    return status == kPageInBook;
+}
+
+void page_invalid_alert(Shared& sh) {
+    alert_box(sh.ui(), 3, "<---<<< Page Number invalid.", 8, 44, 10, 71, "Continue", "", "");
+}
+
+// Where a page lies in the DMS form: its own position, or for a page
+// without one (latitude 0) the position its TDs give on the book's triplet.
+bool page_position(const WaypointRecord& w, double& latitude, double& longitude) {
+    if (w.latitude_dms != 0.0 && std::isfinite(w.latitude_dms) && std::isfinite(w.longitude_dms)) {
+        latitude = w.latitude_dms;
+        longitude = w.longitude_dms;
+        return true;
+    }
+    if (!std::isfinite(w.td1) || !std::isfinite(w.td2)) return false;
+    int16_t mode = CALC_TD_TO_POSITION;
+    double td1 = w.td1, td2 = w.td2, lat = 0, lon = 0;
+    loran_calc(mode, td1, td2, lat, lon, "");
+    if (mode == CALC_BAD_TD) return false;
+    latitude = lat;
+    longitude = lon;
+    return true;
+}
+
+// Why a printing run stopped before anything was delivered.
+enum class PlanRun { printed, refused, cancelled };
+
+class FloatPlanDialog {
+  public:
+    explicit FloatPlanDialog(Shared& sh) : sh_(sh), ui_(sh.ui()) {}
+
+    void run() {
+        open_window();
+        save_screen_block(ui_, 21, 5, 24, 75, help_block_);
+        show_help(sh_, focus_, HelpText::focus);
+        for (bool going = true; going;) {
+            window_do(ui_, focus_.button, focus_.field);
+            const Focus before = focus_;
+            going = handle(dialog_event(ui_, 0));
+            if (going && !(focus_ == before)) {
+                show_button_focus(sh_, focus_);
+                show_help(sh_, focus_, HelpText::focus);
+            }
+            if (going && printed_) {
+                // The "printed" help stays until the focus moves again.
+                show_button_focus(sh_, focus_);
+                show_help(sh_, focus_, HelpText::printed);
+                printed_ = false;
+            }
+        }
+        window_close(ui_, kPlanWindow);
+        restore_screen_block(ui_, 21, 5, help_block_);
+    }
+
+  private:
+    void open_window() {
+        const ColourScheme& c = sh_.colours;
+        open_dialog_window(sh_, kPlanWindow, 5, 12, 17, 68, true, "Float Plan");
+        for (int i = 0; i < 5; ++i) {
+            const FieldSpec& f = kFields[i];
+            window_locate(ui_, f.row, 2);
+            window_print(ui_, 2, f.label);
+            edit_field_open(ui_, i + 1, "", f.row, f.col, c.edit_fore, c.edit_back, f.visible,
+                            f.max);
+        }
+        window_hline(ui_, 12);
+        open_push_button(sh_, kPrintAll, 2, "Print all", 13, 5);
+        open_push_button(sh_, kPrintPlan, 1, "Print plan", 13, 24);
+        open_push_button(sh_, kExit, 1, "Exit", 13, 44);
+    }
+
+    std::string field(int n) { return edit_field_text(ui_, n); }
+
+    // Field 2 tested; its name shown beside it and the focus on the stops,
+    // or the alert and the focus kept on field 2.
+    void check_origin() {
+        int record = 0;
+        if (!page_record(field(2), 1, sh_.control, record)) {
+            page_invalid_alert(sh_);
+            focus_ = on_field(2);
+            return;
+        }
+        read_waypoint(sh_, record);
+        window_locate(ui_, 4, 32);
+        window_print(ui_, 2, text_of(sh_.waypoint.name));
+        focus_ = on_field(3);
+    }
+
+    // Handles one event; false when the dialog ends.
+    bool handle(int event) {
+        const int f = focus_.field;
+        const int b = focus_.button;
+        switch (event) {
+            case kEvEditField:
+                if (const int clicked = dialog_event(ui_, 2); clicked >= 1 && clicked <= 5)
+                    focus_ = on_field(clicked);
+                return true;
+            case kEvEscape:
+                return false;
+            case kEvButton: {
+                const int clicked = dialog_event(ui_, 1);
+                if (clicked == kExit) return false;
+                if (clicked == kPrintAll || clicked == kPrintPlan)
+                    return print(clicked == kPrintAll);
+                return true;
+            }
+            case kEvEnter:
+                if (b == kExit) return false;
+                if (b != 0) return print(b == kPrintAll);
+                next_field(f);
+                return true;
+            case kEvTab:
+                if (b != 0)
+                    focus_ = b == kExit ? on_field(1) : on_button(b + 1);
+                else
+                    next_field(f);
+                return true;
+            case kEvShiftTab:
+                if (b == kPrintAll)
+                    focus_ = on_field(5);
+                else if (b != 0)
+                    focus_ = on_button(b - 1);
+                else
+                    focus_ = f == 1 ? on_button(kExit) : on_field(f - 1);
+                return true;
+            case kEvUp:
+                if (b != 0)
+                    focus_ = on_field(5);
+                else if (f > 1)
+                    focus_ = on_field(f - 1);
+                return true;
+            case kEvDown:
+                if (b != 0)
+                    focus_ = on_field(1);
+                else
+                    next_field(f);
+                return true;
+            case kEvLeft:
+                if (b != 0) focus_ = on_button(b == 1 ? 3 : b - 1);
+                return true;
+            case kEvRight:
+                if (b != 0) focus_ = on_button(b == 3 ? 1 : b + 1);
+                return true;
+            default:
+                return true;  // 0, 3, 4, 5, 20 and the rest change nothing
+        }
+    }
+
+    // Enter, Tab or Down on a field.
+    void next_field(int f) {
+        if (f == 2)
+            check_origin();
+        else if (f == 5)
+            focus_ = on_button(kPrintAll);
+        else
+            focus_ = on_field(f + 1);
+    }
+
+    // A printing run. False when it ends the dialog (Cancel at the paper
+    // prompt).
+    bool print(bool all) {
+        int answer = 0;
+        paper_prompt(sh_, answer);
+        if (answer != 1) return false;
+        show_help(sh_, focus_, HelpText::printing);
+        ui_present(ui_);
+        Printout out;
+        const PlanRun result = compose(all, out);
+        if (result == PlanRun::cancelled) return true;
+        if (result == PlanRun::refused) {
+            show_help(sh_, focus_, HelpText::focus);
+            return true;
+        }
+        std::string error;
+        if (!deliver_printout(sh_, out, error)) {
+            alert_printing_failed(sh_, error.empty() ? "the printer reported a failure" : error);
+            show_help(sh_, focus_, HelpText::focus);
+            return true;
+        }
+        focus_ = on_button(kExit);
+        printed_ = true;
+        return true;
+    }
+
+    void stop_alert(const std::string& text) {
+        alert_box(ui_, 3, text, 11, 20, 14, 61, "Continue", "", "");
+    }
+
+    // Everything one printing run sends, composed; nothing is sent when a
+    // stop, the origin, a position or a vicinity sheet fails.
+    PlanRun compose(bool all, Printout& out) {
+        std::string stops_text = field(3);
+        std::vector<std::string> pieces;
+        int16_t count = 0;
+        split_list(stops_text, ",", pieces, count);
+        if (count > kPlanMaxStops) {
+            stop_alert("A float plan holds at most " + std::to_string(kPlanMaxStops) +
+                       " stops;|this one lists " + std::to_string(count) + ". Nothing printed.");
+            focus_ = on_field(3);
+            return PlanRun::refused;
+        }
+        std::vector<int> records;
+        for (int i = 1; i <= count; ++i) {
+            int record = 0;
+            const std::string& piece = pieces[static_cast<std::size_t>(i)];
+            if (!page_record(piece, 1, sh_.control, record)) {
+                alert_box(ui_, 3, "Page number " + piece + " invalid.", 12, 34, 14, 61, "Continue",
+                          "", "");
+                focus_ = on_field(3);
+                return PlanRun::refused;
+            }
+            records.push_back(record);
+        }
+        int origin = 0;
+        if (!page_record(field(2), 1, sh_.control, origin)) {
+            page_invalid_alert(sh_);
+            focus_ = on_field(2);
+            return PlanRun::refused;
+        }
+        records.push_back(origin);
+
+        std::string passengers_text = field(4);
+        std::vector<std::string> names;
+        int16_t name_count = 0;
+        split_list(passengers_text, ",", names, name_count);
+        if (name_count > kPlanMaxPassengers) {
+            stop_alert("A float plan holds at most " + std::to_string(kPlanMaxPassengers) +
+                       " passengers;|this one lists " + std::to_string(name_count) +
+                       ". Nothing printed.");
+            focus_ = on_field(4);
+            return PlanRun::refused;
+        }
+        names.erase(names.begin());  // the list starts at index 1
+        names.resize(static_cast<std::size_t>(name_count));
+
+        // The legs, from the origin round the stops and back.
+        std::vector<PlanLeg> legs;
+        double from_lat = 0, from_lon = 0;
+        read_waypoint(sh_, origin);
+        if (!position_or_alert(origin, from_lat, from_lon)) return PlanRun::refused;
+        for (int record : records) {
+            read_waypoint(sh_, record);
+            PlanLeg leg;
+            leg.page = record - 1;
+            leg.record = sh_.waypoint;
+            double lat = 0, lon = 0;
+            if (!position_or_alert(record, lat, lon)) return PlanRun::refused;
+            if (leg.record.latitude_dms == 0.0) {
+                leg.record.latitude_dms = lat;
+                leg.record.longitude_dms = lon;
+                waypoint_dms_to_minutes(leg.record);
+            }
+            // The same point twice gives 0 nm and the correction as heading.
+            int16_t mode = CALC_HEADING_DISTANCE;
+            double a = from_lat, b = from_lon, c = lat, d = lon;
+            loran_calc(mode, a, b, c, d, "");
+            leg.distance_nm = d;
+            leg.heading = heading_degrees(c);
+            legs.push_back(leg);
+            from_lat = lat;
+            from_lon = lon;
+        }
+
+        FloatPlanFields fields{rtrim(field(1)), field(2), field(3), field(4), field(5)};
+        compose_float_plan(out, sh_.settings, fields, legs, names);
+        if (all) {
+            compose_float_plan(out, sh_.settings, fields, legs, names);
+            for (int record : records) {
+                std::string error;
+                if (!prepare_scratch_file(sh_, error)) {
+                    notice_box(sh_, "The scratch file could not be made:|" + error.substr(0, 72));
+                    return PlanRun::refused;
+                }
+                const VicinityOutcome o = vicinity_report(sh_, record, kVicinitySheet, &out);
+                if (o == VicinityOutcome::escaped) return PlanRun::cancelled;
+                if (o != VicinityOutcome::done) return PlanRun::refused;
+            }
+        }
+        return PlanRun::printed;
+    }
+
+    bool position_or_alert(int record, double& lat, double& lon) {
+        if (page_position(sh_.waypoint, lat, lon)) return true;
+        stop_alert("Page " + std::to_string(record - 1) +
+                   " has no position, and its TDs|give none. Nothing printed.");
+        return false;
+    }
+
+    Shared& sh_;
+    Ui& ui_;
+    Focus focus_ = on_field(1);
+    bool printed_ = false;
+    ScreenBlock help_block_;
+};
+
+void remove_scratch(Shared& sh) {
+    sh.scratch.close();
+    const std::string name = scratch_file_name(sh.settings);
+    if (file_exists(name)) delete_file(name);
+}
+
+}  // namespace
+
+void float_plan(Shared& sh) {
+    std::string error;
+    if (!prepare_scratch_file(sh, error)) {
+        notice_box(sh, "The scratch file could not be made:|" + error.substr(0, 72));
+        return;
+    }
+    if (!open_current_book(sh, BookAccess::read, false)) {
+        remove_scratch(sh);  // the book's check closed the files; the scratch file goes too
+        return;
+    }
+    open_notes(sh);
+
+    if (sh.settings.expert_mode == 1)
+        alert_box(sh.ui(), 3,
+                  "                     Float Plan Generation|"
+                  "   A float plan is to a boater what a flight plan is to a flyer. "
+                  "That is, it defines your trip and any intermediate waypoints "
+                  "during the trip. Not only does it provide a plan for your trip "
+                  "but it advises others as to your location during the trip.|"
+                  "   Leave a copy of the float plan on shore with someone. If you do not "
+                  "return at the expected time, they will know where to begin looking "
+                  "for you.|"
+                  "   Enter the requested information as prompted and then select the "
+                  "desired printed output.",
+                  6, 8, 17, 72, "Continue", "", "");
+
+    FloatPlanDialog(sh).run();
+    remove_scratch(sh);
+    sh.notes_file.close();
+    sh.book_file.close();
+}
+
+}  // namespace wq
