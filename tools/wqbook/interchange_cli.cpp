@@ -1,4 +1,6 @@
 // The command lines of export, convert, import and plot.
+#include <unistd.h>
+
 #include <memory>
 
 #include "tools/wqbook/interchange_commands.h"
@@ -29,6 +31,47 @@ void add_interchange_commands(CLI::App& app, Chosen& chosen) {
     export_cmd->callback([ex, &chosen] {
         chosen.run = [ex](std::ostream& out, std::ostream& err) {
             return run_export(*ex, out, err);
+        };
+    });
+
+    auto cv = std::make_shared<ConvertArgs>();
+    CLI::App* convert_cmd = app.add_subcommand(
+        "convert", "Convert a CSV of TD pairs into positions, one output row per input row");
+    convert_cmd->add_option("IN", cv->input, "the TD file (- or nothing for stdin)");
+    convert_cmd->add_option("--triplet", cv->triplet,
+                            "triplet of rows without a triplet column, "
+                            "e.g. 7980WY");
+    convert_cmd
+        ->add_option("--near", cv->near,
+                     "choose the crossing nearer LAT LON (decimal "
+                     "degrees, east positive)")
+        ->expected(2)
+        ->type_name("LAT LON");
+    convert_cmd
+        ->add_option("--calibrate", cv->calibrate,
+                     "known spots: td1, td2, latitude, longitude (and triplet)")
+        ->type_name("PAIRS.csv");
+    convert_cmd->add_flag("--calibrate-constant", cv->calibrate_constant,
+                          "one median correction everywhere instead of the weighting");
+    convert_cmd->add_flag("--quiet", cv->quiet, "no calibration report on stderr");
+    convert_cmd->add_option("--gpx", cv->gpx, "also write the converted rows as GPX waypoints")
+        ->type_name("OUT");
+    convert_cmd->footer(
+        "Input: a header naming at least td1 and td2 (case ignored); optional name, comments and "
+        "triplet (per row, over --triplet). Output on stdout: every input column, then "
+        "latitude and longitude (decimal degrees, east positive), lat_dms and lon_dms (DD.MMSS, "
+        "west positive), crossings (how many crossings of the lines lie within loran reach) and "
+        "status (ok, or why not: out of range, lines do not meet, bad number, unknown triplet).\n"
+        "Calibration: each known spot's residual (observed TD minus the engine's TD at the spot) "
+        "corrects the pairs, weighted by the inverse square of the distance from the "
+        "uncorrected fix (at least 100 m), or by the median residual with "
+        "--calibrate-constant. The residuals and corrections go to stderr unless --quiet.\n"
+        "Exit status: 0 every row converted, 1 some rows not (all rows still written), 2 bad "
+        "usage or a file that cannot be read.");
+    convert_cmd->callback([cv, &chosen] {
+        cv->err_is_terminal = ::isatty(STDERR_FILENO) == 1;
+        chosen.run = [cv](std::ostream& out, std::ostream& err) {
+            return run_convert(*cv, out, err);
         };
     });
 }

@@ -4,7 +4,7 @@
 // exit status: 0 done, 1 some input could not be converted (everything else
 // still written), 2 bad usage or a file that cannot be read or written.
 #include <CLI/CLI.hpp>
-#include <iosfwd>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +20,23 @@ struct ExportArgs {
     std::string gpx, csv;  // exactly one names the output; "-" is stdout
 };
 int run_export(const ExportArgs& args, std::ostream& out, std::ostream& err);
+
+struct ConvertArgs {
+    std::string triplet;              // for rows without a triplet column
+    std::vector<std::string> near;    // empty, or latitude and longitude (decimal, east positive)
+    std::string calibrate;            // the known spots, or ""
+    bool calibrate_constant = false;  // one median correction everywhere
+    bool quiet = false;               // no calibration report on stderr
+    std::string gpx;                  // also write the converted rows here, or ""
+    std::string input = "-";          // the TD file; "-" is `in`
+    std::istream* in = &std::cin;
+    bool err_is_terminal = false;  // a progress count may be shown
+};
+int run_convert(const ConvertArgs& args, std::ostream& out, std::ostream& err);
+
+// The whole of a file, or of `standard_input` for "-". False with `error`.
+bool read_whole_input(const std::string& name, std::istream& standard_input, std::string& text,
+                      std::string& error);
 
 // Delivers `content` to `target`: "-" is `out`; a file is written under a
 // scratch name beside it and renamed into place only when whole, so a failed

@@ -1,0 +1,110 @@
+#include "interchange/calibration.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "interchange/coords.h"
+#include "interchange/csv.h"
+
+namespace wq::interchange {
+
+namespace {
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+}
+
+std::string upper_trimmed(std::string_view s) {
+    std::string out(trim_blanks(s));
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+}  // namespace
+
+bool Calibration::load(std::string_view csv, const TripletFix& fix,
+                       std::vector<std::string>& refused, std::string& error) {
+    spots_.clear();
+    CsvReader reader(csv);
+    std::vector<std::string_view> f;
+    if (!reader.next(f)) {
+        error = "the spots file is empty";
+        return false;
+    }
+    const std::vector<std::string> header(f.begin(), f.end());
+    const int c_td1 = find_column(header, "td1"), c_td2 = find_column(header, "td2");
+    const int c_lat = find_column(header, "latitude"), c_lon = find_column(header, "longitude");
+    const int c_triplet = find_column(header, "triplet");
+    if (c_td1 < 0 || c_td2 < 0 || c_lat < 0 || c_lon < 0) {
+        error = "the spots file needs the columns td1, td2, latitude and longitude";
+        return false;
+    }
+    auto field = [&](int c) {
+        return c >= 0 && static_cast<std::size_t>(c) < f.size() ? f[static_cast<std::size_t>(c)]
+                                                                : std::string_view();
+    };
+    while (reader.next(f)) {
+        const std::string where = "spot on line " + std::to_string(reader.line());
+        const std::string triplet = upper_trimmed(field(c_triplet));
+        if (!triplet.empty() && triplet != fix.code()) {
+            refused.push_back(where + " is for triplet " + triplet + ", not " + fix.code() +
+                              ": refused");
+            continue;
+        }
+        KnownSpot s;
+        s.line = reader.line();
+        if (!parse_decimal(field(c_td1), s.td1) || !parse_decimal(field(c_td2), s.td2) ||
+            !parse_decimal(field(c_lat), s.latitude) || !parse_decimal(field(c_lon), s.longitude)) {
+            error = where + ": a number is missing or malformed";
+            return false;
+        }
+        if (!valid_degrees(s.latitude, s.longitude)) {
+            error = where + ": the position lies beyond 90 or 180 degrees";
+            return false;
+        }
+        const DmsPosition p{latitude_dms_of(s.latitude), longitude_dms_of(s.longitude)};
+        s.point = geo_point(p.latitude_dms, p.longitude_dms);
+        double e1 = 0, e2 = 0;
+        fix.tds_at(p, e1, e2);
+        s.residual1 = s.td1 - e1;
+        s.residual2 = s.td2 - e2;
+        spots_.push_back(s);
+    }
+    if (spots_.empty()) {
+        error = "the spots file holds no spot of triplet " + fix.code();
+        return false;
+    }
+    std::vector<double> r1, r2;
+    for (const KnownSpot& s : spots_) {
+        r1.push_back(s.residual1);
+        r2.push_back(s.residual2);
+    }
+    median1_ = median(r1);
+    median2_ = median(r2);
+    return true;
+}
+
+void Calibration::correction_at(const DmsPosition& fix, double& c1, double& c2) const {
+    if (constant_) {
+        c1 = median1_;
+        c2 = median2_;
+        return;
+    }
+    const GeoPoint here = geo_point(fix.latitude_dms, fix.longitude_dms);
+    double sum_w = 0, sum1 = 0, sum2 = 0;
+    for (const KnownSpot& s : spots_) {
+        const double d =
+            std::max(kWeightFloorMetres, geodesic_inverse(here, s.point).s * kSemiMajorAxisMetres);
+        const double w = 1.0 / (d * d);
+        sum_w += w;
+        sum1 += w * s.residual1;
+        sum2 += w * s.residual2;
+    }
+    c1 = sum1 / sum_w;
+    c2 = sum2 / sum_w;
+}
+
+}  // namespace wq::interchange

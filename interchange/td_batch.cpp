@@ -1,0 +1,203 @@
+#include "interchange/td_batch.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "interchange/coords.h"
+#include "interchange/csv.h"
+
+namespace wq::interchange {
+
+const char* const kConvertedColumns = "latitude,longitude,lat_dms,lon_dms,crossings,status";
+
+namespace {
+
+// Output is gathered in a buffer and handed on in pieces of about this size.
+constexpr std::size_t kFlushBytes = 1 << 20;
+// Rows between two progress calls.
+constexpr long kProgressRows = 1 << 16;
+
+void append_fixed(std::string& out, double v, int decimals) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    std::string_view t(buf, static_cast<std::size_t>(r.ptr - buf));
+    // A value that rounds to zero carries no minus sign.
+    if (t.front() == '-' && t.find_first_not_of("-0.") == std::string_view::npos)
+        t.remove_prefix(1);
+    out.append(t);
+}
+
+std::string upper_trimmed(std::string_view s) {
+    std::string out(trim_blanks(s));
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+// The triplets met so far; a file usually names one or two.
+class TripletCache {
+  public:
+    const TripletFix* get(const std::string& code) {
+        for (const auto& e : entries_)
+            if (e.first == code) return e.second.code().empty() ? nullptr : &e.second;
+        TripletFix fix;
+        if (!fix.set_up(code)) fix = TripletFix{};
+        entries_.emplace_back(code, fix);
+        return entries_.back().second.code().empty() ? nullptr : &entries_.back().second;
+    }
+
+  private:
+    std::vector<std::pair<std::string, TripletFix>> entries_;
+};
+
+struct RowResult {
+    const char* status = "ok";
+    TripletFix::Result fix;
+};
+
+}  // namespace
+
+bool convert_td_rows(std::string_view input, const BatchSettings& settings, std::ostream& out,
+                     BatchSummary& summary, std::string& error) {
+    summary = BatchSummary{};
+    CsvReader reader(input);
+    std::vector<std::string_view> f;
+    if (!reader.next(f)) {
+        error = "the input is empty: it needs a header naming td1 and td2";
+        return false;
+    }
+    const std::vector<std::string> header(f.begin(), f.end());
+    const int c_td1 = find_column(header, "td1"), c_td2 = find_column(header, "td2");
+    const int c_triplet = find_column(header, "triplet");
+    const int c_name = find_column(header, "name"), c_comments = find_column(header, "comments");
+    if (c_td1 < 0 || c_td2 < 0) {
+        error = "the header names no td1 and td2 columns";
+        return false;
+    }
+    if (c_triplet < 0 && settings.triplet.empty()) {
+        error = "no triplet: give --triplet or a triplet column";
+        return false;
+    }
+
+    std::string buf;
+    buf.reserve(kFlushBytes + 4096);
+    {
+        std::vector<std::string_view> h(header.begin(), header.end());
+        for (std::size_t i = 0; i < h.size(); ++i) {
+            append_csv_field(buf, h[i]);
+            buf.push_back(',');
+        }
+        buf += kConvertedColumns;
+        buf.push_back('\n');
+    }
+
+    TripletCache cache;
+    const TripletFix* default_fix =
+        settings.triplet.empty() ? nullptr : cache.get(upper_trimmed(settings.triplet));
+    const Calibration* cal = settings.calibration;
+    const std::string cal_triplet = default_fix && cal ? default_fix->code() : "";
+    bool first_correction = true;
+    const std::size_t width = header.size();
+
+    while (reader.next(f)) {
+        ++summary.rows;
+        auto field = [&](int c) {
+            return static_cast<std::size_t>(c) < f.size() ? f[static_cast<std::size_t>(c)]
+                                                          : std::string_view();
+        };
+        RowResult r;
+        double td1 = 0, td2 = 0;
+        const TripletFix* fix = default_fix;
+        std::string row_triplet;
+        if (c_triplet >= 0) {
+            row_triplet = upper_trimmed(field(c_triplet));
+            if (!row_triplet.empty()) fix = cache.get(row_triplet);
+        }
+        if (reader.unterminated()) {
+            r.status = "unbalanced quotes";
+        } else if (!parse_decimal(field(c_td1), td1) || !parse_decimal(field(c_td2), td2)) {
+            r.status = "bad number";
+        } else if (fix == nullptr) {
+            r.status =
+                row_triplet.empty() && settings.triplet.empty() ? "no triplet" : "unknown triplet";
+        } else {
+            r.fix = fix->position(td1, td2, settings.near);
+            const bool calibrate = cal != nullptr && fix->code() == cal_triplet;
+            if (cal != nullptr && !calibrate) ++summary.uncalibrated;
+            if (calibrate) {
+                // The first, uncorrected fix says where the pair was read; if
+                // it gives none, the median correction may bring it in range.
+                TripletFix::Result first = r.fix;
+                if (first.fault != FixFault::none)
+                    first = fix->position(td1 - cal->median_residual1(),
+                                          td2 - cal->median_residual2(), settings.near);
+                if (first.fault == FixFault::none) {
+                    double c1 = 0, c2 = 0;
+                    cal->correction_at(first.position, c1, c2);
+                    r.fix = fix->position(
+                        td1 - c1, td2 - c2,
+                        settings.near ? settings.near : std::optional(first.position));
+                    if (first_correction) {
+                        summary.least1 = summary.most1 = c1;
+                        summary.least2 = summary.most2 = c2;
+                        first_correction = false;
+                    }
+                    summary.least1 = std::min(summary.least1, c1);
+                    summary.most1 = std::max(summary.most1, c1);
+                    summary.least2 = std::min(summary.least2, c2);
+                    summary.most2 = std::max(summary.most2, c2);
+                }
+            }
+            if (r.fix.fault != FixFault::none) r.status = fault_text(r.fix.fault);
+        }
+
+        // The input row as it was, padded to the header's width.
+        const std::size_t n = std::max(width, f.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i < f.size()) append_csv_field(buf, f[i]);
+            buf.push_back(',');
+        }
+        const bool ok = r.fix.fault == FixFault::none && r.status == std::string_view("ok");
+        if (ok) {
+            ++summary.converted;
+            const double lat = latitude_degrees(r.fix.position.latitude_dms);
+            const double lon = east_longitude_degrees(r.fix.position.longitude_dms);
+            append_fixed(buf, lat, 6);
+            buf.push_back(',');
+            append_fixed(buf, lon, 6);
+            buf.push_back(',');
+            append_fixed(buf, r.fix.position.latitude_dms, 4);
+            buf.push_back(',');
+            append_fixed(buf, r.fix.position.longitude_dms, 4);
+            buf.push_back(',');
+            buf.push_back(static_cast<char>('0' + r.fix.crossings_within_reach));
+            buf += ",ok\n";
+            if (settings.waypoints) {
+                GpxWaypoint w;
+                w.latitude = lat;
+                w.longitude = lon;
+                w.name = std::string(trim_blanks(c_name >= 0 ? field(c_name) : std::string_view()));
+                if (w.name.empty()) w.name = "ROW " + std::to_string(summary.rows);
+                if (c_comments >= 0) w.comment = std::string(trim_blanks(field(c_comments)));
+                w.description = fix->code() + " TD1 " + std::string(trim_blanks(field(c_td1))) +
+                                " TD2 " + std::string(trim_blanks(field(c_td2)));
+                settings.waypoints->push_back(std::move(w));
+            }
+        } else {
+            buf += ",,,,,";
+            append_csv_field(buf, r.status);
+            buf.push_back('\n');
+        }
+        if (buf.size() >= kFlushBytes) {
+            out.write(buf.data(), static_cast<std::streamsize>(buf.size()));
+            buf.clear();
+        }
+        if (settings.progress && summary.rows % kProgressRows == 0) settings.progress(summary.rows);
+    }
+    out.write(buf.data(), static_cast<std::streamsize>(buf.size()));
+    out.flush();
+    return true;
+}
+
+}  // namespace wq::interchange

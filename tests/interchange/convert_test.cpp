@@ -1,0 +1,257 @@
+// wqbook convert: rows in order with failed rows in place and the exit
+// status; calibration on small synthetic sets of known spots.
+#include <cmath>
+
+#include "fixture.h"
+#include "interchange/coords.h"
+#include "tools/wqbook/interchange_commands.h"
+
+namespace wq::test {
+namespace {
+
+ToolRun convert(tool::ConvertArgs args, const std::string& input) {
+    std::istringstream in(input);
+    args.in = &in;
+    std::ostringstream out, err;
+    ToolRun r;
+    r.status = tool::run_convert(args, out, err);
+    r.out = out.str();
+    r.err = err.str();
+    return r;
+}
+
+std::vector<std::vector<std::string>> rows_of(const std::string& csv) {
+    std::vector<std::vector<std::string>> rows;
+    interchange::CsvReader reader(csv);
+    std::vector<std::string_view> f;
+    while (reader.next(f)) rows.emplace_back(f.begin(), f.end());
+    return rows;
+}
+
+// A place and the TDs read there, in decimal degrees east positive.
+struct Spot {
+    double lat, lon, td1, td2;
+};
+
+Spot spot_at(double lat, double lon, double offset1 = 0, double offset2 = 0) {
+    Spot s{lat, lon, 0, 0};
+    engine_tds("7980WY", interchange::latitude_dms_of(lat), interchange::longitude_dms_of(lon),
+               s.td1, s.td2);
+    s.td1 += offset1;
+    s.td2 += offset2;
+    return s;
+}
+
+// The columns convert adds to each row (input columns left out).
+std::vector<std::string> added_columns(const std::string& csv) {
+    std::vector<std::string> out;
+    for (const auto& row : rows_of(csv)) {
+        std::string joined;
+        for (std::size_t i = row.size() >= 6 ? row.size() - 6 : 0; i < row.size(); ++i)
+            joined += row[i] + "|";
+        out.push_back(joined);
+    }
+    return out;
+}
+
+std::string number(double v) {
+    return interchange::exact_number_text(v);
+}
+
+std::string spots_csv(const std::vector<Spot>& spots, const char* extra_header = "",
+                      const std::vector<std::string>& extra = {}) {
+    std::string s = std::string("td1,td2,latitude,longitude") + extra_header + "\n";
+    for (std::size_t i = 0; i < spots.size(); ++i)
+        s += number(spots[i].td1) + "," + number(spots[i].td2) + "," + number(spots[i].lat) + "," +
+             number(spots[i].lon) + (i < extra.size() ? extra[i] : "") + "\n";
+    return s;
+}
+
+std::string tds_csv(const std::vector<Spot>& points) {
+    std::string s = "td1,td2\n";
+    for (const Spot& p : points) s += number(p.td1) + "," + number(p.td2) + "\n";
+    return s;
+}
+
+// Metres between each converted row and the point it was made from.
+std::vector<double> errors_of(const ToolRun& r, const std::vector<Spot>& points) {
+    const auto rows = rows_of(r.out);
+    std::vector<double> e;
+    EXPECT_EQ(rows.size(), points.size() + 1) << r.out << r.err;
+    if (rows.size() != points.size() + 1) return e;
+    const int lat = interchange::find_column(rows[0], "latitude");
+    const int lon = interchange::find_column(rows[0], "longitude");
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const auto& row = rows[i + 1];
+        EXPECT_EQ(row.back(), "ok");
+        e.push_back(interchange::distance_metres(std::stod(row[static_cast<std::size_t>(lat)]),
+                                                 std::stod(row[static_cast<std::size_t>(lon)]),
+                                                 points[i].lat, points[i].lon));
+    }
+    return e;
+}
+
+tool::ConvertArgs args_of(const std::string& triplet, const std::string& calibrate = "",
+                          bool constant = false, bool quiet = false) {
+    tool::ConvertArgs a;
+    a.triplet = triplet;
+    a.calibrate = calibrate;
+    a.calibrate_constant = constant;
+    a.quiet = quiet;
+    return a;
+}
+
+class ConvertTest : public InterchangeTest {};
+
+TEST_F(ConvertTest, EveryRowInItsPlaceWithItsStatus) {
+    const Spot a = spot_at(29.5, -85.0), b = spot_at(28.25, -88.75);
+    const std::string input =
+        "Name,TD1,Td2,comments,triplet\n"
+        "\"BUOY, NORTH\"," +
+        number(a.td1) + "," + number(a.td2) +
+        ",first,\n"
+        "BAD,14183.x,46488.3,,\n"
+        "FAR,5000,46488.3,,\n"
+        "OTHER," +
+        number(a.td1) + "," + number(a.td2) +
+        ",,1234XY\n"
+        "EMPTY,,46488.3,,\n"
+        "SECOND," +
+        number(b.td1) + "," + number(b.td2) + ",\"say \"\"hi\"\"\",7980wy\n";
+    const ToolRun r = convert(args_of("7980WY"), input);
+    EXPECT_EQ(r.status, 1) << r.err;
+    const auto rows = rows_of(r.out);
+    ASSERT_EQ(rows.size(), 7u) << r.out;
+    EXPECT_EQ(rows[0],
+              (std::vector<std::string>{"Name", "TD1", "Td2", "comments", "triplet", "latitude",
+                                        "longitude", "lat_dms", "lon_dms", "crossings", "status"}));
+    struct Want {
+        const char* name;
+        const char* status;
+    } want[] = {{"BUOY, NORTH", "ok"},        {"BAD", "bad number"},   {"FAR", "out of range"},
+                {"OTHER", "unknown triplet"}, {"EMPTY", "bad number"}, {"SECOND", "ok"}};
+    for (std::size_t i = 0; i < 6; ++i) {
+        ASSERT_EQ(rows[i + 1].size(), 11u) << want[i].name;
+        EXPECT_EQ(rows[i + 1][0], want[i].name);
+        EXPECT_EQ(rows[i + 1][10], want[i].status) << want[i].name;
+        if (std::string(want[i].status) != "ok") {
+            EXPECT_EQ(rows[i + 1][5], "") << want[i].name;
+        }
+    }
+    EXPECT_EQ(rows[6][3], "say \"hi\"");
+    // East-positive decimal degrees beside the west-positive DMS form.
+    EXPECT_NEAR(std::stod(rows[1][5]), 29.5, 2.0 / 3600);
+    EXPECT_NEAR(std::stod(rows[1][6]), -85.0, 2.0 / 3600);
+    EXPECT_NEAR(std::stod(rows[1][8]), 85.0, 0.0002);
+    EXPECT_NEAR(std::stod(rows[6][6]), -88.75, 2.0 / 3600);
+    EXPECT_EQ(rows[1][9], "2");  // both crossings lie within reach of the master
+
+    // Every row converted: status 0.
+    const ToolRun good =
+        convert(args_of("7980WY"), "td1,td2\n" + number(a.td1) + "," + number(a.td2) + "\n");
+    EXPECT_EQ(good.status, 0) << good.err;
+}
+
+TEST_F(ConvertTest, BadUsageAndUnreadableFilesGiveStatusTwoAndNoRows) {
+    tool::ConvertArgs from_file = args_of("7980WY"), near = args_of("7980WY"),
+                      gpx_out = args_of("7980WY");
+    from_file.input = "missing.csv";
+    near.near = {"95", "0"};
+    gpx_out.gpx = "-";
+    struct Case {
+        tool::ConvertArgs args;
+        std::string input;
+        const char* err_has;
+    } cases[] = {
+        {args_of("7980WY"), "name,lat\nA,1\n", "td1 and td2"},
+        {args_of("7980WY"), "", "empty"},
+        {args_of(""), "td1,td2\n1,2\n", "no triplet"},
+        {args_of("7980QQ"), "td1,td2\n1,2\n", "unknown triplet"},
+        {from_file, "", "cannot open"},
+        {args_of("7980WY", "missing.csv"), "td1,td2\n1,2\n", "cannot open"},
+        {args_of("7980WY", "", true), "td1,td2\n1,2\n", "--calibrate"},
+        {near, "td1,td2\n1,2\n", "--near"},
+        {gpx_out, "td1,td2\n1,2\n", "--gpx"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun r = convert(c.args, c.input);
+        EXPECT_EQ(r.status, 2) << c.err_has;
+        EXPECT_EQ(r.out, "") << c.err_has;
+        EXPECT_NE(r.err.find(c.err_has), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(ConvertTest, AConstantOffsetIsRecoveredExactly) {
+    const double o1 = 0.8, o2 = -1.3;
+    write_text("spots.csv", spots_csv({spot_at(29.5, -85.0, o1, o2), spot_at(30.0, -86.5, o1, o2),
+                                       spot_at(28.5, -83.5, o1, o2)}));
+    std::vector<Spot> clean, read;
+    for (double lon : {-84.2, -85.6, -87.1}) {
+        clean.push_back(spot_at(29.2, lon));
+        read.push_back(spot_at(29.2, lon, o1, o2));
+    }
+    const ToolRun truth = convert(args_of("7980WY"), tds_csv(clean));
+    const ToolRun off = convert(args_of("7980WY"), tds_csv(read));
+    EXPECT_NE(added_columns(off.out), added_columns(truth.out));  // the offset moves them
+    for (bool constant : {false, true}) {
+        const ToolRun r = convert(args_of("7980WY", "spots.csv", constant), tds_csv(read));
+        EXPECT_EQ(r.status, 0) << r.err;
+        // The positions of the pairs without their offset, digit for digit.
+        EXPECT_EQ(added_columns(r.out), added_columns(truth.out)) << "constant " << constant;
+        EXPECT_NE(r.err.find("residual TD1 +0.800 us, TD2 -1.300 us"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(constant ? "TD1 +0.800 us, TD2 -1.300 us"
+                                      : "TD1 +0.800 to +0.800 us, TD2 -1.300 to -1.300 us"),
+                  std::string::npos)
+            << r.err;
+    }
+    const ToolRun quiet = convert(args_of("7980WY", "spots.csv", false, true), tds_csv(read));
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(added_columns(quiet.out), added_columns(truth.out));
+}
+
+TEST_F(ConvertTest, AnOffsetChangingAlongTheCoastIsFollowedNearEachSpot) {
+    // The land-path delay grows from west to east along 29.5 N.
+    auto offset1 = [](double lon) { return 0.6 * (lon + 86.0); };
+    auto offset2 = [](double lon) { return -0.9 * (lon + 86.0); };
+    std::vector<Spot> spots, points;
+    for (double lon = -88.0; lon <= -84.0; lon += 1.0) {
+        spots.push_back(spot_at(29.5, lon, offset1(lon), offset2(lon)));
+        // A point about 2 km north-east of each spot.
+        const double plon = lon + 0.015;
+        points.push_back(spot_at(29.5 + 0.015, plon, offset1(plon), offset2(plon)));
+    }
+    write_text("spots.csv", spots_csv(spots));
+    const auto plain = errors_of(convert(args_of("7980WY"), tds_csv(points)), points);
+    const auto constant =
+        errors_of(convert(args_of("7980WY", "spots.csv", true), tds_csv(points)), points);
+    const auto weighted =
+        errors_of(convert(args_of("7980WY", "spots.csv"), tds_csv(points)), points);
+    ASSERT_EQ(weighted.size(), points.size());
+    const double worst_plain = *std::max_element(plain.begin(), plain.end());
+    const double worst_constant = *std::max_element(constant.begin(), constant.end());
+    const double worst_weighted = *std::max_element(weighted.begin(), weighted.end());
+    EXPECT_GT(worst_plain, 300.0);
+    EXPECT_GT(worst_constant, 300.0);  // the median cannot follow both ends
+    for (std::size_t i = 0; i < weighted.size(); ++i)
+        EXPECT_LT(weighted[i], 60.0) << "point " << i << ": " << weighted[i] << " m";
+    EXPECT_LT(worst_weighted, worst_constant);
+}
+
+TEST_F(ConvertTest, SpotsOfAnotherTripletAreRefused) {
+    const Spot s = spot_at(29.5, -85.0, 0.5, 0.5);
+    write_text("mixed.csv", spots_csv({s, s}, ",triplet", {",9960XY", ",7980wy"}));
+    const ToolRun r = convert(args_of("7980WY", "mixed.csv"), tds_csv({s}));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("line 2 is for triplet 9960XY, not 7980WY: refused"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("spot on line 3"), std::string::npos) << r.err;
+
+    write_text("other.csv", spots_csv({s}, ",triplet", {",9960XY"}));
+    const ToolRun none = convert(args_of("7980WY", "other.csv"), tds_csv({s}));
+    EXPECT_EQ(none.status, 2);
+    EXPECT_EQ(none.out, "");
+    EXPECT_NE(none.err.find("no spot of triplet 7980WY"), std::string::npos) << none.err;
+}
+
+}  // namespace
+}  // namespace wq::test
