@@ -103,8 +103,8 @@ std::string errno_text(int e) {
     return std::strerror(e);
 }
 
-// Writes all of `data` at `offset`, going on after short writes and
-// interruptions; the one write loop of the files.
+}  // namespace
+
 bool write_all_at(int fd, std::span<const uint8_t> data, std::uint64_t offset, std::string& error) {
     std::size_t done = 0;
     while (done < data.size()) {
@@ -119,8 +119,6 @@ bool write_all_at(int fd, std::span<const uint8_t> data, std::uint64_t offset, s
     }
     return true;
 }
-
-}  // namespace
 
 std::optional<fs::path> drive_directory(char letter) {
     letter = upper_ascii(letter);

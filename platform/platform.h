@@ -114,6 +114,11 @@ bool write_file_bytes(std::string_view name, std::size_t offset, std::span<const
 bool replace_file_bytes(const std::filesystem::path& target, std::span<const uint8_t> data,
                         bool replace, std::string& error);
 
+// Writes all of `data` to the open file `fd` at byte `offset`, going on
+// after short writes and interruptions: the one write loop of the files.
+// False with `error` set.
+bool write_all_at(int fd, std::span<const uint8_t> data, std::uint64_t offset, std::string& error);
+
 // Who holds a flock on the file at `path`, from /proc/locks: "process 1234
 // (wqbook)", or "" when the system does not tell.
 std::string lock_holder(const std::filesystem::path& path);

@@ -70,24 +70,6 @@ std::string errno_text(int e) {
     return std::strerror(e);
 }
 
-// Writes all of `bytes` to `fd`; false with errno set on failure.
-bool write_all(int fd, std::span<const uint8_t> bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) {
-            errno = EIO;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Temporary files left by a conversion that was stopped (no program holds
 // their lock any more) are removed; one another conversion is writing is not.
 void remove_stale_temp_files(const fs::path& dir) {
@@ -150,17 +132,8 @@ WaypointRecord convert_old_record(std::span<const uint8_t, kOldRecordSize> old,
 }
 
 BookControlRecord converted_control_record(const SettingsRecord& s, int record_count) {
-    BookControlRecord c;
-    set_text(c.marker, kBookMarker);
-    c.chain_code = s.chain_gri;
-    c.secondary_1 = s.secondary1;
-    c.secondary_2 = s.secondary2;
+    BookControlRecord c = new_control_record(s);
     c.record_count = static_cast<int16_t>(record_count);
-    c.reserved_16 = 0;
-    c.note_count = 0;
-    c.magnetic_correction = s.magnetic_correction / 100.0;
-    c.created = s.start_date;
-    c.reserved_36.fill(' ');
     return c;
 }
 
@@ -250,13 +223,17 @@ WholeWrite write_whole_file(const fs::path& target, std::span<const uint8_t> byt
     // permissions of a new file.
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    bool ok = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fchmod(fd, 0666 & ~mask) == 0 &&
-              write_all(fd, bytes) && ::fsync(fd) == 0;
-    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) ok = false;
-    const int saved = errno;
+    std::string why;
+    auto step = [&](bool done) {
+        if (!done && why.empty()) why = errno_text(errno);
+        return done;
+    };
+    const bool ok = step(::flock(fd, LOCK_EX | LOCK_NB) == 0) &&
+                    step(::fchmod(fd, 0666 & ~mask) == 0) && write_all_at(fd, bytes, 0, why) &&
+                    step(::fsync(fd) == 0) && step(::rename(temp.c_str(), target.c_str()) == 0);
     if (!ok) {
         ::unlink(temp.c_str());
-        error = errno_text(saved);
+        error = why;
     } else {
         int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dfd >= 0) {
