@@ -36,13 +36,13 @@ class WaitingBackend : public wq::ScriptBackend {
 
 class BookDirectory {
   public:
-    explicit BookDirectory(int pages) {
+    BookDirectory(int pages, char centre_flag2) {
         char pattern[] = "/tmp/wq-bench-XXXXXX";
         dir_ = ::mkdtemp(pattern);
         old_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_);
         ::unsetenv("WAVEQUILLBOOK_LPT1");
-        write_book(pages);
+        write_book(pages, centre_flag2);
     }
     ~BookDirectory() {
         std::filesystem::current_path(old_);
@@ -53,9 +53,9 @@ class BookDirectory {
     BookDirectory& operator=(const BookDirectory&) = delete;
 
   private:
-    // Pages scattered over the northern Gulf; page 1, the centre, a home
-    // port when asked.
-    static void write_book(int pages) {
+    // Pages scattered over the northern Gulf; page 1 is the centre, a home
+    // port when its second flag is "H".
+    static void write_book(int pages, char centre_flag2) {
         wq::BookControlRecord c;
         wq::set_text(c.marker, wq::kBookMarker);
         wq::set_text(c.chain_code, "7980");
@@ -79,6 +79,7 @@ class BookDirectory {
             w.td1 = 14000 + i * 0.01;
             w.td2 = 46000 + i * 0.01;
             wq::waypoint_dms_to_minutes(w);
+            if (i == 0) w.flag2 = centre_flag2;
             auto p = wq::encode(w);
             f.write(reinterpret_cast<const char*>(p.data()), p.size());
         }
@@ -88,7 +89,7 @@ class BookDirectory {
 
 void run_report(benchmark::State& state, int mode, char centre_flag2) {
     const int pages = static_cast<int>(state.range(0));
-    BookDirectory dir(pages);
+    BookDirectory dir(pages, centre_flag2);
     WaitingBackend backend;
     wq::Ui ui(backend);
     wq::window_system_start(ui);
@@ -106,9 +107,6 @@ void run_report(benchmark::State& state, int mode, char centre_flag2) {
         state.SkipWithError("the bench book does not open");
         return;
     }
-    wq::read_waypoint(sh, 2);
-    sh.waypoint.flag2 = centre_flag2;
-    wq::write_waypoint(sh, 2);
     for (auto _ : state) {
         wq::window_open(ui, 1, 10, 20, 14, 60, 0, 7, 0, 7, 15, false, false, false, false, 1, "");
         std::string error;
@@ -121,6 +119,13 @@ void run_report(benchmark::State& state, int mode, char centre_flag2) {
             return;
         }
         state.PauseTiming();
+        // A home port's sheet lists every neighbour: a shorter one means the
+        // figure measured something else.
+        if (mode == wq::kVicinityPrinter && centre_flag2 == 'H' &&
+            std::filesystem::file_size("LPT1.PRN") < static_cast<std::uintmax_t>(pages - 1) * 79) {
+            state.SkipWithError("the home port's sheet does not list every neighbour");
+            return;
+        }
         std::filesystem::remove("LPT1.PRN");
         state.ResumeTiming();
     }
