@@ -74,6 +74,30 @@ void add_interchange_commands(CLI::App& app, Chosen& chosen) {
             return run_convert(*cv, out, err);
         };
     });
+
+    auto im = std::make_shared<ImportArgs>();
+    CLI::App* import_cmd =
+        app.add_subcommand("import", "Add pages to a book from a CSV of TD pairs or positions");
+    import_cmd->add_option("BOOK", im->book, "path of a book file QZ50BOOK.xxx")->required();
+    import_cmd->add_option("IN", im->input, "the CSV (- for stdin)")->required();
+    import_cmd->add_flag("--dry-run", im->dry_run,
+                         "show the pages that would be added, write "
+                         "nothing");
+    import_cmd->footer(
+        "Columns (header, case ignored): td1 and td2, or latitude and longitude (decimal "
+        "degrees, east positive); optional name, comments, type (0-9), flags (up to five "
+        "characters) and memory (0-99). A row with TDs gets its position from them (the "
+        "crossing nearer the book's pages), a row with a position its TDs, as the Add command "
+        "does; both are checked against the chain's TD limits. Bad rows are reported with "
+        "their line numbers and left out. The book is held for writing while pages are added; "
+        "a read-only or damaged book is refused.\n"
+        "Exit status: 0 every row added, 1 some rows left out, 2 bad usage, a file that cannot "
+        "be read, or a book refused.");
+    import_cmd->callback([im, &chosen] {
+        chosen.run = [im](std::ostream& out, std::ostream& err) {
+            return run_import(*im, out, err);
+        };
+    });
 }
 
 }  // namespace wq::tool

@@ -34,6 +34,14 @@ struct ConvertArgs {
 };
 int run_convert(const ConvertArgs& args, std::ostream& out, std::ostream& err);
 
+struct ImportArgs {
+    std::string book;      // path of the QZ50BOOK.xxx to add pages to
+    std::string input;     // the CSV; "-" is `in`
+    bool dry_run = false;  // tell what would be added, write nothing
+    std::istream* in = &std::cin;
+};
+int run_import(const ImportArgs& args, std::ostream& out, std::ostream& err);
+
 // The whole of a file, or of `standard_input` for "-". False with `error`.
 bool read_whole_input(const std::string& name, std::istream& standard_input, std::string& text,
                       std::string& error);

@@ -1,0 +1,48 @@
+#pragma once
+// Pages for a book from the rows of a CSV: each row gives a TD pair or a
+// latitude and longitude, and the other form is computed as the Add command
+// computes it, so that an imported page is the page Add would have stored.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "book/records.h"
+#include "engine/triplet.h"
+
+namespace wq::interchange {
+
+// What the header of an import file offers.
+struct ImportColumns {
+    int td1 = -1, td2 = -1, latitude = -1, longitude = -1;
+    int name = -1, comments = -1, type = -1, flags = -1, memory = -1;
+};
+// False with `error` when the header names neither td1 and td2 nor
+// latitude and longitude.
+bool import_columns(const std::vector<std::string>& header, ImportColumns& columns,
+                    std::string& error);
+
+// The book a page is made for: its triplet and TD limits, and the crossing
+// reference its pages give (kept up to date as pages are added).
+class ImportTarget {
+  public:
+    // False for a triplet the chain table does not hold.
+    bool set_up(const BookControlRecord& control, const std::vector<WaypointRecord>& pages);
+    // Makes the page of one row; false with `reason` for a row that cannot
+    // be stored.
+    bool make_page(const std::vector<std::string_view>& fields, const ImportColumns& columns,
+                   WaypointRecord& page, std::string& reason) const;
+    // A page has been added: its position joins the crossing reference.
+    void added(const WaypointRecord& page);
+    const std::string& triplet_code() const { return code_; }
+
+  private:
+    std::optional<Triplet> triplet_;
+    std::string code_;
+    int chain_index_ = 0;  // 1..15, the chain's place in the chain table
+    // The positions of the pages, each list kept sorted: the lower medians
+    // are the crossing reference, as the program takes it from a book.
+    std::vector<double> latitudes_, longitudes_;
+};
+
+}  // namespace wq::interchange

@@ -1,0 +1,175 @@
+// wqbook import: a page imported is byte for byte the page the Add dialog
+// stores; bad rows reported by line and left out; the book's limit; books
+// and files refused with nothing written.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <sstream>
+
+#include "book_ui/book_ui.h"
+#include "tests/book_ui/fixture.h"
+#include "tools/wqbook/interchange_commands.h"
+
+namespace wq::test {
+namespace {
+
+struct ImportRun {
+    int status = -1;
+    std::string out, err;
+};
+
+ImportRun import_rows(const std::string& book, const std::string& csv_file, bool dry_run = false) {
+    tool::ImportArgs args;
+    args.book = book;
+    args.input = csv_file;
+    args.dry_run = dry_run;
+    std::ostringstream out, err;
+    ImportRun r;
+    r.status = tool::run_import(args, out, err);
+    r.out = out.str();
+    r.err = err.str();
+    return r;
+}
+
+class ImportTest : public BookUiTest {
+  protected:
+    // Runs the Add dialog on QZ50BOOK.ABC with `script`, then imports
+    // `csv` into QZ50BOOK.IMP that starts with the same pages, and compares
+    // the new record's bytes.
+    void same_as_add(const std::vector<WaypointRecord>& start, const std::string& script,
+                     const std::string& csv) {
+        write_book("ABC", "7980WY", start);
+        write_book("IMP", "7980WY", start);
+        ASSERT_TRUE(run(script, [&] { add_waypoints(sh); }));
+        write_raw("rows.csv", std::vector<uint8_t>(csv.begin(), csv.end()));
+        const ImportRun r = import_rows("QZ50BOOK.IMP", "rows.csv");
+        EXPECT_EQ(r.status, 0) << r.err;
+        const int record = static_cast<int>(start.size()) + 2;
+        ASSERT_EQ(record_bytes("QZ50BOOK.ABC", record).size(), kBookRecordSize);
+        EXPECT_EQ(record_bytes("QZ50BOOK.IMP", record), record_bytes("QZ50BOOK.ABC", record));
+        EXPECT_EQ(file_bytes("QZ50BOOK.IMP"), file_bytes("QZ50BOOK.ABC"));
+    }
+};
+
+TEST_F(ImportTest, APageByPositionIsThePageAddStores) {
+    same_as_add({},
+                "{Tab}{Enter}"
+                "2930{Enter}8500{Enter}SEA BUOY{Enter}7{Enter}12{Enter}LEDGE 1{Enter}"
+                "x{Enter}{Enter}{Enter}{Enter}q{Enter}{Enter}"
+                "{Tab}{Enter}",
+                "latitude,longitude,name,type,memory,comments,flags\n"
+                "29.5,-85,SEA BUOY,7,12,LEDGE 1,x   q\n");
+}
+
+TEST_F(ImportTest, APageByTdsIsThePageAddStores) {
+    // The book's page gives the crossing reference, as it does for Add.
+    same_as_add({page("BASE", 29.30, 85.0)},
+                "{Enter}"
+                "14183.1{Enter}46488.3{Enter}WRECK 9{Enter}9{Enter}{Enter}DEEP{Enter}"
+                "{Enter}a{Enter}{Enter}{Enter}{Enter}{Enter}"
+                "{Tab}{Enter}",
+                "Name,TD1,TD2,Type,Comments,Flags\nWRECK 9,14183.1,46488.3,9,DEEP, A\n");
+}
+
+TEST_F(ImportTest, BadRowsAreReportedByLineAndTheRestAddedInOrder) {
+    write_book("IMP", "7980WY", {page("BASE", 29.30, 85.0)});
+    const std::string csv =
+        "name,td1,td2,latitude,longitude,type,memory\n"
+        "FIRST,14183.1,46488.3,,,,\n"
+        "BAD TD,14183.x,46488.3,,,,\n"
+        "LOW,10500,46488.3,,,,\n"
+        "NOTHING,,,,,,\n"
+        "ZERO LAT,,,0,-85,,\n"
+        "\"BY, POSITION\",,,29.75,-85.5,,\n"
+        "BAD TYPE,,,29.75,-85.5,12,\n"
+        "BAD MEMORY,,,29.75,-85.5,,100\n";
+    write_raw("rows.csv", std::vector<uint8_t>(csv.begin(), csv.end()));
+    const std::vector<uint8_t> before = file_bytes("QZ50BOOK.IMP");
+
+    const ImportRun dry = import_rows("QZ50BOOK.IMP", "rows.csv", true);
+    EXPECT_EQ(dry.status, 1);
+    EXPECT_EQ(file_bytes("QZ50BOOK.IMP"), before);  // a dry run writes nothing
+    EXPECT_NE(dry.out.find("would add page 3: BY, POSITION"), std::string::npos) << dry.out;
+
+    const ImportRun r = import_rows("QZ50BOOK.IMP", "rows.csv");
+    EXPECT_EQ(r.status, 1);
+    for (const char* line : {"line 3: a TD is not a number", "line 4: TD1 lies below its limit",
+                             "line 5: the row holds neither", "line 6: a latitude of 0",
+                             "line 8: the type", "line 9: the memory"})
+        EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
+    EXPECT_EQ(control_of("QZ50BOOK.IMP").record_count, 4);
+    EXPECT_EQ(trimmed(page_of("QZ50BOOK.IMP", 3).name), "FIRST");
+    EXPECT_EQ(trimmed(page_of("QZ50BOOK.IMP", 4).name), "BY, POSITION");
+    EXPECT_EQ(file_size("QZ50BOOK.IMP"), 4 * kBookRecordSize);
+}
+
+TEST_F(ImportTest, AFullBookTakesNoMorePages) {
+    // 32,765 pages: room for one more.
+    write_book("IMP", "7980WY", std::vector<WaypointRecord>(32765, page("P", 29.30, 85.0)));
+    const std::string csv = "latitude,longitude\n29.5,-85\n29.6,-85\n29.7,-85\n";
+    write_raw("rows.csv", std::vector<uint8_t>(csv.begin(), csv.end()));
+    const ImportRun r = import_rows("QZ50BOOK.IMP", "rows.csv");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("the book is full (32766 pages): 2 more rows"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(control_of("QZ50BOOK.IMP").record_count, 32767);
+    EXPECT_EQ(file_size("QZ50BOOK.IMP"), 32767 * kBookRecordSize);
+}
+
+TEST_F(ImportTest, RefusedBooksAndUnreadableFilesWriteNothing) {
+    const std::string csv = "latitude,longitude\n29.5,-85\n";
+    write_raw("rows.csv", std::vector<uint8_t>(csv.begin(), csv.end()));
+    write_raw("nohead.csv", {'a', ',', 'b', '\n', '1', ',', '2', '\n'});
+    write_book("IMP", "7980WY", {page("ONE", 29.30, 85.0)});
+    write_book("CUT", "7980WY", {page("ONE", 29.30, 85.0)}, 5);  // count past the file
+    write_book("ZER", "7980WY", {page("ONE", 29.30, 85.0)}, 0);  // count below 1
+    write_book("UNK", "7980QQ", {page("ONE", 29.30, 85.0)});     // no such triplet
+    std::vector<uint8_t> not_book = file_bytes("QZ50BOOK.IMP");
+    std::fill_n(not_book.begin(), 8, 'X');
+    write_raw("QZ50BOOK.NOT", not_book);
+    struct Case {
+        const char *book, *csv, *err_has;
+    } cases[] = {
+        {"QZ50BOOK.IMP", "missing.csv", "cannot open"},
+        {"QZ50BOOK.IMP", "nohead.csv", "neither td1 and td2 nor latitude and longitude"},
+        {"QZ50BOOK.CUT", "rows.csv", "is damaged"},
+        {"QZ50BOOK.ZER", "rows.csv", "is damaged"},
+        {"QZ50BOOK.UNK", "rows.csv", "is damaged: its triplet 7980QQ"},
+        {"QZ50BOOK.NOT", "rows.csv", "is not a book"},
+        {"QZ50BOOK.XYZ", "rows.csv", "cannot be found"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> before = file_bytes(c.book);
+        const ImportRun r = import_rows(c.book, c.csv);
+        EXPECT_EQ(r.status, 2) << c.book << " " << c.csv;
+        EXPECT_NE(r.err.find(c.err_has), std::string::npos) << r.err;
+        EXPECT_EQ(file_bytes(c.book), before) << c.book;
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_FALSE(std::filesystem::exists("QZ50BOOK.XYZ"));
+
+    // Held by another program: refused at once.
+    const std::vector<uint8_t> before = file_bytes("QZ50BOOK.IMP");
+    const int fd = ::open("QZ50BOOK.IMP", O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_SH), 0);
+    const ImportRun held = import_rows("QZ50BOOK.IMP", "rows.csv");
+    ::close(fd);
+    EXPECT_EQ(held.status, 2);
+    EXPECT_NE(held.err.find("in use"), std::string::npos) << held.err;
+    EXPECT_EQ(file_bytes("QZ50BOOK.IMP"), before);
+
+    // A read-only book, as a user without the right to write it.
+    std::filesystem::permissions("QZ50BOOK.IMP", std::filesystem::perms::owner_read |
+                                                     std::filesystem::perms::group_read |
+                                                     std::filesystem::perms::others_read);
+    EXPECT_TRUE(as_plain_user([&] {
+        const ImportRun r = import_rows("QZ50BOOK.IMP", "rows.csv");
+        return r.status == 2 && r.err.find("is read-only") != std::string::npos;
+    }));
+    EXPECT_EQ(file_bytes("QZ50BOOK.IMP"), before);
+}
+
+}  // namespace
+}  // namespace wq::test
