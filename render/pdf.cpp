@@ -1,8 +1,11 @@
 // Drawing printed pages into a PDF.
 #include "render/pdf.h"
 
+#include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,7 +28,29 @@ constexpr double kMargin = 36;                             // half an inch all r
 // Lines are spaced at 1.2 times the font size unless the page holds more
 // lines than fit that way (then they close up to fit the height).
 constexpr double kLineSpacing = 1.2;
+constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 constexpr const char* kFontFamily = "DejaVu Sans Mono";
+
+// The font face, loaded from its file once through FreeType and kept for
+// the life of the program (a face found by family name would go through
+// the font configuration, whose caches live as long). nullptr when the
+// file cannot be loaded; the family name is asked for then.
+cairo_font_face_t* font_face() {
+    static cairo_font_face_t* face = []() -> cairo_font_face_t* {
+        static FT_Library library = nullptr;
+        if (library == nullptr && FT_Init_FreeType(&library) != 0) return nullptr;
+        FT_Face ft = nullptr;
+        if (FT_New_Face(library, kFontFile, 0, &ft) != 0) return nullptr;
+        cairo_font_face_t* f = cairo_ft_font_face_create_for_ft_face(ft, 0);
+        if (cairo_font_face_status(f) != CAIRO_STATUS_SUCCESS) {
+            cairo_font_face_destroy(f);
+            FT_Done_Face(ft);
+            return nullptr;
+        }
+        return f;
+    }();
+    return face;
+}
 
 cairo_status_t write_to_stream(void* closure, const unsigned char* data, unsigned int length) {
     auto* out = static_cast<std::ostream*>(closure);
@@ -70,7 +95,10 @@ bool write_pages_pdf(const std::vector<PrintedPage>& pages, Paper paper, std::os
     cairo_surface_t* surface =
         cairo_pdf_surface_create_for_stream(write_to_stream, &out, width, height);
     cairo_t* cr = cairo_create(surface);
-    cairo_select_font_face(cr, kFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    if (cairo_font_face_t* face = font_face())
+        cairo_set_font_face(cr, face);
+    else
+        cairo_select_font_face(cr, kFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     if (pages.empty()) {
         cairo_show_page(cr);
     }

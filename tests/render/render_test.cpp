@@ -108,6 +108,8 @@ TEST_F(Pdf, PagesFillThePaperWidthAt80Or132Columns) {
         ASSERT_TRUE(write_pages_pdf_file(pages, c.paper, out, error)) << error;
         const std::vector<test::PdfPage> pdf = test::read_pdf(out.string());
         ASSERT_EQ(pdf.size(), 4u) << c.width;
+        const std::string fonts = test::command_output("pdffonts '" + out.string() + "'");
+        EXPECT_NE(fonts.find("DejaVuSansMono"), std::string::npos) << fonts;
         const double usable = c.width - 72;  // half an inch each side
         for (const test::PdfPage& p : pdf) {
             EXPECT_NEAR(p.width, c.width, 0.01);

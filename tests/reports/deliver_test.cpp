@@ -9,6 +9,8 @@
 
 #include "tests/platform/temp_dir.h"
 #include "tests/render/fixture.h"
+#include "ui/script_backend.h"
+#include "ui/toolkit.h"
 #include "util/fixed_text.h"
 
 namespace wq {
@@ -142,6 +144,34 @@ TEST(PrintingFailedText, WrapsTheReasonAndKeepsCommandBarsOffTheLineBreaks) {
     std::string lines = printing_failed_text(std::string(2000, 'x'), 60);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), '|'), 2 + 7);
     EXPECT_EQ(lines.substr(lines.size() - 3), "...");
+}
+
+TEST(PrintingFailedAlert, ShowsTheReasonOnScreenUntilItIsTakenNote) {
+    ScriptBackend backend;
+    Ui ui{backend};
+    window_system_start(ui);
+    Shared sh(ui);
+    const std::string reason =
+        "the command \"wqbook render - --pdf - | lp\" failed (status 1): lp: no such "
+        "printer";
+    // With no key to answer it, the box stays on the screen the script sees.
+    EXPECT_THROW(alert_printing_failed(sh, reason), ScriptExhausted);
+    const Screen& screen = backend.presented();
+    EXPECT_EQ(rtrim(screen.text(8, 11, 60)), "PRINTING FAILED");
+    EXPECT_EQ(rtrim(screen.text(9, 11, 60)), "");
+    EXPECT_EQ(rtrim(screen.text(10, 11, 60)),
+              "the command \"wqbook render - --pdf - \xb3 lp\" failed (status");
+    EXPECT_EQ(rtrim(screen.text(11, 11, 60)), "1): lp: no such printer");
+    EXPECT_NE(screen.text(13, 11, 60).find("< OK >"), std::string::npos) << screen.text(13, 11, 60);
+
+    // Enter takes the box away and the screen under it is back.
+    ScriptBackend answered("{Enter}");
+    Ui ui2{answered};
+    window_system_start(ui2);
+    Shared sh2(ui2);
+    alert_printing_failed(sh2, reason);
+    EXPECT_EQ(answered.remaining(), 0u);
+    EXPECT_EQ(rtrim(ui2.screen.text(8, 11, 60)), "");
 }
 
 }  // namespace
