@@ -139,7 +139,7 @@ bool page_position(const WaypointRecord& w, double& latitude, double& longitude)
 }
 
 // Why a printing run stopped before anything was delivered.
-enum class PlanRun { printed, refused, cancelled };
+enum class PlanRun { printed, refused, cancelled };  // cancelled: Escape during a sheet
 
 class FloatPlanDialog {
   public:
@@ -282,8 +282,7 @@ class FloatPlanDialog {
         ui_present(ui_);
         Printout out;
         const PlanRun result = compose(all, out);
-        if (result == PlanRun::cancelled) return true;
-        if (result == PlanRun::refused) {
+        if (result != PlanRun::printed) {
             show_help(sh_, focus_, HelpText::focus);
             return true;
         }
@@ -304,7 +303,7 @@ class FloatPlanDialog {
 
     // Everything one printing run sends, composed; nothing is sent when a
     // stop, the origin, a position or a vicinity sheet fails.
-    PlanRun compose(bool all, Printout& out) {
+    PlanRun compose(bool all, Printout& out) {  // refused: an alert said why
         std::string stops_text = field(3);
         std::vector<std::string> pieces;
         int16_t count = 0;

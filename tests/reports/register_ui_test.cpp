@@ -75,12 +75,28 @@ TEST_F(RegisterCommand, PrintsInTheChosenOrderWithProgressShown) {
     }
 }
 
-TEST_F(RegisterCommand, AKeyPressEndsThePrintAfterTheEntryBeingRead) {
+TEST_F(RegisterCommand, OnlyAKeyPressEndsThePrintAfterTheEntryBeingRead) {
     write_pages(30);
-    // The key is there at the first look, right after page 1 was read.
-    ASSERT_TRUE(run(std::string(kToPrinter) + "{End}{Enter}x", [&] { waypoint_register(sh); }));
-    sh.close_all_files();
-    EXPECT_EQ(escaped_bytes(printed()), escaped_bytes(register_of({1})));
+    std::vector<int> all;
+    for (int p = 1; p <= 30; ++p) all.push_back(p);
+    struct Case {
+        const char* during;  // what arrives while the register prints
+        std::vector<int> printed;
+    };
+    const Case cases[] = {
+        {"x", {1}},  // there at the first look, right after page 1 was read
+        {"{Esc}", {1}},
+        {"{Click 1,1}", all},  // a click is no key
+        {"{Resize}", all},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove("LPT1.PRN");
+        ASSERT_TRUE(run(std::string(kToPrinter) + "{End}{Enter}" + c.during, [&] {
+            waypoint_register(sh);
+        })) << c.during;
+        sh.close_all_files();
+        EXPECT_EQ(escaped_bytes(printed()), escaped_bytes(register_of(c.printed))) << c.during;
+    }
 }
 
 TEST_F(RegisterCommand, ScreenUnderTheProgressBoxIsPutBack) {
