@@ -81,5 +81,7 @@ int main(int argc, char** argv) {
                 "vicinity sheet, 32,766 against 2,000 pages:", 80);
     growth_line(reporter, "BM_VicinityPrinterHomePort/2000", "BM_VicinityPrinterHomePort/32766",
                 32766.0 / 2000, "home-port sheet, 32,766 against 2,000:", 0);
+    ratio_line(reporter, "BM_RegisterByMemory/32766", "BM_RegisterLoopByMemory/32766",
+               "register sort by memory, 32,766 pages, against the loop:");
     return 0;
 }

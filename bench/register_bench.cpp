@@ -62,3 +62,43 @@ void BM_RegisterByMemory(benchmark::State& s) {
 BENCHMARK(BM_RegisterByName)->Arg(2000)->Arg(32766)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegisterByTd1)->Arg(2000)->Arg(32766)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegisterByMemory)->Arg(2000)->Arg(32766)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// The loop as it stands, for the figure it is measured against.
+void BM_RegisterLoopByMemory(benchmark::State& state) {
+    const std::vector<wq::WaypointRecord> book = make_book(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::vector<int16_t> key, record;
+        for (std::size_t i = 0; i < book.size(); ++i) {
+            key.push_back(book[i].loran_memory);
+            record.push_back(static_cast<int16_t>(i + 2));
+        }
+        const std::size_t n = key.size();
+        for (std::size_t t = 0; t < n; ++t)
+            for (std::size_t u = n - 1; u > t; --u)
+                if (key[u] <= key[t]) {
+                    std::swap(key[u], key[t]);
+                    std::swap(record[u], record[t]);
+                }
+        benchmark::DoNotOptimize(record.data());
+    }
+}
+
+// Half the pages without TDs (0), the rest all different.
+void BM_RegisterByTd1HalfZero(benchmark::State& state) {
+    std::vector<wq::WaypointRecord> book = make_book(static_cast<int>(state.range(0)));
+    for (std::size_t i = 0; i < book.size(); i += 2) book[i].td1 = 0;
+    for (auto _ : state) {
+        wq::RegisterArrays a;
+        for (std::size_t i = 0; i < book.size(); ++i)
+            wq::register_add_entry(a, static_cast<int16_t>(i + 2), book[i]);
+        wq::register_sort(a, wq::RegisterOrder::by_td1);
+        benchmark::DoNotOptimize(a.record.data());
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_RegisterLoopByMemory)->Arg(2000)->Arg(32766)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegisterByTd1HalfZero)->Arg(32766)->Unit(benchmark::kMillisecond);
