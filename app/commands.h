@@ -35,13 +35,14 @@ constexpr bool has(After set, After flag) {
 
 // The operation of a command. Most commands work on the shared records only
 // (`void f(Shared&)`); the spine's own also see the loop. Empty: the item
-// does nothing (titles, separators, commands not yet built).
+// does nothing (titles, separators, commands not yet built). The
+// constructors are implicit so that a table row simply names its function.
 struct CommandAction {
     using Plain = void (*)(Shared&);
     using WithLoop = void (*)(Shared&, CommandLoop&);
     constexpr CommandAction() = default;
-    constexpr CommandAction(Plain f) : plain(f) {}    // NOLINT: a row names the function
-    constexpr CommandAction(WithLoop f) : loop(f) {}  // NOLINT: likewise
+    constexpr CommandAction(Plain f) : plain(f) {}
+    constexpr CommandAction(WithLoop f) : loop(f) {}
     constexpr bool empty() const { return plain == nullptr && loop == nullptr; }
     void operator()(Shared& sh, CommandLoop& l) const {
         if (plain != nullptr) plain(sh);

@@ -532,8 +532,7 @@ TEST_F(MenuTest, CommandTableAndMenuBarAgree) {
         EXPECT_EQ(e.group, c.needs_book ? kBookCommandGroup : 0) << where;
         EXPECT_NE(e.state, kMenuEmpty) << where;
         EXPECT_EQ(find_command(c.menu, c.item), &c) << where << ": defined twice";
-        // Only titles and separators do nothing; every command has its operation
-        // or is one still to come among the book commands.
+        // Titles and separators run nothing and have no quick key.
         if (c.item == 0 || c.text == "-") {
             EXPECT_TRUE(c.run.empty()) << where;
             EXPECT_TRUE(c.quick_key.empty()) << where;
