@@ -17,13 +17,19 @@ void Screen::box(const Rect& b, const BoxGlyphs& g, int fore, int back, bool fil
                  const Rect& clip) {
     const uint8_t glyphs[9] = {g.top_left, g.top,         g.top_right, g.left,        g.fill,
                                g.right,    g.bottom_left, g.bottom,    g.bottom_right};
+    auto put = [&](int r, int c, int v, int h) {
+        if (clip.contains(r, c)) set(r, c, make_cell(glyphs[v * 3 + h], fore, back));
+    };
     for (int r = b.top; r <= b.bottom; ++r) {
         const int v = r == b.bottom ? 2 : r == b.top ? 0 : 1;  // top, middle, bottom
-        for (int c = b.left; c <= b.right; ++c) {
-            const int h = c == b.right ? 2 : c == b.left ? 0 : 1;  // left, middle, right
-            if ((v == 1 && h == 1 && !fill_interior) || !clip.contains(r, c)) continue;
-            set(r, c, make_cell(glyphs[v * 3 + h], fore, back));
+        if (v == 1 && !fill_interior) {
+            // Only the sides; a box one column wide shows its right glyph.
+            put(r, b.left, v, 0);
+            put(r, b.right, v, 2);
+            continue;
         }
+        for (int c = b.left; c <= b.right; ++c)
+            put(r, c, v, c == b.right ? 2 : c == b.left ? 0 : 1);  // left, middle, right
     }
 }
 
