@@ -60,6 +60,23 @@ void growth_line(const RatioReporter& rep, const char* small, const char* large,
         std::printf(")\n");
 }
 
+// One benchmark's rate as a share of another's of the same run.
+void share_line(const RatioReporter& rep, const char* ours, const char* theirs, const char* what,
+                double goal_percent) {
+    auto a = rep.times.find(ours);
+    auto b = rep.times.find(theirs);
+    if (a == rep.times.end() || b == rep.times.end() || a->second <= 0) return;
+    std::printf("%-44s %6.1f %% of its rate (goal %.0f %%)\n", what, 100.0 * b->second / a->second,
+                goal_percent);
+}
+
+// One benchmark's time per iteration in milliseconds, against a goal.
+void time_line(const RatioReporter& rep, const char* name, const char* what, double goal_ms) {
+    auto a = rep.times.find(name);
+    if (a == rep.times.end()) return;
+    std::printf("%-44s %8.1f ms (goal %.0f ms)\n", what, a->second / 1e6, goal_ms);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -83,5 +100,9 @@ int main(int argc, char** argv) {
                 32766.0 / 2000, "home-port sheet, 32,766 against 2,000:", 0);
     ratio_line(reporter, "BM_RegisterByMemory/32766", "BM_RegisterLoopByMemory/32766",
                "register sort by memory, 32,766 pages, against the loop:");
+    share_line(reporter, "BM_MillionRowsConvert", "BM_MillionPairsBareMode2",
+               "convert of 1,000,000 rows against mode 2:", 60);
+    time_line(reporter, "BM_ExportFullBookGpx", "export of 32,766 pages to GPX:", 200);
+    time_line(reporter, "BM_ExportFullBookCsv", "export of 32,766 pages to CSV:", 200);
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "interchange/book_export.h"
 
+#include <charconv>
+#include <cmath>
 #include <optional>
 
 #include "engine/format.h"
@@ -16,11 +18,16 @@ const char* const kBookCsvHeader =
 
 namespace {
 
-// A TD as the program shows it: two decimals, cut.
+// A TD as the program shows it: two decimals, cut, not rounded, from its
+// text with ten decimals (so 14183.1, stored a little below, shows 14183.10).
 std::string td_text(double td) {
-    std::string t;
-    format_fixed(td, t, 5, 2);
-    return std::string(trim_blanks(t));
+    if (!std::isfinite(td) || std::fabs(td) >= 1e9) return "*";
+    char out[64];
+    const auto r = std::to_chars(out, out + sizeof out, td, std::chars_format::fixed, 10);
+    std::string t(out, r.ptr);
+    t.resize(t.find('.') + 3);
+    if (t[0] == '-' && t.find_first_not_of("-0.") == std::string::npos) t.erase(0, 1);
+    return t;
 }
 
 std::string flags_of(const WaypointRecord& w) {

@@ -1,5 +1,6 @@
 #include "interchange/coords.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -74,9 +75,9 @@ std::string longitude_dm_text(double east_longitude) {
 }
 
 std::string degrees_text(double degrees) {
-    char out[40];
-    std::snprintf(out, sizeof out, "%.6f", degrees);
-    std::string t = out;
+    char out[64];
+    const auto r = std::to_chars(out, out + sizeof out, degrees, std::chars_format::fixed, 6);
+    std::string t(out, r.ptr);
     if (t[0] == '-' && t.find_first_not_of("-0.") == std::string::npos) t.erase(0, 1);
     return t;
 }

@@ -1,0 +1,194 @@
+// The interchange commands at full size: convert of 1,000,000 TD rows (CSV
+// read, conversion and CSV written) against the bare engine converting the
+// same pairs in the same run, and export of a book of 32,766 pages.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "book/records.h"
+#include "engine/engine.h"
+#include "engine/format.h"
+#include "interchange/td_batch.h"
+#include "tools/wqbook/interchange_commands.h"
+
+namespace {
+
+using namespace wq;
+
+constexpr std::size_t kRows = 1000000;
+constexpr int kBookPages = 32766;
+
+// Counts what is written and keeps none of it.
+class CountingBuf : public std::streambuf {
+  public:
+    std::size_t bytes = 0;
+
+  protected:
+    std::streamsize xsputn(const char*, std::streamsize n) override {
+        bytes += static_cast<std::size_t>(n);
+        return n;
+    }
+    int overflow(int c) override {
+        ++bytes;
+        return c;
+    }
+};
+
+struct Pairs {
+    std::vector<double> td1, td2;
+    std::string csv;
+};
+
+void set_triplet() {
+    int16_t mode = CALC_SET_TRIPLET;
+    double a = 0, b = 0, c = 0, d = 0;
+    loran_calc(mode, a, b, c, d, "7980WY");
+}
+
+// TD pairs of positions over the Gulf of Mexico and the Florida coasts, as a
+// receiver shows them (two decimals), and the same as CSV.
+const Pairs& pairs() {
+    static const Pairs p = [] {
+        set_triplet();
+        Pairs r;
+        std::mt19937 rng(7980);
+        std::uniform_real_distribution<double> lat(25.0, 30.5), lon(81.0, 89.0);
+        r.td1.reserve(kRows);
+        r.td2.reserve(kRows);
+        r.csv = "name,td1,td2\n";
+        char line[96];
+        for (std::size_t i = 0; i < kRows; ++i) {
+            int16_t mode = CALC_POSITION_TO_TD;
+            double td1 = 0, td2 = 0, la = std::floor(lat(rng)), lo = std::floor(lon(rng));
+            la += 0.01 * (i % 59);
+            lo += 0.01 * (i % 53);
+            loran_calc(mode, td1, td2, la, lo, "7980WY");
+            td1 = std::round(td1 * 100) / 100;
+            td2 = std::round(td2 * 100) / 100;
+            r.td1.push_back(td1);
+            r.td2.push_back(td2);
+            std::snprintf(line, sizeof line, "SPOT %zu,%.2f,%.2f\n", i, td1, td2);
+            r.csv += line;
+        }
+        return r;
+    }();
+    return p;
+}
+
+// The engine alone: mode 2 on every pair.
+void BM_MillionPairsBareMode2(benchmark::State& state) {
+    const Pairs& p = pairs();
+    set_triplet();
+    loran_clear_reference();
+    for (auto _ : state) {
+        double sum = 0;
+        for (std::size_t i = 0; i < kRows; ++i) {
+            int16_t mode = CALC_TD_TO_POSITION;
+            double a = p.td1[i], b = p.td2[i], c = 0, d = 0;
+            loran_calc(mode, a, b, c, d, "7980WY");
+            sum += c + d;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kRows));
+}
+BENCHMARK(BM_MillionPairsBareMode2)->Unit(benchmark::kMillisecond);
+
+// wqbook convert's work on the same pairs: parse, convert, write.
+void BM_MillionRowsConvert(benchmark::State& state) {
+    const Pairs& p = pairs();
+    interchange::BatchSettings settings;
+    settings.triplet = "7980WY";
+    for (auto _ : state) {
+        CountingBuf buf;
+        std::ostream out(&buf);
+        interchange::BatchSummary summary;
+        std::string error;
+        if (!interchange::convert_td_rows(p.csv, settings, out, summary, error) ||
+            summary.rows != static_cast<long>(kRows))
+            state.SkipWithError("the conversion failed");
+        benchmark::DoNotOptimize(buf.bytes);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kRows));
+}
+BENCHMARK(BM_MillionRowsConvert)->Unit(benchmark::kMillisecond);
+
+// A full book in a scratch directory, with a note on every tenth page.
+const std::string& full_book() {
+    static const std::string path = [] {
+        const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                          ("wq_bench_export_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        const std::string book = (dir / "QZ50BOOK.BIG").string();
+        std::ofstream f(book, std::ios::binary | std::ios::trunc);
+        std::ofstream n((dir / "QZ50NOTE.BIG").string(), std::ios::binary | std::ios::trunc);
+        BookControlRecord c;
+        set_text(c.marker, kBookMarker);
+        set_text(c.chain_code, "7980");
+        c.secondary_1 = 'W';
+        c.secondary_2 = 'Y';
+        c.record_count = kBookPages + 1;
+        c.note_count = kBookPages / 10;
+        c.reserved_36.fill(' ');
+        auto cb = encode(c);
+        f.write(reinterpret_cast<const char*>(cb.data()), cb.size());
+        const Pairs& p = pairs();
+        for (int i = 0; i < kBookPages; ++i) {
+            WaypointRecord w = blank_waypoint();
+            set_text(w.name, "WAYPOINT " + std::to_string(i + 1));
+            set_text(w.triplet_code, "7980WY");
+            set_text(w.comments, "LEDGE & ROCKS <40 FT>");
+            w.td1 = p.td1[static_cast<std::size_t>(i)];
+            w.td2 = p.td2[static_cast<std::size_t>(i)];
+            w.latitude_dms = 29.0 + 0.0001 * (i % 5959);
+            w.longitude_dms = 85.0 + 0.0001 * (i % 5953);
+            w.structure_type = static_cast<int16_t>(i % 10);
+            waypoint_dms_to_minutes(w);
+            if (i % 10 == 0) {
+                w.note_record = static_cast<int16_t>(i / 10 + 1);
+                NoteRecord note = blank_note();
+                note.owner_record = static_cast<int16_t>(i + 2);
+                set_text(note.text, "GOOD BOTTOM, \"SNAPPER\" HOLE");
+                auto nb = encode(note);
+                n.write(reinterpret_cast<const char*>(nb.data()), nb.size());
+            }
+            auto b = encode(w);
+            f.write(reinterpret_cast<const char*>(b.data()), b.size());
+        }
+        return book;
+    }();
+    return path;
+}
+
+void export_book(benchmark::State& state, bool gpx) {
+    const std::string& book = full_book();
+    tool::ExportArgs args;
+    args.book = book;
+    (gpx ? args.gpx : args.csv) = "-";
+    for (auto _ : state) {
+        CountingBuf buf;
+        std::ostream out(&buf), err(&buf);
+        if (tool::run_export(args, out, err) != tool::kDone) state.SkipWithError("export failed");
+        benchmark::DoNotOptimize(buf.bytes);
+    }
+}
+
+void BM_ExportFullBookGpx(benchmark::State& state) {
+    export_book(state, true);
+}
+BENCHMARK(BM_ExportFullBookGpx)->Unit(benchmark::kMillisecond);
+
+void BM_ExportFullBookCsv(benchmark::State& state) {
+    export_book(state, false);
+}
+BENCHMARK(BM_ExportFullBookCsv)->Unit(benchmark::kMillisecond);
+
+}  // namespace
