@@ -104,5 +104,7 @@ int main(int argc, char** argv) {
                "convert of 1,000,000 rows against mode 2:", 60);
     time_line(reporter, "BM_ExportFullBookGpx", "export of 32,766 pages to GPX:", 200);
     time_line(reporter, "BM_ExportFullBookCsv", "export of 32,766 pages to CSV:", 200);
+    growth_line(reporter, "BM_PagesAsPdf/10", "BM_PagesAsPdf/100", 10,
+                "PDF of 100 against 10 condensed pages:", 0);
     return 0;
 }

@@ -98,6 +98,10 @@ int remaining_ms(Clock::time_point deadline) {
 
 bool printer_target(std::string_view port, PrinterTarget& target, std::string& error) {
     int n = port_number(port);
+    if (n == 0 && trim_blanks(port).empty()) {
+        error = "no printer port is chosen (Config, Ptr Port)";
+        return false;
+    }
     if (n == 0) {
         error = "\"" + std::string(port) + "\" is not a printer port";
         return false;

@@ -72,6 +72,7 @@ TEST_F(Delivery, AFailedDestinationGivesTheReasonAndLeavesNothingHalfPrinted) {
         {"LPT1:", never_ends.c_str(), "did not finish within 0.3 seconds"},
         {"LPT1:", "|  ", "no command"},
         {"COM1:", "", "not a printer port"},
+        {"", "", "no printer port is chosen"},
     };
     const Printout p = report("VICINITY");
     for (const Case& c : cases) {
