@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/engine.h"
 #include "tests/platform/temp_dir.h"
 #include "tools/wqbook/commands.h"
 
@@ -76,6 +77,20 @@ TEST_F(InitDirectory, AFileInTheWayIsRefusedEvenWithParents) {
         EXPECT_NE(r.err.find("plainfile"), std::string::npos) << r.err;
         EXPECT_EQ(fs::current_path(), dir());
     }
+}
+
+// The sample pages' TDs come from init's own triplet: the engine's current
+// one is as it was.
+TEST_F(InitDirectory, LeavesTheEnginesCurrentTripletAlone) {
+    int16_t mode = CALC_SET_TRIPLET;
+    double a = 0, b = 0, c = 0, d = 0;
+    loran_calc(mode, a, b, c, d, "9960YX");
+    ASSERT_EQ(init({(dir() / "demo").string()}).status, 0);
+    mode = CALC_POSITION_TO_TD;
+    c = 40.30;
+    d = 72.00;
+    loran_calc(mode, a, b, c, d, "");
+    EXPECT_NEAR(a, 43605.0159, 1e-4);
 }
 
 TEST_F(InitDirectory, HelpNamesTheParentsOption) {

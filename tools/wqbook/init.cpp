@@ -17,8 +17,8 @@
 
 #include "book/book_file.h"
 #include "book/records.h"
-#include "engine/engine.h"
 #include "engine/format.h"
+#include "engine/triplet.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
 #include "tools/wqbook/commands.h"
@@ -82,9 +82,7 @@ SettingsRecord first_settings(const std::string& start_date) {
 // gives for it.
 std::vector<WaypointRecord> sample_pages() {
     const std::string triplet = std::string(kSampleGri) + kSampleSecondary1 + kSampleSecondary2;
-    int16_t mode = CALC_SET_TRIPLET;
-    double a = 0, b = 0, c = 0, d = 0;
-    loran_calc(mode, a, b, c, d, triplet);
+    const Triplet sample = Triplet::make(triplet, 0).value();  // a code of the chain table
 
     std::vector<WaypointRecord> pages;
     int16_t memory = 1;
@@ -93,8 +91,9 @@ std::vector<WaypointRecord> sample_pages() {
         w.latitude_dms = p.latitude_dms;
         w.longitude_dms = p.longitude_dms;
         waypoint_dms_to_minutes(w);
-        mode = CALC_POSITION_TO_TD;
-        loran_calc(mode, w.td1, w.td2, w.latitude_dms, w.longitude_dms, triplet);
+        const TdPair tds = sample.tds_at({w.latitude_dms, w.longitude_dms});
+        w.td1 = tds.td1;
+        w.td2 = tds.td2;
         set_text(w.name, p.name);
         set_text(w.triplet_code, triplet);
         w.structure_type = p.structure_type;

@@ -1,16 +1,18 @@
-// wqbook init: the first settings file byte for byte, the sample book and
-// its pages, and never overwriting what a user has.
+// wqbook init, run in-process: the first settings file byte for byte, the
+// sample book and its pages, and never overwriting what a user has.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
-#include <cstdio>
-#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "book/book.h"
 #include "engine/engine.h"
 #include "engine/format.h"
 #include "tests/platform/temp_dir.h"
+#include "tools/wqbook/commands.h"
 
 namespace wq {
 namespace {
@@ -19,18 +21,18 @@ namespace fs = std::filesystem;
 
 struct ToolRun {
     int status = -1;
-    std::string out;  // stdout and stderr together
+    std::string out;  // the output and the messages together
 };
 
+// The whole tool in this process, on the words of `args`.
 ToolRun run_wqbook(const std::string& args) {
+    std::vector<std::string> words;
+    std::istringstream in(args);
+    for (std::string w; in >> w;) words.push_back(w);
+    std::ostringstream out, err;
     ToolRun r;
-    std::string command = std::string(WQBOOK_PATH) + " " + args + " 2>&1";
-    std::FILE* p = ::popen(command.c_str(), "r");
-    if (p == nullptr) return r;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p)) r.out += buf;
-    int status = ::pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.status = tool::run_command_line(words, out, err);
+    r.out = out.str() + err.str();
     return r;
 }
 
