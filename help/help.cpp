@@ -59,7 +59,7 @@ constexpr HelpBox kAccessKeys{7, 9, 20, 71,
                               " Once a pull-down menu is displayed, each menu item also has a|"
                               " highlighted letter associated with each choice. Press the|"
                               " letter that corresponds to the menu item you want to select.||"
-                              " If you change your mind, press Alt (or Esc) again to cancel.|"
+                              " If you change your mind, press Esc to close the menu again.|"
                               " A terminal sends no lone Alt: press Esc to open the menu bar."};
 
 constexpr HelpBox kQuickKeys{7, 10, 19, 69,
