@@ -104,11 +104,15 @@ void show_button_focus(Shared& sh, const Focus& focus) {
         button_put_state(sh.ui(), b, b == focus.button ? 2 : 1);
 }
 
-// Record number of a page typed into a field or a list: the text read as a
-// number, plus 1, to the nearest whole number.
-bool page_record(const std::string& text, double plus, const BookControlRecord& control,
+// The record of a page typed into a field or a list, tested with
+// page_check. The origin is the text read as a number plus 1, then taken
+// to the nearest whole number (halves to even); a stop is the number taken
+// to the nearest whole page first, then plus 1. The two differ for halves.
+enum class PageText { origin, stop };
+bool page_record(const std::string& text, PageText kind, const BookControlRecord& control,
                  int& record) {
-    const double v = std::nearbyint(read_number(text)) + plus;
+    const double n = read_number(text);
+    const double v = kind == PageText::origin ? std::nearbyint(n + 1) : std::nearbyint(n) + 1;
     if (!fits_int16(v)) return false;
     int16_t status = 0;
     page_check(static_cast<int>(v), status, control);
@@ -191,7 +195,7 @@ class FloatPlanDialog {
     // or the alert and the focus kept on field 2.
     void check_origin() {
         int record = 0;
-        if (!page_record(field(2), 1, sh_.control, record)) {
+        if (!page_record(field(2), PageText::origin, sh_.control, record)) {
             page_invalid_alert(sh_);
             focus_ = on_field(2);
             return;
@@ -318,7 +322,7 @@ class FloatPlanDialog {
         for (int i = 1; i <= count; ++i) {
             int record = 0;
             const std::string& piece = pieces[static_cast<std::size_t>(i)];
-            if (!page_record(piece, 1, sh_.control, record)) {
+            if (!page_record(piece, PageText::stop, sh_.control, record)) {
                 alert_box(ui_, 3, "Page number " + piece + " invalid.", 12, 34, 14, 61, "Continue",
                           "", "");
                 focus_ = on_field(3);
@@ -327,7 +331,7 @@ class FloatPlanDialog {
             records.push_back(record);
         }
         int origin = 0;
-        if (!page_record(field(2), 1, sh_.control, origin)) {
+        if (!page_record(field(2), PageText::origin, sh_.control, origin)) {
             page_invalid_alert(sh_);
             focus_ = on_field(2);
             return PlanRun::refused;

@@ -170,6 +170,19 @@ TEST_F(FloatPlanDialogTest, PrintPlanPrintsOnePlanAndNoSheets) {
     EXPECT_TRUE(backend.showed("Float plan has been printed."));
 }
 
+TEST_F(FloatPlanDialogTest, HalvesGoToTheEvenNumberAfterAndBeforeTheOnePlus) {
+    // A stop of 6.5 is page 6 (6.5 to 6, then the record 7); an origin of
+    // 6.5 is record 8 (6.5 + 1 = 7.5 to 8), page 7.
+    write_pages();
+    backend.later("{Esc}");
+    ASSERT_TRUE(run(fields("6.5", "6.5") + "{Tab}{Enter}{Enter}", [&] { float_plan(sh); }));
+    const std::string out = printed();
+    const std::vector<std::size_t> legs = places(out, "|Page:");
+    ASSERT_EQ(legs.size(), 2u);
+    EXPECT_EQ(out.substr(legs[0] + 6, 4), "   6");
+    EXPECT_EQ(out.substr(legs[1] + 6, 4), "   7");
+}
+
 TEST_F(FloatPlanDialogTest, RefusedPlansPrintNothing) {
     struct Case {
         std::string stops;
