@@ -31,18 +31,18 @@ constexpr int kExit = 3;
 
 const std::string kDoubleFrame = "\xc9\xcd\xbb\xba \xba\xc8\xcd\xbc";
 
-struct FieldSpec {
+struct FieldLayout {
     const char* label;
     int row;
     int col;
     int visible;
     int max;
 };
-constexpr FieldSpec kFields[5] = {{"Date of trip: ", 2, 16, 13, 12},
-                                  {"Point of Origin/Return: ", 4, 26, 5, 4},
-                                  {"Intermediate stops: ", 6, 22, 35, 150},
-                                  {"Passengers: ", 8, 14, 43, 50},
-                                  {"Comments: ", 10, 12, 45, 64}};
+constexpr FieldLayout kFields[5] = {{"Date of trip: ", 2, 16, 13, 12},
+                                    {"Point of Origin/Return: ", 4, 26, 5, 4},
+                                    {"Intermediate stops: ", 6, 22, 35, 150},
+                                    {"Passengers: ", 8, 14, 43, 50},
+                                    {"Comments: ", 10, 12, 45, 64}};
 
 // Where the focus is: one of the five fields or one of the three buttons.
 struct Focus {
@@ -177,7 +177,7 @@ class FloatPlanDialog {
         const ColourScheme& c = sh_.colours;
         open_dialog_window(sh_, kPlanWindow, 5, 12, 17, 68, true, "Float Plan");
         for (int i = 0; i < 5; ++i) {
-            const FieldSpec& f = kFields[i];
+            const FieldLayout& f = kFields[i];
             window_locate(ui_, f.row, 2);
             window_print(ui_, 2, f.label);
             edit_field_open(ui_, i + 1, "", f.row, f.col, c.edit_fore, c.edit_back, f.visible,

@@ -18,7 +18,8 @@
 //    down to the next position holding that key; so every key keeps the
 //    list of its positions and, apart, the list of its entries, and a pass
 //    only moves positions of the level: one step at the ends of the lists
-//    for the first and the last level, one block move for a level between;
+//    for the first and the last level, one block move for a level between
+//    (LevelSort below);
 //  * where keys are mostly different, chains still run through a good part
 //    of the book, one key after another: those passes shift the entries
 //    along a packed list of the chain's positions (StaircaseSort below).
@@ -48,9 +49,9 @@ constexpr int kBlock = 64;
 // level's top joins at the bottom) while the list of entries stays as it
 // is; for the last level the lowest entry leaves for t and its top leaves
 // the list, both at the ends.
-class ChainSort {
+class LevelSort {
   public:
-    explicit ChainSort(std::vector<int32_t> keys) : key_(std::move(keys)) {
+    explicit LevelSort(std::vector<int32_t> keys) : key_(std::move(keys)) {
         n_ = static_cast<int>(key_.size());
         int32_t top = -1;
         for (int32_t k : key_) top = std::max(top, k);
@@ -324,7 +325,7 @@ std::vector<int32_t> chain_order(std::vector<int32_t> ranks) {
     for (int32_t r : ranks) distinct = std::max(distinct, r + 1);
     if (static_cast<std::size_t>(distinct) * 4 >= ranks.size())
         return StaircaseSort(std::move(ranks)).run();
-    return ChainSort(std::move(ranks)).run();
+    return LevelSort(std::move(ranks)).run();
 }
 
 // Dense ranks of `keys` under `less`: equal keys share a rank.
