@@ -98,6 +98,30 @@ void add_interchange_commands(CLI::App& app, Chosen& chosen) {
             return run_import(*im, out, err);
         };
     });
+
+    auto pl = std::make_shared<PlotArgs>();
+    CLI::App* plot_cmd = app.add_subcommand("plot", "Draw a chart of a book's waypoints");
+    plot_cmd->add_option("BOOK", pl->book, "path of a book file QZ50BOOK.xxx")
+        ->required()
+        ->check(CLI::ExistingFile);
+    CLI::Option* svg =
+        plot_cmd->add_option("--svg", pl->svg, "write SVG to OUT (- for stdout)")->type_name("OUT");
+    CLI::Option* png =
+        plot_cmd->add_option("--png", pl->png, "write PNG to OUT (- for stdout)")->type_name("OUT");
+    CLI::Option* pdf =
+        plot_cmd->add_option("--pdf", pl->pdf, "write PDF to OUT (- for stdout)")->type_name("OUT");
+    svg->excludes(png)->excludes(pdf);
+    png->excludes(pdf);
+    plot_cmd->footer(
+        "The chart: Mercator fitted to the waypoints with a margin, a latitude and longitude "
+        "graticule with labels, a scale bar in nautical miles, each waypoint a marker with its "
+        "name, the book's suffix and triplet as the title. Pages holding only TDs are placed by "
+        "them; pages with neither are left out with a warning.\n"
+        "Exit status: 0 every page drawn, 1 some pages left out, 2 bad usage or a file that "
+        "cannot be read or written.");
+    plot_cmd->callback([pl, &chosen] {
+        chosen.run = [pl](std::ostream& out, std::ostream& err) { return run_plot(*pl, out, err); };
+    });
 }
 
 }  // namespace wq::tool

@@ -42,6 +42,12 @@ struct ImportArgs {
 };
 int run_import(const ImportArgs& args, std::ostream& out, std::ostream& err);
 
+struct PlotArgs {
+    std::string book;           // path of a QZ50BOOK.xxx
+    std::string svg, png, pdf;  // exactly one names the output; "-" is stdout
+};
+int run_plot(const PlotArgs& args, std::ostream& out, std::ostream& err);
+
 // The whole of a file, or of `standard_input` for "-". False with `error`.
 bool read_whole_input(const std::string& name, std::istream& standard_input, std::string& text,
                       std::string& error);
