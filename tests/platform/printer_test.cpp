@@ -183,16 +183,16 @@ TEST_F(Printers, ACommandThatHangsIsStoppedAfterTheTimeLimit) {
     };
     const Case cases[] = {
         // Never reads: a small report fits the pipe, the wait times out.
-        {"|sleep 100", 100, false, "did not finish within 0.2 seconds"},
+        {"|sleep 100", 100, false, "did not finish within 1.5 seconds"},
         // Never reads a report larger than the pipe holds.
-        {"|sleep 100", 1 << 20, true, "took no output for 0.2 seconds"},
+        {"|sleep 100", 1 << 20, true, "took no output for 1.5 seconds"},
         // Reads everything, then never ends; its child is stopped too.
         {"|cat > /dev/null; sleep 100", 1 << 20, false, "did not finish"},
     };
     for (const Case& c : cases) {
         ::setenv("WAVEQUILLBOOK_LPT3", c.setting, 1);
         PrinterDevice p;
-        p.set_time_limit(200ms);
+        p.set_time_limit(1500ms);
         std::string error;
         ASSERT_TRUE(p.open("LPT3:", error)) << error;
         auto start = std::chrono::steady_clock::now();

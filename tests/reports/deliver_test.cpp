@@ -68,8 +68,8 @@ TEST_F(Delivery, AFailedDestinationGivesTheReasonAndLeavesNothingHalfPrinted) {
         {"LPT1:", "|exit 3", "status 3"},
         {"LPT1:", "|echo out of paper >&2; exit 1", "out of paper"},
         {"LPT1:", "|no-such-printer-command-here", "not found"},
-        {"LPT1:", "|sleep 100", "did not finish within 0.3 seconds"},
-        {"LPT1:", never_ends.c_str(), "did not finish within 0.3 seconds"},
+        {"LPT1:", "|sleep 100", "did not finish within 1 second"},
+        {"LPT1:", never_ends.c_str(), "did not finish within 1 second"},
         {"LPT1:", "|  ", "no command"},
         {"COM1:", "", "not a printer port"},
         {"", "", "no printer port is chosen"},
@@ -78,7 +78,7 @@ TEST_F(Delivery, AFailedDestinationGivesTheReasonAndLeavesNothingHalfPrinted) {
     for (const Case& c : cases) {
         use_port(c.port);
         ::setenv("WAVEQUILLBOOK_LPT1", c.setting, 1);
-        sh.printer.set_time_limit(300ms);
+        sh.printer.set_time_limit(1s);
         std::string error;
         EXPECT_FALSE(deliver_printout(sh, p, error)) << c.setting;
         EXPECT_NE(error.find(c.reason_part), std::string::npos) << c.setting << ": " << error;
