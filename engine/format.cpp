@@ -8,7 +8,9 @@
 //                     integer part is 0 (" .5")
 #include "engine/format.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -82,16 +84,24 @@ std::string number_text(double value) {
     const bool negative = value < 0;
     const double magnitude = std::fabs(value);
     // The decimal exponent after rounding to 15 significant digits tells how
-    // many decimals those digits reach.
+    // many decimals those digits reach. std::to_chars with a precision
+    // writes what printf's %.*e and %.*f write, several times faster: a
+    // printed sheet may format three numbers for every page of a book.
     char buf[400];
-    std::snprintf(buf, sizeof buf, "%.*e", kSignificantDigits - 1, magnitude);
-    const char* e = std::strchr(buf, 'e');
-    const int exponent = e != nullptr ? std::atoi(e + 1) : 0;
+    auto r = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific,
+                           kSignificantDigits - 1);
+    const char* e = std::find(buf, r.ptr, 'e');
+    int exponent = 0;
+    if (e != r.ptr) {
+        const char* from = e + 1;
+        if (from != r.ptr && *from == '+') ++from;
+        std::from_chars(from, r.ptr, exponent);
+    }
     int decimals = kSignificantDigits - 1 - exponent;
     if (decimals < 0) decimals = 0;
     if (decimals > kMostDecimals) decimals = kMostDecimals;
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, magnitude);
-    std::string_view digits = buf;
+    r = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::fixed, decimals);
+    std::string_view digits(buf, static_cast<std::size_t>(r.ptr - buf));
     if (digits.find('.') != std::string_view::npos) {
         while (!digits.empty() && digits.back() == '0') digits.remove_suffix(1);
         if (!digits.empty() && digits.back() == '.') digits.remove_suffix(1);

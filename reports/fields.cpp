@@ -13,7 +13,9 @@ std::string fixed_field(double value, int int_width, int dec_width) {
     // A value a hair below the limit still counts as reaching it: its text
     // of 15 significant digits rounds up to the limit (999.9999999999999
     // would read 000.0).
-    const double limit = std::pow(10.0, value < 0 ? int_width - 1 : int_width);
+    constexpr double kPowers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    const int digits = value < 0 ? int_width - 1 : int_width;
+    const double limit = digits >= 0 && digits <= 9 ? kPowers[digits] : std::pow(10.0, digits);
     if (!std::isfinite(value) || std::fabs(value) >= limit * (1 - 1e-14))
         return std::string(width, '*');
     std::string text;

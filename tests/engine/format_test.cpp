@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iomanip>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -143,6 +149,59 @@ TEST(FormatFixed, CutsToTheRequestedWidths) {
 
 // 33 29 57 N entered by latitude comes out of the decimal-minute conversion
 // one step of binary rounding below 3329.95; the record shows 3329.95.
+// The number text is the value to 15 significant digits; written with
+// printf's %.*e and %.*f it must read the same for the values the program
+// shows: TDs, coordinates in both forms, distances, and values on the
+// binary edges of hundredths.
+TEST(FormatFixed, SameTextsAsPrintfsDigits) {
+    auto reference = [](double value, int int_width, int dec_width) {
+        const double magnitude = std::fabs(value);
+        char buf[400];
+        std::snprintf(buf, sizeof buf, "%.14e", magnitude);
+        int decimals = 14 - std::atoi(std::strchr(buf, 'e') + 1);
+        decimals = std::clamp(decimals, 0, 40);
+        std::snprintf(buf, sizeof buf, "%.*f", decimals, magnitude);
+        std::string digits = buf;
+        if (digits.find('.') != std::string::npos) {
+            while (digits.back() == '0') digits.pop_back();
+            if (digits.back() == '.') digits.pop_back();
+        }
+        std::string number;
+        if (digits == "0") {
+            number = " 0";
+        } else {
+            if (digits.size() > 1 && digits[0] == '0' && digits[1] == '.') digits.erase(0, 1);
+            number = (value < 0 ? "-" : " ") + digits;
+        }
+        std::string s = "   " + number + "000";
+        std::size_t point = s.find('.');
+        if (point == std::string::npos) {
+            s = "   " + number + ".000";
+            point = s.find('.');
+        }
+        if (static_cast<std::size_t>(int_width) > point) return std::string("0.00");
+        return s.substr(point - static_cast<std::size_t>(int_width),
+                        static_cast<std::size_t>(int_width + 1 + dec_width));
+    };
+    std::mt19937_64 rng(1980);
+    std::uniform_real_distribution<double> td(9000, 99999), ddmm(-18000, 18000), nm(0, 2000);
+    std::uniform_int_distribution<int> hundredths(0, 9999999);
+    for (int i = 0; i < 5000; ++i) {
+        const double h = hundredths(rng) / 100.0;
+        const double values[] = {
+            td(rng), ddmm(rng),    nm(rng), h, std::nextafter(h, 0.0), std::nextafter(h, 1e9),
+            -h,      1.0 / (1 + i)};
+        for (double v : values) {
+            for (auto [iw, dw] : {std::pair{5, 2}, std::pair{3, 1}, std::pair{4, 2}}) {
+                std::string text;
+                format_fixed(v, text, static_cast<int16_t>(iw), static_cast<int16_t>(dw));
+                ASSERT_EQ(text, reference(v, iw, dw))
+                    << std::setprecision(17) << v << " in " << iw << "." << dw;
+            }
+        }
+    }
+}
+
 TEST(FormatFixed, DecimalMinutesOfWholeSecondsShowTheirHundredths) {
     struct Case {
         double dms;
