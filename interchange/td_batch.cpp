@@ -16,7 +16,7 @@ namespace {
 // Output is gathered in a buffer and handed on in pieces of about this size.
 constexpr std::size_t kFlushBytes = 1 << 20;
 // Rows between two progress calls.
-constexpr long kProgressRows = 1 << 16;
+constexpr long kProgressRows = 1 << 14;
 
 void append_fixed(std::string& out, double v, int decimals) {
     char buf[64];

@@ -253,5 +253,43 @@ TEST_F(ConvertTest, SpotsOfAnotherTripletAreRefused) {
     EXPECT_NE(none.err.find("no spot of triplet 7980WY"), std::string::npos) << none.err;
 }
 
+TEST_F(ConvertTest, GpxGetsTheConvertedRowsOnly) {
+    const Spot a = spot_at(29.5, -85.0), b = spot_at(30.0, -86.5);
+    tool::ConvertArgs args = args_of("7980WY");
+    args.gpx = "rows.gpx";
+    const ToolRun r =
+        convert(args, "name,td1,td2,comments\nA & B," + number(a.td1) + "," + number(a.td2) +
+                          ",first\nBAD,x,1,\n," + number(b.td1) + "," + number(b.td2) + ",\n");
+    EXPECT_EQ(r.status, 1);
+    const auto rows = gpsbabel_read("gpx", "rows.gpx");
+    ASSERT_EQ(rows.size(), 3u);
+    const int name = column(rows[0], "name"), lat = column(rows[0], "latitude"),
+              lon = column(rows[0], "longitude");
+    EXPECT_EQ(rows[1][static_cast<std::size_t>(name)], "A & B");
+    EXPECT_EQ(rows[2][static_cast<std::size_t>(name)], "ROW 3");  // unnamed: its row number
+    EXPECT_NEAR(std::stod(rows[1][static_cast<std::size_t>(lat)]), 29.5, 2.0 / 3600);
+    EXPECT_NEAR(std::stod(rows[2][static_cast<std::size_t>(lon)]), -86.5, 2.0 / 3600);
+}
+
+TEST_F(ConvertTest, AProgressCountOnlyOnATerminalAndALargeInput) {
+    std::string big = "td1,td2\n";
+    const Spot a = spot_at(29.5, -85.0);
+    const std::string row = number(a.td1) + "," + number(a.td2) + "\n";
+    while (big.size() < (1u << 20)) big += row;
+    struct Case {
+        bool terminal;
+        bool large;
+        bool shown;
+    } cases[] = {{true, true, true}, {false, true, false}, {true, false, false}};
+    for (const Case& c : cases) {
+        tool::ConvertArgs args = args_of("7980WY");
+        args.err_is_terminal = c.terminal;
+        const ToolRun r = convert(args, c.large ? big : "td1,td2\n" + row);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err.find("\rconverted ") != std::string::npos, c.shown)
+            << c.terminal << c.large << r.err.substr(0, 80);
+    }
+}
+
 }  // namespace
 }  // namespace wq::test

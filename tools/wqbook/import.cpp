@@ -113,8 +113,9 @@ int run_import(const ImportArgs& args, std::ostream& out, std::ostream& err) {
     if (full > 0)
         err << "wqbook import: the book is full (" << kMaxBookRecords - 1 << " pages): " << full
             << " more rows not imported\n";
-    err << "wqbook import: " << written << (args.dry_run ? " pages would be added" : " pages added")
-        << ", " << bad + full << " rows left out\n";
+    err << "wqbook import: " << written << (written == 1 ? " page" : " pages")
+        << (args.dry_run ? " would be added" : " added") << ", " << bad + full
+        << " rows left out\n";
     return bad + full == 0 ? kDone : kSomeNotConverted;
 }
 
