@@ -325,13 +325,13 @@ TEST_F(ConvertOldBook, AnUnmappedDataDriveIsToldBeforeAnyQuestion) {
 
 TEST_F(ConvertOldBook, AKilledConversionNeverLeavesAHalfBook) {
     // A large conversion in a child process, killed part-way: QZ50BOOK.NEW
-    // is either absent or whole. The delay adapts until a kill lands while
-    // the temporary file is being written.
+    // is either absent or whole. The parent watches for the temporary file
+    // and kills the child the moment it appears, so the kill lands while
+    // the book is being written however busy the machine is.
     std::vector<OldPage> many(30000, kThreePages[0]);
     write_raw("LOCATION.DAT", old_bytes(many));
     const std::vector<uint8_t> whole = new_book_bytes(many, "7980YX", -3.5, "12-22-26");
     int in_the_middle = 0;
-    useconds_t delay = 2000;
     for (int attempt = 0; attempt < 40 && in_the_middle == 0; ++attempt) {
         delete_file("QZ50BOOK.NEW");
         std::fflush(nullptr);
@@ -341,18 +341,25 @@ TEST_F(ConvertOldBook, AKilledConversionNeverLeavesAHalfBook) {
             run("LOCATION.DAT" + std::string(kToTheEnd), [&] { convert_old_book(sh); });
             _exit(0);
         }
-        usleep(delay);
-        kill(pid, SIGKILL);
         int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        bool reaped = false;
+        for (int poll = 0; poll < 2000000; ++poll) {
+            if (!no_temp_files() || file_exists("QZ50BOOK.NEW")) break;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                reaped = true;
+                break;
+            }
+        }
+        kill(pid, SIGKILL);
+        if (!reaped) {
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        }
         const bool finished = file_exists("QZ50BOOK.NEW");
         if (finished) {
-            ASSERT_EQ(file_bytes("QZ50BOOK.NEW"), whole) << "killed after " << delay;
+            ASSERT_EQ(file_bytes("QZ50BOOK.NEW"), whole) << "attempt " << attempt;
         }
         const bool started = !no_temp_files();
         if (started && !finished) ++in_the_middle;
-        if (!started && !finished) delay = std::min<useconds_t>(delay * 2, 500000);
-        if (finished) delay = std::max<useconds_t>(delay / 2, 50);
     }
     EXPECT_GT(in_the_middle, 0) << "no kill landed while the book was being written";
     // The next conversion clears what the killed one left.
