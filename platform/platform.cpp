@@ -440,18 +440,29 @@ bool write_file_bytes(std::string_view name, std::size_t offset, std::span<const
 
 bool replace_file_bytes(const fs::path& target, std::span<const uint8_t> data, bool replace,
                         std::string& error) {
-    fs::path scratch = target;
-    scratch += ".wq-new";
-    int fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // A scratch file of this call's own: two programs making the same file
+    // at once each write their own, and never into the other's.
+    std::string pattern = target.string() + ".wq-new-XXXXXX";
+    int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {
         error = errno_text(errno);
         return false;
     }
+    const fs::path scratch = pattern;
     auto fail = [&](std::string why) {
         error = std::move(why);
         ::unlink(scratch.c_str());
         return false;
     };
+    // The scratch file is made for its owner alone; the file it becomes gets
+    // the usual permissions of a new file.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::fchmod(fd, 0666 & ~mask) != 0) {
+        const int e = errno;
+        ::close(fd);
+        return fail(errno_text(e));
+    }
     if (!write_all_at(fd, data, 0, error)) {
         ::close(fd);
         return fail(error);

@@ -383,6 +383,47 @@ TEST_F(BookFiles, ANewBookAppearsWholeAndNeverOverAnother) {
     EXPECT_EQ(bytes_of(path()).size(), 128u);
 }
 
+// Two programs making the same new book at the same moment: one of them
+// makes it, the other is refused, and the book is wholly the one made by
+// the first, never a mix of the two nor a file still being written.
+TEST_F(BookFiles, TwoProgramsMakingOneNewBookAtOnceNeverMixTheirBooks) {
+    // Books big enough for the two writes to overlap.
+    const std::vector<WaypointRecord> many(6000, page("MANY"));
+    std::vector<WaypointRecord> few(5000, page("FEW 1"));
+    few.back() = page("FEW 2");
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    for (int round = 0; round < 12; ++round) {
+        fs::remove(path());
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::string why;
+            ::_exit(create_book_file("QZ50BOOK.TST", control(1), many, false, why) ? 0 : 1);
+        }
+        std::string error;
+        const bool made_here = create_book_file("QZ50BOOK.TST", control(1), few, false, error);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        const bool made_there = WEXITSTATUS(status) == 0;
+        EXPECT_NE(made_here, made_there) << "round " << round << ": exactly one makes the book";
+
+        const std::vector<uint8_t> file = bytes_of(path());
+        const std::size_t pages = made_there ? many.size() : few.size();
+        ASSERT_EQ(file.size(), (pages + 1) * 128) << "round " << round;
+        EXPECT_EQ(count_in(file), static_cast<int16_t>(pages + 1)) << "round " << round;
+        const std::string last = made_there ? "MANY" : "FEW 2";
+        EXPECT_EQ(std::string(file.end() - 128 + 32, file.end() - 128 + 32 + last.size()), last)
+            << "round " << round;
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir()), fs::directory_iterator()), 1)
+            << "round " << round << ": no scratch file is left";
+        // A new book gets the usual permissions of a new file.
+        EXPECT_EQ(fs::status(path()).permissions() & fs::perms::all,
+                  static_cast<fs::perms>(0666 & ~mask));
+    }
+}
+
 TEST_F(BookFiles, AMissingOrDamagedBookIsNotOpenedAndNotMade) {
     BookFile book;
     std::string error;
