@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "book/book_file.h"
+
 namespace wq::interchange {
 
 namespace {
@@ -110,49 +112,30 @@ bool load_book(const std::filesystem::path& path, BookPages& book,
     book.path = path;
     book.suffix = suffix_of_book_name(path.filename().string());
     const std::string shown = path.string();
-    Fd f;
-    f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (f.fd < 0) {
-        error = "cannot open the book " + shown + ": " + std::strerror(errno);
+    // Through the book layer: a shared lock for as long as the book is
+    // read, so a program writing it (which holds it exclusively) makes
+    // this fail instead of giving half its pages.
+    BookFile file;
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    if (!open_book_file(ec ? shown : absolute.string(), BookAccess::read, file, error))
         return false;
-    }
-    // A book being written by the program or by an import is not read half
-    // way: the writer holds an exclusive lock on it.
-    if (::flock(f.fd, LOCK_SH | LOCK_NB) != 0) {
-        error = "the book " + shown + " is in use by a program writing it; try again later";
-        return false;
-    }
-    std::vector<uint8_t> bytes;
-    std::string why;
-    if (!read_all(f.fd, bytes, why)) {
-        error = "cannot read the book " + shown + ": " + why;
-        return false;
-    }
-    if (bytes.size() < kBookRecordSize) {
-        error = shown + " is no book: it holds no control record";
-        return false;
-    }
-    book.control =
-        decode_control(std::span<const uint8_t, kBookRecordSize>(bytes.data(), kBookRecordSize));
+    book.control = file.control;
     if (text_of(book.control.marker) != kBookMarker) {
         error = shown + " is no book: its first record does not start with " + kBookMarker;
         return false;
     }
-    const int count = std::max<int>(1, book.control.record_count);
-    book.pages.reserve(static_cast<std::size_t>(count - 1));
-    for (int r = 2; r <= count; ++r) {
-        const std::size_t off = static_cast<std::size_t>(r - 1) * kBookRecordSize;
-        std::array<uint8_t, kBookRecordSize> rec = encode(blank_waypoint());
-        if (off < bytes.size())
-            std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(off),
-                        std::min(kBookRecordSize, bytes.size() - off), rec.begin());
-        book.pages.push_back(decode_waypoint(rec));
-    }
-    const std::size_t held = bytes.size() / kBookRecordSize;
-    if (held < static_cast<std::size_t>(count))
+    if (file.count_damaged)
+        warnings.push_back("the book " + shown +
+                           " has a record count below 1 while it holds "
+                           "pages: it reads as empty");
+    if (!read_all_pages(file, book.pages, error)) return false;
+    if (file.pages_in_file < static_cast<int>(book.pages.size()))
         warnings.push_back("the book " + shown + " is cut off: its record count is " +
-                           std::to_string(count) + " but it holds " + std::to_string(held) +
-                           " whole records; the missing pages read blank");
+                           std::to_string(book.pages.size() + 1) + " but it holds " +
+                           std::to_string(file.pages_in_file + 1) +
+                           " records; the missing pages read blank");
+    std::string why;
 
     book.notes.assign(book.pages.size(), "");
     bool any_note = false;

@@ -145,7 +145,7 @@ TEST_F(ExportTest, RefusesAndWritesNothingItWasNotAskedTo) {
         {{"QZ50BOOK.ABC", "", "./QZ50BOOK.ABC"}, "the book itself"},
         {{"NOTABOOK.XYZ", "out.gpx", ""}, "no book"},
         {{"QZ50BOOK.CUT", "out.gpx", ""}, "no control record"},
-        {{"MISSING.ABC", "", "out.csv"}, "cannot open"},
+        {{"MISSING.ABC", "", "out.csv"}, "cannot be found"},
         {{"QZ50BOOK.ABC", "", ""}, "exactly one"},
         {{"QZ50BOOK.ABC", "out.gpx", "out.csv"}, "exactly one"},
     };

@@ -133,7 +133,7 @@ TEST_F(PlotTest, RefusesAndWritesNothing) {
         {"QZ50BOOK.GLF", "chart.svg", "chart.png", "", "exactly one"},
         {"QZ50BOOK.GLF", "QZ50BOOK.GLF", "", "", "the book itself"},
         {"QZ50BOOK.NON", "chart.svg", "", "", "no position to plot"},
-        {"MISSING.BOK", "", "chart.png", "", "cannot open"},
+        {"MISSING.BOK", "", "chart.png", "", "cannot be found"},
     };
     const std::vector<uint8_t> book = bytes_of("QZ50BOOK.GLF");
     for (const Case& c : cases) {
