@@ -116,21 +116,24 @@ TEST_F(ConvertTest, EveryRowInItsPlaceWithItsStatus) {
         number(a.td1) + "," + number(a.td2) +
         ",,1234XY\n"
         "EMPTY,,46488.3,,\n"
+        "APART,11200,47400,,\n"
         "SECOND," +
         number(b.td1) + "," + number(b.td2) + ",\"say \"\"hi\"\"\",7980wy\n";
     const ToolRun r = convert(args_of("7980WY"), input);
     EXPECT_EQ(r.status, 1) << r.err;
     const auto rows = rows_of(r.out);
-    ASSERT_EQ(rows.size(), 7u) << r.out;
+    ASSERT_EQ(rows.size(), 8u) << r.out;
     EXPECT_EQ(rows[0],
               (std::vector<std::string>{"Name", "TD1", "Td2", "comments", "triplet", "latitude",
                                         "longitude", "lat_dms", "lon_dms", "crossings", "status"}));
     struct Want {
         const char* name;
         const char* status;
-    } want[] = {{"BUOY, NORTH", "ok"},        {"BAD", "bad number"},   {"FAR", "out of range"},
-                {"OTHER", "unknown triplet"}, {"EMPTY", "bad number"}, {"SECOND", "ok"}};
-    for (std::size_t i = 0; i < 6; ++i) {
+    } want[] = {{"BUOY, NORTH", "ok"},   {"BAD", "bad number"},
+                {"FAR", "out of range"}, {"OTHER", "unknown triplet"},
+                {"EMPTY", "bad number"}, {"APART", "lines do not meet"},
+                {"SECOND", "ok"}};
+    for (std::size_t i = 0; i < 7; ++i) {
         ASSERT_EQ(rows[i + 1].size(), 11u) << want[i].name;
         EXPECT_EQ(rows[i + 1][0], want[i].name);
         EXPECT_EQ(rows[i + 1][10], want[i].status) << want[i].name;
@@ -138,12 +141,12 @@ TEST_F(ConvertTest, EveryRowInItsPlaceWithItsStatus) {
             EXPECT_EQ(rows[i + 1][5], "") << want[i].name;
         }
     }
-    EXPECT_EQ(rows[6][3], "say \"hi\"");
+    EXPECT_EQ(rows[7][3], "say \"hi\"");
     // East-positive decimal degrees beside the west-positive DMS form.
     EXPECT_NEAR(std::stod(rows[1][5]), 29.5, 2.0 / 3600);
     EXPECT_NEAR(std::stod(rows[1][6]), -85.0, 2.0 / 3600);
     EXPECT_NEAR(std::stod(rows[1][8]), 85.0, 0.0002);
-    EXPECT_NEAR(std::stod(rows[6][6]), -88.75, 2.0 / 3600);
+    EXPECT_NEAR(std::stod(rows[7][6]), -88.75, 2.0 / 3600);
     EXPECT_EQ(rows[1][9], "2");  // both crossings lie within reach of the master
 
     // Every row converted: status 0.
