@@ -161,6 +161,7 @@ bool convert_td_rows(std::string_view input, const BatchSettings& settings, std:
         const bool ok = r.fix.fault == FixFault::none && r.status == std::string_view("ok");
         if (ok) {
             ++summary.converted;
+            if (!settings.near && r.fix.crossings_within_reach == 2) ++summary.two_within_reach;
             const double lat = latitude_degrees(r.fix.position.latitude_dms);
             const double lon = east_longitude_degrees(r.fix.position.longitude_dms);
             append_fixed(buf, lat, 6);

@@ -31,7 +31,8 @@ struct BatchSettings {
 struct BatchSummary {
     long rows = 0;
     long converted = 0;
-    long uncalibrated = 0;  // rows converted without a correction (another triplet)
+    long uncalibrated = 0;      // rows converted without a correction (another triplet)
+    long two_within_reach = 0;  // rows whose both crossings lie within reach (no --near)
     // The range of the corrections taken off (microseconds), when calibrated.
     double least1 = 0, most1 = 0, least2 = 0, most2 = 0;
 };

@@ -148,6 +148,13 @@ TEST_F(ConvertTest, EveryRowInItsPlaceWithItsStatus) {
     EXPECT_NEAR(std::stod(rows[1][8]), 85.0, 0.0002);
     EXPECT_NEAR(std::stod(rows[7][6]), -88.75, 2.0 / 3600);
     EXPECT_EQ(rows[1][9], "2");  // both crossings lie within reach of the master
+    EXPECT_NE(r.err.find("two positions within loran reach"), std::string::npos) << r.err;
+    // Named waters take the crossing near them and leave nothing to warn of.
+    tool::ConvertArgs near = args_of("7980WY");
+    near.near = {"29.4", "-85.1"};
+    const ToolRun named = convert(near, input);
+    EXPECT_EQ(named.err, "");
+    EXPECT_EQ(rows_of(named.out)[1], rows[1]);
 
     // Every row converted: status 0.
     const ToolRun good =

@@ -143,6 +143,11 @@ int run_convert(const ConvertArgs& args, std::ostream& out, std::ostream& err) {
         err << "wqbook convert: cannot write the output\n";
         return kBadUsage;
     }
+    if (summary.two_within_reach > 0 && !args.quiet)
+        err << "wqbook convert: warning: " << summary.two_within_reach
+            << (summary.two_within_reach == 1 ? " row fits" : " rows fit")
+            << " two positions within loran reach (crossings 2); the crossing taken is the "
+               "standard one unless --near LAT LON names the waters\n";
     if (settings.calibration && !args.quiet) {
         if (!args.calibrate_constant && summary.converted > 0)
             err << "wqbook convert: corrections weighted by the inverse square of the distance "
