@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <deque>
 
 #include "interchange/coords.h"
 #include "interchange/csv.h"
@@ -35,7 +36,9 @@ std::string upper_trimmed(std::string_view s) {
     return out;
 }
 
-// The triplets met so far; a file usually names one or two.
+// The triplets met so far; a file usually names one or two. A deque keeps
+// every entry in place as more are added, so the pointers handed out stay
+// good.
 class TripletCache {
   public:
     const TripletFix* get(const std::string& code) {
@@ -48,7 +51,7 @@ class TripletCache {
     }
 
   private:
-    std::vector<std::pair<std::string, TripletFix>> entries_;
+    std::deque<std::pair<std::string, TripletFix>> entries_;
 };
 
 struct RowResult {
