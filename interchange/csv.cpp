@@ -22,14 +22,9 @@ bool CsvReader::next(std::vector<std::string_view>& fields) {
     if (pos_ >= text_.size()) return false;
     line_ = next_line_;
 
-    // Where each field lies: a piece of the text, or (quoted) an entry of
-    // unquoted_. The views are made at the end, once unquoted_ stops growing.
-    struct Piece {
-        std::size_t start = 0, length = 0;
-        int quoted = -1;
-    };
-    std::vector<Piece> pieces;
-    pieces.reserve(16);
+    // The views are made at the end, once unquoted_ stops growing.
+    std::vector<Piece>& pieces = pieces_;
+    pieces.clear();
     std::size_t quoted_count = 0;
     const std::size_t n = text_.size();
     for (;;) {

@@ -30,6 +30,14 @@ class CsvReader {
     int next_line_ = 1;
     bool unterminated_ = false;
     std::vector<std::string> unquoted_;  // the texts of quoted fields, one per column
+    // Where each field of the record being read lies: a piece of the text,
+    // or (quoted >= 0) an entry of unquoted_. Kept between records so that
+    // reading a row allocates nothing.
+    struct Piece {
+        std::size_t start = 0, length = 0;
+        int quoted = -1;
+    };
+    std::vector<Piece> pieces_;
 };
 
 // Appends `field` to `out`, enclosed in quotes when it needs them.

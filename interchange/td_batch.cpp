@@ -19,14 +19,36 @@ constexpr std::size_t kFlushBytes = 1 << 20;
 // Rows between two progress calls.
 constexpr long kProgressRows = 1 << 14;
 
+// `v` with `decimals` (at most 6) decimals, rounded; a value that rounds
+// to zero carries no minus sign. Integer arithmetic: positions are at most
+// a few hundred, so the scaled value fits easily, and this runs once per
+// number of every row.
 void append_fixed(std::string& out, double v, int decimals) {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-    std::string_view t(buf, static_cast<std::size_t>(r.ptr - buf));
-    // A value that rounds to zero carries no minus sign.
-    if (t.front() == '-' && t.find_first_not_of("-0.") == std::string_view::npos)
-        t.remove_prefix(1);
-    out.append(t);
+    static constexpr long long kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    const long long scale = kScale[decimals];
+    if (!std::isfinite(v) || std::fabs(v) >= 1e9) {
+        out += "nan";
+        return;
+    }
+    long long n = std::llround(v * static_cast<double>(scale));
+    if (n < 0) {
+        out.push_back('-');
+        n = -n;
+    }
+    char digits[32];
+    char* end = digits + sizeof digits;
+    char* p = end;
+    long long whole = n / scale, frac = n % scale;
+    for (int i = 0; i < decimals; ++i) {
+        *--p = static_cast<char>('0' + frac % 10);
+        frac /= 10;
+    }
+    if (decimals > 0) *--p = '.';
+    do {
+        *--p = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    } while (whole > 0);
+    out.append(p, static_cast<std::size_t>(end - p));
 }
 
 std::string upper_trimmed(std::string_view s) {
