@@ -143,6 +143,18 @@ namespace {
 
 const std::string kRule(77, '=');
 
+// A coordinate in the decimal-minute form (DDMM.mm, west and north
+// positive). An east longitude from 100 degrees on, or a south latitude from
+// 10 degrees on, needs one column more than the field for its sign: it takes
+// that column (the TAB after it keeps the next column where it was) rather
+// than show as an overflowed field or as the opposite hemisphere.
+std::string coordinate_field(double ddmm, int int_width) {
+    const std::string text = fixed_field(ddmm, int_width, 2);
+    if (ddmm >= 0 || text[0] != '*') return text;
+    const std::string wider = fixed_field(ddmm, int_width + 1, 2);
+    return wider[0] == '*' ? text : wider;
+}
+
 }  // namespace
 
 void compose_vicinity_columns(Printout& p, const SettingsRecord& s) {
@@ -175,8 +187,8 @@ void compose_vicinity_head(Printout& p, const VicinityCentre& centre, const Sett
         at.longitude_dms = centre.longitude_dms;
         waypoint_dms_to_minutes(at);
     }
-    print_text(p,
-               fixed_field(at.latitude_ddmm, 4, 2) + "  " + fixed_field(at.longitude_ddmm, 5, 2));
+    print_text(
+        p, coordinate_field(at.latitude_ddmm, 4) + "  " + coordinate_field(at.longitude_ddmm, 5));
     print_tab(p, 60);
     print_line(p, fixed_field(w.td1, 5, 2) + "  " + fixed_field(w.td2, 5, 2));
     print_line(p, kRule);

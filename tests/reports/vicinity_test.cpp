@@ -262,6 +262,41 @@ TEST_F(VicinitySheet, HomePortPagesHold41ThenFrom51stEntryOn56) {
     EXPECT_EQ(found, 2u);
 }
 
+TEST(VicinitySheetHead, CentrePositionKeepsItsHemisphereInEveryChain) {
+    // Line 4: latitude (4.2), two blanks, longitude (5.2), TAB(60), the TDs.
+    // East longitudes are negative: from 100 degrees east on (the western
+    // Pacific chains) the sign takes a column of its own, as does the sign
+    // of a latitude from 10 degrees south on, rather than an overflowed field
+    // or the digits of the opposite hemisphere.
+    struct PositionCase {
+        double latitude_ddmm, longitude_ddmm;
+        std::string text;
+    };
+    const PositionCase cases[] = {
+        {2930.00, 8500.00, "2930.00   8500.00"},   {3502.00, -12920.27, "3502.00  -12920.27"},
+        {6217.59, -704.26, "6217.59   -704.26"},   {5249.44, -17310.49, "5249.44  -17310.49"},
+        {-1530.00, 8500.00, "-1530.00   8500.00"}, {-930.00, 8500.00, "-930.00   8500.00"},
+        {915.00, 13809.50, " 915.00  13809.50"},
+    };
+    for (const PositionCase& c : cases) {
+        VicinityCentre centre;
+        centre.page = blank_waypoint();
+        set_text(centre.page.name, "MARK");
+        centre.page.latitude_dms = 1.0;  // a page with its own position
+        centre.page.latitude_ddmm = c.latitude_ddmm;
+        centre.page.longitude_ddmm = c.longitude_ddmm;
+        centre.page.td1 = 14183.09;
+        centre.page.td2 = 46488.3;
+        centre.record = 2;
+        Printout p;
+        compose_vicinity_head(p, centre, SettingsRecord{});
+        const std::vector<std::string> lines = lines_of(p.bytes);
+        ASSERT_GT(lines.size(), 3u);
+        EXPECT_EQ(lines[3], c.text + std::string(59 - c.text.size(), ' ') + "14183.09  46488.30")
+            << c.latitude_ddmm << " " << c.longitude_ddmm;
+    }
+}
+
 TEST_F(VicinitySheet, CentreAloneEndsAfterTheColumnHeader) {
     write_meridian_book(0, ' ');
     const Printout p = compose();
