@@ -75,6 +75,59 @@ TEST_F(RegisterCommand, PrintsInTheChosenOrderWithProgressShown) {
     }
 }
 
+TEST_F(RegisterCommand, SortChoiceKeysClampAndTheClickArea) {
+    write_pages(4);
+    // Pages N999 .. N996 with memory positions 1, 2, 0, 1: the printed order
+    // and the sorting message tell the four choices apart.
+    struct Choice {
+        std::vector<int> order;
+        bool sorting_shown;
+    };
+    const Choice by_name{{4, 3, 2, 1}, true}, by_td1{{1, 2, 3, 4}, true},
+        by_memory{{3, 4, 1, 2}, true}, by_page{{1, 2, 3, 4}, false};
+    struct Case {
+        const char* keys;
+        const Choice& chosen;
+    };
+    // The window's interior starts at screen row 6, column 23: the choices
+    // are on screen rows 8 to 11, the separator under them on row 12 and OK
+    // on row 13 from column 37.
+    const Case cases[] = {
+        {"{Up}{S-Tab}{Enter}", by_name},                     // never above the first
+        {"{Tab}{Tab}{Enter}", by_memory},                    // Tab as Down
+        {"{Down}{Down}{Down}{Down}{Down}{Enter}", by_page},  // never below the last
+        {"{End}{S-Tab}{Up}{Enter}", by_td1},
+        {"{PgDn}{Enter}", by_page},
+        {"{End}{PgUp}{Enter}", by_name},
+        {"{End}{Home}{Enter}", by_name},
+        {"{Click 8,30}{Click 9,24}{Enter}", by_td1},  // a click takes its row
+        {"{Click 11,52}{Enter}", by_page},
+        {"{Down}{Click 12,30}{Enter}", by_td1},    // the separator changes nothing
+        {"{Down}{Down}{Click 13,38}", by_memory},  // OK
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove("LPT1.PRN");
+        backend.screens.clear();
+        ASSERT_TRUE(run(std::string(kToPrinter) + c.keys, [&] { waypoint_register(sh); }))
+            << c.keys;
+        sh.close_all_files();
+        EXPECT_EQ(escaped_bytes(printed()), escaped_bytes(register_of(c.chosen.order))) << c.keys;
+        EXPECT_EQ(backend.showed("SORTING RECORD--- # 4 "), c.chosen.sorting_shown) << c.keys;
+    }
+
+    // The current choice in the highlight colour, the others in the frame
+    // colour, all on the window background.
+    ASSERT_FALSE(run(std::string(kToPrinter) + "{Down}{Down}", [&] { waypoint_register(sh); }));
+    for (int choice = 1; choice <= 4; ++choice) {
+        const int row = 7 + choice;
+        EXPECT_EQ(row_text(row, 25, 3), std::to_string(choice) + ". ");
+        EXPECT_EQ(ui.screen.fore(row, 25),
+                  choice == 3 ? sh.colours.window_highlight : sh.colours.window_fore)
+            << "choice " << choice;
+        EXPECT_EQ(ui.screen.back(row, 25), sh.colours.window_back) << "choice " << choice;
+    }
+}
+
 TEST_F(RegisterCommand, OnlyAKeyPressEndsThePrintAfterTheEntryBeingRead) {
     write_pages(30);
     std::vector<int> all;
