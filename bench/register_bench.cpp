@@ -2,15 +2,27 @@
 // filled from the pages, then the exchange sort by name, TD1 and memory
 // position. The book has names from a few common prefixes, TDs on a 0.1
 // microsecond grid and memory positions that are mostly 0, the case in
-// which the exchange loop's chains run the length of the book.
+// which the exchange loop's chains run the length of the book. And the
+// browse display paged through on a small and on a full book: a redraw
+// reads only the lines it shows, so both take the same time.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "book/book.h"
 #include "book/records.h"
+#include "book/shared.h"
+#include "reports/browse.h"
 #include "reports/register.h"
+#include "settings/settings.h"
+#include "ui/script_backend.h"
+#include "ui/toolkit.h"
 #include "util/fixed_text.h"
 
 namespace {
@@ -102,3 +114,85 @@ void BM_RegisterByTd1HalfZero(benchmark::State& state) {
 
 BENCHMARK(BM_RegisterLoopByMemory)->Arg(2000)->Arg(32766)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegisterByTd1HalfZero)->Arg(32766)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// The bench book written as QZ50BOOK.ABC into a fresh directory that is
+// drive C: while it lives.
+class BrowseBook {
+  public:
+    explicit BrowseBook(int pages) {
+        char pattern[] = "/tmp/wq-bench-XXXXXX";
+        dir_ = ::mkdtemp(pattern);
+        old_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
+        wq::BookControlRecord c;
+        wq::set_text(c.marker, wq::kBookMarker);
+        wq::set_text(c.chain_code, "7980");
+        c.secondary_1 = 'W';
+        c.secondary_2 = 'Y';
+        c.record_count = static_cast<int16_t>(pages + 1);
+        wq::set_text(c.created, "01-02-03");
+        c.reserved_36.fill(' ');
+        std::ofstream f("QZ50BOOK.ABC", std::ios::binary | std::ios::trunc);
+        const auto b = wq::encode(c);
+        f.write(reinterpret_cast<const char*>(b.data()), b.size());
+        for (const wq::WaypointRecord& w : make_book(pages)) {
+            const auto p = wq::encode(w);
+            f.write(reinterpret_cast<const char*>(p.data()), p.size());
+        }
+    }
+    ~BrowseBook() {
+        std::filesystem::current_path(old_);
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    BrowseBook(const BrowseBook&) = delete;
+    BrowseBook& operator=(const BrowseBook&) = delete;
+
+  private:
+    std::filesystem::path dir_, old_;
+};
+
+// One visit of the browse display: the first screen, 20 times "Dn 15", the
+// last entry, the first, and Escape; 23 redraws of 15 lines each.
+constexpr int kBrowseRedraws = 23;
+
+void BM_BrowsePaging(benchmark::State& state) {
+    const int pages = static_cast<int>(state.range(0));
+    BrowseBook book(pages);
+    wq::ScriptBackend backend;
+    wq::Ui ui(backend);
+    wq::window_system_start(ui);
+    wq::Shared sh(ui);
+    sh.colours = wq::colour_values();
+    wq::set_text(sh.settings.data_drive, "C:");
+    wq::set_text(sh.settings.book_suffix, "ABC");
+    wq::set_text(sh.settings.chain_gri, "7980");
+    sh.settings.chain_index = 8;
+    sh.settings.secondary1 = 'W';
+    sh.settings.secondary2 = 'Y';
+    if (!wq::open_book(sh)) {
+        state.SkipWithError("the bench book does not open");
+        return;
+    }
+    std::vector<int16_t> records;
+    for (int r = 2; r <= pages + 1; ++r) records.push_back(static_cast<int16_t>(r));
+    std::string keys;
+    for (int i = 0; i < kBrowseRedraws - 3; ++i) keys += "{PgDn}";
+    keys += "{End}{Home}{Esc}";
+    for (auto _ : state) {
+        backend.feed(keys);
+        wq::register_browse(sh, records);
+        if (backend.remaining() != 0) {
+            state.SkipWithError("the display did not take every key");
+            return;
+        }
+    }
+    sh.close_all_files();
+    state.SetItemsProcessed(state.iterations() * kBrowseRedraws);
+}
+
+}  // namespace
+
+BENCHMARK(BM_BrowsePaging)->Arg(100)->Arg(32766)->Unit(benchmark::kMicrosecond);
