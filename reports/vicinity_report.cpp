@@ -34,6 +34,12 @@ constexpr int kPlainSheetEntries = 40;  // a centre that is not a home port
 // waiting, which once per page would cost more than the pass itself.
 constexpr std::chrono::milliseconds kPassPollInterval{40};
 
+// A number as the dialogs write it: a leading blank, or the minus sign in
+// its place.
+std::string page_number_text(int n) {
+    return n < 0 ? std::to_string(n) : " " + std::to_string(n);
+}
+
 std::string time_of_day() {
     std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -408,7 +414,7 @@ void show_vicinity(Shared& sh) {
         const int answer =
             alert_box(ui, 3,
                       "         Selected Record invalid.|          SELECTED RECORD: " +
-                          (" " + std::to_string(record - 1)),
+                          page_number_text(record - 1),
                       10, 20, 13, 60, "Re-Select", "Exit", "");
         if (answer != 1) {
             sh.book_file.close();

@@ -163,6 +163,23 @@ TEST_F(ShowVicinity, AnInvalidPageCanBeChosenAgainOrGivenUp) {
     EXPECT_FALSE(sh.book_file.is_open());
 }
 
+TEST_F(ShowVicinity, TheGivenUpPageIsWrittenWithItsSignInPlaceOfTheBlank) {
+    write_book(meridian(2));
+    const std::pair<std::string, std::string> cases[] = {
+        {"0{Enter}{Tab}{Enter}", "SELECTED RECORD:  0 "},
+        {"-3{Enter}{Tab}{Enter}", "SELECTED RECORD: -3 "},
+        {"{Esc}", "SELECTED RECORD: -1 "},  // no page was chosen at all
+    };
+    for (const auto& [script, text] : cases) {
+        backend.screens.clear();
+        backend.feed(script + "{Tab}{Enter}");
+        sh.close_all_files();
+        ASSERT_TRUE(vicinity("")) << script;
+        EXPECT_TRUE(backend.showed(text)) << script;
+        EXPECT_FALSE(backend.showed("SCREEN or PRINTER?")) << script;
+    }
+}
+
 TEST_F(ShowVicinity, PrintedSheetIsTheComposedOneAfterAPrinterReset) {
     write_book(meridian(3));
     ASSERT_TRUE(vicinity("1{Enter}{Tab}{Enter}{Enter}"));
