@@ -37,7 +37,7 @@ void heading_distance_calculator(Shared& sh);
 // ---- Run 4: vicinity information -----------------------------------------
 
 // The menu command: explanation, centre page, screen or printer, then the
-// report. Leaves the files for the caller to close.
+// report. The book and its notes are closed when it returns.
 void show_vicinity(Shared& sh);
 
 // Modes of vicinity_report.

@@ -382,7 +382,9 @@ void paper_prompt(Shared& sh, int& answer) {
     answer = a == 1 ? 1 : 2;
 }
 
-void show_vicinity(Shared& sh) {
+namespace {
+
+void vicinity_command(Shared& sh) {
     Ui& ui = sh.ui();
     SettingsRecord& st = sh.settings;
     if (!open_current_book(sh, BookAccess::read, false)) return;
@@ -440,6 +442,17 @@ void show_vicinity(Shared& sh) {
         return;
     }
     vicinity_report(sh, record, choice, nullptr);
+}
+
+}  // namespace
+
+void show_vicinity(Shared& sh) {
+    vicinity_command(sh);
+    // The book and its notes are closed on every way out: a book left open
+    // would keep its lock while the program waits at the menu, and no other
+    // program could change the book meanwhile.
+    sh.book_file.close();
+    sh.notes_file.close();
 }
 
 }  // namespace wq

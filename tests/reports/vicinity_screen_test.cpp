@@ -2,6 +2,7 @@
 // screen, the printed sheet, and every way the report can end.
 #include <cstdlib>
 
+#include "book/book_file.h"
 #include "fixture.h"
 #include "reports/vicinity.h"
 #include "tests/book_ui/fixture.h"
@@ -177,6 +178,32 @@ TEST_F(ShowVicinity, TheGivenUpPageIsWrittenWithItsSignInPlaceOfTheBlank) {
         ASSERT_TRUE(vicinity("")) << script;
         EXPECT_TRUE(backend.showed(text)) << script;
         EXPECT_FALSE(backend.showed("SCREEN or PRINTER?")) << script;
+    }
+}
+
+TEST_F(ShowVicinity, TheBookAndItsNotesAreClosedAndUnlockedOnEveryWayOut) {
+    write_book(meridian(3));
+    struct EndCase {
+        std::string script, later;
+    };
+    const EndCase cases[] = {
+        {"1{Enter}{Enter}", "{Enter}"},            // the list, then Exit
+        {"1{Enter}{Tab}{Enter}{Enter}", ""},       // printed
+        {"1{Enter}{Tab}{Enter}{Tab}{Enter}", ""},  // Cancel at the paper prompt
+        {"1{Enter}{Tab}{Tab}{Enter}", ""},         // Exit at the output choice
+        {"{Esc}{Tab}{Enter}", ""},                 // no page chosen
+    };
+    for (const EndCase& c : cases) {
+        backend.later(c.later);
+        ASSERT_TRUE(vicinity(c.script)) << c.script;
+        EXPECT_FALSE(sh.book_file.is_open()) << c.script;
+        EXPECT_FALSE(sh.notes_file.is_open()) << c.script;
+        // Another program may now change the book.
+        BookFile other;
+        std::string error;
+        EXPECT_TRUE(open_book_file("QZ50BOOK.ABC", BookAccess::write, other, error))
+            << c.script << ": " << error;
+        other.close();
     }
 }
 
