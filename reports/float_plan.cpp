@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "reports/deliver.h"
 #include "reports/fields.h"
+#include "reports/positions.h"
 #include "reports/reports.h"
 #include "ui/toolkit.h"
 #include "util/fixed_text.h"
@@ -122,24 +123,6 @@ bool page_record(const std::string& text, PageText kind, const BookControlRecord
 
 void page_invalid_alert(Shared& sh) {
     alert_box(sh.ui(), 3, "<---<<< Page Number invalid.", 8, 44, 10, 71, "Continue", "", "");
-}
-
-// Where a page lies in the DMS form: its own position, or for a page
-// without one (latitude 0) the position its TDs give on the book's triplet.
-bool page_position(const WaypointRecord& w, double& latitude, double& longitude) {
-    if (w.latitude_dms != 0.0 && std::isfinite(w.latitude_dms) && std::isfinite(w.longitude_dms)) {
-        latitude = w.latitude_dms;
-        longitude = w.longitude_dms;
-        return true;
-    }
-    if (!std::isfinite(w.td1) || !std::isfinite(w.td2)) return false;
-    int16_t mode = CALC_TD_TO_POSITION;
-    double td1 = w.td1, td2 = w.td2, lat = 0, lon = 0;
-    loran_calc(mode, td1, td2, lat, lon, "");
-    if (mode == CALC_BAD_TD) return false;
-    latitude = lat;
-    longitude = lon;
-    return true;
 }
 
 // Why a printing run stopped before anything was delivered.

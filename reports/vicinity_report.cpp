@@ -16,6 +16,7 @@
 #include "platform/platform.h"
 #include "reports/deliver.h"
 #include "reports/fields.h"
+#include "reports/positions.h"
 #include "reports/reports.h"
 #include "reports/vicinity.h"
 #include "ui/toolkit.h"
@@ -54,31 +55,6 @@ void progress(Shared& sh, int row, int col, const std::string& text) {
     if (!window_is_open(ui, kListWindow)) return;
     window_locate(ui, row, col);
     window_print(ui, 3, text);
-}
-
-bool plain_position(const WaypointRecord& w) {
-    return w.latitude_dms != 0.0 && std::isfinite(w.latitude_dms) &&
-           std::isfinite(w.longitude_dms) && std::fabs(w.latitude_dms) <= 90.0 &&
-           std::fabs(w.longitude_dms) <= 180.0;
-}
-
-// Where a page lies: its own position, or for a page without one (latitude
-// 0) the position its TDs give on the book's triplet. False when it has
-// neither: no distance can be measured to it.
-bool page_position(const WaypointRecord& w, double& latitude, double& longitude) {
-    if (plain_position(w)) {
-        latitude = w.latitude_dms;
-        longitude = w.longitude_dms;
-        return true;
-    }
-    if (!std::isfinite(w.td1) || !std::isfinite(w.td2)) return false;
-    int16_t mode = CALC_TD_TO_POSITION;
-    double td1 = w.td1, td2 = w.td2, lat = 0, lon = 0;
-    loran_calc(mode, td1, td2, lat, lon, "");
-    if (mode == CALC_BAD_TD) return false;
-    latitude = lat;
-    longitude = lon;
-    return true;
 }
 
 VicinityRecord neighbour_record(const WaypointRecord& w, int record, const VicinityCentre& centre) {

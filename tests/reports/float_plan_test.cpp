@@ -230,6 +230,8 @@ class FloatPlanPositions : public FloatPlanDialogTest {
         auto [td1, td2] = tds_at(north_of_centre(20), kCentreLon);
         pages.push_back(page("TDS ONLY", 0, 0, td1, td2));
         pages.push_back(page("NOWHERE", 0, 0, 0, 0));
+        // Page 15: a latitude no place has, beside TDs that convert.
+        pages.push_back(page("OFF CHART", 95, kCentreLon, td1, td2));
     }
 };
 
@@ -250,6 +252,19 @@ TEST_F(FloatPlanPositions, APageWithoutPositionTakesItFromItsTdsOrIsRefused) {
         run(fields("3", "14") + "{Tab}{Enter}{Enter}{Enter}{Esc}", [&] { float_plan(sh); }));
     EXPECT_TRUE(backend.showed("Page 14 has no position"));
     EXPECT_FALSE(std::filesystem::exists("LPT1.PRN"));
+}
+
+TEST_F(FloatPlanPositions, APositionOutOfRangeGivesWayToTheTds) {
+    write_pages();
+    backend.later("{Esc}");
+    ASSERT_TRUE(run(fields("3", "15") + "{Tab}{Enter}{Enter}", [&] { float_plan(sh); }));
+    std::string out = printed();
+    const std::size_t at = out.find("| OFF CHART");
+    ASSERT_NE(at, std::string::npos);
+    // The leg from page 3 runs to where the TDs lie, 17 minutes of latitude
+    // north, never to a latitude of 95 degrees.
+    EXPECT_NEAR(std::stod(out.substr(at + 41, 5)), 17.0, 0.2) << out.substr(at, 77);
+    EXPECT_EQ(out.substr(at + 49, 3), "000");
 }
 
 TEST_F(FloatPlanDialogTest, OriginIsCheckedAndItsNameShown) {
