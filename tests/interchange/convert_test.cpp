@@ -4,6 +4,7 @@
 
 #include "fixture.h"
 #include "interchange/coords.h"
+#include "tools/wqbook/commands.h"
 #include "tools/wqbook/interchange_commands.h"
 
 namespace wq::test {
@@ -160,6 +161,33 @@ TEST_F(ConvertTest, EveryRowInItsPlaceWithItsStatus) {
     const ToolRun good =
         convert(args_of("7980WY"), "td1,td2\n" + number(a.td1) + "," + number(a.td2) + "\n");
     EXPECT_EQ(good.status, 0) << good.err;
+}
+
+// The command line as a user types it: options in any order, the input
+// file last, after the two numbers of --near as well.
+TEST_F(ConvertTest, TheInputFileMayFollowEveryOption) {
+    const Spot a = spot_at(29.5, -85.0);
+    write_text("tds.csv", "name,td1,td2\nA," + number(a.td1) + "," + number(a.td2) + "\n");
+    const char* lines[] = {
+        "convert --triplet 7980WY --near 29.4 -85.1 tds.csv",
+        "convert --near 29.4 -85.1 --triplet 7980WY tds.csv",
+        "convert --triplet 7980WY tds.csv --near 29.4 -85.1",
+        "convert --near 29.4 -85.1 --triplet 7980WY --quiet tds.csv",
+    };
+    std::string first;
+    for (const char* line : lines) {
+        std::vector<std::string> words;
+        std::istringstream in(line);
+        for (std::string w; in >> w;) words.push_back(w);
+        std::ostringstream out, err;
+        EXPECT_EQ(tool::run_command_line(words, out, err), 0) << line << "\n" << err.str();
+        const auto rows = rows_of(out.str());
+        ASSERT_EQ(rows.size(), 2u) << line << "\n" << err.str();
+        EXPECT_EQ(rows[1].back(), "ok") << line;
+        EXPECT_NEAR(std::stod(rows[1][3]), 29.5, 2.0 / 3600) << line;
+        if (first.empty()) first = out.str();
+        EXPECT_EQ(out.str(), first) << line;
+    }
 }
 
 TEST_F(ConvertTest, BadUsageAndUnreadableFilesGiveStatusTwoAndNoRows) {

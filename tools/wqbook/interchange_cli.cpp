@@ -46,6 +46,7 @@ void add_interchange_commands(CLI::App& app, Chosen& chosen) {
                      "choose the crossing nearer LAT LON (decimal "
                      "degrees, east positive)")
         ->expected(2)
+        ->allow_extra_args(false)  // the two numbers only: a file named after them is IN
         ->type_name("LAT LON");
     convert_cmd
         ->add_option("--calibrate", cv->calibrate,
