@@ -190,6 +190,32 @@ TEST_F(ConvertTest, TheInputFileMayFollowEveryOption) {
     }
 }
 
+// --gpx never names a file the run reads: refused before any row.
+TEST_F(ConvertTest, TheGpxIsNeverWrittenOverTheFilesRead) {
+    const Spot a = spot_at(29.5, -85.0, 0.5, -0.5);
+    const std::string tds = tds_csv({a}), spots = spots_csv({a});
+    write_text("tds.csv", tds);
+    write_text("spots.csv", spots);
+    struct Case {
+        const char *gpx, *err_has;
+    } cases[] = {
+        {"tds.csv", "is the input"},
+        {"./TDS.CSV", "is the input"},
+        {"spots.csv", "is the spots file"},
+    };
+    for (const Case& c : cases) {
+        tool::ConvertArgs args = args_of("7980WY", "spots.csv");
+        args.input = "tds.csv";
+        args.gpx = c.gpx;
+        const ToolRun r = convert(args, "");
+        EXPECT_EQ(r.status, 2) << c.gpx;
+        EXPECT_EQ(r.out, "") << c.gpx;
+        EXPECT_NE(r.err.find(c.err_has), std::string::npos) << r.err;
+        EXPECT_EQ(bytes_of("tds.csv"), std::vector<uint8_t>(tds.begin(), tds.end()));
+        EXPECT_EQ(bytes_of("spots.csv"), std::vector<uint8_t>(spots.begin(), spots.end()));
+    }
+}
+
 TEST_F(ConvertTest, BadUsageAndUnreadableFilesGiveStatusTwoAndNoRows) {
     tool::ConvertArgs from_file = args_of("7980WY"), near = args_of("7980WY"),
                       gpx_out = args_of("7980WY");

@@ -136,13 +136,21 @@ TEST_F(ExportTest, CsvReadsBackThroughGpsbabelAndKeepsEveryColumn) {
 TEST_F(ExportTest, RefusesAndWritesNothingItWasNotAskedTo) {
     write_text("NOTABOOK.XYZ", std::string(300, 'x'));
     write_text("QZ50BOOK.CUT", "QZ50CTRL");
+    write_book("QZ50BOOK.DEF", "7980WY", {make_page("NO NOTES", 29.3, 85.0, 0, 0)});
     const std::vector<uint8_t> book = bytes_of("QZ50BOOK.ABC");
+    const std::vector<uint8_t> notes = bytes_of("QZ50NOTE.ABC");
     struct Case {
         tool::ExportArgs args;
         const char* err_has;
     } cases[] = {
         {{"QZ50BOOK.ABC", "QZ50BOOK.ABC", ""}, "the book itself"},
         {{"QZ50BOOK.ABC", "", "./QZ50BOOK.ABC"}, "the book itself"},
+        // The notes file is the book's too, whatever the case of its name,
+        // and also while the book has none yet.
+        {{"QZ50BOOK.ABC", "", "QZ50NOTE.ABC"}, "the book's notes file"},
+        {{"QZ50BOOK.ABC", "./qz50note.abc", ""}, "the book's notes file"},
+        {{"QZ50BOOK.DEF", "QZ50NOTE.DEF", ""}, "the book's notes file"},
+        {{"QZ50BOOK.DEF", "", "qz50note.def"}, "the book's notes file"},
         {{"NOTABOOK.XYZ", "out.gpx", ""}, "no book"},
         {{"QZ50BOOK.CUT", "out.gpx", ""}, "no control record"},
         {{"MISSING.ABC", "", "out.csv"}, "cannot be found"},
@@ -157,10 +165,11 @@ TEST_F(ExportTest, RefusesAndWritesNothingItWasNotAskedTo) {
         EXPECT_FALSE(std::filesystem::exists("out.csv"));
     }
     EXPECT_EQ(bytes_of("QZ50BOOK.ABC"), book);
+    EXPECT_EQ(bytes_of("QZ50NOTE.ABC"), notes);
     // Nothing but the files the test made.
     int files = 0;
     for (auto& e : std::filesystem::directory_iterator(".")) files += e.is_regular_file() ? 1 : 0;
-    EXPECT_EQ(files, 4);
+    EXPECT_EQ(files, 5);
 }
 
 TEST_F(ExportTest, WaitsForNoWriterAndSaysTheBookIsInUse) {

@@ -132,6 +132,7 @@ TEST_F(PlotTest, RefusesAndWritesNothing) {
         {"QZ50BOOK.GLF", "", "", "", "exactly one"},
         {"QZ50BOOK.GLF", "chart.svg", "chart.png", "", "exactly one"},
         {"QZ50BOOK.GLF", "QZ50BOOK.GLF", "", "", "the book itself"},
+        {"QZ50BOOK.GLF", "", "qz50note.glf", "", "the book's notes file"},
         {"QZ50BOOK.NON", "chart.svg", "", "", "no position to plot"},
         {"MISSING.BOK", "", "chart.png", "", "cannot be found"},
     };
@@ -144,6 +145,7 @@ TEST_F(PlotTest, RefusesAndWritesNothing) {
         EXPECT_FALSE(std::filesystem::exists("chart.png"));
     }
     EXPECT_EQ(bytes_of("QZ50BOOK.GLF"), book);
+    EXPECT_FALSE(std::filesystem::exists("qz50note.glf"));
 }
 
 }  // namespace

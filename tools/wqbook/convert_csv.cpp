@@ -83,6 +83,14 @@ int run_convert(const ConvertArgs& args, std::ostream& out, std::ostream& err) {
         err << "wqbook convert: --gpx needs a file: the converted rows go to the standard output\n";
         return kBadUsage;
     }
+    // The files read are never written, and said so before any row.
+    std::vector<KeptFile> inputs;
+    if (!args.input.empty() && args.input != "-") inputs.push_back({args.input, "the input"});
+    if (!args.calibrate.empty()) inputs.push_back({args.calibrate, "the spots file"});
+    if (std::string why; !args.gpx.empty() && is_kept_file(args.gpx, inputs, why)) {
+        err << "wqbook convert: " << why << "\n";
+        return kBadUsage;
+    }
     if (args.calibrate_constant && args.calibrate.empty()) {
         err << "wqbook convert: --calibrate-constant needs --calibrate PAIRS.csv\n";
         return kBadUsage;
@@ -162,7 +170,7 @@ int run_convert(const ConvertArgs& args, std::ostream& out, std::ostream& err) {
     if (!args.gpx.empty()) {
         std::ostringstream gpx;
         interchange::write_gpx(gpx, "", waypoints);
-        if (!deliver_output(args.gpx, gpx.str(), out, "", error)) {
+        if (!deliver_output(args.gpx, gpx.str(), out, inputs, error)) {
             err << "wqbook convert: " << error << "\n";
             return kBadUsage;
         }

@@ -29,7 +29,7 @@ int run_export(const ExportArgs& args, std::ostream& out, std::ostream& err) {
     std::ostringstream text;
     const bool composed = gpx ? interchange::write_book_gpx(text, book, pages)
                               : interchange::write_book_csv(text, book, pages);
-    if (!composed || !deliver_output(target, text.str(), out, args.book, error)) {
+    if (!composed || !deliver_output(target, text.str(), out, book_files(args.book), error)) {
         err << "wqbook export: " << (composed ? error : "cannot compose the output") << "\n";
         return kBadUsage;
     }

@@ -55,9 +55,22 @@ bool read_whole_input(const std::string& name, std::istream& standard_input, std
 // Delivers `content` to `target`: "-" is `out`; a file is written under a
 // scratch name beside it and renamed into place only when whole, so a failed
 // write leaves no half file (a device or pipe is written directly). False
-// with `error` set on failure. `keep` names a file that must never be
-// written (the book being read).
+// with `error` set on failure. `keep` lists the files the command reads,
+// which it never writes: the target is refused when it is one of them (the
+// same file by another path or link, or, for one not made yet, the same
+// name in the same directory without regard to case).
+struct KeptFile {
+    std::string path;
+    std::string what;  // "the book itself", "the input", ...
+};
 bool deliver_output(const std::string& target, const std::string& content, std::ostream& out,
-                    const std::string& keep, std::string& error);
+                    const std::vector<KeptFile>& keep, std::string& error);
+
+// True when `target` is one of `keep` (as deliver_output refuses it), with
+// `error` saying which.
+bool is_kept_file(const std::string& target, const std::vector<KeptFile>& keep, std::string& error);
+
+// The files of the book at `book`: the book and the notes file beside it.
+std::vector<KeptFile> book_files(const std::string& book);
 
 }  // namespace wq::tool

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <ostream>
 
+#include "interchange/book_source.h"
 #include "tools/wqbook/interchange_commands.h"
 
 namespace wq::tool {
@@ -28,10 +29,49 @@ bool write_fd(int fd, const std::string& content, std::string& error) {
     return true;
 }
 
+std::string upper_name(const std::filesystem::path& p) {
+    std::string s = p.filename().string();
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+// Whether `a` and `b` are one file: the same file when both exist, else the
+// same name (case ignored, as the books' files are found) in one directory.
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
+    const fs::path da = a.parent_path().empty() ? fs::path(".") : a.parent_path();
+    const fs::path db = b.parent_path().empty() ? fs::path(".") : b.parent_path();
+    return upper_name(a) == upper_name(b) && fs::equivalent(da, db, ec);
+}
+
 }  // namespace
 
+bool is_kept_file(const std::string& target, const std::vector<KeptFile>& keep,
+                  std::string& error) {
+    for (const KeptFile& k : keep) {
+        if (!same_file(target, k.path)) continue;
+        error = "the output " + target + " is " + k.what + "; it is never written";
+        return true;
+    }
+    return false;
+}
+
+std::vector<KeptFile> book_files(const std::string& book) {
+    std::vector<KeptFile> files{{book, "the book itself"}};
+    const std::filesystem::path path(book);
+    const std::string suffix = interchange::suffix_of_book_name(path.filename().string());
+    if (!suffix.empty())
+        files.push_back(
+            {interchange::find_beside(path.parent_path(), "QZ50NOTE." + suffix).string(),
+             "the book's notes file"});
+    return files;
+}
+
 bool deliver_output(const std::string& target, const std::string& content, std::ostream& out,
-                    const std::string& keep, std::string& error) {
+                    const std::vector<KeptFile>& keep, std::string& error) {
     namespace fs = std::filesystem;
     if (target == "-") {
         out.write(content.data(), static_cast<std::streamsize>(content.size()));
@@ -39,11 +79,7 @@ bool deliver_output(const std::string& target, const std::string& content, std::
         if (!out) error = "cannot write to the standard output";
         return static_cast<bool>(out);
     }
-    std::error_code ec;
-    if (!keep.empty() && fs::exists(target, ec) && fs::equivalent(target, keep, ec)) {
-        error = "the output " + target + " is the book itself; it is never written";
-        return false;
-    }
+    if (is_kept_file(target, keep, error)) return false;
     struct stat st {};
     const bool exists = ::stat(target.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) {

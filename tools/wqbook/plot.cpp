@@ -43,7 +43,7 @@ int run_plot(const PlotArgs& args, std::ostream& out, std::ostream& err) {
                               std::to_string(points.size()) + " waypoints)";
     std::string bytes;
     if (!interchange::draw_chart(title, points, format, bytes, error) ||
-        !deliver_output(target, bytes, out, args.book, error)) {
+        !deliver_output(target, bytes, out, book_files(args.book), error)) {
         err << "wqbook plot: " << error << "\n";
         return kBadUsage;
     }
