@@ -1,16 +1,15 @@
 #include "interchange/chart.h"
 
-#include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <pugixml.hpp>
+
+#include "render/font_face.h"
 
 namespace wq::interchange {
 
@@ -28,27 +27,6 @@ constexpr double kLeastSpanDegrees = 0.02;
 constexpr double kMarginShare = 0.12;
 
 constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-// The font face, loaded from its file once through FreeType and kept for
-// the life of the program (a face found by family name would go through the
-// font configuration, whose caches live as long). nullptr when the file
-// cannot be loaded; the family name is asked for then.
-cairo_font_face_t* font_face() {
-    static cairo_font_face_t* face = []() -> cairo_font_face_t* {
-        static FT_Library library = nullptr;
-        if (library == nullptr && FT_Init_FreeType(&library) != 0) return nullptr;
-        FT_Face ft = nullptr;
-        if (FT_New_Face(library, kFontFile, 0, &ft) != 0) return nullptr;
-        cairo_font_face_t* f = cairo_ft_font_face_create_for_ft_face(ft, 0);
-        if (cairo_font_face_status(f) != CAIRO_STATUS_SUCCESS) {
-            cairo_font_face_destroy(f);
-            FT_Done_Face(ft);
-            return nullptr;
-        }
-        return f;
-    }();
-    return face;
-}
 
 // Mercator ordinate of a latitude (degrees): ln tan(pi/4 + phi/2).
 double mercator_y(double latitude) {
@@ -143,7 +121,7 @@ void draw(cairo_t* cr, const std::string& title, const std::vector<ChartPoint>& 
 
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
-    if (cairo_font_face_t* face = font_face())
+    if (cairo_font_face_t* face = font_face_from_file(kFontFile))
         cairo_set_font_face(cr, face);
     else
         cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,

@@ -1,11 +1,8 @@
 // Drawing printed pages into a PDF.
 #include "render/pdf.h"
 
-#include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+
+#include "render/font_face.h"
 
 namespace wq {
 
@@ -30,27 +29,6 @@ constexpr double kMargin = 36;                             // half an inch all r
 constexpr double kLineSpacing = 1.2;
 constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 constexpr const char* kFontFamily = "DejaVu Sans Mono";
-
-// The font face, loaded from its file once through FreeType and kept for
-// the life of the program (a face found by family name would go through
-// the font configuration, whose caches live as long). nullptr when the
-// file cannot be loaded; the family name is asked for then.
-cairo_font_face_t* font_face() {
-    static cairo_font_face_t* face = []() -> cairo_font_face_t* {
-        static FT_Library library = nullptr;
-        if (library == nullptr && FT_Init_FreeType(&library) != 0) return nullptr;
-        FT_Face ft = nullptr;
-        if (FT_New_Face(library, kFontFile, 0, &ft) != 0) return nullptr;
-        cairo_font_face_t* f = cairo_ft_font_face_create_for_ft_face(ft, 0);
-        if (cairo_font_face_status(f) != CAIRO_STATUS_SUCCESS) {
-            cairo_font_face_destroy(f);
-            FT_Done_Face(ft);
-            return nullptr;
-        }
-        return f;
-    }();
-    return face;
-}
 
 cairo_status_t write_to_stream(void* closure, const unsigned char* data, unsigned int length) {
     auto* out = static_cast<std::ostream*>(closure);
@@ -95,7 +73,7 @@ bool write_pages_pdf(const std::vector<PrintedPage>& pages, Paper paper, std::os
     cairo_surface_t* surface =
         cairo_pdf_surface_create_for_stream(write_to_stream, &out, width, height);
     cairo_t* cr = cairo_create(surface);
-    if (cairo_font_face_t* face = font_face())
+    if (cairo_font_face_t* face = font_face_from_file(kFontFile))
         cairo_set_font_face(cr, face);
     else
         cairo_select_font_face(cr, kFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
