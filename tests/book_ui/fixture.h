@@ -21,6 +21,7 @@
 #include "engine/engine.h"
 #include "engine/format.h"
 #include "settings/settings.h"
+#include "tests/book/book_files.h"
 #include "tests/platform/temp_dir.h"
 #include "ui/script_backend.h"
 #include "ui/toolkit.h"
@@ -93,17 +94,7 @@ class BookUiTest : public TempDirTest {
         menu_layout(ui);
 
         sh.colours = colour_values();
-        SettingsRecord& s = sh.settings;
-        set_text(s.data_drive, "C:");
-        set_text(s.start_date, "12-22-26");
-        set_text(s.printer_port, "LPT1:");
-        s.expert_mode = 2;
-        s.chain_index = 8;
-        set_text(s.chain_gri, "7980");
-        set_text(s.chain_name, "Southeast USA");
-        s.secondary1 = 'W';
-        s.secondary2 = 'Y';
-        set_text(s.book_suffix, "ABC");
+        set_test_settings(sh.settings);
     }
 
     void TearDown() override {
@@ -128,38 +119,16 @@ class BookUiTest : public TempDirTest {
 
     static WaypointRecord page(std::string_view name, double lat_dms = 0, double lon_dms = 0,
                                double td1 = 0, double td2 = 0) {
-        WaypointRecord w = blank_waypoint();
-        set_text(w.name, name);
-        set_text(w.triplet_code, "7980WY");
-        w.latitude_dms = lat_dms;
-        w.longitude_dms = lon_dms;
-        w.td1 = td1;
-        w.td2 = td2;
-        waypoint_dms_to_minutes(w);
-        return w;
+        return book_page(name, lat_dms, lon_dms, td1, td2);
     }
 
     // Writes QZ50BOOK.<suffix> with the pages given; `count` overrides the
     // record count of record 1 (a damaged book).
     void write_book(std::string_view suffix, std::string_view triplet,
                     const std::vector<WaypointRecord>& pages, int count = -1, int note_count = 0) {
-        BookControlRecord c;
-        set_text(c.marker, kBookMarker);
-        set_text(c.chain_code, triplet.substr(0, 4));
-        c.secondary_1 = triplet[4];
-        c.secondary_2 = triplet[5];
-        c.record_count =
-            static_cast<int16_t>(count >= 0 ? count : 1 + static_cast<int>(pages.size()));
-        c.note_count = static_cast<int16_t>(note_count);
-        set_text(c.created, "01-02-03");
-        c.reserved_36.fill(' ');
-        std::ofstream f("QZ50BOOK." + std::string(suffix), std::ios::binary | std::ios::trunc);
-        auto b = encode(c);
-        f.write(reinterpret_cast<const char*>(b.data()), b.size());
-        for (const WaypointRecord& w : pages) {
-            auto p = encode(w);
-            f.write(reinterpret_cast<const char*>(p.data()), p.size());
-        }
+        const int records = count >= 0 ? count : 1 + static_cast<int>(pages.size());
+        write_book_file("QZ50BOOK." + std::string(suffix),
+                        book_control(triplet, records, note_count, "01-02-03"), pages);
     }
 
     static void write_raw(const std::string& name, const std::vector<uint8_t>& bytes) {

@@ -14,6 +14,7 @@
 #include "engine/engine.h"
 #include "engine/format.h"
 #include "interchange/csv.h"
+#include "tests/book/book_files.h"
 #include "tests/platform/temp_dir.h"
 
 namespace wq::test {
@@ -25,15 +26,7 @@ struct ToolRun {
 
 inline WaypointRecord make_page(std::string_view name, double lat_dms, double lon_dms, double td1,
                                 double td2) {
-    WaypointRecord w = blank_waypoint();
-    set_text(w.name, name);
-    set_text(w.triplet_code, "7980WY");
-    w.latitude_dms = lat_dms;
-    w.longitude_dms = lon_dms;
-    w.td1 = td1;
-    w.td2 = td2;
-    waypoint_dms_to_minutes(w);
-    return w;
+    return book_page(name, lat_dms, lon_dms, td1, td2);
 }
 
 // TDs of a DMS position on `triplet`, straight from the engine.
@@ -53,22 +46,10 @@ class InterchangeTest : public TempDirTest {
     static void write_book(const std::string& file, std::string_view triplet,
                            const std::vector<WaypointRecord>& pages,
                            const std::vector<std::string>& notes = {}) {
-        BookControlRecord c;
-        set_text(c.marker, kBookMarker);
-        set_text(c.chain_code, triplet.substr(0, 4));
-        c.secondary_1 = triplet[4];
-        c.secondary_2 = triplet[5];
-        c.record_count = static_cast<int16_t>(1 + pages.size());
-        c.note_count = static_cast<int16_t>(notes.size());
-        set_text(c.created, "12-22-26");
-        c.reserved_36.fill(' ');
-        std::ofstream f(file, std::ios::binary | std::ios::trunc);
-        auto b = encode(c);
-        f.write(reinterpret_cast<const char*>(b.data()), b.size());
-        for (const WaypointRecord& w : pages) {
-            auto p = encode(w);
-            f.write(reinterpret_cast<const char*>(p.data()), p.size());
-        }
+        write_book_file(file,
+                        book_control(triplet, 1 + static_cast<int>(pages.size()),
+                                     static_cast<int>(notes.size()), "12-22-26"),
+                        pages);
         if (notes.empty()) return;
         const std::string suffix = file.substr(file.find('.') + 1);
         std::ofstream n("QZ50NOTE." + suffix, std::ios::binary | std::ios::trunc);

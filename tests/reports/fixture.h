@@ -19,6 +19,7 @@
 #include "engine/format.h"
 #include "reports/reports.h"
 #include "settings/settings.h"
+#include "tests/book/book_files.h"
 #include "tests/platform/temp_dir.h"
 #include "ui/script_backend.h"
 #include "ui/toolkit.h"
@@ -79,17 +80,7 @@ class ReportTest : public TempDirTest {
         menu_set(ui, kMenuRun, 1, 1, "Edit a Waypoint      F1", 1);
         menu_layout(ui);
         sh.colours = colour_values();
-        SettingsRecord& s = sh.settings;
-        set_text(s.data_drive, "C:");
-        set_text(s.start_date, "12-22-26");
-        set_text(s.printer_port, "LPT1:");
-        s.expert_mode = 2;
-        s.chain_index = 8;
-        set_text(s.chain_gri, "7980");
-        set_text(s.chain_name, "Southeast USA");
-        s.secondary1 = 'W';
-        s.secondary2 = 'Y';
-        set_text(s.book_suffix, "ABC");
+        set_test_settings(sh.settings);
     }
     void TearDown() override {
         sh.close_all_files();
@@ -112,15 +103,8 @@ class ReportTest : public TempDirTest {
     // they stand.
     static WaypointRecord page(std::string_view name, double lat_dms, double lon_dms,
                                double td1 = 0, double td2 = 0, int16_t memory = 0) {
-        WaypointRecord w = blank_waypoint();
-        set_text(w.name, name);
-        set_text(w.triplet_code, "7980WY");
-        w.latitude_dms = lat_dms;
-        w.longitude_dms = lon_dms;
-        w.td1 = td1;
-        w.td2 = td2;
+        WaypointRecord w = book_page(name, lat_dms, lon_dms, td1, td2);
         w.loran_memory = memory;
-        waypoint_dms_to_minutes(w);
         return w;
     }
 
@@ -138,22 +122,10 @@ class ReportTest : public TempDirTest {
 
     void write_book(const std::vector<WaypointRecord>& pages, std::string_view triplet = "7980WY",
                     double magnetic_correction = 0) {
-        BookControlRecord c;
-        set_text(c.marker, kBookMarker);
-        set_text(c.chain_code, triplet.substr(0, 4));
-        c.secondary_1 = triplet[4];
-        c.secondary_2 = triplet[5];
-        c.record_count = static_cast<int16_t>(1 + pages.size());
+        BookControlRecord c =
+            book_control(triplet, 1 + static_cast<int>(pages.size()), 0, "01-02-03");
         c.magnetic_correction = magnetic_correction;
-        set_text(c.created, "01-02-03");
-        c.reserved_36.fill(' ');
-        std::ofstream f("QZ50BOOK.ABC", std::ios::binary | std::ios::trunc);
-        auto b = encode(c);
-        f.write(reinterpret_cast<const char*>(b.data()), b.size());
-        for (const WaypointRecord& w : pages) {
-            auto p = encode(w);
-            f.write(reinterpret_cast<const char*>(p.data()), p.size());
-        }
+        write_book_file("QZ50BOOK.ABC", c, pages);
     }
 
     void write_note(int record, std::string_view text) {
