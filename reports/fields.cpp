@@ -50,4 +50,15 @@ std::string int_field(int value, int width) {
     return std::string(static_cast<std::size_t>(width) - t.size(), ' ') + t;
 }
 
+std::string coordinate_field(double ddmm, int int_width) {
+    const std::string text = fixed_field(ddmm, int_width, 2);
+    if (ddmm >= 0 || text[0] != '*') return text;
+    const std::string wider = fixed_field(ddmm, int_width + 1, 2);
+    return wider[0] == '*' ? text : wider;
+}
+
+int coordinate_column(int col, const std::string& text, int int_width) {
+    return static_cast<int>(text.size()) > int_width + 3 ? col - 1 : col;
+}
+
 }  // namespace wq

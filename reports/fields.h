@@ -25,6 +25,17 @@ int16_t heading_degrees(double heading);
 // minute digits: 148.32 gives "  2:28". 1000 hours or more give "******".
 std::string travel_time_field(double minutes);
 
+// A coordinate in the decimal-minute form (DDMM.mm, west and north
+// positive) in the fixed form with two decimals. An east longitude from 100
+// degrees on, or a south latitude from 10 degrees on, needs one column more
+// than the field for its sign: it takes that column, one to the left of the
+// field, rather than show as an overflowed field or as the opposite
+// hemisphere. Only a value that does not fit even so shows as '*'.
+std::string coordinate_field(double ddmm, int int_width);
+// The column where coordinate_field's text starts for a field that starts
+// at `col`: one to the left when the text took the column for its sign.
+int coordinate_column(int col, const std::string& text, int int_width);
+
 // A whole number right-aligned in `width` positions (blank-filled), or
 // `width` '*' when it needs more.
 std::string int_field(int value, int width);

@@ -34,8 +34,10 @@ void leg_lines(Printout& p, const PlanLeg& leg) {
     std::string heading;
     format_int(static_cast<int16_t>(leg.heading), heading, 3, 1);
     put_at(first, 50, heading);
-    put_at(first, 57, fixed_field(w.latitude_ddmm, 4, 2));
-    put_at(first, 67, fixed_field(w.longitude_ddmm, 5, 2));
+    const std::string latitude = coordinate_field(w.latitude_ddmm, 4);
+    const std::string longitude = coordinate_field(w.longitude_ddmm, 5);
+    put_at(first, coordinate_column(57, latitude, 4), latitude);
+    put_at(first, coordinate_column(67, longitude, 5), longitude);
     for (int col : {23, 32, 41, 48, 53, 65}) first[static_cast<std::size_t>(col - 1)] = '|';
     print_line(p, first);
 

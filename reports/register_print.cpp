@@ -70,8 +70,10 @@ void entry_line(Printout& p, const RegisterEntry& e) {
     place_text(line, 23, int_field(e.page, 4));
     place_text(line, 30, fixed_field(w.td1, 5, 2));
     place_text(line, 40, fixed_field(w.td2, 5, 2));
-    place_text(line, 50, fixed_field(w.latitude_ddmm, 5, 2));
-    place_text(line, 61, fixed_field(w.longitude_ddmm, 5, 2));
+    const std::string latitude = coordinate_field(w.latitude_ddmm, 5);
+    const std::string longitude = coordinate_field(w.longitude_ddmm, 5);
+    place_text(line, coordinate_column(50, latitude, 5), latitude);
+    place_text(line, coordinate_column(61, longitude, 5), longitude);
     place_text(line, 71, int_field(w.note_record, 4));
     place_text(line, 81, int_field(w.structure_type, 1));
     place_text(line, 87, int_field(w.loran_memory, 2));

@@ -143,18 +143,6 @@ namespace {
 
 const std::string kRule(77, '=');
 
-// A coordinate in the decimal-minute form (DDMM.mm, west and north
-// positive). An east longitude from 100 degrees on, or a south latitude from
-// 10 degrees on, needs one column more than the field for its sign: it takes
-// that column (the TAB after it keeps the next column where it was) rather
-// than show as an overflowed field or as the opposite hemisphere.
-std::string coordinate_field(double ddmm, int int_width) {
-    const std::string text = fixed_field(ddmm, int_width, 2);
-    if (ddmm >= 0 || text[0] != '*') return text;
-    const std::string wider = fixed_field(ddmm, int_width + 1, 2);
-    return wider[0] == '*' ? text : wider;
-}
-
 }  // namespace
 
 void compose_vicinity_columns(Printout& p, const SettingsRecord& s) {

@@ -27,6 +27,26 @@ TEST(ReportFields, NumbersTooWideForTheirFieldShowAsStars) {
             << c.value << " in " << c.int_width << "." << c.dec_width;
 }
 
+TEST(ReportFields, CoordinatesTakeOneMoreColumnForTheirSignRatherThanOverflow) {
+    struct Case {
+        double ddmm;
+        int int_width;
+        std::string text;
+        int column;  // where a field starting at column 10 begins
+    };
+    const Case cases[] = {
+        {8500.004, 5, " 8500.00", 10},   {-830.5, 5, " -830.50", 10},
+        {-12920.27, 5, "-12920.27", 9},  {-3502.0, 4, "-3502.00", 9},
+        {-930.0, 4, "-930.00", 10},      {2917.59, 4, "2917.59", 10},
+        {-1234567.0, 5, "********", 10}, {123456.0, 5, "********", 10},
+    };
+    for (const Case& c : cases) {
+        const std::string text = coordinate_field(c.ddmm, c.int_width);
+        EXPECT_EQ(text, c.text) << c.ddmm;
+        EXPECT_EQ(coordinate_column(10, text, c.int_width), c.column) << c.ddmm;
+    }
+}
+
 TEST(ReportFields, HeadingsComeWithin0To359) {
     const std::pair<double, int> cases[] = {
         {45.0, 45}, {359.4, 359}, {359.6, 0}, {360.0, 0}, {365.2, 5}, {-12.0, 348},
