@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_book.h"
 #include "book/book.h"
 #include "book/records.h"
 #include "book/shared.h"
@@ -121,37 +122,10 @@ namespace {
 // drive C: while it lives.
 class BrowseBook {
   public:
-    explicit BrowseBook(int pages) {
-        char pattern[] = "/tmp/wq-bench-XXXXXX";
-        dir_ = ::mkdtemp(pattern);
-        old_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
-        wq::BookControlRecord c;
-        wq::set_text(c.marker, wq::kBookMarker);
-        wq::set_text(c.chain_code, "7980");
-        c.secondary_1 = 'W';
-        c.secondary_2 = 'Y';
-        c.record_count = static_cast<int16_t>(pages + 1);
-        wq::set_text(c.created, "01-02-03");
-        c.reserved_36.fill(' ');
-        std::ofstream f("QZ50BOOK.ABC", std::ios::binary | std::ios::trunc);
-        const auto b = wq::encode(c);
-        f.write(reinterpret_cast<const char*>(b.data()), b.size());
-        for (const wq::WaypointRecord& w : make_book(pages)) {
-            const auto p = wq::encode(w);
-            f.write(reinterpret_cast<const char*>(p.data()), p.size());
-        }
-    }
-    ~BrowseBook() {
-        std::filesystem::current_path(old_);
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    BrowseBook(const BrowseBook&) = delete;
-    BrowseBook& operator=(const BrowseBook&) = delete;
+    explicit BrowseBook(int pages) { wq::bench::write_bench_book(make_book(pages)); }
 
   private:
-    std::filesystem::path dir_, old_;
+    wq::bench::BenchDirectory dir_;
 };
 
 // One visit of the browse display: the first screen, 20 times "Dn 15", the
@@ -166,12 +140,7 @@ void BM_BrowsePaging(benchmark::State& state) {
     wq::window_system_start(ui);
     wq::Shared sh(ui);
     sh.colours = wq::colour_values();
-    wq::set_text(sh.settings.data_drive, "C:");
-    wq::set_text(sh.settings.book_suffix, "ABC");
-    wq::set_text(sh.settings.chain_gri, "7980");
-    sh.settings.chain_index = 8;
-    sh.settings.secondary1 = 'W';
-    sh.settings.secondary2 = 'Y';
+    wq::bench::set_bench_settings(sh.settings);
     if (!wq::open_book(sh)) {
         state.SkipWithError("the bench book does not open");
         return;

@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 
+#include "bench/bench_book.h"
 #include "book/book.h"
 #include "book/records.h"
 #include "book/shared.h"
@@ -37,36 +38,16 @@ class WaitingBackend : public wq::ScriptBackend {
 class BookDirectory {
   public:
     BookDirectory(int pages, char centre_flag2) {
-        char pattern[] = "/tmp/wq-bench-XXXXXX";
-        dir_ = ::mkdtemp(pattern);
-        old_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
         ::unsetenv("WAVEQUILLBOOK_LPT1");
         write_book(pages, centre_flag2);
     }
-    ~BookDirectory() {
-        std::filesystem::current_path(old_);
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    BookDirectory(const BookDirectory&) = delete;
-    BookDirectory& operator=(const BookDirectory&) = delete;
 
   private:
     // Pages scattered over the northern Gulf; page 1 is the centre, a home
     // port when its second flag is "H".
     static void write_book(int pages, char centre_flag2) {
-        wq::BookControlRecord c;
-        wq::set_text(c.marker, wq::kBookMarker);
-        wq::set_text(c.chain_code, "7980");
-        c.secondary_1 = 'W';
-        c.secondary_2 = 'Y';
-        c.record_count = static_cast<int16_t>(pages + 1);
-        wq::set_text(c.created, "01-02-03");
-        c.reserved_36.fill(' ');
-        std::ofstream f("QZ50BOOK.ABC", std::ios::binary | std::ios::trunc);
-        auto b = wq::encode(c);
-        f.write(reinterpret_cast<const char*>(b.data()), b.size());
+        std::vector<wq::WaypointRecord> book;
+        book.reserve(static_cast<std::size_t>(pages));
         std::mt19937 rng(7980);
         std::uniform_int_distribution<int> seconds(0, 2 * 3600);
         for (int i = 0; i < pages; ++i) {
@@ -80,11 +61,11 @@ class BookDirectory {
             w.td2 = 46000 + i * 0.01;
             wq::waypoint_dms_to_minutes(w);
             if (i == 0) w.flag2 = centre_flag2;
-            auto p = wq::encode(w);
-            f.write(reinterpret_cast<const char*>(p.data()), p.size());
+            book.push_back(w);
         }
+        wq::bench::write_bench_book(book);
     }
-    std::filesystem::path dir_, old_;
+    wq::bench::BenchDirectory dir_;  // made before the book is written into it
 };
 
 void run_report(benchmark::State& state, int mode, char centre_flag2) {
@@ -96,13 +77,8 @@ void run_report(benchmark::State& state, int mode, char centre_flag2) {
     wq::menu_system_start(ui);
     wq::Shared sh(ui);
     sh.colours = wq::colour_values();
-    wq::set_text(sh.settings.data_drive, "C:");
-    wq::set_text(sh.settings.book_suffix, "ABC");
+    wq::bench::set_bench_settings(sh.settings);
     wq::set_text(sh.settings.printer_port, "LPT1:");
-    wq::set_text(sh.settings.chain_gri, "7980");
-    sh.settings.chain_index = 8;
-    sh.settings.secondary1 = 'W';
-    sh.settings.secondary2 = 'Y';
     if (!wq::open_book(sh)) {
         state.SkipWithError("the bench book does not open");
         return;

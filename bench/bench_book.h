@@ -1,0 +1,71 @@
+#pragma once
+// The book the report benchmarks run on: a fresh directory that is drive C:
+// while it lives, QZ50BOOK.ABC on 7980 W Y written into it, and the
+// settings that find it there.
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <vector>
+
+#include "book/records.h"
+#include "settings/settings.h"
+#include "util/fixed_text.h"
+
+namespace wq::bench {
+
+// A fresh directory under /tmp, the current one while it lives, removed
+// with all it holds at the end.
+class BenchDirectory {
+  public:
+    BenchDirectory() {
+        char pattern[] = "/tmp/wq-bench-XXXXXX";
+        dir_ = ::mkdtemp(pattern);
+        old_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
+    }
+    ~BenchDirectory() {
+        std::filesystem::current_path(old_);
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    BenchDirectory(const BenchDirectory&) = delete;
+    BenchDirectory& operator=(const BenchDirectory&) = delete;
+
+  private:
+    std::filesystem::path dir_, old_;
+};
+
+// QZ50BOOK.ABC in the current directory: a control record for 7980 W Y,
+// then the pages.
+inline void write_bench_book(const std::vector<WaypointRecord>& pages) {
+    BookControlRecord c;
+    set_text(c.marker, kBookMarker);
+    set_text(c.chain_code, "7980");
+    c.secondary_1 = 'W';
+    c.secondary_2 = 'Y';
+    c.record_count = static_cast<int16_t>(pages.size() + 1);
+    set_text(c.created, "01-02-03");
+    c.reserved_36.fill(' ');
+    std::ofstream f("QZ50BOOK.ABC", std::ios::binary | std::ios::trunc);
+    const auto b = encode(c);
+    f.write(reinterpret_cast<const char*>(b.data()), b.size());
+    for (const WaypointRecord& w : pages) {
+        const auto p = encode(w);
+        f.write(reinterpret_cast<const char*>(p.data()), p.size());
+    }
+}
+
+// Drive C:, book suffix ABC and the 7980 W Y triplet.
+inline void set_bench_settings(SettingsRecord& s) {
+    set_text(s.data_drive, "C:");
+    set_text(s.book_suffix, "ABC");
+    set_text(s.chain_gri, "7980");
+    s.chain_index = 8;
+    s.secondary1 = 'W';
+    s.secondary2 = 'Y';
+}
+
+}  // namespace wq::bench
