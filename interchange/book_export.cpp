@@ -114,9 +114,9 @@ bool write_book_gpx(std::ostream& out, const BookPages& book,
     points.reserve(pages.size());
     for (const ExportedPage& e : pages) {
         const WaypointRecord& w = book.pages[static_cast<std::size_t>(e.page - 1)];
-        points.push_back({e.latitude, e.longitude, record_text_utf8(text_of(w.name)),
-                          record_text_utf8(text_of(w.comments)), description(book, e),
-                          structure_name(w)});
+        points.push_back(
+            {e.latitude, e.longitude, std::string(trim_blanks(record_text_utf8(text_of(w.name)))),
+             record_text_utf8(text_of(w.comments)), description(book, e), structure_name(w)});
     }
     std::string title = book.path.filename().string() + " " + book_triplet(book.control);
     return write_gpx(out, record_text_utf8(title), points);

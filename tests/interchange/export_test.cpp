@@ -99,6 +99,14 @@ TEST_F(ExportTest, GpxReadsBackThroughGpsbabel) {
     EXPECT_NE(gpx.find("A&amp;B &lt;"), std::string::npos);
 }
 
+// A name typed with blanks before it is a waypoint name without them.
+TEST_F(ExportTest, GpxNamesAreTrimmedOnBothSides) {
+    write_book("QZ50BOOK.BLK", "7980WY", {make_page("   INSET  NAME", 29.3, 85.0, 0, 0)});
+    const ToolRun r = export_book({"QZ50BOOK.BLK", "-", ""});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("<name>INSET  NAME</name>"), std::string::npos) << r.out;
+}
+
 TEST_F(ExportTest, CsvReadsBackThroughGpsbabelAndKeepsEveryColumn) {
     const ToolRun r = export_book({"QZ50BOOK.ABC", "", "out.csv"});
     EXPECT_EQ(r.status, 1) << r.err;
