@@ -182,7 +182,12 @@ void draw(cairo_t* cr, const std::string& title, const std::vector<ChartPoint>& 
         cairo_stroke(cr);
         if (p.name.empty()) continue;
         cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_move_to(cr, x + 6, y - 4);
+        // The name to the right of its marker, or to the left where it
+        // would run off the chart.
+        cairo_text_extents_t e;
+        cairo_text_extents(cr, p.name.c_str(), &e);
+        const double right = x + 6, left = x - 6 - e.x_advance;
+        cairo_move_to(cr, right + e.x_advance > w - 4 && left >= 4 ? left : right, y - 4);
         cairo_show_text(cr, p.name.c_str());
     }
 

@@ -67,6 +67,18 @@ TEST_F(PlotTest, PdfShowsNamesTitleGraticuleAndScale) {
     EXPECT_EQ(text.find("'E"), std::string::npos) << text;
 }
 
+// A long name on the eastmost waypoint is drawn whole, inside the chart.
+TEST_F(PlotTest, ANameAtTheEastEdgeStaysOnTheChart) {
+    write_book(
+        "QZ50BOOK.EDG", "7980WY",
+        {make_page("WEST", 29.3, 86.0, 0, 0), make_page("EASTERN LONG NAME XY", 29.3, 85.0, 0, 0)});
+    const ToolRun r = plot("QZ50BOOK.EDG", "", "", "edge.pdf");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string text = pdf_text("edge.pdf");
+    EXPECT_NE(text.find("EASTERN LONG NAME XY"), std::string::npos) << text;
+    EXPECT_NE(text.find("WEST"), std::string::npos) << text;
+}
+
 TEST_F(PlotTest, SvgIsValidAndNamesEveryWaypoint) {
     const ToolRun r = plot("QZ50BOOK.GLF", "chart.svg", "", "");
     ASSERT_EQ(r.status, 0) << r.err;
