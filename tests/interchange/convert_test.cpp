@@ -13,12 +13,8 @@ namespace {
 ToolRun convert(tool::ConvertArgs args, const std::string& input) {
     std::istringstream in(input);
     args.in = &in;
-    std::ostringstream out, err;
-    ToolRun r;
-    r.status = tool::run_convert(args, out, err);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
+    return run_tool(
+        [&](std::ostream& out, std::ostream& err) { return tool::run_convert(args, out, err); });
 }
 
 std::vector<std::vector<std::string>> rows_of(const std::string& csv) {

@@ -14,12 +14,8 @@ namespace wq::test {
 namespace {
 
 ToolRun export_book(const tool::ExportArgs& args) {
-    std::ostringstream out, err;
-    ToolRun r;
-    r.status = tool::run_export(args, out, err);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
+    return run_tool(
+        [&](std::ostream& out, std::ostream& err) { return tool::run_export(args, out, err); });
 }
 
 struct Expected {

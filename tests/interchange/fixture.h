@@ -15,14 +15,10 @@
 #include "engine/format.h"
 #include "interchange/csv.h"
 #include "tests/book/book_files.h"
+#include "tests/interchange/tool_run.h"
 #include "tests/platform/temp_dir.h"
 
 namespace wq::test {
-
-struct ToolRun {
-    int status = -1;
-    std::string out, err;
-};
 
 inline WaypointRecord make_page(std::string_view name, double lat_dms, double lon_dms, double td1,
                                 double td2) {

@@ -9,27 +9,19 @@
 
 #include "book_ui/book_ui.h"
 #include "tests/book_ui/fixture.h"
+#include "tests/interchange/tool_run.h"
 #include "tools/wqbook/interchange_commands.h"
 
 namespace wq::test {
 namespace {
 
-struct ImportRun {
-    int status = -1;
-    std::string out, err;
-};
-
-ImportRun import_rows(const std::string& book, const std::string& csv_file, bool dry_run = false) {
+ToolRun import_rows(const std::string& book, const std::string& csv_file, bool dry_run = false) {
     tool::ImportArgs args;
     args.book = book;
     args.input = csv_file;
     args.dry_run = dry_run;
-    std::ostringstream out, err;
-    ImportRun r;
-    r.status = tool::run_import(args, out, err);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
+    return run_tool(
+        [&](std::ostream& out, std::ostream& err) { return tool::run_import(args, out, err); });
 }
 
 class ImportTest : public BookUiTest {
@@ -43,7 +35,7 @@ class ImportTest : public BookUiTest {
         write_book("IMP", "7980WY", start);
         ASSERT_TRUE(run(script, [&] { add_waypoints(sh); }));
         write_raw("rows.csv", std::vector<uint8_t>(csv.begin(), csv.end()));
-        const ImportRun r = import_rows("QZ50BOOK.IMP", "rows.csv");
+        const ToolRun r = import_rows("QZ50BOOK.IMP", "rows.csv");
         EXPECT_EQ(r.status, 0) << r.err;
         const int record = static_cast<int>(start.size()) + 2;
         ASSERT_EQ(record_bytes("QZ50BOOK.ABC", record).size(), kBookRecordSize);
@@ -87,12 +79,12 @@ TEST_F(ImportTest, BadRowsAreReportedByLineAndTheRestAddedInOrder) {
     write_raw("rows.csv", std::vector<uint8_t>(csv.begin(), csv.end()));
     const std::vector<uint8_t> before = file_bytes("QZ50BOOK.IMP");
 
-    const ImportRun dry = import_rows("QZ50BOOK.IMP", "rows.csv", true);
+    const ToolRun dry = import_rows("QZ50BOOK.IMP", "rows.csv", true);
     EXPECT_EQ(dry.status, 1);
     EXPECT_EQ(file_bytes("QZ50BOOK.IMP"), before);  // a dry run writes nothing
     EXPECT_NE(dry.out.find("would add page 3: BY, POSITION"), std::string::npos) << dry.out;
 
-    const ImportRun r = import_rows("QZ50BOOK.IMP", "rows.csv");
+    const ToolRun r = import_rows("QZ50BOOK.IMP", "rows.csv");
     EXPECT_EQ(r.status, 1);
     for (const char* line : {"line 3: a TD is not a number", "line 4: TD1 lies below its limit",
                              "line 5: the row holds neither", "line 6: a latitude of 0",
@@ -109,7 +101,7 @@ TEST_F(ImportTest, AFullBookTakesNoMorePages) {
     write_book("IMP", "7980WY", std::vector<WaypointRecord>(32765, page("P", 29.30, 85.0)));
     const std::string csv = "latitude,longitude\n29.5,-85\n29.6,-85\n29.7,-85\n";
     write_raw("rows.csv", std::vector<uint8_t>(csv.begin(), csv.end()));
-    const ImportRun r = import_rows("QZ50BOOK.IMP", "rows.csv");
+    const ToolRun r = import_rows("QZ50BOOK.IMP", "rows.csv");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("the book is full (32766 pages): 2 more rows"), std::string::npos)
         << r.err;
@@ -141,7 +133,7 @@ TEST_F(ImportTest, RefusedBooksAndUnreadableFilesWriteNothing) {
     };
     for (const Case& c : cases) {
         const std::vector<uint8_t> before = file_bytes(c.book);
-        const ImportRun r = import_rows(c.book, c.csv);
+        const ToolRun r = import_rows(c.book, c.csv);
         EXPECT_EQ(r.status, 2) << c.book << " " << c.csv;
         EXPECT_NE(r.err.find(c.err_has), std::string::npos) << r.err;
         EXPECT_EQ(file_bytes(c.book), before) << c.book;
@@ -154,7 +146,7 @@ TEST_F(ImportTest, RefusedBooksAndUnreadableFilesWriteNothing) {
     const int fd = ::open("QZ50BOOK.IMP", O_RDONLY);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_SH), 0);
-    const ImportRun held = import_rows("QZ50BOOK.IMP", "rows.csv");
+    const ToolRun held = import_rows("QZ50BOOK.IMP", "rows.csv");
     ::close(fd);
     EXPECT_EQ(held.status, 2);
     EXPECT_NE(held.err.find("in use"), std::string::npos) << held.err;
@@ -165,7 +157,7 @@ TEST_F(ImportTest, RefusedBooksAndUnreadableFilesWriteNothing) {
                                                      std::filesystem::perms::group_read |
                                                      std::filesystem::perms::others_read);
     EXPECT_TRUE(as_plain_user([&] {
-        const ImportRun r = import_rows("QZ50BOOK.IMP", "rows.csv");
+        const ToolRun r = import_rows("QZ50BOOK.IMP", "rows.csv");
         return r.status == 2 && r.err.find("is read-only") != std::string::npos;
     }));
     EXPECT_EQ(file_bytes("QZ50BOOK.IMP"), before);

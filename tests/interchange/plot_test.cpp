@@ -22,12 +22,8 @@ ToolRun plot(const std::string& book, const std::string& svg, const std::string&
     args.svg = svg;
     args.png = png;
     args.pdf = pdf;
-    std::ostringstream out, err;
-    ToolRun r;
-    r.status = tool::run_plot(args, out, err);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
+    return run_tool(
+        [&](std::ostream& out, std::ostream& err) { return tool::run_plot(args, out, err); });
 }
 
 std::string pdf_text(const std::string& file) {
