@@ -71,30 +71,16 @@ class FileSizeLimit {
     rlimit saved_{};
 };
 
-class BookUiTest : public TempDirTest {
+// A temporary directory as drive C:, `Backend` as the terminal and the
+// shared records of the program on it, the window and menu systems started.
+template <class Backend>
+class ScriptedTest : public TempDirTest {
   protected:
     void SetUp() override {
         TempDirTest::SetUp();
         ui.fatal = [](const std::string& m) { FAIL() << "toolkit fatal: " << m; };
         window_system_start(ui);
         menu_system_start(ui);
-        // The book commands, disabled as after a start with a missing book.
-        const char* run_items[] = {"Edit a Waypoint      F1", "Add a Waypoint       F2",
-                                   "Delete a Waypoint    F3", "Vicinity Info        F4",
-                                   "Calculator           F5", "-",
-                                   "Float Plan           F6", "Waypoint Register    F7"};
-        menu_set(ui, 1, 0, 1, "Run", 1);
-        for (int i = 0; i < 8; ++i) menu_set(ui, 1, i + 1, i == 5 ? 1 : 0, run_items[i], 1);
-        menu_set(ui, 2, 0, 1, "Config    ", 1);
-        menu_set(ui, 2, 5, 1, "Data File ", 6);
-        menu_set(ui, 3, 0, 1, "Files", 1);
-        menu_set(ui, 3, 1, 0, "Convert", 1);
-        for (int i : {1, 2, 3, 4, 5, 7, 8}) menu_set_group(ui, 1, i, kBookCommandGroup);
-        menu_set_group(ui, 3, 1, kBookCommandGroup);
-        menu_layout(ui);
-
-        sh.colours = colour_values();
-        set_test_settings(sh.settings);
     }
 
     void TearDown() override {
@@ -113,6 +99,38 @@ class BookUiTest : public TempDirTest {
             return false;
         }
         return true;
+    }
+
+    std::string row_text(int row, int col, int length) const {
+        return ui.screen.text(row, col, length);
+    }
+
+    Backend backend;
+    Ui ui{backend};
+    Shared sh{ui};
+};
+
+class BookUiTest : public ScriptedTest<RecordingBackend> {
+  protected:
+    void SetUp() override {
+        ScriptedTest::SetUp();
+        // The book commands, disabled as after a start with a missing book.
+        const char* run_items[] = {"Edit a Waypoint      F1", "Add a Waypoint       F2",
+                                   "Delete a Waypoint    F3", "Vicinity Info        F4",
+                                   "Calculator           F5", "-",
+                                   "Float Plan           F6", "Waypoint Register    F7"};
+        menu_set(ui, 1, 0, 1, "Run", 1);
+        for (int i = 0; i < 8; ++i) menu_set(ui, 1, i + 1, i == 5 ? 1 : 0, run_items[i], 1);
+        menu_set(ui, 2, 0, 1, "Config    ", 1);
+        menu_set(ui, 2, 5, 1, "Data File ", 6);
+        menu_set(ui, 3, 0, 1, "Files", 1);
+        menu_set(ui, 3, 1, 0, "Convert", 1);
+        for (int i : {1, 2, 3, 4, 5, 7, 8}) menu_set_group(ui, 1, i, kBookCommandGroup);
+        menu_set_group(ui, 3, 1, kBookCommandGroup);
+        menu_layout(ui);
+
+        sh.colours = colour_values();
+        set_test_settings(sh.settings);
     }
 
     // ---- files ----
@@ -178,14 +196,6 @@ class BookUiTest : public TempDirTest {
         auto n = std::filesystem::file_size(name, ec);
         return ec ? 0 : static_cast<std::size_t>(n);
     }
-
-    std::string row_text(int row, int col, int length) const {
-        return ui.screen.text(row, col, length);
-    }
-
-    RecordingBackend backend;
-    Ui ui{backend};
-    Shared sh{ui};
 };
 
 }  // namespace wq::test

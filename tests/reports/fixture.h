@@ -20,6 +20,7 @@
 #include "reports/reports.h"
 #include "settings/settings.h"
 #include "tests/book/book_files.h"
+#include "tests/book_ui/fixture.h"
 #include "tests/platform/temp_dir.h"
 #include "ui/script_backend.h"
 #include "ui/toolkit.h"
@@ -30,7 +31,7 @@ namespace wq::test {
 // after everything else has been read: a report's pass looks at the keyboard
 // without waiting, and would otherwise throw away the keys meant for the
 // list it shows afterwards.
-class ReportBackend : public ScriptBackend {
+class ReportBackend : public RecordingBackend {
   public:
     void later(std::string_view script) {
         for (const Event& e : parse_script(script)) later_.push_back(e);
@@ -42,18 +43,12 @@ class ReportBackend : public ScriptBackend {
         }
         return ScriptBackend::next_event(wait);
     }
-    void present(const Screen& screen, Cursor cursor) override {
-        ScriptBackend::present(screen, cursor);
-        std::string d = screen.dump();
-        if (screens.empty() || screens.back() != d) screens.push_back(std::move(d));
-    }
     // True when some screen presented showed `text`.
     bool showed(std::string_view text) const {
         for (const std::string& s : screens)
             if (s.find(text) != std::string::npos) return true;
         return false;
     }
-    std::vector<std::string> screens;
 
   private:
     std::vector<Event> later_;
@@ -69,36 +64,16 @@ inline double north_of_centre(int minutes) {
     return 29.0 + m / 100.0;
 }
 
-class ReportTest : public TempDirTest {
+class ReportTest : public ScriptedTest<ReportBackend> {
   protected:
     void SetUp() override {
-        TempDirTest::SetUp();
-        ui.fatal = [](const std::string& m) { FAIL() << "toolkit fatal: " << m; };
-        window_system_start(ui);
-        menu_system_start(ui);
+        ScriptedTest::SetUp();
         menu_set(ui, kMenuRun, 0, 1, "Run", 1);
         menu_set(ui, kMenuRun, 1, 1, "Edit a Waypoint      F1", 1);
         menu_layout(ui);
         sh.colours = colour_values();
         set_test_settings(sh.settings);
     }
-    void TearDown() override {
-        sh.close_all_files();
-        TempDirTest::TearDown();
-    }
-
-    // Runs `command` on `script`; false when it still waited for input when
-    // the script ran out.
-    bool run(std::string_view script, const std::function<void()>& command) {
-        backend.feed(script);
-        try {
-            command();
-        } catch (const ScriptExhausted&) {
-            return false;
-        }
-        return true;
-    }
-
     // A page at a position (DMS) with stored TDs that the reports print as
     // they stand.
     static WaypointRecord page(std::string_view name, double lat_dms, double lon_dms,
@@ -150,19 +125,12 @@ class ReportTest : public TempDirTest {
 
     static bool scratch_left() { return std::filesystem::exists("QZ50RELA.DAT"); }
 
-    std::string row_text(int row, int col, int length) const {
-        return ui.screen.text(row, col, length);
-    }
     // The first screen row holding `needle`, 0 when none does.
     int find_row(std::string_view needle) const {
         for (int r = 1; r <= kScreenRows; ++r)
             if (ui.screen.row_text(r).find(needle) != std::string::npos) return r;
         return 0;
     }
-
-    ReportBackend backend;
-    Ui ui{backend};
-    Shared sh{ui};
 };
 
 }  // namespace wq::test
