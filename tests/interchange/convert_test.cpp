@@ -153,6 +153,13 @@ TEST_F(ConvertTest, EveryRowInItsPlaceWithItsStatus) {
     EXPECT_EQ(named.err, "");
     EXPECT_EQ(rows_of(named.out)[1], rows[1]);
 
+    // --triplet is read as a row's triplet column is: case and blanks aside.
+    for (const char* t : {"7980wy", " 7980Wy "}) {
+        const ToolRun lower = convert(args_of(t), input);
+        EXPECT_EQ(lower.status, 1) << t << "\n" << lower.err;
+        EXPECT_EQ(lower.out, r.out) << t;
+    }
+
     // Every row converted: status 0.
     const ToolRun good =
         convert(args_of("7980WY"), "td1,td2\n" + number(a.td1) + "," + number(a.td2) + "\n");

@@ -60,7 +60,11 @@ bool read_whole_input(const std::string& name, std::istream& standard_input, std
 
 int run_convert(const ConvertArgs& args, std::ostream& out, std::ostream& err) {
     interchange::BatchSettings settings;
-    settings.triplet = args.triplet;
+    // The triplet as a row's triplet column is read: case and blanks aside.
+    std::string triplet(interchange::trim_blanks(args.triplet));
+    for (char& c : triplet)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    settings.triplet = triplet;
     if (!args.near.empty()) {
         double lat = 0, lon = 0;
         if (args.near.size() != 2 || !parse_number(args.near[0], lat) ||
@@ -73,7 +77,7 @@ int run_convert(const ConvertArgs& args, std::ostream& out, std::ostream& err) {
                                                  interchange::longitude_dms_of(lon)};
     }
     interchange::TripletFix default_fix;
-    if (!args.triplet.empty() && !default_fix.set_up(args.triplet)) {
+    if (!triplet.empty() && !default_fix.set_up(triplet)) {
         err << "wqbook convert: unknown triplet \"" << args.triplet
             << "\": expected a chain code of the chain table and two of its secondary letters, "
                "e.g. 7980WY\n";
@@ -99,7 +103,7 @@ int run_convert(const ConvertArgs& args, std::ostream& out, std::ostream& err) {
     std::string error;
     interchange::Calibration calibration;
     if (!args.calibrate.empty()) {
-        if (args.triplet.empty()) {
+        if (triplet.empty()) {
             err << "wqbook convert: --calibrate needs --triplet: the spots belong to one triplet\n";
             return kBadUsage;
         }
