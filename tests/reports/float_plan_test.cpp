@@ -8,27 +8,10 @@
 #include <iterator>
 
 #include "fixture.h"
+#include "tests/reports/sheet_lines.h"
 
 namespace wq::test {
 namespace {
-
-std::vector<std::string> lines_of(const std::string& bytes) {
-    std::vector<std::string> out;
-    std::size_t from = 0;
-    for (;;) {
-        const std::size_t at = bytes.find("\r\n", from);
-        if (at == std::string::npos) {
-            out.push_back(bytes.substr(from));
-            return out;
-        }
-        out.push_back(bytes.substr(from, at - from));
-        from = at + 2;
-    }
-}
-
-std::string blanks(int n) {
-    return std::string(static_cast<std::size_t>(n), ' ');
-}
 
 // How often `needle` stands in `hay`, and where each one starts.
 std::vector<std::size_t> places(const std::string& hay, const std::string& needle) {

@@ -13,6 +13,7 @@
 
 #include "engine/format.h"
 #include "reports/printout.h"
+#include "tests/reports/sheet_lines.h"
 #include "util/fixed_text.h"
 
 namespace wq {
@@ -177,23 +178,8 @@ RegisterEntry entry(int page_number, std::string_view name) {
     return e;
 }
 
-std::vector<std::string> lines_of(const std::string& bytes) {
-    std::vector<std::string> lines;
-    std::size_t at = 0;
-    for (;;) {
-        std::size_t end = bytes.find("\r\n", at);
-        if (end == std::string::npos) {
-            lines.push_back(bytes.substr(at));
-            return lines;
-        }
-        lines.push_back(bytes.substr(at, end - at));
-        at = end + 2;
-    }
-}
-
-std::string blanks(int n) {
-    return std::string(static_cast<std::size_t>(n), ' ');
-}
+using test::blanks;
+using test::lines_of;
 
 const std::string kRule(132, '=');
 

@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "fixture.h"
+#include "tests/reports/sheet_lines.h"
 #include "util/bytes.h"
 
 namespace wq::test {
@@ -107,21 +108,6 @@ std::string rule() {
 std::string column_block() {
     return rule() + "       NAME      (WP) PAGE  7980W    7980Y   DIST  HEAD     DESCRIPTION\r\n" +
            rule();
-}
-
-// The lines of a composed sheet, split at CR LF.
-std::vector<std::string> lines_of(const std::string& bytes) {
-    std::vector<std::string> out;
-    std::size_t from = 0;
-    for (;;) {
-        std::size_t at = bytes.find("\r\n", from);
-        if (at == std::string::npos) {
-            out.push_back(bytes.substr(from));
-            return out;
-        }
-        out.push_back(bytes.substr(from, at - from));
-        from = at + 2;
-    }
 }
 
 bool is_entry(const std::string& line) {
