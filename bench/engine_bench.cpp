@@ -14,6 +14,7 @@
 #include "engine/engine.h"
 #include "engine/geodesy.h"
 #include "engine/triplet.h"
+#include "interchange/coords.h"
 
 namespace {
 
@@ -30,15 +31,6 @@ struct Inputs {
     // Point i to point i + 1: azimuth (degrees) and length (metres), for Direct.
     std::vector<double> azimuth_deg, length_m;
 };
-
-double to_dms(double degrees) {
-    const double sign = degrees < 0 ? -1.0 : 1.0;
-    const double x = std::fabs(degrees);
-    const double d = std::floor(x);
-    const double m = (x - d) * 60.0;
-    const double mn = std::floor(m);
-    return sign * (d + mn / 100.0 + (m - mn) * 60.0 / 10000.0);
-}
 
 void set_triplet() {
     int16_t mode = CALC_SET_TRIPLET;
@@ -59,7 +51,8 @@ const Inputs& inputs() {
             double lat = 0, lon_east = 0;
             exact.Direct(master_lat, master_lon_east, az(rng), nm(rng) * 1852.0, lat, lon_east);
             int16_t mode = CALC_POSITION_TO_TD;
-            double td1 = 0, td2 = 0, la = to_dms(lat), lo = to_dms(-lon_east);
+            double td1 = 0, td2 = 0, la = interchange::latitude_dms_of(lat),
+                   lo = interchange::longitude_dms_of(lon_east);
             loran_calc(mode, td1, td2, la, lo, "");
             int16_t check = CALC_TD_TO_POSITION;
             double t1 = td1, t2 = td2, c = 0, d = 0;
