@@ -12,6 +12,7 @@
 #include <csignal>
 
 #include "book/book.h"
+#include "tests/book/book_files.h"
 #include "tests/platform/temp_dir.h"
 
 namespace wq {
@@ -20,15 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 BookControlRecord control(int count) {
-    BookControlRecord c;
-    set_text(c.marker, kBookMarker);
-    set_text(c.chain_code, "7980");
-    c.secondary_1 = 'W';
-    c.secondary_2 = 'Y';
-    c.record_count = static_cast<int16_t>(count);
-    set_text(c.created, "12-22-26");
-    c.reserved_36.fill(' ');
-    return c;
+    return test::book_control("7980WY", count, 0, "12-22-26");
 }
 
 WaypointRecord page(const std::string& name, double latitude = 30.1, double longitude = 80.1) {

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "engine/engine.h"
+#include "tests/book/book_files.h"
 #include "tests/platform/temp_dir.h"
 
 namespace wq {
@@ -34,15 +35,8 @@ class Books : public test::TempDirTest {
     }
 
     static BookControlRecord control(int count, double correction = 0) {
-        BookControlRecord c;
-        set_text(c.marker, kBookMarker);
-        set_text(c.chain_code, "7980");
-        c.secondary_1 = 'W';
-        c.secondary_2 = 'Y';
-        c.record_count = static_cast<int16_t>(count);
+        BookControlRecord c = test::book_control("7980WY", count, 0, "12-22-26");
         c.magnetic_correction = correction;
-        set_text(c.created, "12-22-26");
-        c.reserved_36.fill(' ');
         return c;
     }
     static WaypointRecord page(const Page& p) {
