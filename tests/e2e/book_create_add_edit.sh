@@ -8,7 +8,7 @@ source "$(dirname "$0")/lib.sh" "$@"
 start_shell
 start_program
 wait_for "The Wavequillbook"
-if screen_text | grep -qF "default data file"; then keys Enter; wait_gone "default data file"; fi
+pass_default_book_notice
 
 # Config, Data File: the list, then "Make Another".
 keys M-c

@@ -24,7 +24,7 @@ perl -e '
 start_shell
 start_program
 wait_for "The Wavequillbook"
-if screen_text | grep -qF "default data file"; then keys Enter; wait_gone "default data file"; fi
+pass_default_book_notice
 
 keys M-f
 wait_for "Convert"

@@ -9,7 +9,7 @@ source "$(dirname "$0")/lib.sh" "$@"
 start_shell
 start_program
 wait_for "Version 5.0"
-if screen_text | grep -qF "default data file"; then keys Enter; wait_gone "default data file"; fi
+pass_default_book_notice
 wait_for "Or press Esc: it opens the menu bar"
 
 keys Escape

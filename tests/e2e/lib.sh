@@ -76,6 +76,15 @@ wait_gone() {
     fail "still on screen: $1"
 }
 
+# On a directory made by `wqbook init` the program may first say that it
+# made the default data file: that notice is passed by with Enter.
+pass_default_book_notice() {
+    if screen_text | grep -qF "default data file"; then
+        keys Enter
+        wait_gone "default data file"
+    fi
+}
+
 # Line $1 (1-25) of the pane.
 screen_line() { screen_text | sed -n "${1}p"; }
 

@@ -17,7 +17,7 @@ mv "$E2E_DIR/big" "$book"
 start_shell
 start_program
 wait_for "The Wavequillbook"
-if screen_text | grep -qF "default data file"; then keys Enter; wait_gone "default data file"; fi
+pass_default_book_notice
 
 # Runs the register to the screen in page order, up to the browse display.
 open_register() {

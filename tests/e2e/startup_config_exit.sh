@@ -10,7 +10,7 @@ start_program
 wait_for "The Wavequillbook"
 wait_for "Version 5.0"
 # Without a sample book the start shows the book alert first.
-if screen_text | grep -qF "default data file"; then keys Enter; wait_gone "default data file"; fi
+pass_default_book_notice
 
 line1=$(screen_line 1)
 for title in Run Config Files Help; do
