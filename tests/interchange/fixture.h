@@ -17,6 +17,7 @@
 #include "tests/book/book_files.h"
 #include "tests/interchange/tool_run.h"
 #include "tests/platform/temp_dir.h"
+#include "tests/util/command_output.h"
 
 namespace wq::test {
 
@@ -69,13 +70,9 @@ class InterchangeTest : public TempDirTest {
                                                                const std::string& file) {
         const std::string command =
             "gpsbabel -i " + format + " -f '" + file + "' -o unicsv -F - 2>&1";
-        std::string text;
-        if (FILE* p = ::popen(command.c_str(), "r")) {
-            char buf[4096];
-            std::size_t n = 0;
-            while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-            EXPECT_EQ(::pclose(p), 0) << command << "\n" << text;
-        }
+        const CommandOutput read = run_command(command);
+        EXPECT_EQ(read.status, 0) << command << "\n" << read.out;
+        const std::string& text = read.out;
         std::vector<std::vector<std::string>> rows;
         interchange::CsvReader reader(text);
         std::vector<std::string_view> fields;

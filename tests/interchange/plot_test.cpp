@@ -27,14 +27,9 @@ ToolRun plot(const std::string& book, const std::string& svg, const std::string&
 }
 
 std::string pdf_text(const std::string& file) {
-    std::string text;
-    if (FILE* p = ::popen(("pdftotext -layout '" + file + "' - 2>&1").c_str(), "r")) {
-        char buf[4096];
-        std::size_t n = 0;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-        EXPECT_EQ(::pclose(p), 0) << text;
-    }
-    return text;
+    const CommandOutput r = run_command("pdftotext -layout '" + file + "' - 2>&1");
+    EXPECT_EQ(r.status, 0) << r.out;
+    return r.out;
 }
 
 class PlotTest : public InterchangeTest {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "reports/printout.h"
+#include "tests/util/command_output.h"
 
 namespace wq::test {
 
@@ -43,14 +44,7 @@ inline std::string two_reports() {
 
 // Runs a command and gives its standard output.
 inline std::string command_output(const std::string& command) {
-    std::string out;
-    FILE* f = ::popen(command.c_str(), "r");
-    if (f == nullptr) return out;
-    std::array<char, 4096> buf;
-    std::size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), f)) > 0) out.append(buf.data(), n);
-    ::pclose(f);
-    return out;
+    return run_command(command).out;
 }
 
 // One word of a PDF page as pdftotext places it.
