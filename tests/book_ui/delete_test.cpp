@@ -12,17 +12,45 @@
 namespace wq::test {
 namespace {
 
+struct PageCase {
+    std::string typed;
+    int record;  // 0: the invalid-number alert
+};
+
 class PageSelection : public BookUiTest {
   protected:
     void SetUp() override {
         BookUiTest::SetUp();
         sh.control.record_count = 4;  // three pages
     }
-};
 
-struct PageCase {
-    std::string typed;
-    int record;  // 0: the invalid-number alert
+    // Each number typed into the dialog: an invalid one gives the alert
+    // once (then Exit), a valid one its record and, with `shown_in_status`,
+    // its page on the status line.
+    template <std::size_t N>
+    void expect_pages(const PageCase (&cases)[N], bool shown_in_status) {
+        for (const PageCase& c : cases) {
+            backend.screens.clear();
+            int record = -7;
+            // An invalid number: the alert, then Exit.
+            ASSERT_TRUE(run(c.typed + "{Enter}{Tab}{Enter}", [&] {
+                page_selection_dialog(sh, record);
+            })) << c.typed;
+            // Leftover keys when no alert came: drop them.
+            while (backend.remaining() > 0) backend.next_event(false);
+            if (c.record == 0) {
+                EXPECT_EQ(sh.settings.dialog_status, 4) << c.typed;
+                EXPECT_EQ(backend.screens_with("<--<<< Invalid Record Number"), 1) << c.typed;
+            } else {
+                EXPECT_EQ(sh.settings.dialog_status, 0) << c.typed;
+                EXPECT_EQ(record, c.record) << c.typed;
+                if (shown_in_status) {
+                    EXPECT_EQ(row_text(1, 76, 3), " " + std::to_string(c.record - 1) + " ")
+                        << c.typed;
+                }
+            }
+        }
+    }
 };
 
 TEST_F(PageSelection, TypedNumbersGoToTheNearestRecord) {
@@ -33,24 +61,7 @@ TEST_F(PageSelection, TypedNumbersGoToTheNearestRecord) {
         {"abc", 0},  {"", 0},   {"9E9", 0},  // an exponent is not read: 9, beyond the book
         {"9999", 0},
     };
-    for (const PageCase& c : cases) {
-        backend.screens.clear();
-        int record = -7;
-        // An invalid number: the alert, then Exit.
-        ASSERT_TRUE(run(c.typed + "{Enter}{Tab}{Enter}", [&] {
-            page_selection_dialog(sh, record);
-        })) << c.typed;
-        // Leftover keys when no alert came: drop them.
-        while (backend.remaining() > 0) backend.next_event(false);
-        if (c.record == 0) {
-            EXPECT_EQ(sh.settings.dialog_status, 4) << c.typed;
-            EXPECT_EQ(backend.screens_with("<--<<< Invalid Record Number"), 1) << c.typed;
-        } else {
-            EXPECT_EQ(sh.settings.dialog_status, 0) << c.typed;
-            EXPECT_EQ(record, c.record) << c.typed;
-            EXPECT_EQ(row_text(1, 76, 3), " " + std::to_string(c.record - 1) + " ") << c.typed;
-        }
-    }
+    expect_pages(cases, true);
 }
 
 TEST_F(PageSelection, PagesAboveNineThousandNineHundredNinetyNineCanBeChosen) {
@@ -61,21 +72,7 @@ TEST_F(PageSelection, PagesAboveNineThousandNineHundredNinetyNineCanBeChosen) {
         {"12001", 0},     {"15692", 0},     {"120001", 12001},  // the sixth digit is refused (with
                                                                 // a beep)
     };
-    for (const PageCase& c : cases) {
-        backend.screens.clear();
-        int record = -7;
-        ASSERT_TRUE(run(c.typed + "{Enter}{Tab}{Enter}", [&] {
-            page_selection_dialog(sh, record);
-        })) << c.typed;
-        while (backend.remaining() > 0) backend.next_event(false);
-        if (c.record == 0) {
-            EXPECT_EQ(sh.settings.dialog_status, 4) << c.typed;
-            EXPECT_EQ(backend.screens_with("<--<<< Invalid Record Number"), 1) << c.typed;
-        } else {
-            EXPECT_EQ(sh.settings.dialog_status, 0) << c.typed;
-            EXPECT_EQ(record, c.record) << c.typed;
-        }
-    }
+    expect_pages(cases, false);
 }
 
 TEST(PageFieldDigits, AsManyAsTheLastPageAndAtLeastFour) {
