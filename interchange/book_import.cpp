@@ -46,6 +46,22 @@ std::string limits_reason(int16_t status) {
     return r + " for this chain";
 }
 
+// The structure type whose name is `text` (case and blanks aside).
+bool structure_type_named(std::string_view text, int& type) {
+    for (std::size_t t = 1; t < kStructureNames.size(); ++t) {
+        const std::string_view name = kStructureNames[t];
+        if (name.size() != text.size()) continue;
+        bool same = true;
+        for (std::size_t i = 0; i < name.size() && same; ++i)
+            same = upper_ascii(text[i]) == name[i];
+        if (same) {
+            type = static_cast<int>(t);
+            return true;
+        }
+    }
+    return false;
+}
+
 void insert_sorted(std::vector<double>& v, double x) {
     v.insert(std::upper_bound(v.begin(), v.end(), x), x);
 }
@@ -103,8 +119,9 @@ bool ImportTarget::make_page(const std::vector<std::string_view>& f, const Impor
     int number = 0;
     const std::string_view type = trim_blanks(field_at(f, c.type));
     if (!type.empty()) {
-        if (!parse_whole(type, 0, 9, number)) {
-            reason = "the type is not a whole number from 0 to 9";
+        // A number, or the name export writes for it.
+        if (!parse_whole(type, 0, 9, number) && !structure_type_named(type, number)) {
+            reason = "the type is neither a whole number from 0 to 9 nor a structure's name";
             return false;
         }
         w.structure_type = static_cast<int16_t>(number);
@@ -129,10 +146,22 @@ bool ImportTarget::make_page(const std::vector<std::string_view>& f, const Impor
     char* const slots[] = {&w.flag1, &w.flag2, &w.flag3, &w.flag4, &w.flag5};
     for (std::size_t i = 0; i < 5; ++i) *slots[i] = upper_ascii(flags[i]);
 
-    const bool tds =
-        !trim_blanks(field_at(f, c.td1)).empty() || !trim_blanks(field_at(f, c.td2)).empty();
+    bool tds = !trim_blanks(field_at(f, c.td1)).empty() || !trim_blanks(field_at(f, c.td2)).empty();
     const bool position = !trim_blanks(field_at(f, c.latitude)).empty() ||
                           !trim_blanks(field_at(f, c.longitude)).empty();
+    // The position the row gives, when it gives a usable one.
+    std::optional<Position> row_position;
+    double row_lat = 0, row_lon = 0;
+    if (position && parse_decimal(field_at(f, c.latitude), row_lat) &&
+        parse_decimal(field_at(f, c.longitude), row_lon) && valid_degrees(row_lat, row_lon) &&
+        row_lat != 0.0)
+        row_position = Position{latitude_dms_of(row_lat), longitude_dms_of(row_lon)};
+    // TDs of 0 are how a book keeps a page without TDs (and how export
+    // writes one): with a position beside them, the page is its position.
+    double zero1 = 1, zero2 = 1;
+    if (tds && position && parse_decimal(field_at(f, c.td1), zero1) &&
+        parse_decimal(field_at(f, c.td2), zero2) && zero1 == 0.0 && zero2 == 0.0)
+        tds = false;
     if (tds) {
         // Typed as TDs: the position comes from them, the crossing nearer
         // the book's pages, rounded to whole seconds.
@@ -146,8 +175,9 @@ bool ImportTarget::make_page(const std::vector<std::string_view>& f, const Impor
             reason = limits_reason(limits);
             return false;
         }
-        std::optional<Position> reference;
-        if (!latitudes_.empty())
+        // The crossing nearer the row's own position, else the book's pages.
+        std::optional<Position> reference = row_position;
+        if (!reference && !latitudes_.empty())
             reference = Position{latitudes_[(latitudes_.size() - 1) / 2],
                                  longitudes_[(longitudes_.size() - 1) / 2]};
         std::array<Crossing, 2> crossings{};

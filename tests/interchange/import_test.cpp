@@ -8,6 +8,9 @@
 #include <sstream>
 
 #include "book_ui/book_ui.h"
+#include "engine/triplet.h"
+#include "interchange/coords.h"
+#include "interchange/csv.h"
 #include "tests/book_ui/fixture.h"
 #include "tests/interchange/tool_run.h"
 #include "tools/wqbook/interchange_commands.h"
@@ -94,6 +97,62 @@ TEST_F(ImportTest, BadRowsAreReportedByLineAndTheRestAddedInOrder) {
     EXPECT_EQ(trimmed(page_of("QZ50BOOK.IMP", 3).name), "FIRST");
     EXPECT_EQ(trimmed(page_of("QZ50BOOK.IMP", 4).name), "BY, POSITION");
     EXPECT_EQ(file_size("QZ50BOOK.IMP"), 4 * kBookRecordSize);
+}
+
+// A book's own export, edited or not, imports again: the type as its name,
+// TDs of 0 (a page with no TDs) over a position.
+TEST_F(ImportTest, ABooksOwnCsvExportImportsAgain) {
+    const TdPair tds = Triplet::make("7980WY", 0)->tds_at({29.4000, 85.3000});
+    const double td1 = tds.td1, td2 = tds.td2;
+    WaypointRecord wreck = page("WRECK", 29.4000, 85.3000, td1, td2);
+    wreck.structure_type = 9;
+    WaypointRecord no_tds = page("NO TDS", 29.3000, 85.0000);
+    no_tds.structure_type = 2;
+    write_book("SRC", "7980WY", {wreck, no_tds, page("PLAIN", 29.3500, 85.1000, td1, td2)});
+    write_book("DST", "7980WY", {});
+    std::ostringstream out, err;
+    ASSERT_EQ(tool::run_export({"QZ50BOOK.SRC", "", "pages.csv"}, out, err), 0) << err.str();
+
+    const ToolRun r = import_rows("QZ50BOOK.DST", "pages.csv");
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(control_of("QZ50BOOK.DST").record_count, 4) << r.err;
+    const struct {
+        const char* name;
+        int type;
+        double lat, lon;
+    } want[] = {{"WRECK", 9, 29.4000, 85.3000},
+                {"NO TDS", 2, 29.3000, 85.0000},
+                {"PLAIN", 0, 29.4000, 85.3000}};  // PLAIN's TDs are the wreck's
+    for (int i = 0; i < 3; ++i) {
+        const WaypointRecord w = page_of("QZ50BOOK.DST", i + 2);
+        EXPECT_EQ(trimmed(w.name), want[i].name);
+        EXPECT_EQ(w.structure_type, want[i].type) << want[i].name;
+        // Within the whole second a position from TDs is rounded to.
+        EXPECT_NEAR(interchange::latitude_degrees(w.latitude_dms),
+                    interchange::latitude_degrees(want[i].lat), 1.5 / 3600)
+            << want[i].name;
+        EXPECT_NEAR(interchange::latitude_degrees(w.longitude_dms),
+                    interchange::latitude_degrees(want[i].lon), 1.5 / 3600)
+            << want[i].name;
+    }
+    // TDs that fit two positions, in a book with no pages: the row's own
+    // position chooses between the crossings.
+    write_book("ONE", "7980WY", {});
+    const std::string both = "td1,td2,latitude,longitude\n" + interchange::exact_number_text(td1) +
+                             "," + interchange::exact_number_text(td2) + ",29.66,-85.5\n";
+    write_raw("both.csv", std::vector<uint8_t>(both.begin(), both.end()));
+    const ToolRun one = import_rows("QZ50BOOK.ONE", "both.csv");
+    EXPECT_EQ(one.status, 0) << one.err;
+    EXPECT_NEAR(interchange::latitude_degrees(page_of("QZ50BOOK.ONE", 2).latitude_dms),
+                29 + 40 / 60.0, 1.5 / 3600);
+
+    // A type is a number 0 to 9 or one of the names, in any case.
+    const std::string csv = "latitude,longitude,type\n29.5,-85,wreck\n29.5,-85,SHOAL\n";
+    write_raw("types.csv", std::vector<uint8_t>(csv.begin(), csv.end()));
+    const ToolRun types = import_rows("QZ50BOOK.DST", "types.csv");
+    EXPECT_EQ(types.status, 1);
+    EXPECT_EQ(page_of("QZ50BOOK.DST", 5).structure_type, 9);
+    EXPECT_NE(types.err.find("line 3: the type"), std::string::npos) << types.err;
 }
 
 TEST_F(ImportTest, AFullBookTakesNoMorePages) {

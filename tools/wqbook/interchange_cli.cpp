@@ -86,9 +86,11 @@ void add_interchange_commands(CLI::App& app, Chosen& chosen) {
                          "nothing");
     import_cmd->footer(
         "Columns (header, case ignored): td1 and td2, or latitude and longitude (decimal "
-        "degrees, east positive); optional name, comments, type (0-9), flags (up to five "
+        "degrees, east positive); optional name, comments, type (0-9 or its name, as export "
+        "writes it), flags (up to five "
         "characters) and memory (0-99). A row with TDs gets its position from them (the "
-        "crossing nearer the book's pages), a row with a position its TDs, as the Add command "
+        "crossing nearer the row's own position or else the book's pages; TDs of 0 count as "
+        "none), a row with a position its TDs, as the Add command "
         "does; both are checked against the chain's TD limits. Bad rows are reported with "
         "their line numbers and left out. The book is held for writing while pages are added; "
         "a read-only or damaged book is refused.\n"
