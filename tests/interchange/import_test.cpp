@@ -153,6 +153,7 @@ TEST_F(ImportTest, ABooksOwnCsvExportImportsAgain) {
     EXPECT_EQ(types.status, 1);
     EXPECT_EQ(page_of("QZ50BOOK.DST", 5).structure_type, 9);
     EXPECT_NE(types.err.find("line 3: the type"), std::string::npos) << types.err;
+    EXPECT_NE(types.err.find("1 page added, 1 row left out"), std::string::npos) << types.err;
 }
 
 TEST_F(ImportTest, AFullBookTakesNoMorePages) {

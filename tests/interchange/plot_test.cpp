@@ -68,6 +68,11 @@ TEST_F(PlotTest, ANameAtTheEastEdgeStaysOnTheChart) {
     const std::string text = pdf_text("edge.pdf");
     EXPECT_NE(text.find("EASTERN LONG NAME XY"), std::string::npos) << text;
     EXPECT_NE(text.find("WEST"), std::string::npos) << text;
+    EXPECT_NE(text.find("(2 waypoints)"), std::string::npos) << text;
+
+    write_book("QZ50BOOK.ONE", "7980WY", {make_page("ALONE", 29.3, 86.0, 0, 0)});
+    ASSERT_EQ(plot("QZ50BOOK.ONE", "", "", "one.pdf").status, 0);
+    EXPECT_NE(pdf_text("one.pdf").find("(1 waypoint)"), std::string::npos);
 }
 
 TEST_F(PlotTest, SvgIsValidAndNamesEveryWaypoint) {

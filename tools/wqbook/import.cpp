@@ -115,7 +115,7 @@ int run_import(const ImportArgs& args, std::ostream& out, std::ostream& err) {
             << " more rows not imported\n";
     err << "wqbook import: " << written << (written == 1 ? " page" : " pages")
         << (args.dry_run ? " would be added" : " added") << ", " << bad + full
-        << " rows left out\n";
+        << (bad + full == 1 ? " row" : " rows") << " left out\n";
     return bad + full == 0 ? kDone : kSomeNotConverted;
 }
 

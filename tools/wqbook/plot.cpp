@@ -40,7 +40,8 @@ int run_plot(const PlotArgs& args, std::ostream& out, std::ostream& err) {
     const std::string suffix = book.suffix.empty() ? book.path.filename().string() : book.suffix;
     const std::string title = "Book " + interchange::record_text_utf8(suffix) + "  " +
                               interchange::book_triplet(book.control) + "  (" +
-                              std::to_string(points.size()) + " waypoints)";
+                              std::to_string(points.size()) +
+                              (points.size() == 1 ? " waypoint)" : " waypoints)");
     std::string bytes;
     if (!interchange::draw_chart(title, points, format, bytes, error) ||
         !deliver_output(target, bytes, out, book_files(args.book), error)) {
