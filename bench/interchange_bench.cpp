@@ -127,6 +127,14 @@ const std::string& full_book() {
         const std::filesystem::path dir = std::filesystem::temp_directory_path() /
                                           ("wq_bench_export_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
+        // The scratch directory goes when the program ends.
+        static const struct Scratch {
+            std::filesystem::path path;
+            ~Scratch() {
+                std::error_code ec;
+                std::filesystem::remove_all(path, ec);
+            }
+        } scratch{dir};
         const std::string book = (dir / "QZ50BOOK.BIG").string();
         std::ofstream f(book, std::ios::binary | std::ios::trunc);
         std::ofstream n((dir / "QZ50NOTE.BIG").string(), std::ios::binary | std::ios::trunc);
