@@ -223,6 +223,8 @@ TEST_F(ConvertTest, BadUsageAndUnreadableFilesGiveStatusTwoAndNoRows) {
     tool::ConvertArgs from_file = args_of("7980WY"), near = args_of("7980WY"),
                       gpx_out = args_of("7980WY");
     from_file.input = "missing.csv";
+    tool::ConvertArgs from_directory = args_of("7980WY");
+    from_directory.input = ".";
     near.near = {"95", "0"};
     gpx_out.gpx = "-";
     struct Case {
@@ -235,6 +237,8 @@ TEST_F(ConvertTest, BadUsageAndUnreadableFilesGiveStatusTwoAndNoRows) {
         {args_of(""), "td1,td2\n1,2\n", "no triplet"},
         {args_of("7980QQ"), "td1,td2\n1,2\n", "unknown triplet"},
         {from_file, "", "cannot open"},
+        {from_directory, "", "is a directory"},
+        {args_of("7980WY", "."), "td1,td2\n1,2\n", "is a directory"},
         {args_of("7980WY", "missing.csv"), "td1,td2\n1,2\n", "cannot open"},
         {args_of("7980WY", "", true), "td1,td2\n1,2\n", "--calibrate"},
         {near, "td1,td2\n1,2\n", "--near"},

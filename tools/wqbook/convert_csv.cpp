@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -42,6 +43,11 @@ bool read_whole_input(const std::string& name, std::istream& standard_input, std
             return false;
         }
         return true;
+    }
+    std::error_code ec;
+    if (std::filesystem::is_directory(name, ec)) {
+        error = "cannot read " + name + ": it is a directory";
+        return false;
     }
     std::ifstream in(name, std::ios::binary);
     if (!in) {
