@@ -5,7 +5,7 @@ CMAKE_ARGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 PREFIX   ?= /usr/local
 DESTDIR  ?=
 
-.PHONY: all deps configure build test run bench fuzz asan clean install install-files
+.PHONY: all deps configure build test run bench fuzz asan clean install install-files format check-format
 
 all: build
 
@@ -38,6 +38,12 @@ run: build
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target wq_bench
 	@$(BUILD)/bench/wq_bench
+
+format: deps
+	@bash scripts/check-format.sh --fix
+
+check-format: deps
+	@bash scripts/check-format.sh
 
 asan: deps
 	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DWQ_SANITIZE=ON >/dev/null
