@@ -20,44 +20,44 @@ constexpr const char* kBookMarker = "QZ50CTRL";
 constexpr int kMaxBookRecords = 32767;
 
 struct BookControlRecord {
-    FixedText<8> marker{};          // 0  "QZ50CTRL"
-    FixedText<4> chain_code{};      // 8
-    char secondary_1 = ' ';         // 12
-    char secondary_2 = ' ';         // 13
-    int16_t record_count = 0;       // 14 records in use, record 1 included
-    int16_t reserved_16 = 0;        // 16
-    int16_t note_count = 0;         // 18
-    double magnetic_correction = 0; // 20 signed degrees
-    FixedText<8> created{};         // 28 mm-dd-yy
+    FixedText<8> marker{};                  // 0  "QZ50CTRL"
+    FixedText<4> chain_code{};              // 8
+    char secondary_1 = ' ';                 // 12
+    char secondary_2 = ' ';                 // 13
+    int16_t record_count = 0;               // 14 records in use, record 1 included
+    int16_t reserved_16 = 0;                // 16
+    int16_t note_count = 0;                 // 18
+    double magnetic_correction = 0;         // 20 signed degrees
+    FixedText<8> created{};                 // 28 mm-dd-yy
     std::array<uint8_t, 92> reserved_36{};  // 36
     bool operator==(const BookControlRecord&) const = default;
 };
 
 struct WaypointRecord {
-    double td1 = 0;                 // 0
-    double td2 = 0;                 // 8
-    double latitude_dms = 0;        // 16
-    double longitude_dms = 0;       // 24
-    FixedText<20> name{};           // 32
-    FixedText<6> triplet_code{};    // 52
-    char flag1 = ' ';               // 58
-    char flag2 = ' ';               // 59
-    char flag3 = ' ';               // 60
-    char flag4 = ' ';               // 61
-    char flag5 = ' ';               // 62
-    int16_t loran_memory = 0;       // 63
-    int16_t note_record = 0;        // 65
-    int16_t structure_type = 0;     // 67
-    FixedText<30> comments{};       // 69
-    double latitude_ddmm = 0;       // 99
-    double longitude_ddmm = 0;      // 107
+    double td1 = 0;                          // 0
+    double td2 = 0;                          // 8
+    double latitude_dms = 0;                 // 16
+    double longitude_dms = 0;                // 24
+    FixedText<20> name{};                    // 32
+    FixedText<6> triplet_code{};             // 52
+    char flag1 = ' ';                        // 58
+    char flag2 = ' ';                        // 59
+    char flag3 = ' ';                        // 60
+    char flag4 = ' ';                        // 61
+    char flag5 = ' ';                        // 62
+    int16_t loran_memory = 0;                // 63
+    int16_t note_record = 0;                 // 65
+    int16_t structure_type = 0;              // 67
+    FixedText<30> comments{};                // 69
+    double latitude_ddmm = 0;                // 99
+    double longitude_ddmm = 0;               // 107
     std::array<uint8_t, 13> reserved_115{};  // 115
     bool operator==(const WaypointRecord&) const = default;
 };
 
 struct NoteRecord {
-    int16_t owner_record = 0;       // 0
-    FixedText<254> text{};          // 2
+    int16_t owner_record = 0;  // 0
+    FixedText<254> text{};     // 2
     bool operator==(const NoteRecord&) const = default;
 };
 

@@ -16,30 +16,30 @@ constexpr std::size_t kSettingsSize = 173;
 constexpr const char* kSettingsFileName = "QZ50CNFG.PMS";
 
 struct SettingsRecord {
-    int16_t drive_letter_code = 0;       // 0
-    int16_t printer_port_number = 0;     // 2
-    int16_t chain_index = 0;             // 4
-    int16_t monochrome = 0;              // 6   0 colour, -1 monochrome
-    int16_t dialog_status = 0;           // 8
-    int16_t magnetic_correction = 0;     // 10  hundredths of a degree
-    int16_t expert_mode = 0;             // 12  1 or 2
-    int16_t current_record = 0;          // 14
-    int16_t reserved_16 = 0;             // 16  100 after every start-up
-    std::array<uint8_t, 4> reserved_18{};  // 18
-    FixedText<2> data_drive{};           // 22  "C:"
-    FixedText<3> book_suffix{};          // 24
-    FixedText<25> vessel_name{};         // 27
-    FixedText<25> captain{};             // 52
-    FixedText<4> chain_gri{};            // 77
-    FixedText<20> chain_name{};          // 81
-    char secondary1 = ' ';               // 101
-    char secondary2 = ' ';               // 102
-    FixedText<10> vhf_call_letters{};    // 103
-    FixedText<10> vessel_registration{}; // 113
-    FixedText<12> telephone_min{};       // 123
+    int16_t drive_letter_code = 0;           // 0
+    int16_t printer_port_number = 0;         // 2
+    int16_t chain_index = 0;                 // 4
+    int16_t monochrome = 0;                  // 6   0 colour, -1 monochrome
+    int16_t dialog_status = 0;               // 8
+    int16_t magnetic_correction = 0;         // 10  hundredths of a degree
+    int16_t expert_mode = 0;                 // 12  1 or 2
+    int16_t current_record = 0;              // 14
+    int16_t reserved_16 = 0;                 // 16  100 after every start-up
+    std::array<uint8_t, 4> reserved_18{};    // 18
+    FixedText<2> data_drive{};               // 22  "C:"
+    FixedText<3> book_suffix{};              // 24
+    FixedText<25> vessel_name{};             // 27
+    FixedText<25> captain{};                 // 52
+    FixedText<4> chain_gri{};                // 77
+    FixedText<20> chain_name{};              // 81
+    char secondary1 = ' ';                   // 101
+    char secondary2 = ' ';                   // 102
+    FixedText<10> vhf_call_letters{};        // 103
+    FixedText<10> vessel_registration{};     // 113
+    FixedText<12> telephone_min{};           // 123
     std::array<uint8_t, 3> reserved_135{};   // 135
-    FixedText<8> start_date{};           // 138 mm-dd-yy
-    FixedText<5> printer_port{};         // 146 "LPT1:"
+    FixedText<8> start_date{};               // 138 mm-dd-yy
+    FixedText<5> printer_port{};             // 146 "LPT1:"
     std::array<uint8_t, 2> reserved_151{};   // 151
     std::array<uint8_t, 2> reserved_153{};   // 153
     std::array<uint8_t, 18> reserved_155{};  // 155

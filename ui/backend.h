@@ -15,7 +15,7 @@ struct Cursor {
 };
 
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
     // Shows `screen` (and the text cursor, when row > 0).
     virtual void present(const Screen& screen, Cursor cursor) = 0;

@@ -9,17 +9,28 @@ namespace wq {
 
 enum class Key : uint8_t {
     None,
-    Char,       // a printable byte (32-255), also Space; or a control character
-                // given as such (Ctrl-X arrives as Char with ch == 24)
-    F,          // function key F1-F10, number in `n`
-    Up, Down, Left, Right,
-    Home, End, PgUp, PgDn,
-    Ins, Del, Backspace,
-    Tab, ShiftTab, Enter, Escape,
-    CtrlEnd,    // delete to the end of an edit field
-    Alt,        // Alt + letter: `ch` is the upper-case letter
-    Click,      // left mouse button press at screen (row, col), 1-based
-    Resize,     // the terminal changed size; the backend redraws by itself
+    Char,  // a printable byte (32-255), also Space; or a control character
+           // given as such (Ctrl-X arrives as Char with ch == 24)
+    F,     // function key F1-F10, number in `n`
+    Up,
+    Down,
+    Left,
+    Right,
+    Home,
+    End,
+    PgUp,
+    PgDn,
+    Ins,
+    Del,
+    Backspace,
+    Tab,
+    ShiftTab,
+    Enter,
+    Escape,
+    CtrlEnd,  // delete to the end of an edit field
+    Alt,      // Alt + letter: `ch` is the upper-case letter
+    Click,    // left mouse button press at screen (row, col), 1-based
+    Resize,   // the terminal changed size; the backend redraws by itself
 };
 
 struct Event {

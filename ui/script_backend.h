@@ -28,7 +28,7 @@ struct ScriptExhausted : std::runtime_error {
 std::vector<Event> parse_script(std::string_view script);
 
 class ScriptBackend : public Backend {
-public:
+  public:
     explicit ScriptBackend(std::string_view script = "");
     // Appends more input.
     void feed(std::string_view script);
@@ -52,7 +52,7 @@ public:
     // run counts as exhausted (a main loop polls without waiting).
     int idle_polls_allowed = 200;
 
-private:
+  private:
     std::deque<Event> events_;
     Screen presented_;
     Cursor cursor_;

@@ -8,9 +8,7 @@
 namespace wq {
 
 Ui::Ui(Backend& b)
-    : backend(b),
-      windows(std::make_unique<WindowState>()),
-      menus(std::make_unique<MenuState>()) {
+    : backend(b), windows(std::make_unique<WindowState>()), menus(std::make_unique<MenuState>()) {
     fatal = [this](const std::string& message) {
         backend.suspend();
         std::fprintf(stderr, "%s\n", message.c_str());
@@ -20,7 +18,9 @@ Ui::Ui(Backend& b)
 
 Ui::~Ui() = default;
 
-void ui_present(Ui& ui) { ui.backend.present(ui.screen, ui.cursor); }
+void ui_present(Ui& ui) {
+    ui.backend.present(ui.screen, ui.cursor);
+}
 
 Event ui_wait_event(Ui& ui) {
     for (;;) {
@@ -37,14 +37,22 @@ std::optional<Event> ui_poll_event(Ui& ui) {
     return e;
 }
 
-void ui_beep(Ui& ui) { ui.backend.beep(); }
-void ui_suspend(Ui& ui) { ui.backend.suspend(); }
-void ui_resume(Ui& ui) { ui.backend.resume(); }
+void ui_beep(Ui& ui) {
+    ui.backend.beep();
+}
+void ui_suspend(Ui& ui) {
+    ui.backend.suspend();
+}
+void ui_resume(Ui& ui) {
+    ui.backend.resume();
+}
 
 void screen_print(Ui& ui, int row, int col, std::string_view text, int fore, int back) {
     ui.screen.put(row, col, text, fore, back);
 }
 
-void screen_clear(Ui& ui, int fore, int back) { ui.screen.clear(fore, back); }
+void screen_clear(Ui& ui, int fore, int back) {
+    ui.screen.clear(fore, back);
+}
 
 }  // namespace wq

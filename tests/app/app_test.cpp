@@ -363,9 +363,12 @@ TEST_F(AppTest, BookCommandsAndDataFileReachTheirDialogs) {
         std::string shown;  // the first thing the command shows in expert mode 1
     };
     const Case cases[] = {
-        {"{F1}", "EDIT DATA RECORD"},    {"{A-R}E", "EDIT DATA RECORD"},
-        {"{F2}", "ADD NEW DATA RECORD"}, {"{F3}", "DELETE WAYPOINT RECORD"},
-        {"{A-C}F", "Data Books"},        {"{A-F}C", "CONVERT DATA FILE TO V5 FORMAT"},
+        {"{F1}", "EDIT DATA RECORD"},
+        {"{A-R}E", "EDIT DATA RECORD"},
+        {"{F2}", "ADD NEW DATA RECORD"},
+        {"{F3}", "DELETE WAYPOINT RECORD"},
+        {"{A-C}F", "Data Books"},
+        {"{A-F}C", "CONVERT DATA FILE TO V5 FORMAT"},
         {"{F4}", "Show Vicinity Information"},
         {"{F5}", "HEADING AND DISTANCE CALCULATIONS"},
     };

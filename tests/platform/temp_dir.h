@@ -27,7 +27,7 @@ inline void clear_platform_environment() {
 }
 
 class TempDirTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         clear_platform_environment();
         const char* base = std::getenv("TMPDIR");
@@ -83,7 +83,7 @@ protected:
         return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 
-private:
+  private:
     std::filesystem::path dir_;
     std::filesystem::path old_;
 };

@@ -3,9 +3,9 @@
 
 #include <curses.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <term.h>
 #include <termios.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <array>
@@ -289,11 +289,12 @@ void define_common_keys() {
         int code;
     };
     static const Binding bindings[] = {
-        {"\033[1~", KEY_HOME}, {"\033[7~", KEY_HOME}, {"\033[H", KEY_HOME}, {"\033OH", KEY_HOME},
-        {"\033[4~", KEY_END},  {"\033[8~", KEY_END},  {"\033[F", KEY_END},  {"\033OF", KEY_END},
-        {"\033[2~", KEY_IC},   {"\033[3~", KEY_DC},   {"\033[5~", KEY_PPAGE},
-        {"\033[6~", KEY_NPAGE}, {"\033[Z", KEY_BTAB},
-        {"\033[1;5F", KEY_EOL}, {"\033[4;5~", KEY_EOL}, {"\033[8^", KEY_EOL},
+        {"\033[1~", KEY_HOME}, {"\033[7~", KEY_HOME},  {"\033[H", KEY_HOME},
+        {"\033OH", KEY_HOME},  {"\033[4~", KEY_END},   {"\033[8~", KEY_END},
+        {"\033[F", KEY_END},   {"\033OF", KEY_END},    {"\033[2~", KEY_IC},
+        {"\033[3~", KEY_DC},   {"\033[5~", KEY_PPAGE}, {"\033[6~", KEY_NPAGE},
+        {"\033[Z", KEY_BTAB},  {"\033[1;5F", KEY_EOL}, {"\033[4;5~", KEY_EOL},
+        {"\033[8^", KEY_EOL},
     };
     for (const Binding& b : bindings)
         if (key_defined(b.seq) == 0) define_key(b.seq, b.code);
@@ -397,7 +398,8 @@ std::optional<Event> CursesBackend::next_event(bool wait) {
             // followed by typed characters.
             for (int i = 0; i < 16; ++i) {
                 std::optional<KeyInput> more = m.read(0);
-                if (!more || more->function_key || (more->code >= 0x40 && more->code <= 0x7E)) break;
+                if (!more || more->function_key || (more->code >= 0x40 && more->code <= 0x7E))
+                    break;
             }
             if (!wait) return std::nullopt;
             continue;
