@@ -240,7 +240,7 @@ void make_another_book(Shared& sh, const std::vector<BookEntry>& books) {
         bool refused = !suffix_refusal(suffix, taken).empty();
         // A file the list did not show (made meanwhile, or named so that it
         // is not listed) must not be overwritten either.
-        if (!refused && file_exists(book_file_name(suffix, drive_prefix(sh)))) refused = true;
+        if (!refused && file_exists(book_file_name(suffix, drive))) refused = true;
         if (!refused) break;
         alert_box(sh.ui(), 4, "Blank, Duplicate, or Reserved suffix entered.... Please Re-Enter",
                   15, 5, 17, 75, "OK", "", "");
@@ -275,7 +275,7 @@ void make_another_book(Shared& sh, const std::vector<BookEntry>& books) {
     std::string error;
     // The book appears whole or not at all, and never over a file that
     // another program made meanwhile.
-    if (!create_book_file(book_file_name(suffix, drive_prefix(sh)), control, {}, false, error)) {
+    if (!create_book_file(book_file_name(suffix, drive), control, {}, false, error)) {
         write_failure_box(sh, name, error, "The new book was not made.");
         give_up();
         return;
