@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "book/book_file.h"
 #include "engine/format.h"
 #include "interchange/coords.h"
 #include "interchange/csv.h"

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -52,12 +51,6 @@ bool read_all(int fd, std::vector<uint8_t>& bytes, std::string& error) {
     return true;
 }
 
-double lower_median(std::vector<double>& v) {
-    auto mid = v.begin() + static_cast<std::ptrdiff_t>((v.size() - 1) / 2);
-    std::nth_element(v.begin(), mid, v.end());
-    return *mid;
-}
-
 }  // namespace
 
 std::string book_triplet(const BookControlRecord& control) {
@@ -66,10 +59,10 @@ std::string book_triplet(const BookControlRecord& control) {
 
 std::string suffix_of_book_name(const std::string& file_name) {
     const std::string u = upper(file_name);
-    constexpr std::string_view kStem = "QZ50BOOK.";
-    if (u.size() <= kStem.size() || u.size() > kStem.size() + 3 || u.rfind(kStem, 0) != 0)
+    if (u.size() <= kBookStem.size() || u.size() > kBookStem.size() + 3 ||
+        u.rfind(kBookStem, 0) != 0)
         return "";
-    return u.substr(kStem.size());
+    return u.substr(kBookStem.size());
 }
 
 std::filesystem::path find_beside(const std::filesystem::path& dir, const std::string& name) {
@@ -90,20 +83,6 @@ bool page_has_position(const WaypointRecord& w) {
 
 bool page_has_tds(const WaypointRecord& w) {
     return std::isfinite(w.td1) && std::isfinite(w.td2) && !(w.td1 == 0.0 && w.td2 == 0.0);
-}
-
-bool median_position(const std::vector<WaypointRecord>& pages, double& latitude_dms,
-                     double& longitude_dms) {
-    std::vector<double> lat, lon;
-    for (const WaypointRecord& w : pages) {
-        if (!page_has_position(w)) continue;
-        lat.push_back(w.latitude_dms);
-        lon.push_back(w.longitude_dms);
-    }
-    if (lat.empty()) return false;
-    latitude_dms = lower_median(lat);
-    longitude_dms = lower_median(lon);
-    return true;
 }
 
 bool load_book(const std::filesystem::path& path, BookPages& book,
@@ -135,23 +114,22 @@ bool load_book(const std::filesystem::path& path, BookPages& book,
                            std::to_string(book.pages.size() + 1) + " but it holds " +
                            std::to_string(file.pages_in_file + 1) +
                            " records; the missing pages read blank");
-    std::string why;
-
     book.notes.assign(book.pages.size(), "");
     bool any_note = false;
     for (const WaypointRecord& w : book.pages) any_note = any_note || w.note_record > 0;
     if (!any_note) return true;
-    const std::string notes_name = "QZ50NOTE." + (book.suffix.empty() ? "" : book.suffix);
     if (book.suffix.empty()) {
         warnings.push_back(
             "the book's file name is not QZ50BOOK.xxx, so its notes file "
             "cannot be found; notes are left out");
         return true;
     }
-    const std::filesystem::path notes_path = find_beside(path.parent_path(), notes_name);
+    const std::filesystem::path notes_path =
+        find_beside(path.parent_path(), std::string(kNotesStem) + book.suffix);
     Fd nf;
     nf.fd = ::open(notes_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     std::vector<uint8_t> notes;
+    std::string why;
     if (nf.fd < 0 || !read_all(nf.fd, notes, why)) {
         warnings.push_back("the notes file " + notes_path.string() +
                            " cannot be read; notes are left out");

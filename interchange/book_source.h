@@ -37,12 +37,6 @@ std::filesystem::path find_beside(const std::filesystem::path& dir, const std::s
 // The suffix xxx of a file named QZ50BOOK.xxx (any case), "" otherwise.
 std::string suffix_of_book_name(const std::string& file_name);
 
-// The lower median of the latitudes and of the longitudes of the pages that
-// hold a position (each one of the values itself, so a valid DMS number);
-// false when no page has one.
-bool median_position(const std::vector<WaypointRecord>& pages, double& latitude_dms,
-                     double& longitude_dms);
-
 // True when a page holds a usable position (latitude not 0, finite, within
 // the earth's ranges).
 bool page_has_position(const WaypointRecord& page);
