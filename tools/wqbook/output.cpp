@@ -8,13 +8,16 @@
 #include <filesystem>
 #include <ostream>
 
+#include "book/book_file.h"
 #include "interchange/book_source.h"
+#include "platform/platform.h"
 #include "tools/wqbook/interchange_commands.h"
 
 namespace wq::tool {
 
 namespace {
 
+// A device or a pipe has no offsets to write at: written straight on.
 bool write_fd(int fd, const std::string& content, std::string& error) {
     std::size_t done = 0;
     while (done < content.size()) {
@@ -65,14 +68,14 @@ std::vector<KeptFile> book_files(const std::string& book) {
     const std::string suffix = interchange::suffix_of_book_name(path.filename().string());
     if (!suffix.empty())
         files.push_back(
-            {interchange::find_beside(path.parent_path(), "QZ50NOTE." + suffix).string(),
+            {interchange::find_beside(path.parent_path(), std::string(kNotesStem) + suffix)
+                 .string(),
              "the book's notes file"});
     return files;
 }
 
 bool deliver_output(const std::string& target, const std::string& content, std::ostream& out,
                     const std::vector<KeptFile>& keep, std::string& error) {
-    namespace fs = std::filesystem;
     if (target == "-") {
         out.write(content.data(), static_cast<std::streamsize>(content.size()));
         out.flush();
@@ -99,32 +102,11 @@ bool deliver_output(const std::string& target, const std::string& content, std::
         if (!ok || !closed) error = "cannot write " + target + ": " + why;
         return ok && closed;
     }
-    const fs::path path(target);
-    const fs::path scratch = path.parent_path() / ("." + path.filename().string() + ".part" +
-                                                   std::to_string(::getpid()));
-    const int fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        error = "cannot write " + target + ": " + std::strerror(errno);
-        return false;
-    }
     std::string why;
-    bool ok = write_fd(fd, content, why);
-    if (ok && ::fsync(fd) != 0) {
-        why = std::strerror(errno);
-        ok = false;
-    }
-    if (::close(fd) != 0 && ok) {
-        why = std::strerror(errno);
-        ok = false;
-    }
-    if (ok && ::rename(scratch.c_str(), path.c_str()) != 0) {
-        why = std::strerror(errno);
-        ok = false;
-    }
-    if (!ok) {
-        ::unlink(scratch.c_str());
-        error = "cannot write " + target + ": " + why;
-    }
+    const bool ok = replace_file_bytes(
+        target, std::span(reinterpret_cast<const uint8_t*>(content.data()), content.size()), true,
+        why);
+    if (!ok) error = "cannot write " + target + ": " + why;
     return ok;
 }
 
