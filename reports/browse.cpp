@@ -30,11 +30,6 @@ constexpr int kEsc = 9;
 // The double-line frame in the PC character set: corners, sides and fill.
 const std::string kDoubleFrame = "\xc9\xcd\xbb\xba \xba\xc8\xcd\xbc";
 
-void put_at(std::string& line, int col, const std::string& text) {
-    const auto at = static_cast<std::size_t>(col - 1);
-    for (std::size_t i = 0; i < text.size() && at + i < line.size(); ++i) line[at + i] = text[i];
-}
-
 void draw_frame(Shared& sh) {
     Ui& ui = sh.ui();
     const ColourScheme& c = sh.colours;

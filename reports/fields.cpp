@@ -50,6 +50,11 @@ std::string int_field(int value, int width) {
     return std::string(static_cast<std::size_t>(width) - t.size(), ' ') + t;
 }
 
+void put_at(std::string& line, int col, const std::string& text) {
+    const auto at = static_cast<std::size_t>(col - 1);
+    for (std::size_t i = 0; i < text.size() && at + i < line.size(); ++i) line[at + i] = text[i];
+}
+
 std::string coordinate_field(double ddmm, int int_width) {
     const std::string text = fixed_field(ddmm, int_width, 2);
     if (ddmm >= 0 || text[0] != '*') return text;

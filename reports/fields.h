@@ -40,4 +40,8 @@ int coordinate_column(int col, const std::string& text, int int_width);
 // `width` '*' when it needs more.
 std::string int_field(int value, int width);
 
+// Writes `text` over `line` from 1-based column `col` on; what would run
+// past the end of the line is cut.
+void put_at(std::string& line, int col, const std::string& text);
+
 }  // namespace wq

@@ -12,10 +12,6 @@ namespace {
 
 constexpr int kPlanWidth = 77;
 
-void put_at(std::string& line, int col, const std::string& text) {
-    line.replace(static_cast<std::size_t>(col - 1), text.size(), text);
-}
-
 // "|" and 75 blanks, closed by a bar in column 77.
 std::string barred_line() {
     std::string line(kPlanWidth, ' ');

@@ -13,11 +13,6 @@ namespace {
 
 constexpr int kRegisterWidth = 132;
 
-// Places `text` at 1-based column `col` of `line`.
-void place_text(std::string& line, int col, const std::string& text) {
-    line.replace(static_cast<std::size_t>(col - 1), text.size(), text);
-}
-
 std::string gri_and(const SettingsRecord& s, char letter) {
     return text_of(s.chain_gri) + letter;
 }
@@ -66,19 +61,19 @@ void page_header(Printout& p, const SettingsRecord& s) {
 void entry_line(Printout& p, const RegisterEntry& e) {
     const WaypointRecord& w = e.record;
     std::string line(kRegisterWidth, ' ');
-    place_text(line, 1, text_of(w.name));
-    place_text(line, 23, int_field(e.page, 4));
-    place_text(line, 30, fixed_field(w.td1, 5, 2));
-    place_text(line, 40, fixed_field(w.td2, 5, 2));
+    put_at(line, 1, text_of(w.name));
+    put_at(line, 23, int_field(e.page, 4));
+    put_at(line, 30, fixed_field(w.td1, 5, 2));
+    put_at(line, 40, fixed_field(w.td2, 5, 2));
     const std::string latitude = coordinate_field(w.latitude_ddmm, 5);
     const std::string longitude = coordinate_field(w.longitude_ddmm, 5);
-    place_text(line, coordinate_column(50, latitude, 5), latitude);
-    place_text(line, coordinate_column(61, longitude, 5), longitude);
-    place_text(line, 71, int_field(w.note_record, 4));
-    place_text(line, 81, int_field(w.structure_type, 1));
-    place_text(line, 87, int_field(w.loran_memory, 2));
-    place_text(line, 93, std::string{w.flag1, w.flag2, w.flag3, w.flag4, w.flag5});
-    place_text(line, 102, text_of(w.comments));
+    put_at(line, coordinate_column(50, latitude, 5), latitude);
+    put_at(line, coordinate_column(61, longitude, 5), longitude);
+    put_at(line, 71, int_field(w.note_record, 4));
+    put_at(line, 81, int_field(w.structure_type, 1));
+    put_at(line, 87, int_field(w.loran_memory, 2));
+    put_at(line, 93, std::string{w.flag1, w.flag2, w.flag3, w.flag4, w.flag5});
+    put_at(line, 102, text_of(w.comments));
     print_line(p, line);
 }
 

@@ -93,11 +93,6 @@ std::string vicinity_name_text(const FixedText<20>& name, int16_t loran_memory) 
 
 namespace {
 
-void put_at(std::string& line, int col, const std::string& text) {
-    const auto at = static_cast<std::size_t>(col - 1);
-    for (std::size_t i = 0; i < text.size() && at + i < line.size(); ++i) line[at + i] = text[i];
-}
-
 bool has_distance(const VicinityRecord& r) {
     return std::isfinite(r.distance);
 }
