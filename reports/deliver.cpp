@@ -85,4 +85,11 @@ void alert_printing_failed(Shared& sh, std::string_view reason) {
     alert_box(sh.ui(), 1, text, row1, kCol1, row1 + lines + 1, kCol2, "", "", "");
 }
 
+bool deliver_or_alert(Shared& sh, const Printout& p) {
+    std::string error;
+    if (deliver_printout(sh, p, error)) return true;
+    alert_printing_failed(sh, error.empty() ? "the printer reported a failure" : error);
+    return false;
+}
+
 }  // namespace wq

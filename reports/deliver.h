@@ -33,4 +33,8 @@ std::string printing_failed_text(std::string_view reason, int width);
 // Shows the failure in an alert with one "OK" button.
 void alert_printing_failed(Shared& sh, std::string_view reason);
 
+// deliver_printout, and on failure the alert that says why. False when the
+// report was not delivered.
+bool deliver_or_alert(Shared& sh, const Printout& p);
+
 }  // namespace wq

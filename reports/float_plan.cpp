@@ -273,9 +273,7 @@ class FloatPlanDialog {
             show_help(sh_, focus_, HelpText::focus);
             return true;
         }
-        std::string error;
-        if (!deliver_printout(sh_, out, error)) {
-            alert_printing_failed(sh_, error.empty() ? "the printer reported a failure" : error);
+        if (!deliver_or_alert(sh_, out)) {
             show_help(sh_, focus_, HelpText::focus);
             return true;
         }

@@ -102,9 +102,7 @@ void print_register(Shared& sh, const std::vector<int16_t>& records) {
     }
     Printout p;
     compose_register(p, sh.settings, entries);
-    std::string error;
-    if (!deliver_printout(sh, p, error))
-        alert_printing_failed(sh, error.empty() ? "the printer reported a failure" : error);
+    deliver_or_alert(sh, p);
 }
 
 }  // namespace

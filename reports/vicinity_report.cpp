@@ -152,15 +152,6 @@ void compose_sheet(Shared& sh, const VicinityCentre& centre, const std::vector<i
     print_page_eject(p, false);
 }
 
-// Sends a composed sheet to the printer port of the settings. False after
-// an alert that says why when the port cannot be opened, written or closed.
-bool deliver(Shared& sh, const Printout& p) {
-    std::string error;
-    if (deliver_printout(sh, p, error)) return true;
-    alert_printing_failed(sh, error.empty() ? "the printer reported a failure" : error);
-    return false;
-}
-
 }  // namespace
 
 std::string scratch_file_name(const SettingsRecord& s) {
@@ -334,7 +325,7 @@ VicinityOutcome vicinity_report(Shared& sh, int centre_record, int mode, Printou
     print_line_end(p);
     compose_sheet(sh, centre, index, p);
     finish(sh);
-    return deliver(sh, p) ? VicinityOutcome::done : VicinityOutcome::failed;
+    return deliver_or_alert(sh, p) ? VicinityOutcome::done : VicinityOutcome::failed;
 }
 
 void page_check(int record, int16_t& status, const BookControlRecord& control) {
