@@ -7,6 +7,7 @@
 
 #include "book/book.h"
 #include "reports/fields.h"
+#include "reports/reports.h"
 #include "settings/settings.h"
 #include "ui/toolkit.h"
 #include "util/fixed_text.h"
@@ -26,9 +27,6 @@ constexpr int kDown1 = 5;
 constexpr int kDown15 = 6;
 constexpr int kLast = 8;
 constexpr int kEsc = 9;
-
-// The double-line frame in the PC character set: corners, sides and fill.
-const std::string kDoubleFrame = "\xc9\xcd\xbb\xba \xba\xc8\xcd\xbc";
 
 void draw_frame(Shared& sh) {
     Ui& ui = sh.ui();

@@ -30,8 +30,6 @@ constexpr int kPrintAll = 1;
 constexpr int kPrintPlan = 2;
 constexpr int kExit = 3;
 
-const std::string kDoubleFrame = "\xc9\xcd\xbb\xba \xba\xc8\xcd\xbc";
-
 struct FieldLayout {
     const char* label;
     int row;

@@ -23,8 +23,6 @@ constexpr int kSortWindow = 1;
 constexpr int kOkButton = 1;
 constexpr int kChoiceArea = 4;
 
-const std::string kDoubleFrame = "\xc9\xcd\xbb\xba \xba\xc8\xcd\xbc";
-
 // A number as the progress lines write it: a blank before and after.
 std::string spaced(int n) {
     return " " + std::to_string(n) + " ";

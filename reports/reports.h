@@ -4,6 +4,7 @@
 // shares (the register and the float plan use them too).
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "book/shared.h"
 #include "reports/printout.h"
@@ -11,6 +12,10 @@
 namespace wq {
 
 // ---- Shared by the reports ------------------------------------------------
+
+// The double-line frame of the reports' boxes in the PC character set:
+// corners, sides and fill, as screen_box takes them.
+inline constexpr std::string_view kDoubleFrame = "\xc9\xcd\xbb\xba \xba\xc8\xcd\xbc";
 
 // Results of page_check.
 constexpr int16_t kPageInBook = 0;
