@@ -3,17 +3,11 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
+#include <sstream>
 
+#include "platform/platform.h"
 #include "render/font_face.h"
 
 namespace wq {
@@ -103,45 +97,20 @@ bool write_pages_pdf(const std::vector<PrintedPage>& pages, Paper paper, std::os
 
 bool write_pages_pdf_file(const std::vector<PrintedPage>& pages, Paper paper,
                           const std::filesystem::path& path, std::string& error) {
-    std::filesystem::path dir = path.parent_path();
-    if (dir.empty()) dir = ".";
-    std::string tmpl = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
-    if (fd < 0) {
-        error = "cannot write " + path.string() + ": " + std::strerror(errno);
+    std::ostringstream pdf;
+    std::string why;
+    if (!write_pages_pdf(pages, paper, pdf, why)) {
+        error = "cannot write " + path.string() + ": " + why;
         return false;
     }
-    ::close(fd);
-    const std::string scratch(name.data());
-    bool ok = false;
-    {
-        std::ofstream f(scratch, std::ios::binary | std::ios::trunc);
-        std::string why;
-        errno = 0;
-        ok = f.good() && write_pages_pdf(pages, paper, f, why);
-        f.close();
-        if (ok && f.fail()) ok = false;
-        if (!ok) {
-            int e = errno;
-            error = "cannot write " + path.string() + ": " +
-                    (e != 0 ? std::string(std::strerror(e)) : why);
-        }
+    const std::string bytes = pdf.str();
+    if (!replace_file_bytes(path,
+                            std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+                            true, why)) {
+        error = "cannot write " + path.string() + ": " + why;
+        return false;
     }
-    if (ok) {
-        // The scratch file was made private by mkstemp; the PDF gets the
-        // usual permissions of a new file.
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::chmod(scratch.c_str(), 0666 & ~mask);
-        if (std::rename(scratch.c_str(), path.c_str()) != 0) {
-            error = "cannot write " + path.string() + ": " + std::strerror(errno);
-            ok = false;
-        }
-    }
-    if (!ok) std::remove(scratch.c_str());
-    return ok;
+    return true;
 }
 
 }  // namespace wq
