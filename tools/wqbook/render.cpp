@@ -6,25 +6,16 @@
 #include <CLI/CLI.hpp>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <sstream>
 
 #include "render/pages.h"
 #include "render/pdf.h"
 #include "tools/wqbook/args.h"
 #include "tools/wqbook/commands.h"
+#include "tools/wqbook/interchange_commands.h"
 #include "util/fixed_text.h"
 
 namespace wq::tool {
-
-namespace {
-
-bool read_all(std::istream& in, std::string& bytes) {
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
-}  // namespace
 
 int run_render(const RenderArgs& args, std::ostream& out, std::ostream& err) {
     if (args.pdf.empty() == args.text.empty()) {
@@ -38,19 +29,11 @@ int run_render(const RenderArgs& args, std::ostream& out, std::ostream& err) {
     }
     const Paper paper = paper_name == "A4" ? Paper::a4 : Paper::letter;
 
-    std::string bytes;
-    if (args.input == "-") {
-        if (!read_all(args.in ? *args.in : std::cin, bytes)) {
-            err << "wqbook render: cannot read the standard input\n";
-            return kBadInput;
-        }
-    } else {
-        std::ifstream f(args.input, std::ios::binary);
-        std::error_code ec;
-        if (!f || std::filesystem::is_directory(args.input, ec) || !read_all(f, bytes)) {
-            err << "wqbook render: cannot read " << args.input << "\n";
-            return kBadInput;
-        }
+    std::string bytes, why;
+    if (!read_whole_input(args.input, args.in ? *args.in : std::cin, bytes, why)) {
+        err << "wqbook render: cannot read "
+            << (args.input == "-" ? "the standard input" : args.input) << "\n";
+        return kBadInput;
     }
     const std::vector<PrintedPage> pages = split_printer_stream(bytes);
 
