@@ -10,16 +10,11 @@
 #include <cstring>
 
 #include "book/book_file.h"
+#include "util/ascii.h"
 
 namespace wq::interchange {
 
 namespace {
-
-std::string upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
 
 // A file descriptor closed on every way out.
 struct Fd {
@@ -58,7 +53,7 @@ std::string book_triplet(const BookControlRecord& control) {
 }
 
 std::string suffix_of_book_name(const std::string& file_name) {
-    const std::string u = upper(file_name);
+    const std::string u = upper_ascii(file_name);
     if (u.size() <= kBookStem.size() || u.size() > kBookStem.size() + 3 ||
         u.rfind(kBookStem, 0) != 0)
         return "";
@@ -67,10 +62,10 @@ std::string suffix_of_book_name(const std::string& file_name) {
 
 std::filesystem::path find_beside(const std::filesystem::path& dir, const std::string& name) {
     std::error_code ec;
-    const std::string want = upper(name);
+    const std::string want = upper_ascii(name);
     for (auto it = std::filesystem::directory_iterator(dir.empty() ? "." : dir, ec);
          !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        if (upper(it->path().filename().string()) == want) return it->path();
+        if (upper_ascii(it->path().filename().string()) == want) return it->path();
     }
     return dir / name;
 }

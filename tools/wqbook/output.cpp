@@ -12,6 +12,7 @@
 #include "interchange/book_source.h"
 #include "platform/platform.h"
 #include "tools/wqbook/interchange_commands.h"
+#include "util/ascii.h"
 
 namespace wq::tool {
 
@@ -32,13 +33,6 @@ bool write_fd(int fd, const std::string& content, std::string& error) {
     return true;
 }
 
-std::string upper_name(const std::filesystem::path& p) {
-    std::string s = p.filename().string();
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
 // Whether `a` and `b` are one file: the same file when both exist, else the
 // same name (case ignored, as the books' files are found) in one directory.
 bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
@@ -47,7 +41,8 @@ bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
     if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
     const fs::path da = a.parent_path().empty() ? fs::path(".") : a.parent_path();
     const fs::path db = b.parent_path().empty() ? fs::path(".") : b.parent_path();
-    return upper_name(a) == upper_name(b) && fs::equivalent(da, db, ec);
+    return upper_ascii(a.filename().string()) == upper_ascii(b.filename().string()) &&
+           fs::equivalent(da, db, ec);
 }
 
 }  // namespace
