@@ -190,7 +190,7 @@ int run_init(const InitArgs& opt, std::ostream& out, std::ostream& err) {
          }},
     };
 
-    int written = 0, kept = 0;
+    int written = 0;
     for (const Output& file : outputs) {
         std::optional<fs::path> target = resolve_file(file.name);
         const fs::path shown = dir / (target ? target->filename() : fs::path(file.name));
@@ -200,7 +200,6 @@ int run_init(const InitArgs& opt, std::ostream& out, std::ostream& err) {
         }
         if (file_exists(file.name) && !opt.force) {
             out << "kept " << shown.string() << " (it exists; --force overwrites it)\n";
-            ++kept;
             continue;
         }
         std::string error;
@@ -216,7 +215,6 @@ int run_init(const InitArgs& opt, std::ostream& out, std::ostream& err) {
             << " (use --force to overwrite them)\n";
         return 1;
     }
-    (void)kept;
     return 0;
 }
 
