@@ -1,7 +1,7 @@
 #pragma once
 // The book the report benchmarks run on: a fresh directory that is drive C:
 // while it lives, QZ50BOOK.ABC on 7980 W Y written into it, and the
-// settings that find it there.
+// settings that find it there; and the engine set up for 7980 W Y.
 #include <unistd.h>
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "book/records.h"
+#include "engine/engine.h"
 #include "settings/settings.h"
 #include "util/fixed_text.h"
 
@@ -66,6 +67,13 @@ inline void set_bench_settings(SettingsRecord& s) {
     s.chain_index = 8;
     s.secondary1 = 'W';
     s.secondary2 = 'Y';
+}
+
+// loran_calc's default triplet: 7980 W Y, no magnetic correction.
+inline void set_bench_triplet() {
+    int16_t mode = CALC_SET_TRIPLET;
+    double a = 0, b = 0, c = 0, d = 0;
+    loran_calc(mode, a, b, c, d, "7980WY");
 }
 
 }  // namespace wq::bench

@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/bench_book.h"
 #include "engine/engine.h"
 #include "engine/geodesy.h"
 #include "engine/triplet.h"
@@ -32,15 +33,9 @@ struct Inputs {
     std::vector<double> azimuth_deg, length_m;
 };
 
-void set_triplet() {
-    int16_t mode = CALC_SET_TRIPLET;
-    double a = 0, b = 0, c = 0, d = 0;
-    loran_calc(mode, a, b, c, d, "7980WY");
-}
-
 const Inputs& inputs() {
     static const Inputs in = [] {
-        set_triplet();
+        bench::set_bench_triplet();
         Inputs r;
         const GeographicLib::Geodesic exact(kSemiMajorAxisMetres, kFlattening);
         std::mt19937 rng(7980);
@@ -80,7 +75,7 @@ const Inputs& inputs() {
 
 void BM_LoranCalcMode2(benchmark::State& state) {
     const Inputs& in = inputs();
-    set_triplet();
+    bench::set_bench_triplet();
     std::size_t i = 0;
     for (auto _ : state) {
         int16_t mode = CALC_TD_TO_POSITION;
@@ -95,7 +90,7 @@ void BM_LoranCalcMode2(benchmark::State& state) {
 
 void BM_LoranCalcMode3(benchmark::State& state) {
     const Inputs& in = inputs();
-    set_triplet();
+    bench::set_bench_triplet();
     std::size_t i = 0;
     for (auto _ : state) {
         const std::size_t j = (i + 1) & (kInputs - 1);
@@ -111,7 +106,7 @@ void BM_LoranCalcMode3(benchmark::State& state) {
 
 void BM_LoranCalcMode4(benchmark::State& state) {
     const Inputs& in = inputs();
-    set_triplet();
+    bench::set_bench_triplet();
     std::size_t i = 0;
     for (auto _ : state) {
         int16_t mode = CALC_POSITION_TO_TD;

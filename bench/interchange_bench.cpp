@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_book.h"
 #include "book/records.h"
 #include "engine/engine.h"
 #include "engine/format.h"
@@ -47,17 +48,11 @@ struct Pairs {
     std::string csv;
 };
 
-void set_triplet() {
-    int16_t mode = CALC_SET_TRIPLET;
-    double a = 0, b = 0, c = 0, d = 0;
-    loran_calc(mode, a, b, c, d, "7980WY");
-}
-
 // TD pairs of positions over the Gulf of Mexico and the Florida coasts, as a
 // receiver shows them (two decimals), and the same as CSV.
 const Pairs& pairs() {
     static const Pairs p = [] {
-        set_triplet();
+        bench::set_bench_triplet();
         Pairs r;
         std::mt19937 rng(7980);
         std::uniform_real_distribution<double> lat(25.0, 30.5), lon(81.0, 89.0);
@@ -86,7 +81,7 @@ const Pairs& pairs() {
 // The engine alone: mode 2 on every pair.
 void BM_MillionPairsBareMode2(benchmark::State& state) {
     const Pairs& p = pairs();
-    set_triplet();
+    bench::set_bench_triplet();
     loran_clear_reference();
     for (auto _ : state) {
         double sum = 0;
