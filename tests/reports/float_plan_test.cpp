@@ -22,15 +22,8 @@ std::vector<std::size_t> places(const std::string& hay, const std::string& needl
 }
 
 TEST(FloatPlanForm, ByteForByte) {
-    SettingsRecord s{};
-    set_text(s.vessel_name, "SEA LARK");
-    set_text(s.vessel_registration, "FL1234AB");
-    set_text(s.captain, "THE SKIPPER");
-    set_text(s.vhf_call_letters, "WXY123");
+    SettingsRecord s = vessel_settings();
     set_text(s.telephone_min, "555-0100");
-    set_text(s.chain_gri, "7980");
-    s.secondary1 = 'W';
-    s.secondary2 = 'Y';
     FloatPlanFields fields{"DEC 24 2026", "3", "12,3", "", "BACK BY DARK"};
 
     PlanLeg out_leg;

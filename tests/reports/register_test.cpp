@@ -157,16 +157,9 @@ TEST(RegisterSort, TdThatIsNotANumberSortsAsTheLoopDoes) {
 // ---- the printed register ----------------------------------------------
 
 SettingsRecord register_settings() {
-    SettingsRecord s{};
+    SettingsRecord s = test::vessel_settings();
     set_text(s.book_suffix, "ABC");
     set_text(s.start_date, "12-22-26");
-    set_text(s.vessel_name, "SEA LARK");
-    set_text(s.vessel_registration, "FL1234AB");
-    set_text(s.captain, "THE SKIPPER");
-    set_text(s.vhf_call_letters, "WXY123");
-    set_text(s.chain_gri, "7980");
-    s.secondary1 = 'W';
-    s.secondary2 = 'Y';
     return s;
 }
 

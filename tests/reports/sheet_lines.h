@@ -1,8 +1,11 @@
 #pragma once
-// Printed sheets read back line by line.
+// Printed sheets read back line by line, and the vessel they are headed with.
 #include <cstddef>
 #include <string>
 #include <vector>
+
+#include "settings/settings.h"
+#include "util/fixed_text.h"
 
 namespace wq::test {
 
@@ -24,6 +27,19 @@ inline std::vector<std::string> lines_of(const std::string& bytes) {
 
 inline std::string blanks(int n) {
     return std::string(static_cast<std::size_t>(n), ' ');
+}
+
+// The vessel the printed forms are headed with, on 7980 W Y.
+inline SettingsRecord vessel_settings() {
+    SettingsRecord s{};
+    set_text(s.vessel_name, "SEA LARK");
+    set_text(s.vessel_registration, "FL1234AB");
+    set_text(s.captain, "THE SKIPPER");
+    set_text(s.vhf_call_letters, "WXY123");
+    set_text(s.chain_gri, "7980");
+    s.secondary1 = 'W';
+    s.secondary2 = 'Y';
+    return s;
 }
 
 }  // namespace wq::test
