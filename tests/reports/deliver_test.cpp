@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string_view>
 
 #include "tests/platform/temp_dir.h"
 #include "tests/render/fixture.h"
@@ -78,7 +79,11 @@ TEST_F(Delivery, AFailedDestinationGivesTheReasonAndLeavesNothingHalfPrinted) {
     for (const Case& c : cases) {
         use_port(c.port);
         ::setenv("WAVEQUILLBOOK_LPT1", c.setting, 1);
-        sh.printer.set_time_limit(1s);
+        // Only the commands that never end wait out the short limit; the
+        // others keep the usual one, so that a slow start on a busy machine
+        // is not taken for a hang.
+        const bool hangs = std::string_view(c.reason_part).starts_with("did not finish");
+        sh.printer.set_time_limit(hangs ? 1s : PrinterDevice().time_limit());
         std::string error;
         EXPECT_FALSE(deliver_printout(sh, p, error)) << c.setting;
         EXPECT_NE(error.find(c.reason_part), std::string::npos) << c.setting << ": " << error;
