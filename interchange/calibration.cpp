@@ -5,6 +5,7 @@
 
 #include "interchange/coords.h"
 #include "interchange/csv.h"
+#include "util/ascii.h"
 
 namespace wq::interchange {
 
@@ -14,13 +15,6 @@ double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const std::size_t n = v.size();
     return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
-}
-
-std::string upper_trimmed(std::string_view s) {
-    std::string out(trim_blanks(s));
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
 }
 
 }  // namespace
@@ -48,7 +42,7 @@ bool Calibration::load(std::string_view csv, const TripletFix& fix,
     };
     while (reader.next(f)) {
         const std::string where = "spot on line " + std::to_string(reader.line());
-        const std::string triplet = upper_trimmed(field(c_triplet));
+        const std::string triplet = upper_ascii(trim_blanks(field(c_triplet)));
         if (!triplet.empty() && triplet != fix.code()) {
             refused.push_back(where + " is for triplet " + triplet + ", not " + fix.code() +
                               ": refused");

@@ -7,6 +7,7 @@
 
 #include "interchange/coords.h"
 #include "interchange/csv.h"
+#include "util/ascii.h"
 
 namespace wq::interchange {
 
@@ -49,13 +50,6 @@ void append_fixed(std::string& out, double v, int decimals) {
         whole /= 10;
     } while (whole > 0);
     out.append(p, static_cast<std::size_t>(end - p));
-}
-
-std::string upper_trimmed(std::string_view s) {
-    std::string out(trim_blanks(s));
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
 }
 
 // The triplets met so far; a file usually names one or two. A deque keeps
@@ -119,7 +113,7 @@ bool convert_td_rows(std::string_view input, const BatchSettings& settings, std:
 
     TripletCache cache;
     const TripletFix* default_fix =
-        settings.triplet.empty() ? nullptr : cache.get(upper_trimmed(settings.triplet));
+        settings.triplet.empty() ? nullptr : cache.get(upper_ascii(trim_blanks(settings.triplet)));
     const Calibration* cal = settings.calibration;
     const std::string cal_triplet = default_fix && cal ? default_fix->code() : "";
     bool first_correction = true;
@@ -136,7 +130,7 @@ bool convert_td_rows(std::string_view input, const BatchSettings& settings, std:
         const TripletFix* fix = default_fix;
         std::string row_triplet;
         if (c_triplet >= 0) {
-            row_triplet = upper_trimmed(field(c_triplet));
+            row_triplet = upper_ascii(trim_blanks(field(c_triplet)));
             if (!row_triplet.empty()) fix = cache.get(row_triplet);
         }
         if (reader.unterminated()) {

@@ -17,6 +17,7 @@
 #include "interchange/td_batch.h"
 #include "tools/wqbook/args.h"
 #include "tools/wqbook/interchange_commands.h"
+#include "util/ascii.h"
 
 namespace wq::tool {
 
@@ -67,9 +68,7 @@ bool read_whole_input(const std::string& name, std::istream& standard_input, std
 int run_convert(const ConvertArgs& args, std::ostream& out, std::ostream& err) {
     interchange::BatchSettings settings;
     // The triplet as a row's triplet column is read: case and blanks aside.
-    std::string triplet(interchange::trim_blanks(args.triplet));
-    for (char& c : triplet)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    const std::string triplet = upper_ascii(interchange::trim_blanks(args.triplet));
     settings.triplet = triplet;
     if (!args.near.empty()) {
         double lat = 0, lon = 0;
