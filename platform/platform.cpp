@@ -23,6 +23,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "util/ascii.h"
 #include "util/fixed_text.h"
 
 namespace wq {
@@ -30,13 +31,6 @@ namespace wq {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (upper_ascii(a[i]) != upper_ascii(b[i])) return false;
-    return true;
-}
 
 // A program name split into its drive letter and the plain name after it.
 struct SplitName {

@@ -18,6 +18,7 @@
 #include "engine/format.h"
 #include "platform/platform.h"
 #include "ui/toolkit.h"
+#include "util/ascii.h"
 #include "util/bytes.h"
 
 namespace wq {
@@ -45,13 +46,6 @@ constexpr std::string_view kTempStem = ".QZ50BOOK.NEW.";
 // columns 15 to 65.
 int convert_alert(Shared& sh, const std::string& text, std::string_view b1, std::string_view b2) {
     return alert_box(sh.ui(), 4, text, 10, 15, 14, 65, b1, b2, "");
-}
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (upper_ascii(a[i]) != upper_ascii(b[i])) return false;
-    return true;
 }
 
 // `part` inside directory `dir`: as given when it exists so, else the first

@@ -23,6 +23,15 @@ inline std::string upper_ascii(std::string_view s) {
     return out;
 }
 
+// Two texts equal but for the case of their ASCII letters (file names found
+// whatever their case).
+constexpr bool equal_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (upper_ascii(a[i]) != upper_ascii(b[i])) return false;
+    return true;
+}
+
 constexpr bool is_ascii_digit(char c) {
     return c >= '0' && c <= '9';
 }
