@@ -1,5 +1,6 @@
 // The command line of wqbook: the parser with every subcommand, the reading
 // of negative numbers, --version, and the run of the chosen subcommand.
+#include <CLI/CLI.hpp>
 #include <sstream>
 
 #include "tools/wqbook/commands.h"

@@ -4,13 +4,18 @@
 // status, so that it runs the same from main and from a test. Each file
 // registers its own subcommands on the parser; run_command_line parses and
 // runs the one chosen.
-#include <CLI/CLI.hpp>
 #include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "tools/wqbook/args.h"
+
+// The parser is known by name only here; the files that register
+// subcommands include it themselves.
+namespace CLI {
+class App;
+}
 
 namespace wq::tool {
 

@@ -5,6 +5,7 @@
 // status 2 for a triplet the chain table does not hold and for malformed
 // numbers. Messages go to the error stream. Each command holds its own
 // triplet: nothing is set up or left behind in the engine.
+#include <CLI/CLI.hpp>
 #include <cmath>
 #include <memory>
 #include <optional>

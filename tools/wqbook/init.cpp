@@ -7,6 +7,7 @@
 // Florida. Each page is stored as an entry by latitude and longitude would
 // store it: the position in both forms and the time differences the engine
 // computes for it.
+#include <CLI/CLI.hpp>
 #include <filesystem>
 #include <functional>
 #include <iostream>

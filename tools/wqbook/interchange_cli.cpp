@@ -1,6 +1,7 @@
 // The command lines of export, convert, import and plot.
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <memory>
 
 #include "tools/wqbook/interchange_commands.h"

@@ -3,7 +3,6 @@
 // Each runs as a function on its arguments and two streams and returns the
 // exit status: 0 done, 1 some input could not be converted (everything else
 // still written), 2 bad usage or a file that cannot be read or written.
-#include <CLI/CLI.hpp>
 #include <iostream>
 #include <string>
 #include <vector>
