@@ -66,6 +66,21 @@ double degrees_to_dms(double x) {
     return sign * (mn / 100.0 + dg + sc / 10000.0);
 }
 
+double degrees_to_fine_dms(double x) {
+    if (!std::isfinite(x) || std::fabs(x) >= kDmsDigitLimit) return x;
+    const double sign = x < 0 ? -1.0 : 1.0;
+    // Whole millionths of a second, split as integers so the carry is exact.
+    constexpr int64_t kPerSecond = 1000000;
+    constexpr int64_t kPerMinute = 60 * kPerSecond;
+    constexpr int64_t kPerDegree = 60 * kPerMinute;
+    const auto n =
+        static_cast<int64_t>(std::llround(std::fabs(x) * static_cast<double>(kPerDegree)));
+    const auto dg = static_cast<double>(n / kPerDegree);
+    const auto mn = static_cast<double>((n % kPerDegree) / kPerMinute);
+    const double sc = static_cast<double>(n % kPerMinute) / static_cast<double>(kPerSecond);
+    return sign * (dg + mn / 100.0 + sc / 10000.0);
+}
+
 double reduced_latitude(double latitude_dms) {
     const double phi = dms_to_degrees(latitude_dms) * kDegree;
     return std::atan((1.0 - kFlattening) * std::tan(phi));

@@ -45,6 +45,9 @@ struct GeodesicLine {
 double dms_to_degrees(double x);
 // Decimal degrees -> DMS form rounded to the nearest whole second.
 double degrees_to_dms(double x);
+// Decimal degrees -> DMS form to the nearest millionth of a second, the
+// finest digit dms_to_degrees reads (3 hundredths of a millimetre).
+double degrees_to_fine_dms(double x);
 
 double reduced_latitude(double latitude_dms);
 double longitude_radians(double longitude_dms);

@@ -12,6 +12,7 @@
 //   rho      length master -> fix, semi-major axes
 #include "engine/triplet.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/chains.h"
@@ -112,10 +113,16 @@ TdPair Triplet::tds_at(Position p) const {
 
 namespace {
 
-// Both crossings of the lines of position of (td1, td2). The crossing of the
-// standard root psi = arccos(x) + theta comes first.
-CrossingSet solve_crossings(const detail::TripletGeometry& g, TdPair tds) {
-    CrossingSet out;
+// The crossings of the lines of position on the sphere about the master:
+// azimuth psi and length rho of each. The standard root psi = arccos(x) +
+// theta comes first.
+struct SphericalRoots {
+    int count = 0;  // 0: a TD out of range or lines that do not meet
+    double psi[2] = {0, 0}, rho[2] = {0, 0};
+};
+
+SphericalRoots spherical_roots(const detail::TripletGeometry& g, TdPair tds) {
+    SphericalRoots out;
     const double td[2] = {tds.td1, tds.td2};
     double r[2] = {0, 0};
     for (std::size_t k = 0; k < 2; ++k) {
@@ -142,16 +149,213 @@ CrossingSet solve_crossings(const detail::TripletGeometry& g, TdPair tds) {
     const double spread = guarded_arccos(x);
     const double roots[2] = {spread + theta, theta - spread};
     for (double psi : roots) {
-        const double rho = quadrant_angle(c2, std::cos(psi - a2) * sB2 + std::sin(r[1]));
-        out.crossing[static_cast<std::size_t>(out.count++)] =
-            carry_to_ellipsoid(g.master, psi, rho);
+        const auto i = static_cast<std::size_t>(out.count++);
+        out.psi[i] = psi;
+        out.rho[i] = quadrant_angle(c2, std::cos(psi - a2) * sB2 + std::sin(r[1]));
         // The lines touch (x = 1 or -1): both roots name one direction.
         if (spread == 0.0 || spread >= kPi) break;
     }
     return out;
 }
 
+// Both crossings of the lines of position of (td1, td2), carried onto the
+// ellipsoid, in the order of spherical_roots.
+CrossingSet solve_crossings(const detail::TripletGeometry& g, TdPair tds) {
+    const SphericalRoots roots = spherical_roots(g, tds);
+    CrossingSet out;
+    for (int i = 0; i < roots.count; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        out.crossing[k] = carry_to_ellipsoid(g.master, roots.psi[k], roots.rho[k]);
+    }
+    out.count = roots.count;
+    return out;
+}
+
 }  // namespace
+
+namespace {
+
+// The search for the exact position works in geodetic latitude phi and
+// west-positive longitude L (radians), steps measured north and east in
+// semi-major axes.
+constexpr double kEccentricity2 = kFlattening * (2.0 - kFlattening);  // e^2
+constexpr int kMaxNewtonSteps = 12;
+// The search stops when both TDs are within this of the given ones; the
+// millionth of a second the result is written to moves a TD by less than
+// 2e-7 microseconds, so the result stays within kExactTdTolerance.
+constexpr double kSearchTolerance = 5e-7;  // microseconds
+// One step longer than this (about 340 nm) is no refinement of a crossing.
+constexpr double kLongestStep = 0.1;  // semi-major axes
+// A step shorter than this (about 6 mm) and a thousandth of the one before
+// ends the search: the search is then converging quadratically.
+constexpr double kFinalStep = 1e-9;  // semi-major axes
+constexpr double kFinalShrink = 1e-3;
+
+// The rate of a travel time per unit length: travel_time(s) = t + phase(t),
+// t = s x kTimePerUnitLength.
+double travel_rate(double s) {
+    const double t = s * kTimePerUnitLength;
+    double dphase = 0;
+    if (t > 0.0) {
+        dphase = t >= kPhaseThreshold ? -kFarPhase[0] / (t * t) + kFarPhase[2]
+                                      : -kNearPhase[0] / (t * t) + kNearPhase[2];
+    }
+    return kTimePerUnitLength * (1.0 + dphase);
+}
+
+// The TDs at (phi, L) and their rates per unit length moved north and east.
+struct TdSlope {
+    double td[2] = {0, 0};
+    double north[2] = {0, 0}, east[2] = {0, 0};
+    double master_s = 0;           // length to the master
+    bool near_phase_step = false;  // a travel time lies next to the phase threshold
+};
+
+TdSlope td_slope(const detail::TripletGeometry& g, double phi, double L) {
+    const GeoPoint at{std::atan((1.0 - kFlattening) * std::tan(phi)), L};
+    TdSlope out;
+    // Moving toward a station along the azimuth alpha shortens the path:
+    // ds = -(cos alpha dn + sin alpha de), alpha clockwise from north.
+    const GeodesicLine m = geodesic_inverse(at, g.master);
+    const double tm = travel_time(m.s), rm = travel_rate(m.s);
+    const double mn = std::cos(m.alpha), me = std::sin(m.alpha);
+    out.master_s = m.s;
+    constexpr double kPhaseStepMargin = 1e-3;  // microseconds
+    auto next_to_step = [](double s) {
+        return std::fabs(s * kTimePerUnitLength - kPhaseThreshold) < kPhaseStepMargin;
+    };
+    out.near_phase_step = next_to_step(m.s);
+    for (std::size_t k = 0; k < 2; ++k) {
+        const GeodesicLine sk = geodesic_inverse(at, g.secondary[k]);
+        const double rs = travel_rate(sk.s);
+        out.td[k] = g.coding_delay[k] + g.baseline_time[k] + travel_time(sk.s) - tm;
+        out.north[k] = -rs * std::cos(sk.alpha) + rm * mn;
+        out.east[k] = -rs * std::sin(sk.alpha) + rm * me;
+        out.near_phase_step = out.near_phase_step || next_to_step(sk.s);
+    }
+    return out;
+}
+
+double wrap_longitude_degrees(double lon) {
+    lon = std::remainder(lon, 360.0);  // -180 .. 180
+    return lon == -180.0 ? 180.0 : lon;
+}
+
+// A start for the search: a crossing on the sphere carried onto the
+// ellipsoid (geodetic latitude, west longitude, radians).
+struct Start {
+    double phi = 0, L = 0;
+};
+
+Start start_of(const detail::TripletGeometry& g, double psi, double rho) {
+    const GeoPoint p = geodesic_direct(g.master, psi, rho);
+    return {std::atan(std::tan(p.beta) / (1.0 - kFlattening)), p.L};
+}
+
+// Newton's method from one closed-form crossing toward the position whose
+// TDs are `tds`. `wrong_way`: the search must not travel half this far
+// (semi-major axes) or more, or it would be heading for the other crossing;
+// infinity when there is none.
+ExactFix refine(const detail::TripletGeometry& g, TdPair tds, Start start, double wrong_way) {
+    ExactFix fix;
+    fix.status = ExactStatus::not_converged;
+    double phi = start.phi, L = start.L;
+    double travelled = 0, master_s = 0, last_length = INFINITY;
+    const double want[2] = {tds.td1, tds.td2};
+    for (int step = 0;; ++step) {
+        const TdSlope t = td_slope(g, phi, L);
+        master_s = t.master_s;
+        const double d1 = want[0] - t.td[0], d2 = want[1] - t.td[1];
+        if (!std::isfinite(d1) || !std::isfinite(d2)) return fix;
+        if (std::fabs(d1) <= kSearchTolerance && std::fabs(d2) <= kSearchTolerance) break;
+        if (step == kMaxNewtonSteps) return fix;
+        const double det = t.north[0] * t.east[1] - t.east[0] * t.north[1];
+        if (!std::isfinite(det) || det == 0.0) return fix;
+        const double dn = (d1 * t.east[1] - t.east[0] * d2) / det;
+        const double de = (t.north[0] * d2 - d1 * t.north[1]) / det;
+        const double length = std::hypot(dn, de);
+        travelled += length;
+        if (!(length < kLongestStep) || !(2.0 * travelled < wrong_way)) return fix;
+        // Radii of curvature of the meridian and of the prime vertical.
+        const double sp = std::sin(phi);
+        const double w2 = 1.0 - kEccentricity2 * sp * sp;
+        const double w = std::sqrt(w2);
+        const double meridian = (1.0 - kEccentricity2) / (w2 * w);
+        const double parallel = std::cos(phi) / w;
+        phi += dn / meridian;
+        L -= de / parallel;  // west positive: east lowers L
+        if (!(std::fabs(phi) < kPi / 2)) return fix;
+        fix.iterations = step + 1;
+        // A step this short, shrinking this fast, leaves a remainder of the
+        // order of its square and of the slopes' own small error times it:
+        // far below the tolerance, so the TDs need not be taken again. Not
+        // next to the step of the secondary phase, where the TDs jump.
+        if (length < kFinalStep && length < kFinalShrink * last_length && !t.near_phase_step) break;
+        last_length = length;
+    }
+    fix.status = ExactStatus::converged;
+    fix.position = {degrees_to_fine_dms(phi / kDegree),
+                    degrees_to_fine_dms(wrap_longitude_degrees(L / kDegree))};
+    fix.distance_from_master_nm = master_s * kSemiMajorAxisNm;
+    return fix;
+}
+
+// The length between two crossings on the sphere about the master: a quick
+// measure (semi-major axes) of how far apart they are.
+double apart_on_sphere(const SphericalRoots& roots) {
+    if (roots.count < 2) return INFINITY;
+    const double c =
+        std::cos(roots.rho[0]) * std::cos(roots.rho[1]) +
+        std::sin(roots.rho[0]) * std::sin(roots.rho[1]) * std::cos(roots.psi[0] - roots.psi[1]);
+    return std::acos(std::clamp(c, -1.0, 1.0));
+}
+
+ExactFix not_found(const detail::TripletGeometry& g, TdPair tds) {
+    ExactFix fix;
+    fix.status = ExactStatus::no_meeting;
+    const double td[2] = {tds.td1, tds.td2};
+    for (std::size_t k = 0; k < 2; ++k) {
+        const double x = td[k] - g.coding_delay[k] - g.baseline_time[k];
+        if (!(std::fabs(x) < g.baseline_time[k])) fix.status = ExactStatus::out_of_range;
+    }
+    return fix;
+}
+
+int within_reach(const CrossingSet& set) {
+    int n = 0;
+    for (int i = 0; i < set.count; ++i)
+        if (set.crossing[static_cast<std::size_t>(i)].from_master_nm <= kCrossingReachNm) ++n;
+    return n;
+}
+
+// Whether a spherical root lies within loran reach of the master, as
+// carry_to_ellipsoid's distance says. Its length on the sphere is that
+// distance to a small fraction of a mile up to a quarter of the earth, so
+// it decides unless the root lies next to the limit; there (and for odd
+// lengths) the root is carried onto the ellipsoid and measured.
+bool root_within_reach(const detail::TripletGeometry& g, double psi, double rho) {
+    constexpr double kMarginNm = 2.0;
+    const double nm = rho * kSemiMajorAxisNm;
+    if (rho >= 0 && rho <= kPi / 2 && std::fabs(nm - kCrossingReachNm) > kMarginNm)
+        return nm <= kCrossingReachNm;
+    return carry_to_ellipsoid(g.master, psi, rho).from_master_nm <= kCrossingReachNm;
+}
+
+}  // namespace
+
+const char* exact_status_text(ExactStatus status) {
+    switch (status) {
+        case ExactStatus::converged:
+            return "converged";
+        case ExactStatus::out_of_range:
+            return "out of range";
+        case ExactStatus::no_meeting:
+            return "lines do not meet";
+        case ExactStatus::not_converged:
+            return "did not converge";
+    }
+    return "did not converge";
+}
 
 int Triplet::crossings(TdPair tds, std::array<Crossing, 2>& out) const {
     const CrossingSet set = solve_crossings(geometry_, tds);
@@ -163,27 +367,77 @@ int Triplet::crossings(TdPair tds, std::array<Crossing, 2>& out) const {
     return set.count;
 }
 
+namespace {
+
+// The choice between two crossings: the one nearer the reference when there
+// is one; otherwise the only one within loran reach of the master;
+// otherwise the standard root.
+std::size_t chosen_crossing(const CrossingSet& set, const std::optional<Position>& reference) {
+    if (set.count != 2) return 0;
+    if (reference && finite_position(*reference)) {
+        const GeoPoint ref = geo_point(reference->latitude_dms, reference->longitude_dms);
+        const double d0 = geodesic_inverse(ref, set.crossing[0].point).s;
+        const double d1 = geodesic_inverse(ref, set.crossing[1].point).s;
+        return d1 < d0 ? 1 : 0;
+    }
+    const bool near0 = set.crossing[0].from_master_nm <= kCrossingReachNm;
+    const bool near1 = set.crossing[1].from_master_nm <= kCrossingReachNm;
+    return near1 && !near0 ? 1 : 0;
+}
+
+}  // namespace
+
 std::optional<Position> Triplet::position(TdPair tds, std::optional<Position> reference) const {
     const CrossingSet set = solve_crossings(geometry_, tds);
     if (set.count == 0) return std::nullopt;
-    // The choice between two crossings: the one nearer the reference when
-    // there is one; otherwise the only one within loran reach of the master;
-    // otherwise the standard root.
-    std::size_t chosen = 0;
-    if (set.count == 2) {
-        if (reference && finite_position(*reference)) {
-            const GeoPoint ref = geo_point(reference->latitude_dms, reference->longitude_dms);
-            const double d0 = geodesic_inverse(ref, set.crossing[0].point).s;
-            const double d1 = geodesic_inverse(ref, set.crossing[1].point).s;
-            chosen = d1 < d0 ? 1 : 0;
-        } else {
-            const bool near0 = set.crossing[0].from_master_nm <= kCrossingReachNm;
-            const bool near1 = set.crossing[1].from_master_nm <= kCrossingReachNm;
-            if (near1 && !near0) chosen = 1;
-        }
-    }
-    const RawCrossing& c = set.crossing[chosen];
+    const RawCrossing& c = set.crossing[chosen_crossing(set, reference)];
     return Position{degrees_to_dms(c.latitude_degrees), degrees_to_dms(c.longitude_degrees)};
+}
+
+int Triplet::exact_crossings(TdPair tds, std::array<ExactFix, 2>& out) const {
+    const CrossingSet set = solve_crossings(geometry_, tds);
+    if (set.count == 0) {
+        out[0] = not_found(geometry_, tds);
+        return 0;
+    }
+    const SphericalRoots roots = spherical_roots(geometry_, tds);
+    const double apart = apart_on_sphere(roots);
+    for (int i = 0; i < set.count; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        ExactFix& f = out[k];
+        const RawCrossing& c = set.crossing[k];
+        f = refine(geometry_, tds, {c.latitude_degrees * kDegree, c.point.L}, apart);
+        f.crossings = set.count;
+        f.crossings_within_reach = within_reach(set);
+    }
+    return set.count;
+}
+
+ExactFix Triplet::exact_position(TdPair tds, std::optional<Position> reference) const {
+    const detail::TripletGeometry& g = geometry_;
+    const SphericalRoots roots = spherical_roots(g, tds);
+    if (roots.count == 0) return not_found(g, tds);
+    std::size_t chosen = 0;
+    int reach = 0;
+    if (reference && finite_position(*reference)) {
+        // The reference needs both crossings on the ellipsoid: as position().
+        const CrossingSet set = solve_crossings(g, tds);
+        chosen = chosen_crossing(set, reference);
+        reach = within_reach(set);
+    } else {
+        bool near[2] = {false, false};
+        for (int i = 0; i < roots.count; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            near[k] = root_within_reach(g, roots.psi[k], roots.rho[k]);
+            reach += near[k] ? 1 : 0;
+        }
+        chosen = roots.count == 2 && near[1] && !near[0] ? 1 : 0;
+    }
+    ExactFix f =
+        refine(g, tds, start_of(g, roots.psi[chosen], roots.rho[chosen]), apart_on_sphere(roots));
+    f.crossings = roots.count;
+    f.crossings_within_reach = reach;
+    return f;
 }
 
 HeadingDistance Triplet::heading_distance(Position from, Position to) const {

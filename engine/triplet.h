@@ -41,6 +41,33 @@ struct Crossing {
 // Beyond this distance from the master a crossing is out of any loran reach.
 constexpr double kCrossingReachNm = 1200.0;
 
+// How the search for the exact position of a TD pair ended.
+enum class ExactStatus {
+    converged,      // the position's TDs equal the given ones to kExactTdTolerance
+    out_of_range,   // a TD lies outside what its pair can measure
+    no_meeting,     // the lines of position do not cross
+    not_converged,  // the search found no position (poor geometry, far outside coverage)
+};
+// A short plain reason ("converged", "out of range", "lines do not meet",
+// "did not converge").
+const char* exact_status_text(ExactStatus status);
+
+// The exact position's TDs by tds_at lie within this of the given ones.
+constexpr double kExactTdTolerance = 1e-6;  // microseconds
+
+// The position whose TDs by tds_at are the given ones, not rounded (the DMS
+// form to a millionth of a second of arc). `position` and
+// `distance_from_master_nm` mean something only when converged.
+struct ExactFix {
+    ExactStatus status = ExactStatus::out_of_range;
+    Position position;
+    double distance_from_master_nm = 0;
+    int crossings = 0;               // crossings of the closed form: 0, 1 or 2
+    int crossings_within_reach = 0;  // of those, within kCrossingReachNm of the master
+    int iterations = 0;              // Newton steps taken
+    bool converged() const { return status == ExactStatus::converged; }
+};
+
 // Why a code names no triplet, in the order the code is examined: its
 // length (exactly six characters), the chain code (characters 1-4, exact
 // and case-sensitive), the letters (characters 5 and 6, each one of the
@@ -85,6 +112,17 @@ class Triplet {
     // a finite position counts as none); otherwise the only one within
     // kCrossingReachNm of the master; otherwise the standard root.
     std::optional<Position> position(TdPair tds, std::optional<Position> reference = {}) const;
+
+    // The exact position of `tds`: its TDs by tds_at equal `tds` within
+    // kExactTdTolerance. Newton's method on the forward model, started from
+    // the closed-form crossing that position() would choose (by the same
+    // rule and the same reference); it never names a position when the
+    // search fails.
+    ExactFix exact_position(TdPair tds, std::optional<Position> reference = {}) const;
+
+    // Every crossing made exact, in the order of crossings(); returns their
+    // number. Each entry has its own status.
+    int exact_crossings(TdPair tds, std::array<ExactFix, 2>& out) const;
 
     // Heading and distance from `from` to `to`. The heading is the true
     // azimuth plus the magnetic correction, not brought back into 0..360;

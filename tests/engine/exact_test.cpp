@@ -1,0 +1,252 @@
+// The exact position from TDs: forward then exact inverse over the coverage
+// of every pair order that book creation offers, the two crossings, and a
+// search that says so when it finds no position.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/chains.h"
+#include "engine/triplet.h"
+#include "tests/engine/coverage.h"
+
+namespace wq {
+namespace {
+
+using test::Cell;
+using test::distance_nm;
+
+constexpr double kMetresPerNm = 1852.0;
+
+double metres_between(const Position& p, double lat_dms, double lon_dms) {
+    return distance_nm(p.latitude_dms, p.longitude_dms, lat_dms, lon_dms) * kMetresPerNm;
+}
+
+// The TDs of `p` by the forward model lie within the tolerance of `tds`.
+::testing::AssertionResult tds_match(const Triplet& t, const Position& p, TdPair tds) {
+    const TdPair back = t.tds_at(p);
+    const double e1 = back.td1 - tds.td1, e2 = back.td2 - tds.td2;
+    if (std::fabs(e1) <= kExactTdTolerance && std::fabs(e2) <= kExactTdTolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "TDs off by " << e1 << ", " << e2 << " us at "
+                                         << p.latitude_dms << ", " << p.longitude_dms;
+}
+
+// Nearer than this to a secondary the secondary phase of the near path
+// changes so fast that a cell is no place to navigate; the master's own
+// neighbourhood is left out by the coverage grid already.
+constexpr double kNearStationNm = 30.0;
+// Up to this many nautical miles per microsecond of TD error the lines of
+// position still cross at some angle; beyond it they run nearly together
+// and a TD tolerance says little about the position.
+constexpr double kCrossingAngleLimit = 100.0;
+
+double nearest_secondary_nm(const std::string& code, const Cell& c) {
+    const ChainEntry* row = find_chain(code.substr(0, 4));
+    double best = INFINITY;
+    for (std::size_t k = 4; k < 6; ++k) {
+        const SecondaryEntry* s = find_secondary(*row, code[k]);
+        best = std::min(best, distance_nm(c.lat_dms, c.lon_dms, s->latitude, s->longitude));
+    }
+    return best;
+}
+
+// A point a little way from the centre of a cell, off the whole seconds.
+Cell off_grid(const Triplet& t, const Cell& c) {
+    Cell p = c;
+    p.lat_dms = test::exact_dms(dms_to_degrees(c.lat_dms) + 0.012345);
+    p.lon_dms = test::exact_dms(dms_to_degrees(c.lon_dms) - 0.023456);
+    p.tds = t.tds_at({p.lat_dms, p.lon_dms});
+    return p;
+}
+
+double percentile(std::vector<double> v, int p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, v.size() * static_cast<std::size_t>(p) / 100)];
+}
+
+// Every cell of every offered triplet: the exact position of its TDs (with
+// the cell as the reference, so the crossing it lies on is taken) is the
+// cell within 0.05 m and its TDs match; the closed form's distance from the
+// cell is printed beside it.
+TEST(ExactPosition, ForwardThenExactInverseAcrossEveryChainsCoverage) {
+    long cells = 0, converged = 0;
+    for (const test::OfferedChain& chain : test::offered_chains()) {
+        for (const std::string& pair : chain.pairs) {
+            const std::string code = chain.gri + pair;
+            const Triplet t = test::triplet(code);
+            std::vector<double> exact_m, closed_m;
+            test::for_each_cell(t, chain, pair, [&](const Cell& cell) {
+                if (nearest_secondary_nm(code, cell) < kNearStationNm) return;
+                ++cells;
+                // Off the whole seconds, where the closed form's rounding
+                // would hide its error.
+                const Cell c = off_grid(t, cell);
+                const Position here{c.lat_dms, c.lon_dms};
+                const ExactFix f = t.exact_position(c.tds, here);
+                const double sensitivity = test::position_sensitivity(t, c);
+                if (!f.converged()) {
+                    // Only where the program's own range test refuses the
+                    // TDs (next to a baseline extension the model's TDs can
+                    // step just past it) or the lines run together.
+                    EXPECT_TRUE(!t.position(c.tds) || sensitivity > kCrossingAngleLimit)
+                        << code << " at " << c.lat_dms << ", " << c.lon_dms << ": "
+                        << exact_status_text(f.status);
+                    return;
+                }
+                ++converged;
+                EXPECT_TRUE(tds_match(t, f.position, c.tds)) << code;
+                const double err = metres_between(f.position, c.lat_dms, c.lon_dms);
+                if (sensitivity <= kCrossingAngleLimit) {
+                    EXPECT_LT(err, 0.05) << code << " at " << c.lat_dms << ", " << c.lon_dms;
+                }
+                exact_m.push_back(err);
+                const std::optional<Position> closed = t.position(c.tds, here);
+                if (closed) closed_m.push_back(metres_between(*closed, c.lat_dms, c.lon_dms));
+            });
+            if (exact_m.empty()) continue;  // limits that no TD passes (5930 Z)
+            std::printf(
+                "[ measured ] %s: %zu cells; exact worst %.4f m; closed form median %.1f m, "
+                "90th %.1f m, worst %.0f m\n",
+                code.c_str(), exact_m.size(), percentile(exact_m, 100), percentile(closed_m, 50),
+                percentile(closed_m, 90), percentile(closed_m, 100));
+        }
+    }
+    ASSERT_GT(cells, 10000);
+    EXPECT_GE(static_cast<double>(converged), 0.98 * static_cast<double>(cells));
+}
+
+// Two crossings within loran reach: each is found exactly; the choice
+// follows the closed form's rule (the reference, else the standard root).
+TEST(ExactPosition, BothCrossingsAndTheChoiceBetweenThem) {
+    const Triplet t = test::triplet("7980WY");
+    const Position gulf{24.30, 77.30};  // 24 30 N, 77 30 W: Bahamas, 563 nm from the master
+    const TdPair tds = t.tds_at(gulf);
+    std::array<ExactFix, 2> both{};
+    ASSERT_EQ(t.exact_crossings(tds, both), 2);
+    for (const ExactFix& f : both) {
+        ASSERT_TRUE(f.converged()) << exact_status_text(f.status);
+        EXPECT_TRUE(tds_match(t, f.position, tds));
+        EXPECT_EQ(f.crossings, 2);
+        EXPECT_EQ(f.crossings_within_reach, 2);
+        EXPECT_LE(f.distance_from_master_nm, kCrossingReachNm);
+    }
+    EXPECT_LT(metres_between(both[0].position, gulf.latitude_dms, gulf.longitude_dms), 0.05);
+    const Position other = both[1].position;
+    EXPECT_GT(metres_between(other, gulf.latitude_dms, gulf.longitude_dms), 100 * kMetresPerNm);
+
+    // No reference: the standard root, as the closed form takes it.
+    const ExactFix plain = t.exact_position(tds);
+    ASSERT_TRUE(plain.converged());
+    EXPECT_EQ(plain.position.latitude_dms, both[0].position.latitude_dms);
+    EXPECT_EQ(plain.position.longitude_dms, both[0].position.longitude_dms);
+    EXPECT_EQ(plain.crossings_within_reach, 2);
+    // A reference near the other crossing takes that one, exactly.
+    const ExactFix far =
+        t.exact_position(tds, Position{other.latitude_dms + 0.3, other.longitude_dms});
+    ASSERT_TRUE(far.converged());
+    EXPECT_LT(metres_between(far.position, other.latitude_dms, other.longitude_dms), 0.05);
+    const std::optional<Position> closed_far =
+        t.position(tds, Position{other.latitude_dms + 0.3, other.longitude_dms});
+    ASSERT_TRUE(closed_far);
+    EXPECT_LT(metres_between(far.position, closed_far->latitude_dms, closed_far->longitude_dms),
+              5 * kMetresPerNm);
+
+    // Swapping the letters swaps the roots: under 9960 X Y the standard root
+    // of the TDs of 40 30 N, 72 W is the far crossing (36 46 S, 99 46 E),
+    // beyond loran reach, so without a reference the near one is taken, as
+    // the closed form does.
+    const Triplet yx = test::triplet("9960YX"), xy = test::triplet("9960XY");
+    const TdPair ny = yx.tds_at({40.30, 72.00});
+    const TdPair swapped{ny.td2, ny.td1};
+    ASSERT_EQ(xy.exact_crossings(swapped, both), 2);
+    ASSERT_TRUE(both[0].converged()) << exact_status_text(both[0].status);
+    EXPECT_TRUE(tds_match(xy, both[0].position, swapped));
+    // That far outside coverage the closed form is some 40 km from the exact
+    // crossing.
+    EXPECT_LT(metres_between(both[0].position, -36.4601, -99.4612), 60000);
+    EXPECT_GT(both[0].distance_from_master_nm, kCrossingReachNm);
+    EXPECT_EQ(both[0].crossings_within_reach, 1);
+    const ExactFix taken = xy.exact_position(swapped);
+    ASSERT_TRUE(taken.converged());
+    EXPECT_LT(metres_between(taken.position, 40.30, 72.00), 0.05);
+    EXPECT_EQ(taken.crossings_within_reach, 1);
+}
+
+// Where there is no position to find the search says why, and names none;
+// wherever it does name one, that position's TDs are the given ones.
+TEST(ExactPosition, SaysWhyWhenItFindsNoPosition) {
+    struct Case {
+        const char* code;
+        TdPair tds;
+        ExactStatus status;
+        bool closed_form_answers;
+    };
+    const Case cases[] = {
+        {"7980WY", {11000, 46488.3}, ExactStatus::out_of_range, false},  // the coding delay
+        {"7980WY", {14183.1, 43000}, ExactStatus::out_of_range, false},
+        {"7980WY", {NAN, 46488.3}, ExactStatus::out_of_range, false},
+        {"9960WX", {11137.3, 26552.1}, ExactStatus::no_meeting, false},
+        // Next to the extension of the W baseline, half a world from the
+        // master: the closed form names a point in the Indian Ocean, but no
+        // point near it has these TDs.
+        {"7980WY", {11003.5, 43031.7}, ExactStatus::not_converged, true},
+        {"9960WX", {11003.5, 25029.9}, ExactStatus::not_converged, true},
+    };
+    for (const Case& c : cases) {
+        const Triplet t = test::triplet(c.code);
+        const ExactFix f = t.exact_position(c.tds);
+        EXPECT_EQ(f.status, c.status) << c.code << " " << c.tds.td1 << " " << c.tds.td2;
+        EXPECT_FALSE(f.converged());
+        EXPECT_EQ(t.position(c.tds).has_value(), c.closed_form_answers) << c.code;
+        std::array<ExactFix, 2> both{};
+        const int n = t.exact_crossings(c.tds, both);
+        for (int i = 0; i < n; ++i) EXPECT_FALSE(both[static_cast<std::size_t>(i)].converged());
+    }
+
+    // A sweep over every TD pair the triplets could be given, far outside
+    // coverage included: some searches fail, none names a wrong position.
+    for (const char* code : {"7980WY", "9960WX", "5970WX"}) {
+        const Triplet t = test::triplet(code);
+        long found = 0, failed = 0, wrong = 0;
+        for (double a = 10000; a < 100000; a += 73.7) {
+            for (double b = 10000; b < 100000; b += 81.3) {
+                const ExactFix f = t.exact_position({a, b});
+                if (f.status == ExactStatus::not_converged) ++failed;
+                if (!f.converged()) continue;
+                ++found;
+                if (!tds_match(t, f.position, {a, b})) ++wrong;
+            }
+        }
+        EXPECT_GT(found, 1000) << code;
+        EXPECT_GT(failed, 0) << code;
+        EXPECT_EQ(wrong, 0) << code;
+    }
+}
+
+// The unrounded DMS form carries its seconds to a millionth and reads back
+// as the degrees it was made from.
+TEST(ExactPosition, FineDmsFormKeepsFractionsOfASecond) {
+    struct Case {
+        double degrees, dms;
+    };
+    const Case cases[] = {
+        {30.5, 30.30},
+        {-85.75, -85.45},
+        {29.9999999999, 30.0},  // under half a millionth of a second carries
+        {12.0 + 34.0 / 60 + 56.789012 / 3600, 12.3456789012},
+        {-0.0001 / 3600, -0.00000001},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(degrees_to_fine_dms(c.degrees), c.dms, 1e-12) << c.degrees;
+        EXPECT_NEAR(dms_to_degrees(degrees_to_fine_dms(c.degrees)), c.degrees, 1e-6 / 3600)
+            << c.degrees;
+    }
+}
+
+}  // namespace
+}  // namespace wq
