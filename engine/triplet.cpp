@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "engine/chains.h"
+#include "engine/format.h"
 
 namespace wq {
 
@@ -438,6 +439,63 @@ ExactFix Triplet::exact_position(TdPair tds, std::optional<Position> reference) 
     f.crossings = roots.count;
     f.crossings_within_reach = reach;
     return f;
+}
+
+std::string coverage_text(const Coverage& c) {
+    switch (c.fault) {
+        case CoverageFault::none:
+            return "within coverage";
+        case CoverageFault::beyond_reach:
+            if (!std::isfinite(c.distance_from_master_nm)) return "it lies beyond loran reach";
+            return "it lies " + std::to_string(std::lround(c.distance_from_master_nm)) +
+                   " nm from the master, beyond loran reach (" +
+                   std::to_string(std::lround(kCrossingReachNm)) + " nm)";
+        case CoverageFault::td_limits: {
+            std::string r;
+            if (c.limit_status >= 1000)
+                r = "TD1 lies below its limit";
+            else if (c.limit_status >= 100)
+                r = "TD1 lies above its limit";
+            const int td2 = c.limit_status % 100;
+            if (td2 != 0) {
+                if (!r.empty()) r += " and ";
+                r += td2 >= 10 ? "TD2 lies below its limit" : "TD2 lies above its limit";
+            }
+            return "its TDs lie outside the chain's limits: " + r;
+        }
+        case CoverageFault::out_of_range:
+            return "it lies on a baseline extension, where no position can be taken from its TDs";
+    }
+    return "out of coverage";
+}
+
+Coverage Triplet::coverage_of(TdPair tds, double distance_from_master_nm) const {
+    Coverage c;
+    c.tds = tds;
+    c.distance_from_master_nm = distance_from_master_nm;
+    int chain_index = 0;
+    const std::string_view chain(code_.data(), 4);
+    for (std::size_t i = 0; i < kChainTable.size(); ++i)
+        if (kChainTable[i].code == chain) chain_index = static_cast<int>(i + 1);
+    c.limit_status = td_limit_status(tds.td1, tds.td2, chain_index, code_[4], code_[5]);
+    const double td[2] = {tds.td1, tds.td2};
+    bool measurable = true;
+    for (std::size_t k = 0; k < 2; ++k) {
+        const double x = td[k] - geometry_.coding_delay[k] - geometry_.baseline_time[k];
+        if (!(std::fabs(x) < geometry_.baseline_time[k])) measurable = false;
+    }
+    if (!(distance_from_master_nm <= kCrossingReachNm))
+        c.fault = CoverageFault::beyond_reach;
+    else if (c.limit_status != 0)
+        c.fault = CoverageFault::td_limits;
+    else if (!measurable)
+        c.fault = CoverageFault::out_of_range;
+    return c;
+}
+
+Coverage Triplet::coverage_at(Position p) const {
+    const GeoPoint at = geo_point(p.latitude_dms, p.longitude_dms);
+    return coverage_of(tds_at(p), geodesic_inverse(geometry_.master, at).s * kSemiMajorAxisNm);
 }
 
 HeadingDistance Triplet::heading_distance(Position from, Position to) const {

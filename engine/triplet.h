@@ -9,6 +9,7 @@
 // seconds/10000, signed): latitude north positive, longitude WEST positive
 // and east negative. TDs in microseconds, distances in nautical miles.
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,6 +69,24 @@ struct ExactFix {
     bool converged() const { return status == ExactStatus::converged; }
 };
 
+// Whether a triplet serves a position, and why not. Checked in this order.
+enum class CoverageFault {
+    none,
+    beyond_reach,  // farther than kCrossingReachNm from the master
+    td_limits,     // a TD lies outside the chain's TD limits (td_limit_status)
+    out_of_range,  // a TD lies where no position can be taken from it (a baseline extension)
+};
+struct Coverage {
+    CoverageFault fault = CoverageFault::none;
+    TdPair tds;  // the TDs at the position, unrounded
+    double distance_from_master_nm = 0;
+    int16_t limit_status = 0;  // td_limit_status of the TDs
+    bool served() const { return fault == CoverageFault::none; }
+};
+// A plain sentence about a fault of a position, e.g. "it lies 1530 nm from
+// the master, beyond loran reach (1200 nm)".
+std::string coverage_text(const Coverage& coverage);
+
 // Why a code names no triplet, in the order the code is examined: its
 // length (exactly six characters), the chain code (characters 1-4, exact
 // and case-sensitive), the letters (characters 5 and 6, each one of the
@@ -123,6 +142,12 @@ class Triplet {
     // Every crossing made exact, in the order of crossings(); returns their
     // number. Each entry has its own status.
     int exact_crossings(TdPair tds, std::array<ExactFix, 2>& out) const;
+
+    // Whether this triplet serves `p`: within loran reach of the master, its
+    // TDs inside the chain's TD limits and inside what the pairs measure.
+    Coverage coverage_at(Position p) const;
+    // The same test for TDs read at a position found from them.
+    Coverage coverage_of(TdPair tds, double distance_from_master_nm) const;
 
     // Heading and distance from `from` to `to`. The heading is the true
     // azimuth plus the magnetic correction, not brought back into 0..360;

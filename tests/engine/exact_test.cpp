@@ -228,6 +228,47 @@ TEST(ExactPosition, SaysWhyWhenItFindsNoPosition) {
     }
 }
 
+// A position is served within loran reach of the master, with its TDs
+// inside the chain's limits and inside what the pairs measure; each fault
+// is named.
+TEST(ServedPosition, RefusesEachKindOfPositionOutOfCoverage) {
+    struct Case {
+        const char* code;
+        Position p;
+        CoverageFault fault;
+        const char* text;  // a part of the sentence
+    };
+    const Case cases[] = {
+        {"7980WY", {29.30, 85.00}, CoverageFault::none, "within coverage"},
+        {"9960YX", {40.30, 72.00}, CoverageFault::none, "within coverage"},
+        // 29 42 N, 85 24 E: a Gulf longitude typed without its minus sign.
+        {"7980WY", {29.42, -85.24}, CoverageFault::beyond_reach, "7135 nm from the master"},
+        {"7980WY", {-33.52, -151.13}, CoverageFault::beyond_reach, "beyond loran reach (1200 nm)"},
+        // Inland west of the W station, 1000 nm from the master: TD1 falls
+        // below the coding delay.
+        {"7980WY", {29.00, 104.00}, CoverageFault::td_limits, "TD1 lies below its limit"},
+        // Off the extension of the 4990 X baseline: within the limits, but
+        // past what the pair can turn back into a position.
+        {"4990XY", {10.30, 165.30}, CoverageFault::out_of_range, "baseline extension"},
+    };
+    for (const Case& c : cases) {
+        const Triplet t = test::triplet(c.code);
+        const Coverage cov = t.coverage_at(c.p);
+        EXPECT_EQ(cov.fault, c.fault) << c.code << " " << c.p.latitude_dms;
+        EXPECT_EQ(cov.served(), c.fault == CoverageFault::none);
+        EXPECT_NE(coverage_text(cov).find(c.text), std::string::npos) << coverage_text(cov);
+        const TdPair tds = t.tds_at(c.p);
+        EXPECT_EQ(cov.tds.td1, tds.td1);
+        EXPECT_EQ(cov.tds.td2, tds.td2);
+        // Whatever the position, a served one gives its TDs back exactly.
+        if (cov.served()) {
+            const ExactFix f = t.exact_position(tds, c.p);
+            ASSERT_TRUE(f.converged());
+            EXPECT_LT(metres_between(f.position, c.p.latitude_dms, c.p.longitude_dms), 0.05);
+        }
+    }
+}
+
 // The unrounded DMS form carries its seconds to a millionth and reads back
 // as the degrees it was made from.
 TEST(ExactPosition, FineDmsFormKeepsFractionsOfASecond) {
