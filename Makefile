@@ -1,4 +1,9 @@
 # Quick start: `make run` and `make test`.
+#
+# One build directory serves every target. A fresh one holds the two
+# programs only; `make test` and `make bench` switch the tests and the
+# benchmarks on in it (CMake keeps that), and `make run` builds the two
+# programs whatever else the directory holds.
 BUILD    ?= build
 JOBS     ?= $(shell nproc)
 CMAKE_ARGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -12,12 +17,17 @@ all: build
 deps:
 	@bash scripts/install-deps.sh
 
+# Options that a target adds to the configuration (and so to `build` when
+# it is that target's prerequisite).
+WQ_OPTIONS =
+
 configure: deps
-	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) >/dev/null
+	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) $(WQ_OPTIONS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+test: WQ_OPTIONS += -DWQ_BUILD_TESTS=ON
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
@@ -31,10 +41,13 @@ install: build
 install-files:
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
-run: build
+# The two programs only, so that the first run compiles no test.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target wavequillbook wqbook
 	@if [ ! -f $(BUILD)/demo/QZ50CNFG.PMS ]; then $(BUILD)/wqbook init $(BUILD)/demo; fi
 	@cd $(BUILD)/demo && ../wavequillbook
 
+bench: WQ_OPTIONS += -DWQ_BUILD_BENCH=ON
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target wq_bench
 	@$(BUILD)/bench/wq_bench
@@ -46,7 +59,7 @@ check-format: deps
 	@bash scripts/check-format.sh
 
 asan: deps
-	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DWQ_SANITIZE=ON >/dev/null
+	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DWQ_SANITIZE=ON -DWQ_BUILD_TESTS=ON >/dev/null
 	@cmake --build build-asan -j $(JOBS)
 	@cd build-asan && ctest --output-on-failure -j $(JOBS)
 
