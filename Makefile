@@ -43,7 +43,7 @@ install-files:
 
 # The two programs only, so that the first run compiles no test.
 run: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target wavequillbook wqbook
+	@cmake --build $(BUILD) -j $(JOBS) --target programs
 	@if [ ! -f $(BUILD)/demo/QZ50CNFG.PMS ]; then $(BUILD)/wqbook init $(BUILD)/demo; fi
 	@cd $(BUILD)/demo && ../wavequillbook
 
