@@ -63,8 +63,10 @@ asan: deps
 	@cmake --build build-asan -j $(JOBS)
 	@cd build-asan && ctest --output-on-failure -j $(JOBS)
 
+# Each harness of fuzz/ for FUZZ_SECONDS (build-fuzz/, with clang).
+FUZZ_SECONDS ?= 60
 fuzz: deps
-	@bash scripts/fuzz.sh
+	@JOBS=$(JOBS) bash scripts/fuzz.sh $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz

@@ -1,28 +1,32 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer harnesses of fuzz/ with clang (outside the CMake build)
-# and runs each for a bounded time. Usage: scripts/fuzz.sh [SECONDS]
-#   (default FUZZ_SECONDS or 60 per harness). Artifacts of any finding land
-#   in build-fuzz/findings/; the script ends non-zero when one was found.
+# Builds the libFuzzer harnesses of fuzz/ with clang (the CMake targets of
+# the fuzz build, in build-fuzz/) and runs each for a bounded time.
+# Usage: scripts/fuzz.sh [SECONDS [HARNESS...]]
+#   SECONDS per harness: default FUZZ_SECONDS or 60. Without names every
+#   harness runs. Artifacts of any finding land in build-fuzz/findings/;
+#   the script ends non-zero when one was found.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-${FUZZ_SECONDS:-60}}"
+shift || true
+harnesses=("$@")
+[ ${#harnesses[@]} -gt 0 ] || harnesses=(fuzz_records fuzz_open_book fuzz_csv fuzz_printer_pages fuzz_gpx)
 out=build-fuzz
+jobs="${JOBS:-$(nproc)}"
+
+cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="${FUZZ_CXX:-clang++}" \
+    -DWQ_BUILD_FUZZ=ON ${FUZZ_CMAKE_ARGS:-} >/dev/null
+cmake --build "$out" -j "$jobs" --target fuzzers
+
 mkdir -p "$out/findings" "$out/tmp"
 # The open-book harness keeps its scratch files under here.
 export TMPDIR="$PWD/$out/tmp"
-CXX="${FUZZ_CXX:-clang++}"
-flags=(-std=c++20 -O1 -g -I. -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
-       -fno-omit-frame-pointer)
-# The libraries under test, as the CMake targets list them.
-libs=(util/number.cpp platform/platform.cpp platform/printer.cpp settings/settings.cpp)
-for dir in book engine; do
-    for f in $(sed -n "s/^ *\([a-z_]*\.cpp\).*/\1/p" "$dir/CMakeLists.txt"); do libs+=("$dir/$f"); done
-done
 
-# A seed book: a control record for 7980WY with a count of 3, one page with
-# a note link, and a notes file of one record.
+# One seed per harness, so that each starts from a well-formed input.
 seeds="$out/seeds"
 mkdir -p "$seeds"
+# A book: a control record for 7980WY with a count of 3, one page with a
+# note link, and a notes file of one record.
 {
     printf 'QZ50CTRL7980WY\x03\x00\x00\x00\x01\x00'
     printf '\x00%.0s' {1..8}
@@ -36,18 +40,23 @@ mkdir -p "$seeds"
     printf '\x00%.0s' {1..16}
     printf ' %.0s' {1..13}
     printf 'NOTES!\x02\x00A NOTE'
-} > "$seeds/book"
+} > "$seeds/fuzz_records"
+cp "$seeds/fuzz_records" "$seeds/fuzz_open_book"
+printf '\xef\xbb\xbfname,td1,td2,note\r\nREEF,14183.2,46488.8,"a ""quoted"", note"\n\nWRECK,1.4e4,-2,\n"open' \
+    > "$seeds/fuzz_csv"
+printf '\x1b@\x0fREGISTER  PAGE 1\r\n  14183.2  46488.8 \xf8\r____\n\x8c\x14VICINITY\r\n\x8c' \
+    > "$seeds/fuzz_printer_pages"
+printf 'SEED BOOK\n\x00\x00\x00\x40\x00\x00\x00\xa0REEF \x81\nA NOTE & <MORE>\n\n\xdb\xdb\n' \
+    > "$seeds/fuzz_gpx"
 
 status=0
-for harness in fuzz_records fuzz_open_book; do
-    echo "== $harness: building"
-    "$CXX" "${flags[@]}" "fuzz/$harness.cpp" "${libs[@]}" -o "$out/$harness"
+for harness in "${harnesses[@]}"; do
     corpus="$out/corpus-$harness"
     mkdir -p "$corpus"
-    cp -n "$seeds/book" "$corpus/seed-book" 2>/dev/null || true
+    cp -n "$seeds/$harness" "$corpus/seed" 2>/dev/null || true
     echo "== $harness: running for $seconds s"
     log="$out/$harness.log"
-    if "$out/$harness" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    if "$out/fuzz/$harness" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -artifact_prefix="$out/findings/$harness-" -print_final_stats=1 "$corpus" >"$log" 2>&1; then
         echo "   no findings"
     else

@@ -1,0 +1,77 @@
+// Reading arbitrary bytes as CSV: every record ends, the lines go forward,
+// a damaged record (an open quote) is the last one, and every whole record
+// written back by the writer reads back as the same fields. Every field
+// that reads as a number reads back the same from its shortest text.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "interchange/csv.h"
+
+namespace {
+
+using wq::interchange::CsvReader;
+
+// A record the writer cannot give back as it is: one empty field is written
+// as an empty line, which a reader takes for no record at all.
+bool lone_empty_field(const std::vector<std::string>& fields) {
+    return fields.size() == 1 && fields[0].empty();
+}
+
+void check_number(std::string_view field) {
+    double v = 0;
+    if (!wq::interchange::parse_decimal(field, v)) return;
+    if (!std::isfinite(v)) std::abort();
+    double back = 0;
+    if (!wq::interchange::parse_decimal(wq::interchange::exact_number_text(v), back)) std::abort();
+    if (back != v) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    std::size_t line_ends = 0;
+    for (char c : text) line_ends += c == '\n' || c == '\r';
+
+    CsvReader reader(text);
+    std::vector<std::string_view> fields;
+    std::vector<std::vector<std::string>> records;
+    int last_line = 0;
+    bool damaged = false;
+    while (reader.next(fields)) {
+        if (damaged) std::abort();  // nothing can follow an open quote
+        if (reader.line() <= last_line) std::abort();
+        last_line = reader.line();
+        if (fields.empty()) std::abort();
+        if (records.size() > line_ends) std::abort();
+        for (std::string_view f : fields) check_number(f);
+        if (reader.unterminated()) {
+            damaged = true;
+            continue;
+        }
+        std::vector<std::string> copy(fields.begin(), fields.end());
+        if (!lone_empty_field(copy)) records.push_back(std::move(copy));
+    }
+
+    // Written back after a first record of its own (so that no field of
+    // the input stands where a byte-order mark would be skipped).
+    std::string written = "first\n";
+    for (const std::vector<std::string>& r : records) {
+        std::vector<std::string_view> views(r.begin(), r.end());
+        wq::interchange::append_csv_record(written, views);
+    }
+    CsvReader again(written);
+    if (!again.next(fields) || fields.size() != 1 || fields[0] != "first") std::abort();
+    for (const std::vector<std::string>& r : records) {
+        if (!again.next(fields) || again.unterminated()) std::abort();
+        if (fields.size() != r.size()) std::abort();
+        for (std::size_t i = 0; i < r.size(); ++i)
+            if (fields[i] != r[i]) std::abort();
+    }
+    if (again.next(fields)) std::abort();
+    return 0;
+}

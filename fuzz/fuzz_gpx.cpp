@@ -1,0 +1,106 @@
+// Writing waypoints made of arbitrary bytes as GPX, the way export makes
+// them (record texts turned into UTF-8, positions in decimal degrees), and
+// reading the file back: it is valid UTF-8 with no control character and
+// no character reference, it parses, and it holds the same waypoints, each
+// position to six decimals and each text as it was.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <pugixml.hpp>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "interchange/coords.h"
+#include "interchange/gpx.h"
+#include "interchange/text.h"
+
+namespace {
+
+using wq::interchange::GpxWaypoint;
+
+// Takes bytes from the front of the input.
+struct Input {
+    std::string_view rest;
+    // A number in [-limit, limit] from the next four bytes.
+    double degrees(double limit) {
+        uint32_t raw = 0;
+        const std::size_t n = std::min<std::size_t>(4, rest.size());
+        std::memcpy(&raw, rest.data(), n);
+        rest.remove_prefix(n);
+        return -limit + 2 * limit * (static_cast<double>(raw) / 4294967295.0);
+    }
+    // A record text up to the next byte 10, as export turns it into UTF-8.
+    std::string text() {
+        const std::size_t end = std::min(rest.find('\n'), rest.size());
+        std::string out = wq::interchange::record_text_utf8(rest.substr(0, end));
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        return out;
+    }
+};
+
+bool valid_xml_text(const std::string& s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        std::size_t extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : 3;
+        if (b >= 0x80 && ((b & 0xC0) == 0x80 || b < 0xC2 || b > 0xF4)) return false;
+        if (b < 0x20 && b != '\n' && b != '\t') return false;
+        if (i + extra >= s.size() && extra > 0) return false;
+        for (std::size_t k = 1; k <= extra; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += extra + 1;
+    }
+    return s.find("&#") == std::string::npos;
+}
+
+// A text as it reads back: an element holding only blanks comes back empty.
+bool same_text(const std::string& wrote, const char* read) {
+    if (wrote.find_first_not_of(" \t") == std::string::npos) return *read == '\0';
+    return wrote == read;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    Input in{std::string_view(reinterpret_cast<const char*>(data), size)};
+    const std::string title = in.text();
+    std::vector<GpxWaypoint> points;
+    while (!in.rest.empty() && points.size() < 64) {
+        GpxWaypoint p;
+        p.latitude = in.degrees(90);
+        p.longitude = in.degrees(180);
+        p.name = in.text();
+        p.comment = in.text();
+        p.description = in.text();
+        p.type = in.text();
+        points.push_back(std::move(p));
+    }
+
+    std::ostringstream out;
+    if (!wq::interchange::write_gpx(out, title, points)) std::abort();
+    const std::string file = out.str();
+    if (!valid_xml_text(file)) std::abort();
+
+    pugi::xml_document doc;
+    if (!doc.load_buffer(file.data(), file.size())) std::abort();
+    const pugi::xml_node gpx = doc.child("gpx");
+    if (!gpx || std::strcmp(gpx.attribute("version").value(), "1.1") != 0) std::abort();
+    if (!same_text(title, gpx.child("metadata").child_value("name"))) std::abort();
+    std::size_t i = 0;
+    for (pugi::xml_node w = gpx.child("wpt"); w; w = w.next_sibling("wpt"), ++i) {
+        if (i >= points.size()) std::abort();
+        const GpxWaypoint& p = points[i];
+        if (std::fabs(w.attribute("lat").as_double() - p.latitude) > 5.1e-7) std::abort();
+        if (std::fabs(w.attribute("lon").as_double() - p.longitude) > 5.1e-7) std::abort();
+        if (!same_text(p.name, w.child_value("name")) ||
+            !same_text(p.comment, w.child_value("cmt")) ||
+            !same_text(p.description, w.child_value("desc")) ||
+            !same_text(p.type, w.child_value("type")))
+            std::abort();
+    }
+    if (i != points.size()) std::abort();
+    return 0;
+}
