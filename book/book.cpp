@@ -74,10 +74,21 @@ bool open_notes(Shared& sh, std::string* error) {
         sh.notes_file.close();
         return false;
     };
-    if (!sh.notes_file.open(name, kNoteRecordSize)) return fail(sh.notes_file.last_error());
     // The book's lock guards its notes already; the notes' own lock keeps a
     // program that reaches the notes file alone from writing under a reader.
     const bool writing = sh.book_file.is_open() && sh.book_file.access == BookAccess::write;
+    if (!writing) {
+        // Reading never makes a file: a book without notes reads with blank
+        // notes and leaves its directory as it was.
+        if (!file_exists(name)) return true;
+        if (!sh.notes_file.open_own(name, kNoteRecordSize, RecordFile::Own::existing_only))
+            return fail(sh.notes_file.last_error());
+    } else if (!sh.notes_file.open_own(name, kNoteRecordSize, RecordFile::Own::create_or_own)) {
+        // The notes are made and written only as a file of their own: a
+        // link planted under the name, in a directory others can write, is
+        // refused instead of followed into whatever file it points at.
+        return fail(sh.notes_file.last_error());
+    }
     if (!sh.notes_file.try_lock(writing ? RecordFile::Lock::exclusive : RecordFile::Lock::shared))
         return fail(sh.notes_file.last_error());
     return true;

@@ -36,8 +36,11 @@ bool write_control_record(Shared& sh);
 // Appends sh.waypoint as the next page (append_page) and keeps sh.control
 // in step; false with sh.book_file.last_error() on a failure.
 bool append_waypoint(Shared& sh);
-// Opens (creating when missing) the book's notes file into sh.notes_file,
-// under the same kind of lock as the open book.
+// Opens the book's notes file into sh.notes_file, under the same kind of
+// lock as the open book. With the book open for writing the file is made
+// when missing (O_EXCL) and is never opened through a symbolic link; with
+// the book open for reading nothing is made: a missing notes file leaves
+// sh.notes_file closed (notes read blank) and is no failure.
 bool open_notes(Shared& sh, std::string* error = nullptr);
 // Reads / writes note record n (1..) into / from sh.note; a note past the end
 // of the notes file reads as a blank note. A note written past the end fills

@@ -121,17 +121,28 @@ bool open_book_file(const std::string& path, BookAccess access, BookFile& book,
     std::error_code ec;
     if (!fs::exists(*where, ec))
         return fail(BookOpenFailure::missing, "The book file " + path + " cannot be found.");
-    if (!book.records.open_path(*where, kBookRecordSize, false))
-        return fail(BookOpenFailure::cannot_open,
-                    "The book file " + path + " cannot be opened: " + book.records.last_error());
     const auto kind =
         access == BookAccess::write ? RecordFile::Lock::exclusive : RecordFile::Lock::shared;
-    if (!book.records.try_lock(kind)) {
-        book.holder = lock_holder(*where);
-        return fail(BookOpenFailure::in_use,
-                    book.name + " is in use by another Wavequillbook" +
-                        (book.holder.empty() ? std::string() : " (" + book.holder + ")") +
-                        "; try again when it is done.");
+    // A Delete puts a new file in the book's place while it holds the lock.
+    // A file opened just before that and locked after it is the old one,
+    // which nothing reads any more: the lock counts only on the file the
+    // name holds once it is taken, and the open is tried again otherwise.
+    for (int attempt = 0;; ++attempt) {
+        if (!book.records.open_path(*where, kBookRecordSize, false))
+            return fail(
+                BookOpenFailure::cannot_open,
+                "The book file " + path + " cannot be opened: " + book.records.last_error());
+        if (!book.records.try_lock(kind)) {
+            book.holder = lock_holder(*where);
+            return fail(BookOpenFailure::in_use,
+                        book.name + " is in use by another Wavequillbook" +
+                            (book.holder.empty() ? std::string() : " (" + book.holder + ")") +
+                            "; try again when it is done.");
+        }
+        if (book.records.is_at(*where)) break;
+        if (attempt >= 8)
+            return fail(BookOpenFailure::in_use,
+                        book.name + " keeps being replaced by another program; try again.");
     }
     // Read under the lock: no other program changes the count while it is
     // held, so every count written later comes from this one read.
@@ -308,6 +319,66 @@ bool write_control(BookFile& book, std::string& error) {
         error = book.error = book.records.last_error();
         return false;
     }
+    return true;
+}
+
+bool delete_page(BookFile& book, int page, std::string& error) {
+    if (!refuse_unwritable(book, error)) return false;
+    const int count = book.control.record_count;
+    if (page < 1 || page + 1 > count) {
+        error = book.error = "page " + std::to_string(page) + " is not a page of this book";
+        return false;
+    }
+    auto fail = [&](std::string why) {
+        error = book.error = std::move(why);
+        return false;
+    };
+    // The new file goes beside the file itself, so that the rename stays on
+    // one file system and a book reached through a link stays a link.
+    std::error_code ec;
+    const fs::path real = fs::canonical(book.records.path(), ec);
+    if (ec) return fail("the book's file cannot be found: " + ec.message());
+    remove_stale_link_names(real);
+
+    BookFile next;
+    next.name = book.name;
+    next.access = BookAccess::write;
+    next.control = book.control;
+    if (!next.records.open_unnamed(real.parent_path(), kBookRecordSize, true))
+        return fail("no new copy of the book can be made beside it: " + next.records.last_error());
+
+    // The file as it is, whole (a cut-off last record and the records past
+    // the count included), a run at a time.
+    constexpr std::size_t kCopyRun = 512 * kBookRecordSize;
+    const std::uint64_t size = book.records.file_size();
+    std::vector<uint8_t> run(kCopyRun);
+    for (std::uint64_t at = 0; at < size; at += kCopyRun) {
+        const std::size_t n =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kCopyRun, size - at));
+        std::size_t got = 0;
+        const std::span<uint8_t> part(run.data(), n);
+        if (!book.records.read_at(at, part, got) || got != n)
+            return fail("the book cannot be read: " + book.records.last_error());
+        if (!next.records.write_at(at, part))
+            return fail("the new copy cannot be written: " + next.records.last_error());
+    }
+    // Then the moves, as they would be made in place: every later page one
+    // record down in rising order (a page past the end of a short file as a
+    // blank one), the count lowered last, and the old last record left
+    // behind the new count.
+    WaypointRecord w;
+    for (int from = page + 1; from <= count - 1; ++from) {
+        read_page(book, from, w);
+        if (!write_page(next, from - 1, w, error))
+            return fail("the new copy cannot be written: " + error);
+    }
+    next.control.record_count = static_cast<int16_t>(count - 1);
+    if (!write_control(next, error)) return fail("the new copy cannot be written: " + error);
+    if (!next.records.take_mode_of(real, error))
+        return fail("the new copy cannot take the book's permissions: " + error);
+    if (!next.records.link_over(real, error))
+        return fail("the new copy cannot take the book's place: " + error);
+    book.control = next.control;
     return true;
 }
 

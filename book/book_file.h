@@ -110,6 +110,18 @@ bool write_page(BookFile& book, int page, const WaypointRecord& w, std::string& 
 // describing only pages that are there. Refused when the book is full.
 bool append_page(BookFile& book, const WaypointRecord& w, std::string& error);
 
+// Removes page `page` (1 .. page count): every later page moves down one
+// record and the count is lowered by one, the old last record staying in
+// the file behind the new count, byte for byte as moving them in place
+// would leave it. The moves are made in a new file without a name beside
+// the book's own file (a link is followed to it), which is flushed to the
+// disk and then renamed over it in one step: a kill or a power cut at any
+// moment leaves the book as it was or as it is after, never a page twice or
+// one lost. The notes file is not touched (the pages keep their links).
+// The open book still holds the old file and its lock: close it. Refused
+// unless the book is writable(); false with the reason, the book unchanged.
+bool delete_page(BookFile& book, int page, std::string& error);
+
 // Writes book.control to record 1. Refused unless the book is writable().
 bool write_control(BookFile& book, std::string& error);
 

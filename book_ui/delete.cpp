@@ -135,29 +135,17 @@ void delete_waypoint(Shared& sh) {
         return;
     }
 
-    // Every later page moves down one record, in rising order, and only then
-    // is the count lowered: stopped at any point, the file still holds every
-    // page but the deleted one (one of them twice at worst).
-    const int count = sh.control.record_count;
-    for (int i = p; i <= count - 1; ++i) {
-        read_waypoint(sh, i + 1);  // a page past the end of a short file moves as a blank
-        if (!write_waypoint(sh, i)) {
-            write_failure_box(sh, current_book_name(sh), sh.book_file.last_error(),
-                              i == p ? std::string("The page was not deleted.")
-                                     : std::string("The page was not deleted; some pages moved "
-                                                   "down,|so one of them now shows twice."));
-            sh.close_all_files();
-            return;
-        }
-    }
-    sh.control.record_count = static_cast<int16_t>(count - 1);
-    if (!write_control_record(sh)) {
-        sh.control.record_count = static_cast<int16_t>(count);
-        write_failure_box(sh, current_book_name(sh), sh.book_file.last_error(),
-                          "The pages moved down but the count was not lowered.");
+    // The book is written anew with the page gone and put in the old one's
+    // place in one rename (delete_page): stopped at any moment, by a kill or
+    // a power cut, the book is whole as it was or whole as it is after.
+    std::string why;
+    if (!delete_page(sh.book_file, p - 1, why)) {
+        write_failure_box(sh, current_book_name(sh), why.empty() ? "the write failed" : why,
+                          "The page was not deleted; the book is as it was.");
         sh.close_all_files();
         return;
     }
+    sh.control.record_count = sh.book_file.control.record_count;
     sh.book_file.close();
     alert_box(sh.ui(), 4, "Record Deleted!", 11, 30, 13, 50, "OK", "", "");
 }

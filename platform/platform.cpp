@@ -97,7 +97,58 @@ std::string errno_text(int e) {
     return std::strerror(e);
 }
 
+// The name an unnamed file takes beside its target for the moment of the
+// rename: target + mark + the process id + a serial number.
+constexpr const char* kLinkNameMark = ".wq-link-";
+
+// The crash points: -1 until the environment has been read.
+long crash_after_steps = -1;
+long steps_taken = 0;
+
+void step_done() {
+    if (crash_after_steps < 0) {
+        const char* v = std::getenv("WAVEQUILLBOOK_CRASH_AFTER_STEPS");
+        crash_after_steps = v != nullptr ? std::max(0L, std::strtol(v, nullptr, 10)) : 0;
+    }
+    ++steps_taken;
+    if (crash_after_steps > 0 && steps_taken >= crash_after_steps) ::kill(::getpid(), SIGKILL);
+}
+
+// Makes what a rename did in `directory` durable: the new entry is on the
+// disk once the directory itself is flushed.
+void flush_directory(const fs::path& directory) {
+    int fd =
+        ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// A regular file opened without O_NONBLOCK from now on; false (and the file
+// closed) for anything else, such as a FIFO or a device planted under the
+// name.
+bool keep_if_regular(int fd, std::string& error) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        error = "not a plain file";
+        return false;
+    }
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return true;
+}
+
 }  // namespace
+
+void set_crash_after_steps(long n) {
+    crash_after_steps = std::max(0L, n);
+    steps_taken = 0;
+}
+
+long file_steps_taken() {
+    return steps_taken;
+}
 
 bool write_all_at(int fd, std::span<const uint8_t> data, std::uint64_t offset, std::string& error) {
     std::size_t done = 0;
@@ -105,6 +156,7 @@ bool write_all_at(int fd, std::span<const uint8_t> data, std::uint64_t offset, s
         ssize_t n =
             ::pwrite(fd, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR) continue;
+        step_done();
         if (n <= 0) {
             error = n < 0 ? errno_text(errno) : "nothing could be written";
             return false;
@@ -196,17 +248,21 @@ std::vector<std::string> list_matching(std::string_view pattern) {
 
 RecordFile::RecordFile(RecordFile&& o) noexcept
     : fd_(o.fd_),
+      pending_name_(std::move(o.pending_name_)),
       length_(o.length_),
       read_only_(o.read_only_),
       error_(std::move(o.error_)),
       path_(std::move(o.path_)) {
     o.fd_ = -1;
+    o.pending_name_.clear();
 }
 
 RecordFile& RecordFile::operator=(RecordFile&& o) noexcept {
     if (this != &o) {
         close();
         fd_ = o.fd_;
+        pending_name_ = std::move(o.pending_name_);
+        o.pending_name_.clear();
         length_ = o.length_;
         read_only_ = o.read_only_;
         error_ = std::move(o.error_);
@@ -222,6 +278,8 @@ RecordFile::~RecordFile() {
 
 void RecordFile::close() {
     if (fd_ >= 0) ::close(fd_);
+    if (!pending_name_.empty()) ::unlink(pending_name_.c_str());
+    pending_name_.clear();
     fd_ = -1;
     read_only_ = false;
 }
@@ -277,6 +335,151 @@ bool RecordFile::open_path(const fs::path& path, std::size_t length, bool create
     int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     fd_ = fd;
+    return true;
+}
+
+bool RecordFile::open_own(std::string_view name, std::size_t length, Own how) {
+    close();
+    error_.clear();
+    path_.clear();
+    length_ = length;
+    std::optional<fs::path> p = resolve_file(name);
+    if (!p) {
+        SplitName s = split_drive(name);
+        error_ = plain_name(s.rest) ? std::string("drive ") + s.drive + ": is not mapped"
+                                    : "not a valid file name";
+        return false;
+    }
+    path_ = *p;
+    if (length == 0) {
+        error_ = "a record length of 0 bytes";
+        return false;
+    }
+    if (how == Own::existing_only) {
+        int fd = ::open(p->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) {
+            error_ = errno_text(errno);
+            return false;
+        }
+        if (!keep_if_regular(fd, error_)) return false;
+        fd_ = fd;
+        read_only_ = true;
+        return true;
+    }
+    // The file as it is, never through a link; else made new, which O_EXCL
+    // refuses when anything (a link planted meanwhile included) has taken
+    // the name since the first look: then it is looked at again.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        int fd = ::open(p->c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+            fd = ::open(p->c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+            read_only_ = fd >= 0;
+        }
+        if (fd < 0 && errno == ENOENT)
+            fd = ::open(p->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) {
+            error_ = errno == ELOOP ? "it is a symbolic link, which this program does not follow"
+                                    : errno_text(errno);
+            read_only_ = false;
+            return false;
+        }
+        if (!keep_if_regular(fd, error_)) {
+            read_only_ = false;
+            return false;
+        }
+        fd_ = fd;
+        return true;
+    }
+    error_ = "the name keeps changing under it";
+    return false;
+}
+
+bool RecordFile::open_unnamed(const fs::path& directory, std::size_t length, bool for_linking) {
+    close();
+    error_.clear();
+    path_ = directory;
+    length_ = length;
+    if (length == 0) {
+        error_ = "a record length of 0 bytes";
+        return false;
+    }
+    int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        // No unnamed files here: a name of this process's own, made with
+        // O_EXCL (never through a link), and gone at once unless it is to
+        // become the target of link_over.
+        std::string pattern = (directory / ".wq-scratch-XXXXXX").string();
+        fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (fd >= 0 && for_linking)
+            pending_name_ = pattern;
+        else if (fd >= 0)
+            ::unlink(pattern.c_str());
+    }
+    if (fd < 0) {
+        error_ = errno_text(errno);
+        return false;
+    }
+    fd_ = fd;
+    read_only_ = false;
+    return true;
+}
+
+void remove_stale_link_names(const fs::path& target) {
+    const std::string stem = target.filename().string() + kLinkNameMark;
+    std::error_code ec;
+    for (fs::directory_iterator it(target.parent_path().empty() ? "." : target.parent_path(), ec),
+         end;
+         !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(stem, 0) != 0) continue;
+        const long pid = std::strtol(name.c_str() + stem.size(), nullptr, 10);
+        // Only the name of a process that has gone: a living one may be
+        // about to rename it.
+        if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            ::unlink(it->path().c_str());
+    }
+}
+
+bool RecordFile::link_over(const fs::path& target, std::string& error) {
+    if (fd_ < 0) {
+        error = "the file is not open";
+        return false;
+    }
+    if (::fsync(fd_) != 0) {
+        error = errno_text(errno);
+        return false;
+    }
+    fs::path named = pending_name_;
+    if (named.empty()) {
+        // The unnamed file gets a name of its own beside the target for the
+        // moment of the rename; linkat never replaces what is there.
+        const std::string proc = "/proc/self/fd/" + std::to_string(fd_);
+        static unsigned serial = 0;
+        for (int attempt = 0;; ++attempt) {
+            const std::string candidate = target.string() + kLinkNameMark +
+                                          std::to_string(::getpid()) + "-" +
+                                          std::to_string(++serial);
+            if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) ==
+                0) {
+                named = candidate;
+                pending_name_ = named;
+                break;
+            }
+            if (errno != EEXIST || attempt >= 16) {
+                error = errno_text(errno);
+                return false;
+            }
+        }
+        step_done();
+    }
+    if (::rename(named.c_str(), target.c_str()) != 0) {
+        error = errno_text(errno);
+        return false;  // the name is removed on close
+    }
+    pending_name_.clear();
+    step_done();
+    flush_directory(target.parent_path());
     return true;
 }
 
@@ -364,6 +567,41 @@ bool RecordFile::write_records(int first, std::span<const uint8_t> data) {
         return false;
     }
     return write_all_at(fd_, data, static_cast<std::uint64_t>(first - 1) * length_, error_);
+}
+
+bool RecordFile::write_at(std::uint64_t offset, std::span<const uint8_t> data) {
+    if (fd_ < 0 || read_only_) {
+        error_ = fd_ < 0 ? "the file is not open" : "the file is read-only";
+        return false;
+    }
+    return write_all_at(fd_, data, offset, error_);
+}
+
+bool RecordFile::take_mode_of(const fs::path& path, std::string& error) {
+    struct stat st {};
+    if (fd_ < 0 || ::stat(path.c_str(), &st) != 0) {
+        error = fd_ < 0 ? "the file is not open" : errno_text(errno);
+        return false;
+    }
+    // Another user's file keeps its owner only where the system lets this
+    // program give it away; the permissions always follow.
+    if (::fchown(fd_, st.st_uid, st.st_gid) != 0) {
+        if (::fchown(fd_, static_cast<uid_t>(-1), st.st_gid) != 0) {
+            // Neither: the new file is this user's, as a copy would be.
+        }
+    }
+    if (::fchmod(fd_, st.st_mode & 07777) != 0) {
+        error = errno_text(errno);
+        return false;
+    }
+    return true;
+}
+
+bool RecordFile::is_at(const fs::path& path) const {
+    struct stat mine {
+    }, named{};
+    if (fd_ < 0 || ::fstat(fd_, &mine) != 0 || ::stat(path.c_str(), &named) != 0) return false;
+    return mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
 }
 
 std::uint64_t RecordFile::file_size() const {
@@ -469,11 +707,13 @@ bool replace_file_bytes(const fs::path& target, std::span<const uint8_t> data, b
     if (::close(fd) != 0) return fail(errno_text(errno));
     if (replace) {
         if (::rename(scratch.c_str(), target.c_str()) != 0) return fail(errno_text(errno));
+        step_done();
         return true;
     }
     // A hard link never overwrites: a file made meanwhile under the name
     // stays as it is and the call fails.
     if (::link(scratch.c_str(), target.c_str()) != 0) return fail(errno_text(errno));
+    step_done();
     ::unlink(scratch.c_str());
     return true;
 }

@@ -54,9 +54,39 @@ class RecordFile {
     // Opens (creating when missing) `name` for records of `length` bytes.
     // Opens read-only when the file cannot be written. False on failure.
     bool open(std::string_view name, std::size_t length);
+    // How a file of the program's own making is opened when it lies in a
+    // directory others may write: never through a symbolic link planted in
+    // its place. `existing_only` opens for reading what is there (a link is
+    // followed: reading changes nothing) and fails with ENOENT's reason when
+    // nothing is; `create_or_own` opens the file for writing when it is
+    // there and not a link, and makes it otherwise, with O_EXCL so that a
+    // link planted meanwhile is refused rather than followed.
+    enum class Own { existing_only, create_or_own };
+    bool open_own(std::string_view name, std::size_t length, Own how);
     // The same for a path of the machine's own; `create` false refuses a
     // missing file instead of making it.
     bool open_path(const std::filesystem::path& path, std::size_t length, bool create);
+    // Opens a file that has no name for records of `length` bytes, in
+    // `directory`: no other program can open it or plant a link in its way,
+    // and it goes when closed, also when the program is killed. Where the
+    // file system has no unnamed files, a name of its own (O_EXCL) is made
+    // and removed at once, or kept until link_over() with `for_linking`.
+    bool open_unnamed(const std::filesystem::path& directory, std::size_t length,
+                      bool for_linking = false);
+    // Puts the unnamed file of open_unnamed(..., true) in the place of
+    // `target`: flushed to the disk, given a name beside `target` and renamed
+    // over it in one step, so that `target` is either the old file or this
+    // one, whole. The file stays open. False with `error` set; `target` is
+    // then as it was.
+    bool link_over(const std::filesystem::path& target, std::string& error);
+
+    // Gives the open file the permissions (and, where the system allows,
+    // the owner and group) of the file at `path`, which it is to replace.
+    bool take_mode_of(const std::filesystem::path& path, std::string& error);
+    // True when the open file is the one `path` names now (same device and
+    // inode): false once another program has put a new file in its place.
+    bool is_at(const std::filesystem::path& path) const;
+
     bool is_open() const { return fd_ >= 0; }
     bool read_only() const { return read_only_; }
     void close();
@@ -76,6 +106,8 @@ class RecordFile {
     // how many whole records lay in the file (-1 on a failed read).
     int read_records(int first, std::span<uint8_t> out);
     bool write_records(int first, std::span<const uint8_t> data);
+    // Writes raw bytes at `offset` (a cut-off last record included).
+    bool write_at(std::uint64_t offset, std::span<const uint8_t> data);
     // Whole records in the file.
     int records_in_file() const;
     // The size of the file in bytes (0 when closed).
@@ -94,7 +126,10 @@ class RecordFile {
     bool try_lock(Lock kind);
 
   private:
+    bool adopt(int fd, const std::filesystem::path& path, std::size_t length);
+
     int fd_ = -1;
+    std::filesystem::path pending_name_;  // a named stand-in for an unnamed file, removed on close
     std::size_t length_ = 0;
     bool read_only_ = false;
     mutable std::string error_;
@@ -118,6 +153,21 @@ bool replace_file_bytes(const std::filesystem::path& target, std::span<const uin
 // after short writes and interruptions: the one write loop of the files.
 // False with `error` set.
 bool write_all_at(int fd, std::span<const uint8_t> data, std::uint64_t offset, std::string& error);
+
+// Removes the names link_over() gives a file beside `target` for the moment
+// of its rename, left by a process killed in that moment (one whose process
+// no longer runs).
+void remove_stale_link_names(const std::filesystem::path& target);
+
+// Crash points, for tests of what a kill leaves behind. Every write call of
+// the files (write_all_at) and every rename or link of a file into place is
+// one step. With a limit of N (set here, or by the environment variable
+// WAVEQUILLBOOK_CRASH_AFTER_STEPS, read at the first step) the process is
+// killed (SIGKILL) right after its Nth step, as a kill at that moment would
+// leave it. 0 or less: no limit.
+void set_crash_after_steps(long n);
+// Steps taken so far by this process.
+long file_steps_taken();
 
 // Who holds a flock on the file at `path`, from /proc/locks: "process 1234
 // (wqbook)", or "" when the system does not tell.

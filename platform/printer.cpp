@@ -132,6 +132,7 @@ bool printer_target(std::string_view port, PrinterTarget& target, std::string& e
         target.path = *p;
     } else {
         target.path = setting;
+        target.named = true;
         if (ends_with_pdf(setting)) target.kind = PrinterKind::pdf;
     }
     target.description = target.path.string();
@@ -220,13 +221,24 @@ bool PrinterDevice::open(const PrinterTarget& target, std::string& error) {
     // O_NONBLOCK: a FIFO nobody reads is refused at once instead of holding
     // the program, and a FIFO or device that stops taking bytes is met by
     // the time limit in write; regular files ignore it.
-    int fd =
-        ::open(target.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666);
+    const int own = target.named ? 0 : O_NOFOLLOW;
+    int fd = ::open(target.path.c_str(),
+                    O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | own, 0666);
+    if (fd < 0 && errno == ELOOP && !target.named)
+        return refuse(destination_ + " is a symbolic link; the printer file of " + target.port +
+                      " is not written through one (name the file in WAVEQUILLBOOK_" + target.port +
+                      " to print there)");
     if (fd < 0)
         return refuse("cannot open " + destination_ + " for " + target.port + ": " +
                       std::strerror(errno));
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) start_ = st.st_size;
+    const bool stat_ok = ::fstat(fd, &st) == 0;
+    if (!target.named && !(stat_ok && S_ISREG(st.st_mode))) {
+        ::close(fd);
+        return refuse(destination_ + " is not a plain file; the printer file of " + target.port +
+                      " is only appended to as one");
+    }
+    if (stat_ok && S_ISREG(st.st_mode)) start_ = st.st_size;
     fd_ = fd;
     return true;
 }

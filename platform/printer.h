@@ -36,6 +36,11 @@ struct PrinterTarget {
     std::filesystem::path path;  // the file of `file` and `pdf`
     std::string command;         // the command line of `command`
     std::string description;     // for messages: the path, or the command in words
+    // The file was named in WAVEQUILLBOOK_LPTn: the user's choice, followed
+    // through links and taken whatever it is (a FIFO, a device). The default
+    // LPTn.PRN is appended to only as a regular file of its own or made new,
+    // never through a link planted under the name.
+    bool named = false;
 };
 
 // Resolves a port name ("LPT1:".."LPT3:", case ignored, the colon optional)

@@ -391,10 +391,9 @@ class FloatPlanDialog {
     ScreenBlock help_block_;
 };
 
+// The scratch file has no name: closing it is all there is to remove.
 void remove_scratch(Shared& sh) {
     sh.scratch.close();
-    const std::string name = scratch_file_name(sh.settings);
-    if (file_exists(name)) delete_file(name);
 }
 
 }  // namespace

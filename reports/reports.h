@@ -58,17 +58,20 @@ enum class VicinityOutcome {
     failed,     // the scratch file or the printer failed: an alert said why
 };
 
-// The scratch file of the vicinity report and the float plan: the data
-// drive followed by QZ50RELA.DAT.
+// The scratch file of the vicinity report and the float plan, as messages
+// name it: the data drive followed by QZ50RELA.DAT.
 std::string scratch_file_name(const SettingsRecord& s);
-// Deletes a scratch file left behind and opens a fresh one into sh.scratch
-// (130-byte records). False with the reason when it cannot be made.
+// Opens a fresh scratch file into sh.scratch (130-byte records): a file
+// without a name in the data drive's directory, private to this process, so
+// that neither a link planted under the name nor a second program running a
+// report in the same directory can reach it, and nothing is left behind
+// when the program is killed. False with the reason when it cannot be made.
 bool prepare_scratch_file(Shared& sh, std::string& error);
 
 // The nearest neighbours of page record `centre_record` of the open book
 // (sh.book_file, sh.control; the notes in sh.notes_file when open). The
-// caller has prepared the scratch file; on every path it is closed and
-// deleted here, and window handle 1 (the progress window or the list) is
+// caller has prepared the scratch file; on every path it is closed (and
+// with it gone) here, and window handle 1 (the progress window or the list) is
 // closed. Mode kVicinitySheet composes onto `sheet` (required there) without
 // prompt, printer reset or progress lines; the caller delivers it. Every
 // failure has been shown in an alert before this returns.

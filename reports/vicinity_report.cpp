@@ -89,11 +89,10 @@ std::string scratch_reason(const RecordFile& f) {
     return f.last_error().empty() ? std::string("the write failed") : f.last_error();
 }
 
-// Closes and deletes the scratch file and closes the progress window or the
-// list: the end of every path of the report.
+// Closes the scratch file, which has no name and goes with it, and closes
+// the progress window or the list: the end of every path of the report.
 void finish(Shared& sh) {
     sh.scratch.close();
-    delete_file(scratch_file_name(sh.settings));
     if (window_is_open(sh.ui(), kListWindow)) window_close(sh.ui(), kListWindow);
 }
 
@@ -161,16 +160,19 @@ std::string scratch_file_name(const SettingsRecord& s) {
 bool prepare_scratch_file(Shared& sh, std::string& error) {
     sh.scratch.close();
     const std::string name = scratch_file_name(sh.settings);
-    if (file_exists(name) && !delete_file(name)) {
-        error = "The scratch file " + name + " left by an earlier report cannot be deleted.";
+    // Only the directory is taken from the name: a file called QZ50RELA.DAT
+    // there, or a link of that name, is nobody's scratch file any more and
+    // stays as it is.
+    const std::optional<std::filesystem::path> where = resolve_file(name);
+    if (!where) {
+        error = "The scratch file " + name + " cannot be made: the data drive is not mapped";
         return false;
     }
-    if (!sh.scratch.open(name, kVicinityRecordSize) || sh.scratch.read_only()) {
+    if (!sh.scratch.open_unnamed(where->parent_path(), kVicinityRecordSize)) {
         error = "The scratch file " + name + " cannot be made: " +
                 (sh.scratch.last_error().empty() ? std::string("the drive refuses it")
                                                  : sh.scratch.last_error());
         sh.scratch.close();
-        delete_file(name);
         return false;
     }
     return true;

@@ -186,6 +186,26 @@ TEST_F(Books, PagesAreWrittenAtTheirRecordsAndRecordOneIsNeverAPage) {
     EXPECT_EQ(trimmed(sh.waypoint.name), "NEW PAGE");
 }
 
+TEST_F(Books, ReadingABookMakesNoNotesFileAndWritingOneNeverFollowsALink) {
+    make_book(control(1), {});
+    // Read: no notes file is made, and none is needed.
+    ASSERT_TRUE(open_book(sh, BookAccess::read));
+    std::string error;
+    EXPECT_TRUE(open_notes(sh, &error)) << error;
+    EXPECT_FALSE(sh.notes_file.is_open());
+    EXPECT_FALSE(fs::exists(dir() / "QZ50NOTE.TST"));
+    EXPECT_TRUE(read_note(sh, 1) == false && sh.note == blank_note());
+    sh.close_all_files();
+
+    // Written, through a link planted under the name towards a file that
+    // does not exist yet: refused, nothing made there.
+    fs::create_symlink(dir() / "planted", dir() / "QZ50NOTE.TST");
+    ASSERT_TRUE(open_book(sh, BookAccess::write));
+    EXPECT_FALSE(open_notes(sh, &error));
+    EXPECT_NE(error.find("symbolic link"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(dir() / "planted"));
+}
+
 TEST_F(Books, NotesFileIsMadeWhenMissingAndNotesPastItsEndReadBlank) {
     make_book(control(1), {});
     ASSERT_TRUE(open_book(sh, BookAccess::write));

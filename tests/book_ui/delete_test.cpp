@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <set>
 #include <utility>
 
 #include "book_ui/book_ui.h"
@@ -191,58 +190,101 @@ TEST_F(DeleteWaypoint, AShortFileMovesBlankPagesAndStillCounts) {
     EXPECT_EQ(name_at(4), "");
 }
 
-TEST_F(DeleteWaypoint, AKillWhileDeletingPageOneLosesNoOtherPage) {
-    // Deleting page 1 of a large book in a child process that is killed
-    // part-way. Wherever the kill lands, every page but page 1 must still lie
-    // within the record count (pages move down first, the count is lowered
-    // last). The delay adapts until a kill lands in the middle of the moves.
-    constexpr int kPages = 20000;
+// A Delete killed after its Nth file step (a write, the link of the new
+// file, its rename into place), for N along the whole run: the book and its
+// notes are found either exactly as before or exactly as after, never with a
+// page twice or one lost.
+TEST_F(DeleteWaypoint, AKillAtAnyStepLeavesTheBookAsBeforeOrAsAfter) {
+    constexpr int kPages = 3000;
     std::vector<WaypointRecord> pages;
     for (int i = 1; i <= kPages; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "P%05d", i);
-        pages.push_back(page(name));
+        WaypointRecord w = page(name);
+        if (i % 7 == 0) w.note_record = static_cast<int16_t>(i / 7);
+        pages.push_back(w);
     }
     const std::string book = "QZ50BOOK.ABC";
-    int in_the_middle = 0;
-    useconds_t delay = 2000;
-    for (int attempt = 0; attempt < 40 && in_the_middle == 0; ++attempt) {
-        write_book("ABC", "7980WY", pages);
+    const std::string notes = "QZ50NOTE.ABC";
+    auto fresh_book = [&] {
+        write_book("ABC", "7980WY", pages, -1, kPages / 7);
+        std::vector<uint8_t> n(static_cast<std::size_t>(kPages / 7) * kNoteRecordSize, 'N');
+        write_raw(notes, n);
+    };
+    auto leftovers = [&] {
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator("."))
+            n += e.path().filename().string().rfind(book + ".", 0) == 0;
+        return n;
+    };
+
+    // The whole run once, to learn its steps and what it leaves.
+    fresh_book();
+    const std::vector<uint8_t> before = file_bytes(book);
+    const std::vector<uint8_t> notes_before = file_bytes(notes);
+    set_crash_after_steps(0);
+    ASSERT_TRUE(run("1{Enter}{Enter}", [&] { delete_waypoint(sh); }));
+    const long steps = file_steps_taken();
+    const std::vector<uint8_t> after = file_bytes(book);
+    ASSERT_NE(after, before);
+    ASSERT_EQ(control_of(book).record_count, kPages);
+    ASSERT_GT(steps, kPages);  // a write per moved page at least
+
+    struct KillCase {
+        long step;
+        bool done;  // the book as after (else as before)
+    };
+    const KillCase cases[] = {
+        {1, false},          // the first run of the copy
+        {2, false},          // the copy under way
+        {steps / 2, false},  // half the pages moved in the new file
+        {steps - 3, false},  // every page moved, the count not yet lowered
+        {steps - 2, false},  // the count lowered in the new file
+        {steps - 1, false},  // the new file named beside the book
+        {steps, true},       // renamed into place
+    };
+    for (const KillCase& c : cases) {
+        fresh_book();
         std::fflush(nullptr);
-        pid_t pid = fork();
+        const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
+            set_crash_after_steps(c.step);
             run("1{Enter}{Enter}", [&] { delete_waypoint(sh); });
             _exit(0);
         }
-        usleep(delay);
-        kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
-
-        const std::vector<uint8_t> image = file_bytes(book);
-        ASSERT_EQ(image.size(), (kPages + 1) * kBookRecordSize);
-        auto name_in = [&](int r) {  // the name field of record r
-            const auto* at = image.data() + (r - 1) * kBookRecordSize + 32;
-            return rtrim(std::string_view(reinterpret_cast<const char*>(at), 20));
-        };
-        const int count = bytes::get_i16(image, 14);  // the record count of record 1
-        ASSERT_TRUE(count == kPages + 1 || count == kPages) << "count " << count;
-        std::set<std::string> held;
-        for (int r = 2; r <= count; ++r) held.insert(name_in(r));
-        for (int i = 2; i <= kPages; ++i) {
-            char name[16];
-            std::snprintf(name, sizeof name, "P%05d", i);
-            ASSERT_TRUE(held.count(name))
-                << name << " lost; count " << count << ", killed after " << delay << " us";
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "step " << c.step << " of " << steps << " was not reached";
+        EXPECT_TRUE(file_bytes(book) == (c.done ? after : before))
+            << "killed after step " << c.step << " of " << steps;
+        EXPECT_EQ(file_bytes(notes), notes_before) << "step " << c.step;
+        // The name the new file takes for its rename is the one thing a
+        // kill can leave behind; the next Delete removes it.
+        if (c.step != steps - 1) {
+            EXPECT_EQ(leftovers(), 0) << "step " << c.step;
+        } else {
+            EXPECT_EQ(leftovers(), 1);
+            ASSERT_TRUE(run("1{Enter}{Enter}", [&] { delete_waypoint(sh); }));
+            EXPECT_EQ(leftovers(), 0);
         }
-        const bool started = name_in(2) != "P00001";
-        const bool finished = count == kPages;
-        if (started && !finished) ++in_the_middle;
-        if (!started) delay = std::min<useconds_t>(delay * 2, 500000);
-        if (finished) delay = std::max<useconds_t>(delay / 2, 50);
     }
-    EXPECT_GT(in_the_middle, 0) << "no kill landed while the pages were moving";
+}
+
+TEST_F(DeleteWaypoint, TheBookKeepsItsPermissionsAndALinkToItStaysALink) {
+    std::filesystem::create_directory("store");
+    write_book("ABC", "7980WY", {page("A"), page("B"), page("C")});
+    std::filesystem::rename("QZ50BOOK.ABC", "store/QZ50BOOK.ABC");
+    std::filesystem::create_symlink("store/QZ50BOOK.ABC", "QZ50BOOK.ABC");
+    std::filesystem::permissions("store/QZ50BOOK.ABC", std::filesystem::perms(0640));
+    ASSERT_TRUE(run("2{Enter}{Enter}", [&] { delete_waypoint(sh); }));
+    EXPECT_EQ(backend.screens_with("Record Deleted!"), 1);
+    EXPECT_TRUE(std::filesystem::is_symlink("QZ50BOOK.ABC"));
+    EXPECT_EQ(std::filesystem::status("store/QZ50BOOK.ABC").permissions(),
+              std::filesystem::perms(0640));
+    EXPECT_EQ(control_of("store/QZ50BOOK.ABC").record_count, 3);
+    EXPECT_EQ(trimmed(page_of("store/QZ50BOOK.ABC", 3).name), "C");
 }
 
 }  // namespace

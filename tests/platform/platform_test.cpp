@@ -289,6 +289,94 @@ TEST_F(RecordFiles, DirectoriesAndFifosAreRefusedWithoutWaiting) {
     EXPECT_FALSE(read_file_bytes("PIPE.BIN"));
 }
 
+// Files of the program's own in a directory others can write: a link
+// planted under the name is never followed into another file, whether that
+// file exists or not, and nothing is made when only reading.
+TEST_F(RecordFiles, OwnFilesAreNeverOpenedThroughAPlantedLink) {
+    fs::create_directory(dir() / "elsewhere");
+    std::ofstream(dir() / "elsewhere" / "precious") << "keep";
+    struct Case {
+        const char* what;
+        const char* target;  // the link's target, or nullptr for a plain file
+        bool writes;
+    };
+    const Case cases[] = {
+        {"missing: made new", nullptr, true},
+        {"a link to a file", "elsewhere/precious", false},
+        {"a link to no file yet", "elsewhere/made", false},
+    };
+    for (const Case& c : cases) {
+        fs::remove(dir() / "QZ50NOTE.ABC");
+        if (c.target) fs::create_symlink(dir() / c.target, dir() / "QZ50NOTE.ABC");
+        RecordFile f;
+        const bool opened = f.open_own("QZ50NOTE.ABC", 16, RecordFile::Own::create_or_own);
+        EXPECT_EQ(opened, c.writes) << c.what;
+        if (opened) {
+            EXPECT_TRUE(f.write(1, record(7))) << c.what;
+        } else {
+            EXPECT_NE(f.last_error().find("symbolic link"), std::string::npos) << c.what;
+        }
+        f.close();
+        EXPECT_EQ(text_of_file(dir() / "elsewhere" / "precious"), "keep") << c.what;
+        EXPECT_FALSE(fs::exists(dir() / "elsewhere" / "made")) << c.what;
+    }
+    // A plain file of that name is opened as it is, its records kept.
+    fs::remove(dir() / "QZ50NOTE.ABC");
+    {
+        RecordFile first;
+        ASSERT_TRUE(first.open_own("QZ50NOTE.ABC", 16, RecordFile::Own::create_or_own));
+        ASSERT_TRUE(first.write(1, record(7)));
+    }
+    RecordFile again;
+    ASSERT_TRUE(again.open_own("qz50note.abc", 16, RecordFile::Own::create_or_own));
+    EXPECT_EQ(again.records_in_file(), 1);
+
+    // Reading makes nothing.
+    RecordFile reader;
+    EXPECT_FALSE(reader.open_own("QZ50NOTE.XYZ", 16, RecordFile::Own::existing_only));
+    EXPECT_FALSE(fs::exists(dir() / "QZ50NOTE.XYZ"));
+}
+
+TEST_F(RecordFiles, AnUnnamedFileIsPrivateAndGoesWhenClosed) {
+    const auto names = [&] {
+        std::vector<std::string> n;
+        for (const auto& e : fs::directory_iterator(dir())) n.push_back(e.path().filename());
+        return n;
+    };
+    RecordFile a, b;
+    ASSERT_TRUE(a.open_unnamed(dir(), 16)) << a.last_error();
+    ASSERT_TRUE(b.open_unnamed(dir(), 16)) << b.last_error();
+    EXPECT_TRUE(names().empty()) << "no name another program could open";
+    ASSERT_TRUE(a.write(1, record(1)));
+    ASSERT_TRUE(b.write(1, record(2)));
+    std::vector<uint8_t> got(16);
+    ASSERT_TRUE(a.read(1, got));
+    EXPECT_EQ(got, record(1)) << "two scratch files never share their records";
+    a.close();
+    b.close();
+    EXPECT_TRUE(names().empty());
+}
+
+TEST_F(RecordFiles, AnUnnamedFileTakesTheTargetsPlaceInOneRename) {
+    std::ofstream(dir() / "BOOK.BIN") << std::string(16, 'o');
+    RecordFile old;
+    ASSERT_TRUE(old.open("BOOK.BIN", 16));
+    RecordFile next;
+    ASSERT_TRUE(next.open_unnamed(dir(), 16, true));
+    ASSERT_TRUE(next.write(1, record('n')));
+    ASSERT_TRUE(old.is_at(dir() / "BOOK.BIN"));
+    std::string error;
+    set_crash_after_steps(0);
+    ASSERT_TRUE(next.link_over(dir() / "BOOK.BIN", error)) << error;
+    EXPECT_EQ(file_steps_taken(), 2) << "the link and the rename";
+    EXPECT_EQ(text_of_file(dir() / "BOOK.BIN"), std::string(16, 'n'));
+    EXPECT_FALSE(old.is_at(dir() / "BOOK.BIN")) << "the old file is no longer the one named";
+    EXPECT_TRUE(next.is_at(dir() / "BOOK.BIN"));
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir())) names.push_back(e.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"BOOK.BIN"});
+}
+
 TEST_F(RecordFiles, MovingHandsTheOpenFileOver) {
     RecordFile a;
     ASSERT_TRUE(a.open("MOVE.BIN", 16));

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <functional>
 
 #include "tests/platform/temp_dir.h"
 
@@ -34,6 +36,58 @@ TEST_F(Printers, DefaultDestinationIsLptNPrnAppendedInTheCurrentDirectory) {
     }
     EXPECT_EQ(text_of_file(dir() / "LPT2.PRN"), "first\r\nsecond\r\n");
     EXPECT_FALSE(fs::exists(dir() / "LPT1.PRN"));
+}
+
+TEST_F(Printers, TheDefaultPrinterFileIsNeverWrittenThroughALinkOrIntoAFifo) {
+    // In a directory others can write, what lies under LPT1.PRN decides
+    // nothing: only a plain file of that name is appended to, or a new one
+    // made. A file named in the environment is the user's own choice and is
+    // followed.
+    fs::create_directory(dir() / "elsewhere");
+    std::ofstream(dir() / "elsewhere" / "precious") << "keep";
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        bool prints;
+    };
+    const Case cases[] = {
+        {"nothing yet", [] {}, true},
+        {"a plain file", [&] { std::ofstream(dir() / "LPT1.PRN") << "old\r\n"; }, true},
+        {"a link to a file",
+         [&] { fs::create_symlink(dir() / "elsewhere" / "precious", dir() / "LPT1.PRN"); }, false},
+        {"a link to no file yet",
+         [&] { fs::create_symlink(dir() / "elsewhere" / "made", dir() / "LPT1.PRN"); }, false},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo((dir() / "LPT1.PRN").c_str(), 0600), 0); }, false},
+    };
+    for (const Case& c : cases) {
+        fs::remove(dir() / "LPT1.PRN");
+        c.plant();
+        PrinterDevice p;
+        std::string error;
+        const bool opened = p.open("LPT1:", error);
+        EXPECT_EQ(opened, c.prints) << c.what << ": " << error;
+        if (opened) {
+            EXPECT_TRUE(p.write("report\r\n")) << c.what;
+            EXPECT_TRUE(p.close()) << c.what;
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir() / "LPT1.PRN"))) << c.what;
+        } else {
+            EXPECT_NE(error.find("LPT1.PRN"), std::string::npos) << c.what << ": " << error;
+        }
+        EXPECT_EQ(text_of_file(dir() / "elsewhere" / "precious"), "keep") << c.what;
+        EXPECT_FALSE(fs::exists(dir() / "elsewhere" / "made")) << c.what;
+    }
+
+    // Named in the environment, a link is followed.
+    fs::remove(dir() / "LPT1.PRN");
+    fs::create_symlink(dir() / "elsewhere" / "precious", dir() / "chosen.prn");
+    ::setenv("WAVEQUILLBOOK_LPT1", (dir() / "chosen.prn").c_str(), 1);
+    PrinterDevice p;
+    std::string error;
+    ASSERT_TRUE(p.open("LPT1:", error)) << error;
+    EXPECT_TRUE(p.write("+more"));
+    EXPECT_TRUE(p.close());
+    EXPECT_EQ(text_of_file(dir() / "elsewhere" / "precious"), "keep+more");
+    ::unsetenv("WAVEQUILLBOOK_LPT1");
 }
 
 TEST_F(Printers, TheEnvironmentNamesAFileOrACommand) {

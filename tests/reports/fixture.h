@@ -123,7 +123,18 @@ class ReportTest : public ScriptedTest<ReportBackend> {
         ASSERT_TRUE(prepare_scratch_file(sh, error)) << error;
     }
 
-    static bool scratch_left() { return std::filesystem::exists("QZ50RELA.DAT"); }
+    // The report's scratch file is still open, or a file of the report's
+    // making is left in the directory (the scratch file has no name; a
+    // stand-in name on a file system without unnamed files starts with
+    // ".wq-scratch").
+    bool scratch_left() const {
+        if (sh.scratch.is_open()) return true;
+        for (const auto& e : std::filesystem::directory_iterator(".")) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind("QZ50RELA", 0) == 0 || name.rfind(".wq-scratch", 0) == 0) return true;
+        }
+        return false;
+    }
 
     // The first screen row holding `needle`, 0 when none does.
     int find_row(std::string_view needle) const {

@@ -131,7 +131,7 @@ TEST_F(FloatPlanDialogTest, PrintAllGivesTwoPlansThenASheetPerWaypointInPlanOrde
     EXPECT_GT(sheets[0], places(out, "FLOAT PLAN")[1]);
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(out.substr(sheets[i] + 5, 4), pages[i]);
     EXPECT_TRUE(backend.showed("Float plan has been printed."));
-    EXPECT_FALSE(std::filesystem::exists("QZ50RELA.DAT"));
+    EXPECT_FALSE(scratch_left());
     EXPECT_FALSE(sh.book_file.is_open());
 }
 
@@ -287,7 +287,7 @@ TEST_F(FloatPlanDialogTest, CancelOrEscapeEndsWithTheScreenPutBack) {
          {"{Esc}", "{S-Tab}{Enter}", "{Tab}3{Tab}{Tab}{Tab}{Tab}{Enter}{Tab}{Enter}"}) {
         ASSERT_TRUE(run(keys, [&] { float_plan(sh); })) << keys;
         EXPECT_EQ(ui.screen.dump(), before) << keys;
-        EXPECT_FALSE(std::filesystem::exists("QZ50RELA.DAT")) << keys;
+        EXPECT_FALSE(scratch_left()) << keys;
         EXPECT_FALSE(std::filesystem::exists("LPT1.PRN")) << keys;
     }
 }
@@ -299,7 +299,7 @@ TEST_F(FloatPlanDialogTest, APrinterThatFailsIsAnAlertAndNeverPrinted) {
     ASSERT_TRUE(run(fields("3", "12,7") + "{Enter}{Enter}", [&] { float_plan(sh); }));
     EXPECT_TRUE(backend.showed("PRINTING FAILED"));
     EXPECT_FALSE(backend.showed("Float plan has been printed."));
-    EXPECT_FALSE(std::filesystem::exists("QZ50RELA.DAT"));
+    EXPECT_FALSE(scratch_left());
 }
 
 }  // namespace

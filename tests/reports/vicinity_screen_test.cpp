@@ -33,6 +33,20 @@ class ShowVicinity : public ReportTest {
     }
 };
 
+// Reading never makes a file: a report on a read-only book without notes
+// leaves the directory as it found it (no empty QZ50NOTE file).
+TEST_F(ShowVicinity, AReportOnAReadOnlyBookMakesNoNotesFile) {
+    write_book(meridian(3));
+    std::filesystem::permissions("QZ50BOOK.ABC", std::filesystem::perms(0444));
+    backend.later("{Enter}");
+    ASSERT_TRUE(vicinity("1{Enter}{Enter}"));
+    EXPECT_TRUE(backend.showed("Waypoints in vicinity of: CENTRE"));
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator("."))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"QZ50BOOK.ABC"});
+}
+
 TEST_F(ShowVicinity, ListShowsTheNearest16WithTheirFields) {
     std::vector<WaypointRecord> pages = meridian(20);
     // Half a minute north of the centre: the nearest.
@@ -253,22 +267,50 @@ TEST_F(ShowVicinity, APrinterThatCannotBeUsedIsAnAlertWithItsReason) {
     ::unsetenv("WAVEQUILLBOOK_LPT1");
 }
 
-TEST_F(ShowVicinity, AScratchFileThatCannotBeMadeOrWrittenStopsTheReport) {
+// The scratch file has no name: whatever lies under QZ50RELA.DAT (a
+// directory, a link planted towards a file of the user's, a FIFO) is
+// neither used nor touched, and the report runs.
+TEST_F(ShowVicinity, WhatLiesUnderTheScratchNameIsLeftAlone) {
     write_book(meridian(40));
-    // A directory holding a file where the scratch file goes.
-    std::filesystem::create_directory("QZ50RELA.DAT");
-    std::ofstream("QZ50RELA.DAT/keep") << "x";
-    backend.later("{Enter}");
-    ASSERT_TRUE(vicinity("1{Enter}{Enter}"));
-    EXPECT_TRUE(backend.showed("QZ50RELA.DAT"));
-    EXPECT_TRUE(backend.showed("The vicinity report was stopped."));
-    EXPECT_FALSE(backend.showed("Waypoints in vicinity of"));
-    std::filesystem::remove_all("QZ50RELA.DAT");
+    std::filesystem::create_directory("planted");
+    std::ofstream("planted/precious") << "keep me";
+    struct Planted {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Planted cases[] = {
+        {"a directory",
+         [] {
+             std::filesystem::create_directory("QZ50RELA.DAT");
+             std::ofstream("QZ50RELA.DAT/keep") << "x";
+         }},
+        {"a link to a file",
+         [] { std::filesystem::create_symlink("planted/precious", "QZ50RELA.DAT"); }},
+        {"a link to no file yet",
+         [] { std::filesystem::create_symlink("planted/new", "QZ50RELA.DAT"); }},
+    };
+    for (const Planted& c : cases) {
+        c.make();
+        backend.screens.clear();
+        sh.close_all_files();
+        backend.later("{Enter}");
+        ASSERT_TRUE(vicinity("1{Enter}{Enter}")) << c.what;
+        EXPECT_TRUE(backend.showed("Waypoints in vicinity of")) << c.what;
+        EXPECT_FALSE(backend.showed("was stopped")) << c.what;
+        std::ifstream in("planted/precious");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me") << c.what;
+        EXPECT_FALSE(std::filesystem::exists("planted/new")) << c.what;
+        EXPECT_TRUE(std::filesystem::is_symlink("QZ50RELA.DAT") ||
+                    std::filesystem::is_directory("QZ50RELA.DAT"))
+            << c.what << ": left where it was";
+        std::filesystem::remove_all("QZ50RELA.DAT");
+    }
+}
 
+TEST_F(ShowVicinity, AScratchFileThatCannotBeWrittenStopsTheReport) {
+    write_book(meridian(40));
     // A disk that fills up during the pass: 40 scratch records need 5200
     // bytes.
-    backend.screens.clear();
-    sh.close_all_files();
     backend.later("{Enter}");
     {
         FileSizeLimit limit(2000);
