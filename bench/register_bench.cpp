@@ -8,11 +8,13 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/bench_book.h"
@@ -165,3 +167,57 @@ void BM_BrowsePaging(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_BrowsePaging)->Arg(100)->Arg(32766)->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+// A terminal's look at the keyboard: when no key is waiting it rests
+// 10 ms before it says so, as the curses backend's look does. Nothing is
+// ever pressed.
+class RestingKeyboard : public wq::ScriptBackend {
+  public:
+    std::optional<wq::Event> next_event(bool wait) override {
+        if (!wait) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return std::nullopt;
+    }
+};
+
+// The register of a full book (32,766 pages, in register order by page)
+// printed to LPT1.PRN: every entry read from the book, the printout composed
+// and appended to the file, looking at a resting keyboard meanwhile.
+void BM_RegisterPrintToFile(benchmark::State& state) {
+    const int pages = static_cast<int>(state.range(0));
+    BrowseBook book(pages);
+    ::unsetenv("WAVEQUILLBOOK_LPT1");
+    RestingKeyboard backend;
+    wq::Ui ui(backend);
+    wq::window_system_start(ui);
+    wq::Shared sh(ui);
+    sh.colours = wq::colour_values();
+    wq::bench::set_bench_settings(sh.settings);
+    wq::set_text(sh.settings.printer_port, "LPT1:");
+    if (!wq::open_book(sh)) {
+        state.SkipWithError("the bench book does not open");
+        return;
+    }
+    std::vector<int16_t> records;
+    for (int r = 2; r <= pages + 1; ++r) records.push_back(static_cast<int16_t>(r));
+    // 46 entry lines of 134 bytes a page, at the least.
+    const auto least = static_cast<std::uintmax_t>(pages) * 134;
+    for (auto _ : state) {
+        wq::print_register(sh, records);
+        state.PauseTiming();
+        std::error_code ec;
+        if (std::filesystem::file_size("LPT1.PRN", ec) < least) {
+            state.SkipWithError("the register was not printed whole");
+            return;
+        }
+        std::filesystem::remove("LPT1.PRN");
+        state.ResumeTiming();
+    }
+    sh.close_all_files();
+    state.SetItemsProcessed(state.iterations() * pages);
+}
+
+}  // namespace
+
+BENCHMARK(BM_RegisterPrintToFile)->Arg(32766)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -2,6 +2,7 @@
 // ways out, the browse display and the printer.
 #include "reports/register.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -83,9 +84,8 @@ bool key_pressed(Ui& ui) {
     }
 }
 
-// Reads the entries in register order until the last or until a key is
-// pressed (the entry read then is still printed), composes the register
-// and delivers it whole.
+}  // namespace
+
 void print_register(Shared& sh, const std::vector<int16_t>& records) {
     Ui& ui = sh.ui();
     const ColourScheme& c = sh.colours;
@@ -93,17 +93,25 @@ void print_register(Shared& sh, const std::vector<int16_t>& records) {
     screen_print(ui, 15, 25, "PRESS ANY KEY TO CANCEL PRINTING", c.box_fore, c.box_back);
     std::vector<RegisterEntry> entries;
     entries.reserve(records.size());
+    // The keyboard is looked at after the first entry and then at most once
+    // every kKeyLookInterval: a terminal's look rests a little when no key
+    // is waiting, which once per entry would set the pace of the whole
+    // register instead of the disk.
+    auto last_look = std::chrono::steady_clock::now();
+    bool first_look = true;
     for (int16_t record : records) {
         read_waypoint(sh, record);
         entries.push_back(RegisterEntry{record - 1, sh.waypoint});
+        const auto now = std::chrono::steady_clock::now();
+        if (!first_look && now - last_look < kKeyLookInterval) continue;
+        first_look = false;
+        last_look = now;
         if (key_pressed(ui)) break;
     }
     Printout p;
     compose_register(p, sh.settings, entries);
     deliver_or_alert(sh, p);
 }
-
-}  // namespace
 
 void waypoint_register(Shared& sh) {
     Ui& ui = sh.ui();

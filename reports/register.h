@@ -7,6 +7,7 @@
 // filled in one pass over the book, the exchange sort that orders them, and
 // the printed layout composed into a Printout.
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -69,5 +70,15 @@ void compose_register(Printout& out, const SettingsRecord& settings,
 // display or the printed register. Opens the current book itself; the
 // caller closes all files afterwards.
 void waypoint_register(Shared& sh);
+
+// How often the printing looks at the keyboard for a key that ends it.
+constexpr std::chrono::milliseconds kKeyLookInterval{40};
+
+// Prints the register of `records` (book record numbers in register order)
+// from the open book: each entry read in turn until the last or until a key
+// is pressed (the entry read then is still printed and is the last), then
+// composed and delivered whole to the settings' printer port. The progress
+// texts are written straight onto the screen.
+void print_register(Shared& sh, const std::vector<int16_t>& records);
 
 }  // namespace wq

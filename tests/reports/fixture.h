@@ -37,6 +37,7 @@ class ReportBackend : public RecordingBackend {
         for (const Event& e : parse_script(script)) later_.push_back(e);
     }
     std::optional<Event> next_event(bool wait) override {
+        if (!wait) ++looks;
         if (wait && remaining() == 0 && !later_.empty()) {
             for (const Event& e : later_) feed(e);
             later_.clear();
@@ -49,6 +50,8 @@ class ReportBackend : public RecordingBackend {
             if (s.find(text) != std::string::npos) return true;
         return false;
     }
+
+    int looks = 0;  // looks at the keyboard without waiting
 
   private:
     std::vector<Event> later_;

@@ -1,5 +1,6 @@
 // The waypoint register command and its browse display, run headlessly on
 // a small book.
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -150,6 +151,23 @@ TEST_F(RegisterCommand, OnlyAKeyPressEndsThePrintAfterTheEntryBeingRead) {
         sh.close_all_files();
         EXPECT_EQ(escaped_bytes(printed()), escaped_bytes(register_of(c.printed))) << c.during;
     }
+}
+
+// A terminal's look at the keyboard rests a little when no key waits: one
+// look per entry made the register print at that pace (a full book in
+// minutes). The printing looks once at the start and then at most every
+// kKeyLookInterval, however many entries it reads meanwhile.
+TEST_F(RegisterCommand, TheKeyboardIsLookedAtOnlyEveryFortyMilliseconds) {
+    constexpr int kPages = 4000;
+    write_pages(kPages);
+    backend.looks = 0;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(run(std::string(kToPrinter) + "{End}{Enter}", [&] { waypoint_register(sh); }));
+    const auto took = std::chrono::steady_clock::now() - start;
+    sh.close_all_files();
+    const long most = 2 + static_cast<long>(took / kKeyLookInterval);
+    EXPECT_LE(backend.looks, most) << "for " << kPages << " entries";
+    EXPECT_NE(printed().find("N-3000"), std::string::npos) << "every entry printed";
 }
 
 TEST_F(RegisterCommand, ScreenUnderTheProgressBoxIsPutBack) {
