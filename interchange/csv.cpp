@@ -7,8 +7,16 @@
 
 namespace wq::interchange {
 
-CsvReader::CsvReader(std::string_view text) : text_(text) {
-    if (text_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
+CsvReader::CsvReader(std::string_view text) {
+    reset(text);
+}
+
+void CsvReader::reset(std::string_view text) {
+    text_ = text;
+    pos_ = text_.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+    line_ = 0;
+    next_line_ = 1;
+    unterminated_ = false;
 }
 
 bool CsvReader::next(std::vector<std::string_view>& fields) {
@@ -84,6 +92,208 @@ bool CsvReader::next(std::vector<std::string_view>& fields) {
             fields.emplace_back(text_.substr(p.start, p.length));
     }
     return true;
+}
+
+namespace {
+
+constexpr std::size_t kReadBytes = std::size_t{1} << 16;
+
+}  // namespace
+
+CsvStream::CsvStream(ReadBytes read) : read_(std::move(read)) {}
+
+void CsvStream::restart(ReadBytes read) {
+    read_ = std::move(read);
+    buf_.clear();
+    begin_ = 0;
+    at_end_ = false;
+    started_ = false;
+    next_line_ = 1;
+    record_line_ = 0;
+    error_.clear();
+}
+
+bool CsvStream::refuse(std::string why) {
+    error_ = std::move(why);
+    return false;
+}
+
+bool CsvStream::fill() {
+    if (at_end_) return false;
+    if (begin_ > 0) {
+        buf_.erase(0, begin_);
+        begin_ = 0;
+    }
+    const std::size_t old = buf_.size();
+    buf_.resize(old + kReadBytes);
+    std::size_t got = 0;
+    std::string why;
+    if (!read_(buf_.data() + old, kReadBytes, got, why)) {
+        buf_.resize(old);
+        at_end_ = true;
+        refuse(why.empty() ? "the input cannot be read" : why);
+        return false;
+    }
+    buf_.resize(old + got);
+    if (got == 0) at_end_ = true;
+    return got > 0;
+}
+
+// Every byte of the input passes here once, in order.
+void CsvStream::check_utf8(const char* p, std::size_t n) {
+    static constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+    for (std::size_t i = 0; i < n && utf8_; ++i) {
+        const auto b = static_cast<unsigned char>(p[i]);
+        if (utf8_need_ > 0) {
+            if ((b & 0xC0) != 0x80) {
+                utf8_ = false;
+                break;
+            }
+            utf8_cp_ = (utf8_cp_ << 6) | (b & 0x3F);
+            if (--utf8_need_ == 0 && (utf8_cp_ < utf8_least_ || utf8_cp_ > 0x10FFFF ||
+                                      (utf8_cp_ >= 0xD800 && utf8_cp_ <= 0xDFFF)))
+                utf8_ = false;
+            continue;
+        }
+        if (b < 0x80) continue;
+        if ((b & 0xE0) == 0xC0) {
+            utf8_need_ = 1;
+            utf8_cp_ = b & 0x1F;
+        } else if ((b & 0xF0) == 0xE0) {
+            utf8_need_ = 2;
+            utf8_cp_ = b & 0x0F;
+        } else if ((b & 0xF8) == 0xF0) {
+            utf8_need_ = 3;
+            utf8_cp_ = b & 0x07;
+        } else {
+            utf8_ = false;
+            break;
+        }
+        utf8_least_ = kLeast[utf8_need_];
+    }
+}
+
+bool CsvStream::next(std::vector<std::string_view>& fields) {
+    fields.clear();
+    if (failed()) return false;
+    if (!started_) {
+        while (buf_.size() - begin_ < 3 && fill()) {
+        }
+        if (failed()) return false;
+        if (buf_.compare(begin_, 3, "\xEF\xBB\xBF") == 0) begin_ += 3;
+        started_ = true;
+    }
+    // Blank lines between records are no records.
+    for (;;) {
+        while (begin_ < buf_.size() && (buf_[begin_] == '\n' || buf_[begin_] == '\r')) {
+            if (buf_[begin_] == '\n') ++next_line_;
+            ++begin_;
+        }
+        if (begin_ < buf_.size()) break;
+        if (!fill()) {
+            if (failed()) return false;
+            if (utf8_need_ > 0) utf8_ = false;  // the text ended inside a character
+            return false;
+        }
+    }
+    record_line_ = next_line_;
+
+    // The extent of one record, by the reader's own grammar: a quote opens
+    // a quoted field only at the start of a field; inside one, a doubled
+    // quote is a quote and a single one closes it.
+    enum class State { field_start, unquoted, quoted, quote_seen };
+    for (;;) {
+        State state = State::field_start;
+        int lines = 0;  // line ends inside quoted fields so far
+        int quote_line = record_line_;
+        std::size_t line_start = begin_;
+        std::size_t end = std::string::npos;  // one past the record's line end
+        std::size_t i = begin_;
+        const std::size_t n = buf_.size();
+        bool need_more = false;
+        for (; i < n && end == std::string::npos; ++i) {
+            const char c = buf_[i];
+            if (c == '\0')
+                return refuse("line " + std::to_string(record_line_ + lines) +
+                              " holds a zero byte: the input is not text");
+            if (i - line_start >= kMaxLineBytes) {
+                if (state == State::quoted)
+                    return refuse("the quoted field opened on line " + std::to_string(quote_line) +
+                                  " is not closed within 1 MB");
+                return refuse("line " + std::to_string(record_line_ + lines) +
+                              " is longer than 1 MB: the input is not a CSV text");
+            }
+            if (i - begin_ >= kMaxLineBytes)
+                return refuse("the quoted field opened on line " + std::to_string(quote_line) +
+                              " is not closed within 1 MB");
+            switch (state) {
+                case State::quoted:
+                    if (c == '"') state = State::quote_seen;
+                    if (c == '\n') {
+                        ++lines;
+                        line_start = i + 1;
+                    }
+                    continue;
+                case State::field_start:
+                    if (c == '"') {
+                        state = State::quoted;
+                        quote_line = record_line_ + lines;
+                        continue;
+                    }
+                    break;
+                case State::quote_seen:
+                    if (c == '"') {
+                        state = State::quoted;
+                        continue;
+                    }
+                    break;
+                case State::unquoted:
+                    break;
+            }
+            if (c == ',') {
+                state = State::field_start;
+            } else if (c == '\n') {
+                end = i + 1;
+            } else if (c == '\r') {
+                // CR LF is one line end; a CR at the end of what is read so
+                // far waits for the next byte.
+                if (i + 1 < n) {
+                    end = buf_[i + 1] == '\n' ? i + 2 : i + 1;
+                } else if (!at_end_) {
+                    need_more = true;
+                    break;
+                } else {
+                    end = i + 1;
+                }
+            } else {
+                state = State::unquoted;
+            }
+        }
+        if (end == std::string::npos && !need_more && at_end_) {
+            if (state == State::quoted)
+                return refuse("the quoted field opened on line " + std::to_string(quote_line) +
+                              " is not closed: a quote is missing");
+            end = n;
+        }
+        if (end == std::string::npos) {
+            if (!fill() && failed()) return false;
+            continue;
+        }
+        const std::string_view record(buf_.data() + begin_, end - begin_);
+        check_utf8(record.data(), record.size());
+        next_line_ = record_line_ + lines + 1;
+        begin_ = end;
+        parser_.reset(record);
+        parser_.next(fields);
+        return true;
+    }
+}
+
+bool CsvStream::check_rest() {
+    std::vector<std::string_view> fields;
+    while (next(fields)) {
+    }
+    return !failed();
 }
 
 void append_csv_field(std::string& out, std::string_view field) {

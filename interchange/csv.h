@@ -5,6 +5,8 @@
 // doubled. A byte-order mark at the start is skipped; blank lines are not
 // records.
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +16,8 @@ namespace wq::interchange {
 class CsvReader {
   public:
     explicit CsvReader(std::string_view text);
+    // Starts again on another text (the buffers are kept).
+    void reset(std::string_view text);
     // The next record's fields; false at the end of the text. The views stay
     // valid until the next call.
     bool next(std::vector<std::string_view>& fields);
@@ -38,6 +42,57 @@ class CsvReader {
         int quoted = -1;
     };
     std::vector<Piece> pieces_;
+};
+
+// The next bytes of a streamed text into buf (at most cap), got 0 at the
+// end; false with `error` when the bytes cannot be read.
+using ReadBytes =
+    std::function<bool(char* buf, std::size_t cap, std::size_t& got, std::string& error)>;
+
+// The records of a CSV read as they come, in bounded memory: one record at
+// a time (a quoted field may span lines) is held. Refused, with error()
+// saying why in a user's words and next() false from then on:
+// * a line longer than kMaxLineBytes, or a record longer than that;
+// * a zero byte (the input is not text);
+// * a quoted field never closed: the error names the line where its quote
+//   opened (the rest of the input would otherwise be swallowed by it).
+class CsvStream {
+  public:
+    static constexpr std::size_t kMaxLineBytes = std::size_t{1} << 20;
+
+    explicit CsvStream(ReadBytes read);
+    // The next record's fields; false at the end or on a refusal. The views
+    // stay valid until the next call.
+    bool next(std::vector<std::string_view>& fields);
+    // The line (from 1) on which the latest record began.
+    int line() const { return record_line_; }
+    bool failed() const { return !error_.empty(); }
+    const std::string& error() const { return error_; }
+    // True while every byte read so far forms valid UTF-8.
+    bool utf8() const { return utf8_; }
+    // Reads every record left, for the refusals alone; false on one.
+    bool check_rest();
+    // Starts again from the first byte, reading `read` (the same bytes
+    // again, as a file rewound); what utf8() found is kept.
+    void restart(ReadBytes read);
+
+  private:
+    bool fill();  // reads more bytes after the buffered ones; false at the end
+    bool refuse(std::string why);
+    void check_utf8(const char* p, std::size_t n);
+
+    ReadBytes read_;
+    std::string buf_;
+    std::size_t begin_ = 0;  // the first byte not yet handed out as a record
+    bool at_end_ = false;
+    bool started_ = false;  // past a byte-order mark at the very start
+    int next_line_ = 1;     // the line of buf_[begin_]
+    int record_line_ = 0;
+    std::string error_;
+    bool utf8_ = true;
+    int utf8_need_ = 0;  // continuation bytes still due
+    char32_t utf8_cp_ = 0, utf8_least_ = 0;
+    CsvReader parser_{std::string_view()};
 };
 
 // Appends `field` to `out`, enclosed in quotes when it needs them.

@@ -1,8 +1,10 @@
 #include "interchange/gpx.h"
 
 #include <pugixml.hpp>
+#include <sstream>
 
 #include "interchange/coords.h"
+#include "interchange/text.h"
 
 namespace wq::interchange {
 
@@ -10,14 +12,14 @@ namespace {
 
 void text_child(pugi::xml_node parent, const char* name, const std::string& text) {
     if (text.empty()) return;
-    parent.append_child(name).append_child(pugi::node_pcdata).set_value(text.c_str());
+    // Whatever the text held, the document stays XML: no control
+    // character, no byte that is not UTF-8.
+    parent.append_child(name)
+        .append_child(pugi::node_pcdata)
+        .set_value(xml_text(text, false).c_str());
 }
 
-}  // namespace
-
-bool write_gpx(std::ostream& out, const std::string& title,
-               const std::vector<GpxWaypoint>& points) {
-    pugi::xml_document doc;
+pugi::xml_node gpx_element(pugi::xml_document& doc) {
     pugi::xml_node decl = doc.append_child(pugi::node_declaration);
     decl.append_attribute("version") = "1.0";
     decl.append_attribute("encoding") = "UTF-8";
@@ -28,20 +30,72 @@ bool write_gpx(std::ostream& out, const std::string& title,
     gpx.append_attribute("xmlns:xsi") = "http://www.w3.org/2001/XMLSchema-instance";
     gpx.append_attribute("xsi:schemaLocation") =
         "http://www.topografix.com/GPX/1/1 http://www.topografix.com/GPX/1/1/gpx.xsd";
-    if (!title.empty()) text_child(gpx.append_child("metadata"), "name", title);
-    for (const GpxWaypoint& p : points) {
-        pugi::xml_node w = gpx.append_child("wpt");
-        w.append_attribute("lat") = degrees_text(p.latitude).c_str();
-        w.append_attribute("lon") = degrees_text(p.longitude).c_str();
-        // The schema's order of the children: name, cmt, desc, ..., type.
-        text_child(w, "name", p.name);
-        text_child(w, "cmt", p.comment);
-        text_child(w, "desc", p.description);
-        text_child(w, "type", p.type);
+    return gpx;
+}
+
+struct StreamWriter : pugi::xml_writer {
+    explicit StreamWriter(std::ostream& o) : out(o) {}
+    void write(const void* data, size_t size) override {
+        out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
-    out.flush();
-    return static_cast<bool>(out);
+    std::ostream& out;
+};
+
+constexpr const char* kIndent = "  ";
+constexpr const char* kGpxEnd = "</gpx>\n";
+
+}  // namespace
+
+GpxWriter::GpxWriter(std::ostream& out, const std::string& title) : out_(out), title_(title) {}
+
+// The head is the document laid out with a stand-in child, cut where that
+// child starts, so that its bytes are pugixml's own layout.
+void GpxWriter::write_head() {
+    head_written_ = true;
+    pugi::xml_document doc;
+    pugi::xml_node gpx = gpx_element(doc);
+    if (!title_.empty()) text_child(gpx.append_child("metadata"), "name", title_);
+    gpx.append_child("cut");
+    std::ostringstream text;
+    doc.save(text, kIndent, pugi::format_default, pugi::encoding_utf8);
+    const std::string s = text.str();
+    out_ << s.substr(0, s.find(std::string(kIndent) + "<cut"));
+}
+
+void GpxWriter::add(const GpxWaypoint& p) {
+    if (!head_written_) write_head();
+    pugi::xml_document doc;
+    pugi::xml_node w = doc.append_child("wpt");
+    w.append_attribute("lat") = degrees_text(p.latitude).c_str();
+    w.append_attribute("lon") = degrees_text(p.longitude).c_str();
+    // The schema's order of the children: name, cmt, desc, ..., type.
+    text_child(w, "name", p.name);
+    text_child(w, "cmt", p.comment);
+    text_child(w, "desc", p.description);
+    text_child(w, "type", p.type);
+    StreamWriter writer(out_);
+    w.print(writer, kIndent, pugi::format_default, pugi::encoding_utf8, 1);
+}
+
+bool GpxWriter::finish() {
+    if (head_written_) {
+        out_ << kGpxEnd;
+    } else {
+        // Nothing inside: the document as pugixml closes an empty element.
+        pugi::xml_document doc;
+        pugi::xml_node gpx = gpx_element(doc);
+        if (!title_.empty()) text_child(gpx.append_child("metadata"), "name", title_);
+        doc.save(out_, kIndent, pugi::format_default, pugi::encoding_utf8);
+    }
+    out_.flush();
+    return static_cast<bool>(out_);
+}
+
+bool write_gpx(std::ostream& out, const std::string& title,
+               const std::vector<GpxWaypoint>& points) {
+    GpxWriter writer(out, title);
+    for (const GpxWaypoint& p : points) writer.add(p);
+    return writer.finish();
 }
 
 }  // namespace wq::interchange

@@ -13,6 +13,22 @@ struct GpxWaypoint {
     std::string name, comment, description, type;
 };
 
+// A GPX document written as it goes: the head, one waypoint at a time,
+// the end; the same bytes as write_gpx gives for the whole list.
+class GpxWriter {
+  public:
+    GpxWriter(std::ostream& out, const std::string& title);
+    void add(const GpxWaypoint& point);
+    // Ends the document; false when the stream failed.
+    bool finish();
+
+  private:
+    std::ostream& out_;
+    std::string title_;
+    bool head_written_ = false;
+    void write_head();
+};
+
 // Writes a whole GPX document: a metadata name (when not empty) and one
 // <wpt> per waypoint, its position with six decimals. False when the stream
 // fails.

@@ -7,6 +7,7 @@
 
 #include "interchange/coords.h"
 #include "interchange/csv.h"
+#include "interchange/text.h"
 #include "util/ascii.h"
 
 namespace wq::interchange {
@@ -77,27 +78,48 @@ struct RowResult {
 
 }  // namespace
 
-bool convert_td_rows(std::string_view input, const BatchSettings& settings, std::ostream& out,
-                     BatchSummary& summary, std::string& error) {
-    summary = BatchSummary{};
-    CsvReader reader(input);
-    std::vector<std::string_view> f;
-    if (!reader.next(f)) {
-        error = "the input is empty: it needs a header naming td1 and td2";
-        return false;
-    }
-    const std::vector<std::string> header(f.begin(), f.end());
-    const int c_td1 = find_column(header, "td1"), c_td2 = find_column(header, "td2");
-    const int c_triplet = find_column(header, "triplet");
-    const int c_name = find_column(header, "name"), c_comments = find_column(header, "comments");
-    if (c_td1 < 0 || c_td2 < 0) {
+bool td_header_serves(const std::vector<std::string>& header, const BatchSettings& settings,
+                      std::string& error) {
+    if (find_column(header, "td1") < 0 || find_column(header, "td2") < 0) {
         error = "the header names no td1 and td2 columns";
         return false;
     }
-    if (c_triplet < 0 && settings.triplet.empty()) {
+    if (find_column(header, "triplet") < 0 && settings.triplet.empty()) {
         error = "no triplet: give --triplet or a triplet column";
         return false;
     }
+    return true;
+}
+
+bool convert_td_rows(std::string_view input, const BatchSettings& settings, std::ostream& out,
+                     BatchSummary& summary, std::string& error) {
+    std::size_t at = 0;
+    CsvStream stream([&](char* buf, std::size_t cap, std::size_t& got, std::string&) {
+        got = std::min(cap, input.size() - at);
+        std::copy_n(input.data() + at, got, buf);
+        at += got;
+        return true;
+    });
+    return convert_td_rows(stream, settings, out, summary, error);
+}
+
+bool convert_td_rows(CsvStream& reader, const BatchSettings& settings, std::ostream& out,
+                     BatchSummary& summary, std::string& error) {
+    summary = BatchSummary{};
+    std::vector<std::string_view> f;
+    if (!reader.next(f)) {
+        error = reader.failed() ? reader.error()
+                                : "the input is empty: it needs a header naming td1 and td2";
+        return false;
+    }
+    const std::vector<std::string> header(f.begin(), f.end());
+    if (!td_header_serves(header, settings, error)) return false;
+    const int c_td1 = find_column(header, "td1"), c_td2 = find_column(header, "td2");
+    const int c_triplet = find_column(header, "triplet");
+    const int c_name = find_column(header, "name"), c_comments = find_column(header, "comments");
+    auto text = [&](std::string_view field) {
+        return xml_text(trim_blanks(field), settings.windows_1252);
+    };
 
     std::string buf;
     buf.reserve(kFlushBytes + 4096);
@@ -133,9 +155,7 @@ bool convert_td_rows(std::string_view input, const BatchSettings& settings, std:
             row_triplet = upper_ascii(trim_blanks(field(c_triplet)));
             if (!row_triplet.empty()) fix = cache.get(row_triplet);
         }
-        if (reader.unterminated()) {
-            r.status = "unbalanced quotes";
-        } else if (!parse_decimal(field(c_td1), td1) || !parse_decimal(field(c_td2), td2)) {
+        if (!parse_decimal(field(c_td1), td1) || !parse_decimal(field(c_td2), td2)) {
             r.status = "bad number";
         } else if (fix == nullptr) {
             r.status =
@@ -193,16 +213,16 @@ bool convert_td_rows(std::string_view input, const BatchSettings& settings, std:
             buf.push_back(',');
             buf.push_back(static_cast<char>('0' + r.fix.crossings_within_reach));
             buf += ",ok\n";
-            if (settings.waypoints) {
+            if (settings.waypoint) {
                 GpxWaypoint w;
                 w.latitude = lat;
                 w.longitude = lon;
-                w.name = std::string(trim_blanks(c_name >= 0 ? field(c_name) : std::string_view()));
+                w.name = text(c_name >= 0 ? field(c_name) : std::string_view());
                 if (w.name.empty()) w.name = "ROW " + std::to_string(summary.rows);
-                if (c_comments >= 0) w.comment = std::string(trim_blanks(field(c_comments)));
-                w.description = fix->code() + " TD1 " + std::string(trim_blanks(field(c_td1))) +
-                                " TD2 " + std::string(trim_blanks(field(c_td2)));
-                settings.waypoints->push_back(std::move(w));
+                if (c_comments >= 0) w.comment = text(field(c_comments));
+                w.description =
+                    fix->code() + " TD1 " + text(field(c_td1)) + " TD2 " + text(field(c_td2));
+                settings.waypoint(w);
             }
         } else {
             buf += ",,,,,";
@@ -217,6 +237,10 @@ bool convert_td_rows(std::string_view input, const BatchSettings& settings, std:
     }
     out.write(buf.data(), static_cast<std::streamsize>(buf.size()));
     out.flush();
+    if (reader.failed()) {
+        error = reader.error();
+        return false;
+    }
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "interchange/calibration.h"
+#include "interchange/csv.h"
 #include "interchange/gpx.h"
 #include "interchange/triplet_fix.h"
 
@@ -20,10 +21,13 @@ extern const char* const
     kConvertedColumns;  // "latitude,longitude,lat_dms,lon_dms,crossings,status"
 
 struct BatchSettings {
-    std::string triplet;                            // for rows that name none; may be empty
-    std::optional<DmsPosition> near;                // picks the crossing nearer this point
-    const Calibration* calibration = nullptr;       // corrects rows of its triplet
-    std::vector<GpxWaypoint>* waypoints = nullptr;  // when set, gets every converted row
+    std::string triplet;                       // for rows that name none; may be empty
+    std::optional<DmsPosition> near;           // picks the crossing nearer this point
+    const Calibration* calibration = nullptr;  // corrects rows of its triplet
+    // When set, gets every converted row as a waypoint.
+    std::function<void(const GpxWaypoint&)> waypoint;
+    // The input is not UTF-8: its texts are read as Windows-1252.
+    bool windows_1252 = false;
     // Called now and then with the number of rows done so far.
     std::function<void(long)> progress;
 };
@@ -37,10 +41,18 @@ struct BatchSummary {
     double least1 = 0, most1 = 0, least2 = 0, most2 = 0;
 };
 
-// Converts `input` (a header naming at least td1 and td2, case ignored;
-// optional name, triplet and comments) and writes the rows to `out`. False,
-// with `error`, when the header lacks td1 or td2, or names no triplet column
-// while `settings.triplet` is empty; nothing is written then.
+// Whether a header serves: it names td1 and td2 (case ignored), and a
+// triplet column unless `settings.triplet` gives one. False with `error`.
+bool td_header_serves(const std::vector<std::string>& header, const BatchSettings& settings,
+                      std::string& error);
+
+// Converts the rows of `input` (a header as td_header_serves takes it;
+// optional name, triplet and comments), writing each row to `out` as it is
+// read. False, with `error`, when the header does not serve (nothing is
+// written then) or the input is refused part-way (a line too long, ...).
+bool convert_td_rows(CsvStream& input, const BatchSettings& settings, std::ostream& out,
+                     BatchSummary& summary, std::string& error);
+// The same for a whole text.
 bool convert_td_rows(std::string_view input, const BatchSettings& settings, std::ostream& out,
                      BatchSummary& summary, std::string& error);
 

@@ -50,7 +50,50 @@ bool decode_utf8(std::string_view s, std::size_t& i, char32_t& cp) {
     return true;
 }
 
+// Windows-1252 at 0x80..0x9F; the five codes it leaves free keep their
+// C1 code points.
+constexpr std::array<char16_t, 32> kWindows1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+char32_t windows_1252(unsigned char b) {
+    return b >= 0x80 && b < 0xA0 ? kWindows1252High[b - 0x80] : b;
+}
+
+void append_xml_char(std::string& out, char32_t cp) {
+    if (cp < 0x20 || cp == 0x7F)
+        cp = cp437_to_unicode(static_cast<uint8_t>(cp));
+    else if (cp == 0xFFFE || cp == 0xFFFF)
+        cp = 0xFFFD;
+    append_utf8(out, cp);
+}
+
 }  // namespace
+
+std::string windows_1252_to_utf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (char c : bytes) append_utf8(out, windows_1252(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string xml_text(std::string_view bytes, bool windows_1252_input) {
+    std::string out;
+    out.reserve(bytes.size());
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        char32_t cp = 0;
+        const std::size_t at = i;
+        if (windows_1252_input || !decode_utf8(bytes, i, cp) || (cp >= 0xD800 && cp <= 0xDFFF) ||
+            cp > 0x10FFFF) {
+            i = at + 1;
+            cp = windows_1252(static_cast<unsigned char>(bytes[at]));
+        }
+        append_xml_char(out, cp);
+    }
+    return out;
+}
 
 std::string record_text_utf8(std::string_view bytes) {
     std::size_t n = bytes.size();

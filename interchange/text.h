@@ -15,4 +15,15 @@ std::string record_text_utf8(std::string_view bytes);
 // valid UTF-8 or holds a character the PC character set has not.
 bool utf8_to_record_text(std::string_view utf8, std::string& bytes);
 
+// A text of an input that is not UTF-8, read as Windows-1252 (the usual
+// form of a spreadsheet's text on a PC), as UTF-8.
+std::string windows_1252_to_utf8(std::string_view bytes);
+
+// A text from an input file fit for XML: UTF-8 (read as Windows-1252 when
+// `windows_1252`, and any byte that is not part of a UTF-8 character
+// read so too), each control character the glyph the PC character set
+// shows for it, as a book's texts are written; U+FFFE and U+FFFF, which
+// XML has not, become U+FFFD.
+std::string xml_text(std::string_view bytes, bool windows_1252);
+
 }  // namespace wq::interchange

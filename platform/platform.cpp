@@ -23,6 +23,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/output_file.h"
 #include "util/ascii.h"
 #include "util/fixed_text.h"
 
@@ -140,6 +141,10 @@ bool keep_if_regular(int fd, std::string& error) {
 }
 
 }  // namespace
+
+void file_step_done() {
+    step_done();
+}
 
 void set_crash_after_steps(long n) {
     crash_after_steps = std::max(0L, n);
@@ -672,50 +677,8 @@ bool write_file_bytes(std::string_view name, std::size_t offset, std::span<const
 
 bool replace_file_bytes(const fs::path& target, std::span<const uint8_t> data, bool replace,
                         std::string& error) {
-    // A scratch file of this call's own: two programs making the same file
-    // at once each write their own, and never into the other's.
-    std::string pattern = target.string() + ".wq-new-XXXXXX";
-    int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) {
-        error = errno_text(errno);
-        return false;
-    }
-    const fs::path scratch = pattern;
-    auto fail = [&](std::string why) {
-        error = std::move(why);
-        ::unlink(scratch.c_str());
-        return false;
-    };
-    // The scratch file is made for its owner alone; the file it becomes gets
-    // the usual permissions of a new file.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    if (::fchmod(fd, 0666 & ~mask) != 0) {
-        const int e = errno;
-        ::close(fd);
-        return fail(errno_text(e));
-    }
-    if (!write_all_at(fd, data, 0, error)) {
-        ::close(fd);
-        return fail(error);
-    }
-    if (::fsync(fd) != 0) {
-        int e = errno;
-        ::close(fd);
-        return fail(errno_text(e));
-    }
-    if (::close(fd) != 0) return fail(errno_text(errno));
-    if (replace) {
-        if (::rename(scratch.c_str(), target.c_str()) != 0) return fail(errno_text(errno));
-        step_done();
-        return true;
-    }
-    // A hard link never overwrites: a file made meanwhile under the name
-    // stays as it is and the call fails.
-    if (::link(scratch.c_str(), target.c_str()) != 0) return fail(errno_text(errno));
-    step_done();
-    ::unlink(scratch.c_str());
-    return true;
+    OutputFile file;
+    return file.open(target, replace, error) && file.write(data, error) && file.commit(error);
 }
 
 std::string lock_holder(const fs::path& path) {

@@ -142,10 +142,12 @@ std::optional<std::vector<uint8_t>> read_file_bytes(std::string_view name);
 // rest of the file as it is. False on failure with `error` set.
 bool write_file_bytes(std::string_view name, std::size_t offset, std::span<const uint8_t> data,
                       std::string* error = nullptr);
-// Writes `data` as the whole of `target`: first to a scratch file beside it,
-// flushed to the disk, then renamed over it, so that a failure leaves any
-// earlier file whole. With `replace` false an existing target is kept and
-// the call fails. False on failure with `error` set.
+// Writes `data` as the whole of `target` by the rule of OutputFile
+// (platform/output_file.h): a regular file or a new name gets a scratch
+// file flushed to the disk and then put in its place, so that a failure
+// leaves any earlier file whole; a FIFO or a device is written straight
+// through. With `replace` false an existing target is kept and the call
+// fails. False on failure with `error` set.
 bool replace_file_bytes(const std::filesystem::path& target, std::span<const uint8_t> data,
                         bool replace, std::string& error);
 
@@ -168,6 +170,8 @@ void remove_stale_link_names(const std::filesystem::path& target);
 void set_crash_after_steps(long n);
 // Steps taken so far by this process.
 long file_steps_taken();
+// One step taken, by a writer of files outside this file's own.
+void file_step_done();
 
 // Who holds a flock on the file at `path`, from /proc/locks: "process 1234
 // (wqbook)", or "" when the system does not tell.

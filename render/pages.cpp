@@ -22,11 +22,6 @@ int utf8_length(const std::string& s) {
     return n;
 }
 
-bool blank_page(const PrintedPage& p) {
-    return std::all_of(p.lines.begin(), p.lines.end(),
-                       [](const std::string& l) { return l.empty(); });
-}
-
 }  // namespace
 
 int PrintedPage::columns() const {
@@ -35,53 +30,111 @@ int PrintedPage::columns() const {
     return std::max(condensed ? kCondensedColumns : kPlainColumns, widest);
 }
 
-std::vector<PrintedPage> split_printer_stream(std::string_view stream) {
-    std::vector<PrintedPage> pages(1);
-    std::string line;     // the current line as PC character set bytes
-    std::size_t pos = 0;  // where the next byte prints on it
-    bool line_started = false;
-    auto end_line = [&] {
-        std::size_t end = line.find_last_not_of(' ');
-        line.resize(end == std::string::npos ? 0 : end + 1);
-        pages.back().lines.push_back(cp437_to_utf8(line));
-        line.clear();
-        pos = 0;
-        line_started = false;
-    };
+PrinterStreamSplitter::PrinterStreamSplitter(PageSink page) : sink_(std::move(page)) {}
+
+void PrinterStreamSplitter::end_line() {
+    std::size_t end = line_.find_last_not_of(' ');
+    line_.resize(end == std::string::npos ? 0 : end + 1);
+    page_.lines.push_back(cp437_to_utf8(line_));
+    line_.clear();
+    pos_ = 0;
+    line_started_ = false;
+}
+
+bool PrinterStreamSplitter::hand_on(const PrintedPage& p, std::string& error) {
+    ++handed_;
+    return sink_(p, error);
+}
+
+// Lines of blanks at the end of a page are paper the printer feeds anyway;
+// dropping them keeps a page from ending in empty rows.
+bool PrinterStreamSplitter::end_page(std::string& error) {
+    while (!page_.lines.empty() && page_.lines.back().empty()) page_.lines.pop_back();
+    if (page_.lines.empty()) {
+        ++blank_pages_;
+    } else {
+        const PrintedPage blank;
+        for (; blank_pages_ > 0; --blank_pages_)
+            if (!hand_on(blank, error)) return false;
+        if (!hand_on(page_, error)) return false;
+    }
+    page_ = PrintedPage{};
+    return true;
+}
+
+bool PrinterStreamSplitter::feed(std::string_view stream, std::string& error) {
     for (std::size_t i = 0; i < stream.size(); ++i) {
-        uint8_t b = static_cast<uint8_t>(stream[i]);
-        if (b == kEject) {
-            if (line_started) end_line();
-            pages.emplace_back();
-            line = " ";  // the column the eject took
-            pos = 1;
-            line_started = true;
-        } else if (b == '\n') {
-            end_line();
-        } else if (b == '\r') {
-            pos = 0;  // back to the start of the line; what follows overprints
+        const auto b = static_cast<uint8_t>(stream[i]);
+        if (skip_reset_) {
+            skip_reset_ = false;
+            if (b == kReset) continue;
+        }
+        if (++line_bytes_ > kMostLineBytes) {
+            error = "a printed line is longer than 1 MB: the input is not a printer stream";
+            return false;
+        }
+        if (b == kEject && at_line_start_) {
+            if (line_started_) end_line();
+            if (!end_page(error)) return false;
+            line_ = " ";  // the column the eject took
+            pos_ = 1;
+            line_started_ = true;
+            at_line_start_ = false;
+            continue;
+        }
+        if (b == '\n' || b == '\r') {
+            if (b == '\n') {
+                end_line();
+                line_bytes_ = 0;
+                if (page_.lines.size() >= kMostSheetLines) {
+                    const bool condensed = page_.condensed;
+                    if (!end_page(error)) return false;
+                    page_.condensed = condensed;
+                }
+            }
+            pos_ = 0;  // back to the start of the line; what follows overprints
+            at_line_start_ = true;
         } else if (b < 32) {
-            if (b == kCondensed) pages.back().condensed = true;
-            if (b == kEsc && i + 1 < stream.size() && static_cast<uint8_t>(stream[i + 1]) == kReset)
-                ++i;
+            if (b == kCondensed) page_.condensed = true;
+            if (b == kEsc) {
+                if (i + 1 < stream.size()) {
+                    if (static_cast<uint8_t>(stream[i + 1]) == kReset) ++i;
+                } else {
+                    skip_reset_ = true;
+                }
+            }
         } else {
             // Overprinting a character with a blank leaves the character.
-            if (pos < line.size()) {
-                if (b != ' ') line[pos] = static_cast<char>(b);
+            if (pos_ < line_.size()) {
+                if (b != ' ') line_[pos_] = static_cast<char>(b);
             } else {
-                line.push_back(static_cast<char>(b));
+                line_.push_back(static_cast<char>(b));
             }
-            ++pos;
-            line_started = true;
+            ++pos_;
+            line_started_ = true;
+            at_line_start_ = false;
         }
     }
-    if (line_started) end_line();
-    // Lines of blanks at the end of a page are paper the printer feeds
-    // anyway; dropping them keeps a page from ending in empty rows.
-    for (PrintedPage& p : pages) {
-        while (!p.lines.empty() && p.lines.back().empty()) p.lines.pop_back();
-    }
-    while (!pages.empty() && blank_page(pages.back())) pages.pop_back();
+    return true;
+}
+
+bool PrinterStreamSplitter::finish(std::string& error) {
+    if (line_started_) end_line();
+    // The page the final eject leaves, and blank pages before it, are none.
+    while (!page_.lines.empty() && page_.lines.back().empty()) page_.lines.pop_back();
+    if (page_.lines.empty()) return true;
+    return end_page(error);
+}
+
+std::vector<PrintedPage> split_printer_stream(std::string_view stream) {
+    std::vector<PrintedPage> pages;
+    PrinterStreamSplitter splitter([&pages](const PrintedPage& p, std::string&) {
+        pages.push_back(p);
+        return true;
+    });
+    std::string error;
+    if (!splitter.feed(stream, error)) return pages;
+    splitter.finish(error);
     return pages;
 }
 

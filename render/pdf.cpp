@@ -60,39 +60,55 @@ void draw_page(cairo_t* cr, const PrintedPage& page, double width, double height
 
 }  // namespace
 
-bool write_pages_pdf(const std::vector<PrintedPage>& pages, Paper paper, std::ostream& out,
-                     std::string& error) {
-    const double width = paper == Paper::a4 ? kA4Width : kLetterWidth;
-    const double height = paper == Paper::a4 ? kA4Height : kLetterHeight;
-    cairo_surface_t* surface =
-        cairo_pdf_surface_create_for_stream(write_to_stream, &out, width, height);
-    cairo_t* cr = cairo_create(surface);
+PdfPageWriter::PdfPageWriter(Paper paper, std::ostream& out)
+    : out_(out),
+      width_(paper == Paper::a4 ? kA4Width : kLetterWidth),
+      height_(paper == Paper::a4 ? kA4Height : kLetterHeight) {
+    surface_ = cairo_pdf_surface_create_for_stream(write_to_stream, &out_, width_, height_);
+    cr_ = cairo_create(surface_);
     if (cairo_font_face_t* face = font_face_from_file(kFontFile))
-        cairo_set_font_face(cr, face);
+        cairo_set_font_face(cr_, face);
     else
-        cairo_select_font_face(cr, kFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    if (pages.empty()) {
-        cairo_show_page(cr);
-    }
-    for (const PrintedPage& page : pages) {
-        draw_page(cr, page, width, height);
-        cairo_show_page(cr);
-    }
-    cairo_status_t status = cairo_status(cr);
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
-    cairo_surface_destroy(surface);
-    out.flush();
+        cairo_select_font_face(cr_, kFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+}
+
+PdfPageWriter::~PdfPageWriter() {
+    if (cr_ != nullptr) cairo_destroy(cr_);
+    if (surface_ != nullptr) cairo_surface_destroy(surface_);
+}
+
+void PdfPageWriter::page(const PrintedPage& page) {
+    draw_page(cr_, page, width_, height_);
+    cairo_show_page(cr_);
+    any_page_ = true;
+}
+
+bool PdfPageWriter::finish(std::string& error) {
+    if (!any_page_) cairo_show_page(cr_);
+    cairo_status_t status = cairo_status(cr_);
+    cairo_destroy(cr_);
+    cr_ = nullptr;
+    cairo_surface_finish(surface_);
+    if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface_);
+    cairo_surface_destroy(surface_);
+    surface_ = nullptr;
+    out_.flush();
     if (status != CAIRO_STATUS_SUCCESS) {
         error = std::string("cannot draw the PDF: ") + cairo_status_to_string(status);
         return false;
     }
-    if (!out.good()) {
+    if (!out_.good()) {
         error = "cannot write the PDF";
         return false;
     }
     return true;
+}
+
+bool write_pages_pdf(const std::vector<PrintedPage>& pages, Paper paper, std::ostream& out,
+                     std::string& error) {
+    PdfPageWriter writer(paper, out);
+    for (const PrintedPage& page : pages) writer.page(page);
+    return writer.finish(error);
 }
 
 bool write_pages_pdf_file(const std::vector<PrintedPage>& pages, Paper paper,

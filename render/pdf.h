@@ -10,9 +10,38 @@
 
 #include "render/pages.h"
 
+// cairo's own types, declared as cairo.h declares them.
+struct _cairo;
+struct _cairo_surface;
+
 namespace wq {
 
 enum class Paper { letter, a4 };
+
+// A PDF written a page at a time, as the pages come. The drawing of each
+// sheet goes out at once, but the document keeps some fifty bytes a sheet
+// to the end (its page tree), so the sheets of one PDF are bounded.
+constexpr long kMostPdfSheets = 1'000'000;
+
+class PdfPageWriter {
+  public:
+    PdfPageWriter(Paper paper, std::ostream& out);
+    ~PdfPageWriter();
+    PdfPageWriter(const PdfPageWriter&) = delete;
+    PdfPageWriter& operator=(const PdfPageWriter&) = delete;
+    void page(const PrintedPage& page);
+    // Ends the document (one blank sheet when no page came: a PDF holds at
+    // least one). False with the reason when cairo fails or the stream
+    // refuses the bytes.
+    bool finish(std::string& error);
+
+  private:
+    std::ostream& out_;
+    double width_, height_;
+    ::_cairo_surface* surface_ = nullptr;
+    ::_cairo* cr_ = nullptr;
+    bool any_page_ = false;
+};
 
 // Writes the PDF to `out`. An empty list of pages gives one blank sheet (a
 // PDF holds at least one page). False with the reason when cairo fails or

@@ -37,8 +37,25 @@ TEST(PageSplitter, EjectsControlBytesCondensedPagesAndTheCharacterSet) {
         {"a final eject leaves no page", "AB\r\nCD\r\n\x8c", "80:AB/CD"},
         {"an eject with a line end starts the next page with a blank line",
          "A\r\n\x8c\r\nB\r\n\x8c\r\n", "80:A|80:/B"},
-        {"the eject takes the first column of the next page's first line", "A\x8c  X\r\nY",
+        {"the eject takes the first column of the next page's first line", "A\r\n\x8c  X\r\nY",
          "80:A|80:   X/Y"},
+        {"140 inside a line is the letter, not an eject",
+         "CR\x8c"
+         "ME BR\x8c"
+         "L\x8c\r\n",
+         "80:CR\xc3\xae"
+         "ME BR\xc3\xae"
+         "L\xc3\xae"},
+        {"after an eject the next 140 is the letter",
+         "\x8c\x8c\x8c"
+         "X",
+         "80:|80: \xc3\xae\xc3\xae"
+         "X"},
+        {"an eject after a lone carriage return or control bytes still ejects",
+         "A\r\x8c"
+         "B\r\n\x0f\x8c"
+         "C",
+         "80:A|132: B|80: C"},
         {"a stream that starts with an eject starts with an empty page", "\x8cZ", "80:|80: Z"},
         {"reset and other control bytes are dropped",
          "\x1b@HI\x1b"

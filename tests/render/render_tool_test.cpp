@@ -35,7 +35,7 @@ TEST_F(RenderTool, BadUsageAndUnreadableInputEndWithStatusTwo) {
         {{"LPT1.PRN", "", "", "letter", nullptr}, "one of --pdf"},
         {{"LPT1.PRN", "a.pdf", "a.txt", "letter", nullptr}, "one of --pdf"},
         {{"LPT1.PRN", "a.pdf", "", "legal", nullptr}, "unknown paper \"legal\""},
-        {{"missing.prn", "", "a.txt", "letter", nullptr}, "cannot read missing.prn"},
+        {{"missing.prn", "", "a.txt", "letter", nullptr}, "cannot open missing.prn"},
         {{"adir", "", "a.txt", "letter", nullptr}, "cannot read adir"},
         {{"LPT1.PRN", "", "no/such/dir/a.txt", "letter", nullptr}, "cannot write no/such/dir"},
         {{"LPT1.PRN", "no/such/dir/a.pdf", "", "letter", nullptr}, "cannot write no/such/dir"},

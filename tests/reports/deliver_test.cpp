@@ -28,6 +28,8 @@ class Delivery : public TempDirTest {
         print_line(p, title);
         print_tab(p, 10);
         print_text(p, "29\xf8 17'");
+        // The eject at the start of a line, where the reports put it.
+        print_line_end(p);
         print_page_eject(p, false);
         return p;
     }

@@ -7,8 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
-#include <sstream>
+#include <optional>
 
 #include "interchange/calibration.h"
 #include "interchange/coords.h"
@@ -16,6 +15,7 @@
 #include "interchange/gpx.h"
 #include "interchange/td_batch.h"
 #include "tools/wqbook/args.h"
+#include "tools/wqbook/input.h"
 #include "tools/wqbook/interchange_commands.h"
 #include "util/ascii.h"
 
@@ -23,9 +23,9 @@ namespace wq::tool {
 
 namespace {
 
-// Inputs at least this large show a progress count (when stderr is a
-// terminal): about 30 000 rows.
-constexpr std::size_t kProgressBytes = 1 << 20;
+// A file of known spots is read whole; a handful of lines, a few thousand
+// at most.
+constexpr std::size_t kMostSpotsBytes = std::size_t{16} << 20;
 
 std::string signed_text(double v) {
     char buf[32];
@@ -34,36 +34,6 @@ std::string signed_text(double v) {
 }
 
 }  // namespace
-
-bool read_whole_input(const std::string& name, std::istream& standard_input, std::string& text,
-                      std::string& error) {
-    if (name == "-") {
-        text.assign(std::istreambuf_iterator<char>(standard_input), {});
-        if (standard_input.bad()) {
-            error = "cannot read the standard input";
-            return false;
-        }
-        return true;
-    }
-    std::error_code ec;
-    if (std::filesystem::is_directory(name, ec)) {
-        error = "cannot read " + name + ": it is a directory";
-        return false;
-    }
-    std::ifstream in(name, std::ios::binary);
-    if (!in) {
-        error = "cannot open " + name;
-        return false;
-    }
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (in.bad()) {
-        error = "cannot read " + name;
-        return false;
-    }
-    text = s.str();
-    return true;
-}
 
 int run_convert(const ConvertArgs& args, std::ostream& out, std::ostream& err) {
     interchange::BatchSettings settings;
@@ -114,7 +84,7 @@ int run_convert(const ConvertArgs& args, std::ostream& out, std::ostream& err) {
         }
         std::string spots;
         std::vector<std::string> refused;
-        if (!read_whole_input(args.calibrate, *args.in, spots, error) ||
+        if (!read_small_input(args.calibrate, *args.in, kMostSpotsBytes, spots, error) ||
             !calibration.load(spots, default_fix, refused, error)) {
             for (const std::string& r : refused) err << "wqbook convert: " << r << "\n";
             err << "wqbook convert: " << args.calibrate << ": " << error << "\n";
@@ -137,28 +107,80 @@ int run_convert(const ConvertArgs& args, std::ostream& out, std::ostream& err) {
         settings.calibration = &calibration;
     }
 
-    std::string input;
-    if (!read_whole_input(args.input, *args.in, input, error)) {
+    // The rows are read twice: once to the end for what would refuse the
+    // whole input (a quote never closed, a line too long, bytes that are
+    // not text), so that a refused input gives no row at all; then to
+    // convert them, each row written as it is converted.
+    ToolInput input;
+    if (!input.open(args.input, *args.in, true, error)) {
         err << "wqbook convert: " << error << "\n";
         return kBadUsage;
     }
-    std::vector<interchange::GpxWaypoint> waypoints;
-    if (!args.gpx.empty()) settings.waypoints = &waypoints;
-    const bool show_progress = args.err_is_terminal && input.size() >= kProgressBytes;
-    if (show_progress)
-        settings.progress = [&err](long rows) {
-            err << "\rconverted " << rows << " rows" << std::flush;
+    interchange::CsvStream rows(input.reader());
+    {
+        std::vector<std::string_view> f;
+        if (!rows.next(f)) {
+            err << "wqbook convert: " << input.what() << ": "
+                << (rows.failed() ? rows.error()
+                                  : "the input is empty: it needs a header naming td1 and td2")
+                << "; no row converted\n";
+            return kBadUsage;
+        }
+        if (!interchange::td_header_serves(std::vector<std::string>(f.begin(), f.end()), settings,
+                                           error)) {
+            err << "wqbook convert: " << error << "\n";
+            return kBadUsage;
+        }
+        if (!rows.check_rest()) {
+            err << "wqbook convert: " << input.what() << ": " << rows.error()
+                << "; no row converted\n";
+            return kBadUsage;
+        }
+    }
+    if (!input.rewind(error)) {
+        err << "wqbook convert: " << error << "\n";
+        return kBadUsage;
+    }
+    if (!rows.utf8()) {
+        settings.windows_1252 = true;
+        err << "wqbook convert: " << input.what()
+            << " is not UTF-8: its texts are read as Windows-1252\n";
+    }
+    rows.restart(input.reader());
+
+    ToolOutput gpx_output;
+    std::optional<interchange::GpxWriter> gpx;
+    if (!args.gpx.empty()) {
+        if (!gpx_output.open(args.gpx, out, inputs, error)) {
+            err << "wqbook convert: " << error << "\n";
+            return kBadUsage;
+        }
+        gpx.emplace(gpx_output.stream(), "");
+        settings.waypoint = [&gpx](const interchange::GpxWaypoint& w) { gpx->add(w); };
+    }
+    bool progress_shown = false;
+    if (args.err_is_terminal)
+        settings.progress = [&err, &progress_shown](long count) {
+            progress_shown = true;
+            err << "\rconverted " << count << " rows" << std::flush;
         };
 
     interchange::BatchSummary summary;
-    if (!interchange::convert_td_rows(input, settings, out, summary, error)) {
+    if (!interchange::convert_td_rows(rows, settings, out, summary, error)) {
         err << "wqbook convert: " << error << "\n";
         return kBadUsage;
     }
-    if (show_progress) err << "\rconverted " << summary.rows << " rows\n";
+    if (progress_shown) err << "\rconverted " << summary.rows << " rows\n";
     if (!out) {
         err << "wqbook convert: cannot write the output\n";
         return kBadUsage;
+    }
+    if (gpx) {
+        gpx->finish();
+        if (!gpx_output.finish(error)) {
+            err << "wqbook convert: " << error << "\n";
+            return kBadUsage;
+        }
     }
     if (summary.two_within_reach > 0 && !args.quiet)
         err << "wqbook convert: warning: " << summary.two_within_reach
@@ -175,14 +197,6 @@ int run_convert(const ConvertArgs& args, std::ostream& out, std::ostream& err) {
         if (summary.uncalibrated > 0)
             err << "wqbook convert: " << summary.uncalibrated
                 << " rows of another triplet were converted without a correction\n";
-    }
-    if (!args.gpx.empty()) {
-        std::ostringstream gpx;
-        interchange::write_gpx(gpx, "", waypoints);
-        if (!deliver_output(args.gpx, gpx.str(), out, inputs, error)) {
-            err << "wqbook convert: " << error << "\n";
-            return kBadUsage;
-        }
     }
     return summary.converted == summary.rows ? kDone : kSomeNotConverted;
 }

@@ -11,6 +11,7 @@
 #include "interchange/coords.h"
 #include "interchange/csv.h"
 #include "interchange/text.h"
+#include "tools/wqbook/input.h"
 #include "tools/wqbook/interchange_commands.h"
 
 namespace wq::tool {
@@ -31,16 +32,24 @@ std::string page_line(int page, const WaypointRecord& w) {
 }  // namespace
 
 int run_import(const ImportArgs& args, std::ostream& out, std::ostream& err) {
-    // The rows first: a file that cannot be read writes nothing at all.
-    std::string csv, error;
-    if (!read_whole_input(args.input, *args.in, csv, error)) {
+    // The rows first, read to the end for what would refuse the whole
+    // input (a quote never closed, a line too long, bytes that are not
+    // text): a file that cannot be read writes nothing at all. The pages
+    // are then made on a second reading.
+    std::string error;
+    ToolInput input;
+    if (!input.open(args.input, *args.in, true, error)) {
         err << "wqbook import: " << error << "; nothing imported\n";
         return kBadUsage;
     }
-    interchange::CsvReader reader(csv);
+    interchange::CsvStream reader(input.reader());
     std::vector<std::string_view> f;
     if (!reader.next(f)) {
-        err << "wqbook import: " << args.input << " is empty; nothing imported\n";
+        if (reader.failed())
+            err << "wqbook import: " << args.input << ": " << reader.error()
+                << "; nothing imported\n";
+        else
+            err << "wqbook import: " << args.input << " is empty; nothing imported\n";
         return kBadUsage;
     }
     const std::vector<std::string> header(f.begin(), f.end());
@@ -49,6 +58,20 @@ int run_import(const ImportArgs& args, std::ostream& out, std::ostream& err) {
         err << "wqbook import: " << args.input << ": " << error << "; nothing imported\n";
         return kBadUsage;
     }
+    if (!reader.check_rest()) {
+        err << "wqbook import: " << args.input << ": " << reader.error() << "; nothing imported\n";
+        return kBadUsage;
+    }
+    if (!input.rewind(error)) {
+        err << "wqbook import: " << error << "; nothing imported\n";
+        return kBadUsage;
+    }
+    const bool windows_1252 = !reader.utf8();
+    if (windows_1252)
+        err << "wqbook import: " << input.what()
+            << " is not UTF-8: its texts are read as Windows-1252\n";
+    reader.restart(input.reader());
+    reader.next(f);  // the header again
 
     // The book, held for writing (or for reading on a dry run) as long as
     // it is open, refused when it is read-only or damaged.
@@ -77,15 +100,26 @@ int run_import(const ImportArgs& args, std::ostream& out, std::ostream& err) {
         return refuse("is damaged: its triplet " + interchange::book_triplet(book.control) +
                       " is not in the chain table");
 
+    // The fields of a row of Windows-1252 text, as UTF-8.
+    std::vector<std::string> texts;
+    std::vector<std::string_view> views;
+    auto as_utf8 = [](const std::vector<std::string_view>& fields, std::vector<std::string>& t,
+                      std::vector<std::string_view>& v) -> const std::vector<std::string_view>& {
+        t.assign(fields.size(), std::string());
+        v.clear();
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            t[i] = interchange::windows_1252_to_utf8(fields[i]);
+            v.emplace_back(t[i]);
+        }
+        return v;
+    };
     int bad = 0, written = 0, full = 0;
     int next_page = page_count(book) + 1;
     while (reader.next(f)) {
         const int line = reader.line();
         WaypointRecord page;
         std::string reason;
-        if (reader.unterminated()) {
-            reason = "a quoted field is not closed";
-        } else if (!target.make_page(f, columns, page, reason)) {
+        if (!target.make_page(windows_1252 ? as_utf8(f, texts, views) : f, columns, page, reason)) {
         } else if (next_page + 1 > kMaxBookRecords) {
             ++full;
             continue;
@@ -109,6 +143,10 @@ int run_import(const ImportArgs& args, std::ostream& out, std::ostream& err) {
         }
         ++bad;
         err << "wqbook import: line " << line << ": " << reason << "; not imported\n";
+    }
+    if (reader.failed()) {
+        err << "wqbook import: " << args.input << ": " << reader.error() << "\n";
+        return kBadUsage;
     }
     if (full > 0)
         err << "wqbook import: the book is full (" << kMaxBookRecords - 1 << " pages): " << full

@@ -4,9 +4,11 @@
 // exit status: 0 done, 1 some input could not be converted (everything else
 // still written), 2 bad usage or a file that cannot be read or written.
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/output_file.h"
 #include "tools/wqbook/commands.h"
 
 namespace wq::tool {
@@ -47,21 +49,41 @@ struct PlotArgs {
 };
 int run_plot(const PlotArgs& args, std::ostream& out, std::ostream& err);
 
-// The whole of a file, or of `standard_input` for "-". False with `error`.
-bool read_whole_input(const std::string& name, std::istream& standard_input, std::string& text,
-                      std::string& error);
-
-// Delivers `content` to `target`: "-" is `out`; a file is written under a
-// scratch name beside it and renamed into place only when whole, so a failed
-// write leaves no half file (a device or pipe is written directly). False
-// with `error` set on failure. `keep` lists the files the command reads,
-// which it never writes: the target is refused when it is one of them (the
-// same file by another path or link, or, for one not made yet, the same
-// name in the same directory without regard to case).
+// The files a command reads, which it never writes.
 struct KeptFile {
     std::string path;
     std::string what;  // "the book itself", "the input", ...
 };
+
+// An output of a command written as it is made: "-" is the command's
+// `out`; a file follows the platform's rule (platform/output_file.h): a
+// regular file or a new name is replaced only when whole, so that a
+// failure or a kill leaves the earlier file as it was; a FIFO or a device
+// is written straight through. The target is refused when it is one of
+// `keep` (the same file by another path or link, or, for one not made yet,
+// the same name in the same directory without regard to case).
+class ToolOutput {
+  public:
+    ToolOutput() = default;
+    ToolOutput(const ToolOutput&) = delete;
+    ToolOutput& operator=(const ToolOutput&) = delete;
+    ~ToolOutput();  // an output not finished is dropped
+    bool open(const std::string& target, std::ostream& out, const std::vector<KeptFile>& keep,
+              std::string& error);
+    std::ostream& stream() { return *stream_; }
+    // Flushes and puts a file in place; false with `error` saying why
+    // ("cannot write OUT: No space left on device").
+    bool finish(std::string& error);
+
+  private:
+    std::string target_;
+    std::ostream* stream_ = nullptr;
+    OutputFile file_;
+    std::unique_ptr<OutputFileStream> file_stream_;
+};
+
+// Delivers `content` whole to `target` through a ToolOutput. False with
+// `error` set on failure.
 bool deliver_output(const std::string& target, const std::string& content, std::ostream& out,
                     const std::vector<KeptFile>& keep, std::string& error);
 

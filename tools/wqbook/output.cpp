@@ -1,8 +1,5 @@
-// Writing a command's output file whole or not at all.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+// A command's output: the standard output, or a file by the platform's rule
+// (replaced whole, or a FIFO or device written straight through).
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +7,7 @@
 
 #include "book/book_file.h"
 #include "interchange/book_source.h"
+#include "platform/output_file.h"
 #include "platform/platform.h"
 #include "tools/wqbook/interchange_commands.h"
 #include "util/ascii.h"
@@ -17,21 +15,6 @@
 namespace wq::tool {
 
 namespace {
-
-// A device or a pipe has no offsets to write at: written straight on.
-bool write_fd(int fd, const std::string& content, std::string& error) {
-    std::size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            error = std::strerror(errno);
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 // Whether `a` and `b` are one file: the same file when both exist, else the
 // same name (case ignored, as the books' files are found) in one directory.
@@ -69,40 +52,53 @@ std::vector<KeptFile> book_files(const std::string& book) {
     return files;
 }
 
-bool deliver_output(const std::string& target, const std::string& content, std::ostream& out,
-                    const std::vector<KeptFile>& keep, std::string& error) {
+ToolOutput::~ToolOutput() = default;
+
+bool ToolOutput::open(const std::string& target, std::ostream& out,
+                      const std::vector<KeptFile>& keep, std::string& error) {
+    target_ = target;
     if (target == "-") {
-        out.write(content.data(), static_cast<std::streamsize>(content.size()));
-        out.flush();
-        if (!out) error = "cannot write to the standard output";
-        return static_cast<bool>(out);
+        stream_ = &out;
+        return true;
     }
     if (is_kept_file(target, keep, error)) return false;
-    struct stat st {};
-    const bool exists = ::stat(target.c_str(), &st) == 0;
-    if (exists && S_ISDIR(st.st_mode)) {
-        error = "the output " + target + " is a directory";
+    std::string why;
+    if (!file_.open(target, true, why)) {
+        error = "cannot write " + target + ": " + why;
         return false;
     }
-    if (exists && !S_ISREG(st.st_mode)) {
-        // A device or a pipe: written as it is, there is nothing to rename.
-        const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
-        if (fd < 0) {
-            error = "cannot open " + target + ": " + std::strerror(errno);
-            return false;
-        }
-        std::string why;
-        const bool ok = write_fd(fd, content, why);
-        const bool closed = ::close(fd) == 0;
-        if (!ok || !closed) error = "cannot write " + target + ": " + why;
-        return ok && closed;
+    file_stream_ = std::make_unique<OutputFileStream>(file_);
+    stream_ = file_stream_.get();
+    return true;
+}
+
+bool ToolOutput::finish(std::string& error) {
+    if (stream_ == nullptr) {
+        error = "the output is not open";
+        return false;
     }
-    std::string why;
-    const bool ok = replace_file_bytes(
-        target, std::span(reinterpret_cast<const uint8_t*>(content.data()), content.size()), true,
-        why);
-    if (!ok) error = "cannot write " + target + ": " + why;
-    return ok;
+    errno = 0;
+    stream_->flush();
+    if (!file_stream_) {
+        if (*stream_) return true;
+        error = "cannot write to the standard output";
+        if (errno != 0) error += std::string(": ") + std::strerror(errno);
+        return false;
+    }
+    std::string why = file_stream_->reason();
+    if (*stream_ && why.empty() && file_.commit(why)) return true;
+    if (why.empty()) why = "the output failed";
+    file_.abandon();
+    error = "cannot write " + target_ + ": " + why;
+    return false;
+}
+
+bool deliver_output(const std::string& target, const std::string& content, std::ostream& out,
+                    const std::vector<KeptFile>& keep, std::string& error) {
+    ToolOutput output;
+    if (!output.open(target, out, keep, error)) return false;
+    output.stream().write(content.data(), static_cast<std::streamsize>(content.size()));
+    return output.finish(error);
 }
 
 }  // namespace wq::tool

@@ -4,14 +4,15 @@
 #include "tools/wqbook/render.h"
 
 #include <CLI/CLI.hpp>
-#include <fstream>
 #include <iostream>
-#include <sstream>
+#include <optional>
+#include <vector>
 
 #include "render/pages.h"
 #include "render/pdf.h"
 #include "tools/wqbook/args.h"
 #include "tools/wqbook/commands.h"
+#include "tools/wqbook/input.h"
 #include "tools/wqbook/interchange_commands.h"
 #include "util/fixed_text.h"
 
@@ -29,42 +30,67 @@ int run_render(const RenderArgs& args, std::ostream& out, std::ostream& err) {
     }
     const Paper paper = paper_name == "A4" ? Paper::a4 : Paper::letter;
 
-    std::string bytes, why;
-    if (!read_whole_input(args.input, args.in ? *args.in : std::cin, bytes, why)) {
-        err << "wqbook render: cannot read "
-            << (args.input == "-" ? "the standard input" : args.input) << "\n";
+    // Read, split and written a page at a time: memory holds one page
+    // whatever the length of the stream.
+    std::string error;
+    ToolInput input;
+    if (!input.open(args.input, args.in ? *args.in : std::cin, false, error)) {
+        err << "wqbook render: " << error << "\n";
         return kBadInput;
     }
-    const std::vector<PrintedPage> pages = split_printer_stream(bytes);
-
-    std::string error;
-    if (!args.pdf.empty()) {
-        bool ok = args.pdf == "-" ? write_pages_pdf(pages, paper, out, error)
-                                  : write_pages_pdf_file(pages, paper, args.pdf, error);
-        if (!ok) {
+    std::vector<KeptFile> keep;
+    if (args.input != "-") keep.push_back({args.input, "the input"});
+    ToolOutput output;
+    if (!output.open(args.pdf.empty() ? args.text : args.pdf, out, keep, error)) {
+        err << "wqbook render: " << error << "\n";
+        return kBadInput;
+    }
+    std::optional<PdfPageWriter> pdf;
+    if (!args.pdf.empty()) pdf.emplace(paper, output.stream());
+    std::ostream& text = output.stream();
+    long written = 0;
+    PrinterStreamSplitter splitter([&](const PrintedPage& page, std::string& why) {
+        if (pdf) {
+            if (written++ == kMostPdfSheets) {
+                why = "more than " + std::to_string(kMostPdfSheets) +
+                      " sheets, too many for one PDF: render the stream in parts, or as text";
+                return false;
+            }
+            pdf->page(page);
+        } else {
+            // A form feed between two pages, as pages_as_text has it.
+            if (written++ > 0) text << '\f';
+            for (const std::string& l : page.lines) text << l << '\n';
+        }
+        if (!text) why = "the output failed";
+        return static_cast<bool>(text);
+    });
+    std::vector<char> buf(std::size_t{1} << 16);
+    for (;;) {
+        std::size_t got = 0;
+        if (!input.read(buf.data(), buf.size(), got, error)) {
             err << "wqbook render: " << error << "\n";
             return kBadInput;
         }
-    } else {
-        const std::string text = pages_as_text(pages);
-        if (args.text == "-") {
-            out << text;
-            out.flush();
-            if (!out) {
-                err << "wqbook render: cannot write the text\n";
-                return kBadInput;
-            }
-        } else {
-            std::ofstream f(args.text, std::ios::binary | std::ios::trunc);
-            f << text;
-            f.close();
-            if (!f) {
-                err << "wqbook render: cannot write " << args.text << "\n";
-                return kBadInput;
-            }
+        if (got == 0) break;
+        if (!splitter.feed(std::string_view(buf.data(), got), error)) {
+            err << "wqbook render: " << input.what() << ": " << error << "\n";
+            return kBadInput;
         }
     }
-    if (pages.empty()) err << "wqbook render: the input holds no printed page\n";
+    if (!splitter.finish(error)) {
+        err << "wqbook render: " << input.what() << ": " << error << "\n";
+        return kBadInput;
+    }
+    if (pdf && !pdf->finish(error)) {
+        err << "wqbook render: " << error << "\n";
+        return kBadInput;
+    }
+    if (!output.finish(error)) {
+        err << "wqbook render: " << error << "\n";
+        return kBadInput;
+    }
+    if (splitter.pages() == 0) err << "wqbook render: the input holds no printed page\n";
     return kDone;
 }
 

@@ -1,0 +1,320 @@
+// Output files replaced whole, or written straight through.
+#include "platform/output_file.h"
+
+#include "platform/platform.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+namespace wq {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kScratchMark = ".wq-new-";
+constexpr std::size_t kScratchRandom = 6;  // the XXXXXX of mkostemp
+
+std::atomic<bool> g_named_scratch{false};
+
+std::string errno_text(int e) {
+    return std::strerror(e);
+}
+
+fs::path directory_of(const fs::path& target) {
+    return target.parent_path().empty() ? fs::path(".") : target.parent_path();
+}
+
+// The hidden scratch name beside `target`, still holding the XXXXXX.
+std::string hidden_pattern(const fs::path& target) {
+    return (directory_of(target) / ("." + target.filename().string())).string() +
+           std::string(kScratchMark) + std::string(kScratchRandom, 'X');
+}
+
+bool is_scratch_name(std::string_view name) {
+    if (name.size() <= kScratchMark.size() + kScratchRandom) return false;
+    return name.substr(name.size() - kScratchRandom - kScratchMark.size(), kScratchMark.size()) ==
+           kScratchMark;
+}
+
+// The mode a new file gets: 0666 less the umask.
+mode_t new_file_mode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+bool write_fd(int fd, const uint8_t* data, std::size_t size, std::string& error) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        file_step_done();
+        if (n <= 0) {
+            error = n < 0 ? errno_text(errno) : "nothing could be written";
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Gives the unnamed file open as `fd` the name `name`: through its entry
+// in /proc, the one way to link an unnamed file without privileges.
+bool link_unnamed(int fd, const fs::path& name, int& e) {
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    e = errno;
+    return false;
+}
+
+// A hidden name beside `target` not taken yet, for the moment between
+// linking an unnamed file in and renaming it over the target.
+std::string fresh_hidden_name(const fs::path& target) {
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    static constexpr char kLetters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string name = hidden_pattern(target);
+    for (std::size_t i = name.size() - kScratchRandom; i < name.size(); ++i)
+        name[i] = kLetters[random() % (sizeof kLetters - 1)];
+    return name;
+}
+
+}  // namespace
+
+void use_named_scratch_files(bool named) {
+    g_named_scratch = named;
+}
+
+int remove_abandoned_scratch_files(const fs::path& directory) {
+    DIR* d = ::opendir(directory.c_str());
+    if (d == nullptr) return 0;
+    int removed = 0;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view name = e->d_name;
+        if (!is_scratch_name(name)) continue;
+        const fs::path path = directory / std::string(name);
+        struct stat before {};
+        if (::lstat(path.c_str(), &before) != 0 || !S_ISREG(before.st_mode) ||
+            before.st_uid != ::geteuid())
+            continue;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat held {};
+        // A writer still at work holds its lock; one that was killed let go.
+        if (::fstat(fd, &held) == 0 && held.st_ino == before.st_ino &&
+            held.st_dev == before.st_dev && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            struct stat now {};
+            if (::lstat(path.c_str(), &now) == 0 && now.st_ino == held.st_ino &&
+                ::unlink(path.c_str()) == 0)
+                ++removed;
+        }
+        ::close(fd);
+    }
+    ::closedir(d);
+    return removed;
+}
+
+OutputFile::~OutputFile() {
+    abandon();
+}
+
+bool OutputFile::open(const fs::path& target, bool replace, std::string& error) {
+    abandon();
+    target_ = target;
+    replace_ = replace;
+    straight_ = false;
+    scratch_.clear();
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0) {
+        if (!replace) {
+            error = errno_text(EEXIST);
+            return false;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            error = "it is a directory";
+            return false;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            // A FIFO waits here for its reader, as any writer into one does.
+            fd_ = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+            if (fd_ < 0) {
+                error = errno_text(errno);
+                return false;
+            }
+            straight_ = true;
+            return true;
+        }
+    }
+    const fs::path dir = directory_of(target);
+    remove_abandoned_scratch_files(dir);
+    if (!g_named_scratch && ::access("/proc/self/fd", X_OK) == 0) {
+        fd_ = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, new_file_mode());
+        if (fd_ >= 0) {
+            ::flock(fd_, LOCK_EX);
+            return true;
+        }
+        // Filesystems without unnamed files say so in one of these ways.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            error = errno_text(errno);
+            return false;
+        }
+    }
+    std::string pattern = hidden_pattern(target);
+    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd_ < 0) {
+        error = errno_text(errno);
+        return false;
+    }
+    scratch_ = pattern;
+    // Held while this writer lives, so that no other run takes it for a
+    // leftover; the scratch file gets the usual permissions of a new file.
+    ::flock(fd_, LOCK_EX);
+    if (::fchmod(fd_, new_file_mode()) != 0) {
+        error = errno_text(errno);
+        abandon();
+        return false;
+    }
+    return true;
+}
+
+bool OutputFile::write(std::span<const uint8_t> data, std::string& error) {
+    if (fd_ < 0) {
+        error = "the output is not open";
+        return false;
+    }
+    return write_fd(fd_, data.data(), data.size(), error);
+}
+
+bool OutputFile::write(std::string_view data, std::string& error) {
+    return write(std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size()), error);
+}
+
+bool OutputFile::commit(std::string& error) {
+    if (fd_ < 0) {
+        error = "the output is not open";
+        return false;
+    }
+    if (straight_) {
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0) {
+            error = errno_text(errno);
+            return false;
+        }
+        return true;
+    }
+    auto fail = [&](int e) {
+        error = errno_text(e);
+        abandon();
+        return false;
+    };
+    if (::fsync(fd_) != 0) return fail(errno);
+    if (scratch_.empty()) {
+        // The unnamed file: linked in under the name itself when it must
+        // not replace one, else under a hidden name renamed over the target.
+        int e = 0;
+        if (!replace_) {
+            if (!link_unnamed(fd_, target_, e)) return fail(e);
+        } else {
+            std::string hidden;
+            for (int attempt = 0;; ++attempt) {
+                hidden = fresh_hidden_name(target_);
+                if (link_unnamed(fd_, hidden, e)) break;
+                if (e != EEXIST || attempt > 100) return fail(e);
+            }
+            file_step_done();
+            if (::rename(hidden.c_str(), target_.c_str()) != 0) {
+                e = errno;
+                ::unlink(hidden.c_str());
+                return fail(e);
+            }
+        }
+        file_step_done();
+    } else if (!replace_) {
+        // A hard link never overwrites: a file made meanwhile under the
+        // name stays as it is and the call fails.
+        if (::link(scratch_.c_str(), target_.c_str()) != 0) return fail(errno);
+        file_step_done();
+        ::unlink(scratch_.c_str());
+        scratch_.clear();
+    } else {
+        if (::rename(scratch_.c_str(), target_.c_str()) != 0) return fail(errno);
+        file_step_done();
+        scratch_.clear();
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) {
+        error = errno_text(errno);
+        return false;
+    }
+    return true;
+}
+
+void OutputFile::abandon() {
+    if (!scratch_.empty()) ::unlink(scratch_.c_str());
+    scratch_.clear();
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+OutputFileStream::Buf::Buf(OutputFile& f) : file(f) {
+    setp(buffer, buffer + sizeof buffer);
+}
+
+bool OutputFileStream::Buf::drain() {
+    const std::size_t n = static_cast<std::size_t>(pptr() - pbase());
+    setp(buffer, buffer + sizeof buffer);
+    if (n == 0 || !reason.empty()) return reason.empty();
+    return file.write(std::string_view(pbase(), n), reason);
+}
+
+OutputFileStream::Buf::int_type OutputFileStream::Buf::overflow(int_type c) {
+    if (!drain()) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+        *pptr() = traits_type::to_char_type(c);
+        pbump(1);
+    }
+    return traits_type::not_eof(c);
+}
+
+std::streamsize OutputFileStream::Buf::xsputn(const char* s, std::streamsize n) {
+    const auto room = static_cast<std::streamsize>(epptr() - pptr());
+    if (n <= room) {
+        std::memcpy(pptr(), s, static_cast<std::size_t>(n));
+        pbump(static_cast<int>(n));
+        return n;
+    }
+    if (!drain()) return 0;
+    if (n < static_cast<std::streamsize>(sizeof buffer)) {
+        std::memcpy(pptr(), s, static_cast<std::size_t>(n));
+        pbump(static_cast<int>(n));
+        return n;
+    }
+    return file.write(std::string_view(s, static_cast<std::size_t>(n)), reason) ? n : 0;
+}
+
+int OutputFileStream::Buf::sync() {
+    return drain() ? 0 : -1;
+}
+
+OutputFileStream::OutputFileStream(OutputFile& file) : std::ostream(nullptr), buf_(file) {
+    rdbuf(&buf_);
+}
+
+OutputFileStream::~OutputFileStream() {
+    rdbuf(nullptr);
+}
+
+}  // namespace wq

@@ -1,0 +1,92 @@
+#pragma once
+// An output file: written whole or not at all where it can be replaced,
+// written straight through where it cannot.
+//
+// The one rule for replacing a file. A regular file, or a name not made
+// yet, gets its bytes in a scratch file that nobody sees until it is whole:
+// an unnamed file (O_TMPFILE) in the target's directory, flushed to the disk
+// and only then linked in under the name, so that a failure or a kill
+// leaves the earlier file as it was and no scratch file behind. Where the
+// filesystem makes no unnamed files, the scratch file has a hidden name
+// (".NAME.wq-new-XXXXXX") beside the target and is held under an advisory
+// lock while it lives; the next output made in that directory removes the
+// scratch names nobody holds any more (a writer killed part-way).
+//
+// A FIFO, a character or a block device is written straight through:
+// there is nothing to rename, and renaming over it would destroy it.
+#include <cstdint>
+#include <filesystem>
+#include <ostream>
+#include <span>
+#include <streambuf>
+#include <string>
+#include <string_view>
+
+namespace wq {
+
+class OutputFile {
+  public:
+    OutputFile() = default;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    // An output neither committed nor abandoned is abandoned.
+    ~OutputFile();
+
+    // Opens `target` for writing. With `replace` false an existing target
+    // is kept and commit fails. A directory is refused. False with `error`.
+    bool open(const std::filesystem::path& target, bool replace, std::string& error);
+    // Appends bytes; false with the system's reason ("No space left on
+    // device") once a write fails.
+    bool write(std::span<const uint8_t> data, std::string& error);
+    bool write(std::string_view data, std::string& error);
+    // Makes the output whole: a replaced file is flushed to the disk and
+    // takes the target's name; a device or FIFO is closed. False with
+    // `error`; a replaced target is then as it was.
+    bool commit(std::string& error);
+    // Drops what was written: a replaced target stays as it was.
+    void abandon();
+
+    bool is_open() const { return fd_ >= 0; }
+    // True for a FIFO or a device, written straight through.
+    bool straight() const { return straight_; }
+
+  private:
+    int fd_ = -1;
+    std::filesystem::path target_;
+    std::filesystem::path scratch_;  // the hidden name, when the scratch file has one
+    bool replace_ = true;
+    bool straight_ = false;
+};
+
+// Scratch files of the fallback form are made even where unnamed files
+// could be (for the tests of that form); false restores the usual choice.
+void use_named_scratch_files(bool named);
+
+// Removes, from `directory`, the scratch files of replaced outputs whose
+// writers have gone (killed part-way): names ending in ".wq-new-XXXXXX",
+// regular files of this user that nobody holds locked. Returns how many.
+int remove_abandoned_scratch_files(const std::filesystem::path& directory);
+
+// A std::ostream writing into an OutputFile through a buffer. The stream
+// fails at the first failed write; reason() tells why.
+class OutputFileStream : public std::ostream {
+  public:
+    explicit OutputFileStream(OutputFile& file);
+    ~OutputFileStream() override;
+    const std::string& reason() const { return buf_.reason; }
+
+  private:
+    struct Buf : std::streambuf {
+        explicit Buf(OutputFile& f);
+        int_type overflow(int_type c) override;
+        std::streamsize xsputn(const char* s, std::streamsize n) override;
+        int sync() override;
+        bool drain();
+        OutputFile& file;
+        std::string reason;
+        char buffer[1 << 16];
+    };
+    Buf buf_;
+};
+
+}  // namespace wq

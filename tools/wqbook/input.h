@@ -1,0 +1,48 @@
+#pragma once
+// The tool's inputs read in pieces, never whole: a file by name, or the
+// standard input for "-".
+#include <istream>
+#include <string>
+
+#include "interchange/csv.h"
+
+namespace wq::tool {
+
+class ToolInput {
+  public:
+    ToolInput() = default;
+    ToolInput(const ToolInput&) = delete;
+    ToolInput& operator=(const ToolInput&) = delete;
+    ~ToolInput();
+
+    // Opens `name` ("-" is `standard_input`). With `twice` the input can be
+    // read a second time (rewind): a regular file is read again from its
+    // start; a pipe or a device is kept, as it is read the first time, in
+    // an unnamed scratch file that vanishes with the process. False with
+    // `error` naming the input.
+    bool open(const std::string& name, std::istream& standard_input, bool twice,
+              std::string& error);
+    // Up to `cap` bytes into `buf`; got 0 at the end. False with `error`.
+    bool read(char* buf, std::size_t cap, std::size_t& got, std::string& error);
+    // The reading function for a CsvStream.
+    interchange::ReadBytes reader();
+    // From the first byte again (opened with `twice`). False with `error`.
+    bool rewind(std::string& error);
+    // "the standard input" or the file's name, for messages.
+    const std::string& what() const { return what_; }
+
+  private:
+    std::istream* stream_ = nullptr;  // the standard input, when it is the input
+    int fd_ = -1;                     // the file, when it is one
+    int spool_ = -1;                  // the kept copy of a pipe or device
+    bool twice_ = false;
+    bool from_spool_ = false;
+    std::string what_;
+};
+
+// The whole of a small input (at most `limit` bytes), a file or "-" for
+// `standard_input`. False with `error`.
+bool read_small_input(const std::string& name, std::istream& standard_input, std::size_t limit,
+                      std::string& text, std::string& error);
+
+}  // namespace wq::tool
