@@ -1,8 +1,6 @@
 // Output files replaced whole, or written straight through.
 #include "platform/output_file.h"
 
-#include "platform/platform.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -14,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+
+#include "platform/platform.h"
 
 namespace wq {
 
@@ -252,6 +252,12 @@ bool OutputFile::commit(std::string& error) {
         if (::rename(scratch_.c_str(), target_.c_str()) != 0) return fail(errno);
         file_step_done();
         scratch_.clear();
+    }
+    // The new name is on the disk once the directory is flushed too.
+    if (const int dir = ::open(directory_of(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
     }
     const int fd = fd_;
     fd_ = -1;
