@@ -7,8 +7,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <pugixml.hpp>
+#include <vector>
 
+#include "book/records.h"
+#include "interchange/coords.h"
 #include "render/font_face.h"
 
 namespace wq::interchange {
@@ -18,8 +22,8 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kRadian = kPi / 180.0;
 // The plot area inside the chart: room for the title above and the labels
-// on the left and below.
-constexpr double kLeft = 90, kRight = 30, kTop = 60, kBottom = 60;
+// on the left and below; the legend on the right.
+constexpr double kLeft = 90, kLegendWidth = 190, kTop = 60, kBottom = 60;
 // The smallest extent a chart shows (degrees), so a single point or a
 // cluster on one spot still gets a readable scale.
 constexpr double kLeastSpanDegrees = 0.02;
@@ -75,16 +79,418 @@ std::string miles_text(double nm) {
     return text;
 }
 
-struct Frame {
-    double lon0 = 0, y0 = 0;  // the chart's centre (longitude degrees, Mercator y)
-    double scale = 1;         // chart units per radian
-    double cx = 0, cy = 0;    // the centre on the chart
-    double x(double lon) const { return cx + (lon - lon0) * kRadian * scale; }
-    double y(double lat) const { return cy - (mercator_y(lat) - y0) * scale; }
+void set_colour(cairo_t* cr, unsigned rgb) {
+    cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0,
+                         (rgb & 0xFF) / 255.0);
+}
+
+// The marker of each structure type: a shape and a colour, told apart in
+// black and white by the shape alone.
+enum class Shape {
+    dot,
+    triangle_down,
+    bar,
+    triangle_up,
+    diamond,
+    cross,
+    star,
+    square,
+    ring,
+    wreck
+};
+struct Symbol {
+    Shape shape;
+    unsigned colour;
+};
+constexpr Symbol kSymbols[10] = {
+    {Shape::dot, 0xCC1A1A},            // no type
+    {Shape::triangle_down, 0x1F5FBF},  // depression
+    {Shape::bar, 0xE07B00},            // dropoff/ledge
+    {Shape::triangle_up, 0x8C5A2B},    // mound/rocks
+    {Shape::diamond, 0x7B3FA0},        // undercut
+    {Shape::cross, 0x00897B},          // pass/inlet
+    {Shape::star, 0x2E7D32},           // landmark
+    {Shape::square, 0x455A64},         // manmade obstruction
+    {Shape::ring, 0xD81B60},           // navigation aid
+    {Shape::wreck, 0x111111},          // wreck
+};
+constexpr double kMarkerRadius = 4.5;
+
+void marker(cairo_t* cr, int type, double x, double y) {
+    const Symbol& s = kSymbols[type >= 0 && type <= 9 ? type : 0];
+    const double r = kMarkerRadius;
+    cairo_new_path(cr);
+    bool filled = true;
+    switch (s.shape) {
+        case Shape::dot:
+            cairo_arc(cr, x, y, 3.5, 0, 2 * kPi);
+            break;
+        case Shape::triangle_down:
+            cairo_move_to(cr, x - r, y - r * 0.8);
+            cairo_line_to(cr, x + r, y - r * 0.8);
+            cairo_line_to(cr, x, y + r);
+            cairo_close_path(cr);
+            break;
+        case Shape::bar:
+            cairo_rectangle(cr, x - r, y - r * 0.45, 2 * r, r * 0.9);
+            break;
+        case Shape::triangle_up:
+            cairo_move_to(cr, x - r, y + r * 0.8);
+            cairo_line_to(cr, x + r, y + r * 0.8);
+            cairo_line_to(cr, x, y - r);
+            cairo_close_path(cr);
+            break;
+        case Shape::diamond:
+            cairo_move_to(cr, x, y - r);
+            cairo_line_to(cr, x + r, y);
+            cairo_line_to(cr, x, y + r);
+            cairo_line_to(cr, x - r, y);
+            cairo_close_path(cr);
+            break;
+        case Shape::cross:
+            filled = false;
+            cairo_move_to(cr, x - r, y - r);
+            cairo_line_to(cr, x + r, y + r);
+            cairo_move_to(cr, x + r, y - r);
+            cairo_line_to(cr, x - r, y + r);
+            break;
+        case Shape::star:
+            for (int k = 0; k < 10; ++k) {
+                const double a = -kPi / 2 + k * kPi / 5, rr = k % 2 ? r * 0.45 : r * 1.15;
+                if (k == 0)
+                    cairo_move_to(cr, x + rr * std::cos(a), y + rr * std::sin(a));
+                else
+                    cairo_line_to(cr, x + rr * std::cos(a), y + rr * std::sin(a));
+            }
+            cairo_close_path(cr);
+            break;
+        case Shape::square:
+            cairo_rectangle(cr, x - r * 0.8, y - r * 0.8, 1.6 * r, 1.6 * r);
+            break;
+        case Shape::ring:
+            filled = false;
+            cairo_arc(cr, x, y, r * 0.85, 0, 2 * kPi);
+            cairo_move_to(cr, x + 1.2, y);
+            cairo_arc(cr, x, y, 1.2, 0, 2 * kPi);
+            break;
+        case Shape::wreck:
+            // The chart sign of a wreck: a hull line crossed by three masts.
+            filled = false;
+            cairo_move_to(cr, x - r * 1.2, y);
+            cairo_line_to(cr, x + r * 1.2, y);
+            for (double dx : {-r * 0.6, 0.0, r * 0.6}) {
+                cairo_move_to(cr, x + dx, y - r * 0.75);
+                cairo_line_to(cr, x + dx, y + r * 0.75);
+            }
+            break;
+    }
+    set_colour(cr, s.colour);
+    if (filled) {
+        cairo_fill_preserve(cr);
+        cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
+        cairo_set_line_width(cr, 0.7);
+    } else {
+        cairo_set_line_width(cr, 1.8);
+    }
+    cairo_stroke(cr);
+}
+
+// Boxes on the chart, found by the cells of a grid they touch, so that a
+// new box is checked against its neighbours only.
+class BoxIndex {
+  public:
+    BoxIndex(double width, double height) {
+        cols_ = static_cast<int>(width / kCell) + 1;
+        rows_ = static_cast<int>(height / kCell) + 1;
+        cells_.resize(static_cast<std::size_t>(cols_ * rows_));
+    }
+    struct Box {
+        double l, t, r, b;
+    };
+    void add(const Box& box) {
+        const int id = static_cast<int>(boxes_.size());
+        boxes_.push_back(box);
+        for_cells(box, [&](std::vector<int>& cell) {
+            cell.push_back(id);
+            return true;
+        });
+    }
+    bool collides(const Box& box) const {
+        bool hit = false;
+        for_cells(box, [&](const std::vector<int>& cell) {
+            for (int id : cell) {
+                const Box& o = boxes_[static_cast<std::size_t>(id)];
+                if (box.l < o.r && o.l < box.r && box.t < o.b && o.t < box.b) {
+                    hit = true;
+                    return false;
+                }
+            }
+            return true;
+        });
+        return hit;
+    }
+
+  private:
+    static constexpr double kCell = 24;
+    template <class F>
+    void for_cells(const Box& box, F&& f) const {
+        const_cast<BoxIndex*>(this)->visit(box, f);
+    }
+    template <class F>
+    void visit(const Box& box, F& f) {
+        const int c0 = std::clamp(static_cast<int>(box.l / kCell), 0, cols_ - 1);
+        const int c1 = std::clamp(static_cast<int>(box.r / kCell), 0, cols_ - 1);
+        const int r0 = std::clamp(static_cast<int>(box.t / kCell), 0, rows_ - 1);
+        const int r1 = std::clamp(static_cast<int>(box.b / kCell), 0, rows_ - 1);
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c)
+                if (!f(cells_[static_cast<std::size_t>(r * cols_ + c)])) return;
+    }
+    int cols_ = 0, rows_ = 0;
+    std::vector<std::vector<int>> cells_;
+    std::vector<Box> boxes_;
 };
 
-void draw(cairo_t* cr, const std::string& title, const std::vector<ChartPoint>& pts, double w,
-          double h) {
+struct Plot {
+    double left, top, width, height;
+    double right() const { return left + width; }
+    double bottom() const { return top + height; }
+};
+
+// Land and water of the plot area. The shorelines cut each row of the
+// plot (one pixel high for a PNG, half a point for the vector forms) into
+// runs; a run's side of the shore comes from sample points on land or
+// water every few dozen units along the row, and each shoreline crossed
+// since the last sample turns land to water or back.
+void draw_land(cairo_t* cr, const ChartFrame& f, const Plot& plot, const ChartArea& shown,
+               const std::string& dir, ChartFormat format, ChartReport& report) {
+    const double km_per_unit =
+        (shown.east - shown.west) * 60 * 1.852 *
+        std::cos(std::clamp((shown.south + shown.north) / 2, -80.0, 80.0) * kRadian) / plot.width;
+    ShoreDetail detail = detail_for_scale(km_per_unit);
+    if (!available_detail(dir, detail, detail)) {
+        report.coastline_notice = "no shoreline data in " + dir +
+                                  " (the packages gmt-gshhg-high and gmt-gshhg-low): the "
+                                  "chart is drawn without land";
+        return;
+    }
+    const double row_height = format == ChartFormat::png ? 1.0 : 0.5;
+    const int rows = static_cast<int>(std::ceil(plot.height / row_height));
+    const int columns = std::max(2, static_cast<int>(plot.width / 40) + 1);
+    auto lon_at = [&](double x) { return f.lon0 + (x - f.cx) / f.scale / kRadian; };
+    auto lat_at = [&](double y) { return latitude_of(f.y0 - (y - f.cy) / f.scale); };
+    auto row_y = [&](int r) { return plot.top + (r + 0.5) * row_height; };
+    std::vector<double> sample_x(static_cast<std::size_t>(columns));
+    for (int k = 0; k < columns; ++k)
+        sample_x[static_cast<std::size_t>(k)] = plot.left + plot.width * k / (columns - 1);
+    std::vector<LonLat> samples;
+    samples.reserve(static_cast<std::size_t>(rows * columns));
+    for (int r = 0; r < rows; ++r)
+        for (int k = 0; k < columns; ++k)
+            samples.push_back({lon_at(sample_x[static_cast<std::size_t>(k)]), lat_at(row_y(r))});
+    ShoreRegion region{shown.west, shown.east, std::max(shown.south, -89.9),
+                       std::min(shown.north, 89.9)};
+    std::vector<ShoreLine> lines;
+    std::vector<char> land;
+    std::string error;
+    if (!read_shores(dir, detail, region, samples, lines, land, error)) {
+        report.coastline_notice = error + ": the chart is drawn without land";
+        return;
+    }
+    report.land_drawn = true;
+    report.detail = detail;
+
+    // The shorelines on the chart, and where each crosses each row.
+    std::vector<std::vector<double>> projected;
+    projected.reserve(lines.size());
+    std::vector<std::vector<double>> crossings(static_cast<std::size_t>(rows));
+    for (const ShoreLine& line : lines) {
+        std::vector<double> xy;
+        xy.reserve(line.size() * 2);
+        for (const LonLat& p : line) {
+            double lon = p.lon;
+            while (lon < f.lon0 - 180) lon += 360;
+            while (lon > f.lon0 + 180) lon -= 360;
+            xy.push_back(f.x(lon));
+            xy.push_back(f.y(p.lat));
+        }
+        // Pieces the library traces along the edge of the region where it
+        // cuts a shore are no shore.
+        auto on_edge = [&](std::size_t i) {
+            constexpr double near = 0.05;
+            const double x1 = xy[i - 2], y1 = xy[i - 1], x2 = xy[i], y2 = xy[i + 1];
+            auto both = [&](double a, double b, double edge) {
+                return std::fabs(a - edge) < near && std::fabs(b - edge) < near;
+            };
+            return both(x1, x2, plot.left) || both(x1, x2, plot.right()) ||
+                   both(y1, y2, plot.top) || both(y1, y2, plot.bottom());
+        };
+        for (std::size_t i = 2; i < xy.size(); i += 2) {
+            const double x1 = xy[i - 2], y1 = xy[i - 1], x2 = xy[i], y2 = xy[i + 1];
+            if (y1 == y2 || std::fabs(x2 - x1) > plot.width / 2 || on_edge(i)) continue;
+            const double lo = std::min(y1, y2), hi = std::max(y1, y2);
+            // Rows whose middle lies in [lo, hi).
+            int r0 = static_cast<int>(std::ceil((lo - plot.top) / row_height - 0.5));
+            int r1 = static_cast<int>(std::ceil((hi - plot.top) / row_height - 0.5)) - 1;
+            r0 = std::max(r0, 0);
+            r1 = std::min(r1, rows - 1);
+            for (int r = r0; r <= r1; ++r) {
+                const double y = row_y(r);
+                crossings[static_cast<std::size_t>(r)].push_back(x1 +
+                                                                 (x2 - x1) * (y - y1) / (y2 - y1));
+            }
+        }
+        // The stroke leaves those pieces out too: each is cut out, its
+        // ends kept as the ends of the pieces beside it.
+        std::vector<double> cut;
+        cut.reserve(xy.size());
+        cut.push_back(xy[0]);
+        cut.push_back(xy[1]);
+        for (std::size_t i = 2; i < xy.size(); i += 2) {
+            if (on_edge(i)) {
+                cut.push_back(std::nan(""));
+                cut.push_back(std::nan(""));
+            }
+            cut.push_back(xy[i]);
+            cut.push_back(xy[i + 1]);
+        }
+        projected.push_back(std::move(cut));
+    }
+
+    cairo_save(cr);
+    cairo_rectangle(cr, plot.left, plot.top, plot.width, plot.height);
+    cairo_clip(cr);
+    cairo_new_path(cr);
+    // Runs a little taller than their row in the vector forms, so that no
+    // hairline of water shows between rows in a viewer.
+    const double run_height = format == ChartFormat::png ? row_height : row_height + 0.05;
+    for (int r = 0; r < rows; ++r) {
+        std::vector<double>& cross = crossings[static_cast<std::size_t>(r)];
+        std::sort(cross.begin(), cross.end());
+        const double top = plot.top + r * row_height;
+        std::size_t c = 0;
+        for (int k = 0; k + 1 < columns; ++k) {
+            const double from = sample_x[static_cast<std::size_t>(k)];
+            const double to = sample_x[static_cast<std::size_t>(k + 1)];
+            bool on_land = land[static_cast<std::size_t>(r * columns + k)] != 0;
+            while (c < cross.size() && cross[c] <= from) ++c;
+            double start = from;
+            for (; c < cross.size() && cross[c] <= to; ++c) {
+                if (on_land) cairo_rectangle(cr, start, top, cross[c] - start, run_height);
+                on_land = !on_land;
+                start = cross[c];
+            }
+            if (on_land) cairo_rectangle(cr, start, top, to - start, run_height);
+        }
+    }
+    set_colour(cr, kLandColour);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 0.45, 0.40, 0.30);
+    cairo_set_line_width(cr, 0.6);
+    for (const std::vector<double>& xy : projected) {
+        cairo_move_to(cr, xy[0], xy[1]);
+        for (std::size_t i = 2; i < xy.size(); i += 2) {
+            if (std::isnan(xy[i]) || std::isnan(xy[i + 1])) continue;
+            if (std::isnan(xy[i - 2]) || std::fabs(xy[i] - xy[i - 2]) > plot.width / 2)
+                cairo_move_to(cr, xy[i], xy[i + 1]);
+            else
+                cairo_line_to(cr, xy[i], xy[i + 1]);
+        }
+    }
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
+// The frame that shows `area` whole in the plot, or that fits the points
+// with a margin.
+ChartFrame frame_for(const std::vector<ChartPoint>& points, const std::optional<ChartArea>& area,
+                     const Plot& plot) {
+    double lon_min = 1e9, lon_max = -1e9, y_min = 1e9, y_max = -1e9;
+    double margin = kMarginShare;
+    if (area) {
+        lon_min = area->west;
+        lon_max = area->east < area->west ? area->east + 360 : area->east;
+        y_min = mercator_y(area->south);
+        y_max = mercator_y(area->north);
+        margin = 0;
+    } else {
+        for (const ChartPoint& p : points) {
+            lon_min = std::min(lon_min, p.longitude);
+            lon_max = std::max(lon_max, p.longitude);
+            y_min = std::min(y_min, mercator_y(p.latitude));
+            y_max = std::max(y_max, mercator_y(p.latitude));
+        }
+    }
+    double span_x = std::max((lon_max - lon_min) * kRadian, kLeastSpanDegrees * kRadian);
+    double span_y = std::max(y_max - y_min, kLeastSpanDegrees * kRadian);
+    span_x *= 1 + 2 * margin;
+    span_y *= 1 + 2 * margin;
+    ChartFrame f;
+    f.lon0 = (lon_min + lon_max) / 2;
+    f.y0 = (y_min + y_max) / 2;
+    f.scale = std::min(plot.width / span_x, plot.height / span_y);
+    f.cx = plot.left + plot.width / 2;
+    f.cy = plot.top + plot.height / 2;
+    return f;
+}
+
+// The name of each point, placed greedily in page order at the first of
+// eight places around its marker that stays inside the plot and overlaps
+// no marker, no name placed before and nothing in `taken`.
+void draw_labels(cairo_t* cr, const std::vector<ChartPoint>& points,
+                 const std::vector<std::pair<double, double>>& at, const Plot& plot,
+                 BoxIndex& taken, ChartReport& report) {
+    cairo_set_font_size(cr, 12);
+    for (const auto& [x, y] : at)
+        taken.add({x - kMarkerRadius - 1, y - kMarkerRadius - 1, x + kMarkerRadius + 1,
+                   y + kMarkerRadius + 1});
+    constexpr double gap = 6, diagonal = 4.5, pad = 1;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const std::string& name = points[i].name;
+        if (name.empty()) continue;
+        cairo_text_extents_t e;
+        cairo_text_extents(cr, name.c_str(), &e);
+        const double w = e.width + 2 * pad, h = e.height + 2 * pad;
+        const auto [x, y] = at[i];
+        const double places[8][2] = {
+            {x + gap, y - h / 2},                  // east
+            {x - gap - w, y - h / 2},              // west
+            {x + diagonal, y - diagonal - h},      // north-east
+            {x + diagonal, y + diagonal},          // south-east
+            {x - diagonal - w, y - diagonal - h},  // north-west
+            {x - diagonal - w, y + diagonal},      // south-west
+            {x - w / 2, y - gap - h},              // north
+            {x - w / 2, y + gap},                  // south
+        };
+        bool placed = false;
+        for (const auto& p : places) {
+            const BoxIndex::Box box{p[0], p[1], p[0] + w, p[1] + h};
+            if (box.l < plot.left + 2 || box.r > plot.right() - 2 || box.t < plot.top + 2 ||
+                box.b > plot.bottom() - 2 || taken.collides(box))
+                continue;
+            taken.add(box);
+            report.labels.push_back({i, name, box.l, box.t, w, h});
+            // A thin halo keeps the name readable over land and lines.
+            cairo_new_path(cr);
+            cairo_move_to(cr, box.l + pad - e.x_bearing, box.t + pad - e.y_bearing);
+            cairo_text_path(cr, name.c_str());
+            cairo_set_source_rgba(cr, 1, 1, 1, 0.85);
+            cairo_set_line_width(cr, 2.5);
+            cairo_stroke(cr);
+            cairo_move_to(cr, box.l + pad - e.x_bearing, box.t + pad - e.y_bearing);
+            cairo_set_source_rgb(cr, 0, 0, 0);
+            cairo_show_text(cr, name.c_str());
+            placed = true;
+            break;
+        }
+        if (!placed) ++report.labels_left_out;
+    }
+}
+
+void draw(cairo_t* cr, const std::string& title, const std::vector<ChartPoint>& pts,
+          const ChartOptions& options, ChartFormat format, double w, double h,
+          ChartReport& report) {
     // Longitudes that straddle 180 degrees are taken east of it.
     std::vector<ChartPoint> points = pts;
     double lo = 1e9, hi = -1e9;
@@ -92,32 +498,35 @@ void draw(cairo_t* cr, const std::string& title, const std::vector<ChartPoint>& 
         lo = std::min(lo, p.longitude);
         hi = std::max(hi, p.longitude);
     }
-    if (hi - lo > 180)
+    const bool east_of_180 =
+        options.area ? options.area->east < options.area->west || options.area->west > 180
+                     : hi - lo > 180;
+    if (east_of_180)
         for (ChartPoint& p : points)
             if (p.longitude < 0) p.longitude += 360;
-    double lon_min = 1e9, lon_max = -1e9, y_min = 1e9, y_max = -1e9;
-    for (const ChartPoint& p : points) {
-        lon_min = std::min(lon_min, p.longitude);
-        lon_max = std::max(lon_max, p.longitude);
-        y_min = std::min(y_min, mercator_y(p.latitude));
-        y_max = std::max(y_max, mercator_y(p.latitude));
-    }
-    const double plot_w = w - kLeft - kRight, plot_h = h - kTop - kBottom;
-    double span_x = std::max((lon_max - lon_min) * kRadian, kLeastSpanDegrees * kRadian);
-    double span_y = std::max(y_max - y_min, kLeastSpanDegrees * kRadian);
-    span_x *= 1 + 2 * kMarginShare;
-    span_y *= 1 + 2 * kMarginShare;
-    Frame f;
-    f.lon0 = (lon_min + lon_max) / 2;
-    f.y0 = (y_min + y_max) / 2;
-    f.scale = std::min(plot_w / span_x, plot_h / span_y);
-    f.cx = kLeft + plot_w / 2;
-    f.cy = kTop + plot_h / 2;
+    std::optional<ChartArea> area = options.area;
+    if (area && area->east < area->west) area->east += 360;
+
+    std::vector<int> types;
+    for (const ChartPoint& p : points) types.push_back(p.type >= 0 && p.type <= 9 ? p.type : 0);
+    std::sort(types.begin(), types.end());
+    types.erase(std::unique(types.begin(), types.end()), types.end());
+    report.legend = types;
+
+    const Plot plot{kLeft, kTop, w - kLeft - kLegendWidth, h - kTop - kBottom};
+    const ChartFrame f = frame_for(points, area, plot);
+    report.frame = f;
+    report.plot_left = plot.left;
+    report.plot_top = plot.top;
+    report.plot_width = plot.width;
+    report.plot_height = plot.height;
     // What the plot area shows.
-    const double west = f.lon0 - plot_w / 2 / f.scale / kRadian;
-    const double east = f.lon0 + plot_w / 2 / f.scale / kRadian;
-    const double south = latitude_of(f.y0 - plot_h / 2 / f.scale);
-    const double north = latitude_of(f.y0 + plot_h / 2 / f.scale);
+    ChartArea shown;
+    shown.west = f.lon0 - plot.width / 2 / f.scale / kRadian;
+    shown.east = f.lon0 + plot.width / 2 / f.scale / kRadian;
+    shown.south = latitude_of(f.y0 - plot.height / 2 / f.scale);
+    shown.north = latitude_of(f.y0 + plot.height / 2 / f.scale);
+    const double west = shown.west, east = shown.east, south = shown.south, north = shown.north;
 
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
@@ -127,13 +536,14 @@ void draw(cairo_t* cr, const std::string& title, const std::vector<ChartPoint>& 
         cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
                                CAIRO_FONT_WEIGHT_NORMAL);
 
-    // Sea and frame.
-    cairo_rectangle(cr, kLeft, kTop, plot_w, plot_h);
-    cairo_set_source_rgb(cr, 0.90, 0.95, 1.0);
-    cairo_fill_preserve(cr);
-    cairo_set_source_rgb(cr, 0.2, 0.2, 0.3);
-    cairo_set_line_width(cr, 1.2);
-    cairo_stroke(cr);
+    // Water, then land.
+    cairo_rectangle(cr, plot.left, plot.top, plot.width, plot.height);
+    set_colour(cr, kWaterColour);
+    cairo_fill(cr);
+    if (options.coastline)
+        draw_land(cr, f, plot, shown,
+                  options.shore_dir.empty() ? shore_directory() : options.shore_dir, format,
+                  report);
 
     // Graticule with labels outside the plot area.
     cairo_set_font_size(cr, 11);
@@ -143,62 +553,61 @@ void draw(cairo_t* cr, const std::string& title, const std::vector<ChartPoint>& 
     for (double lon = std::ceil(west / step_lon) * step_lon; lon <= east + 1e-9; lon += step_lon) {
         const double x = f.x(lon);
         cairo_set_source_rgb(cr, 0.55, 0.65, 0.8);
-        cairo_move_to(cr, x, kTop);
-        cairo_line_to(cr, x, kTop + plot_h);
+        cairo_move_to(cr, x, plot.top);
+        cairo_line_to(cr, x, plot.bottom());
         cairo_stroke(cr);
-        double shown = lon > 180 ? lon - 360 : lon;
-        const std::string label = angle_label(shown, 'E', 'W');
+        double shown_lon = lon > 180 ? lon - 360 : lon;
+        const std::string label = angle_label(shown_lon, 'E', 'W');
         cairo_text_extents_t e;
         cairo_text_extents(cr, label.c_str(), &e);
         cairo_set_source_rgb(cr, 0.1, 0.1, 0.2);
-        cairo_move_to(cr, x - e.width / 2, kTop + plot_h + 16);
+        cairo_move_to(cr, x - e.width / 2, plot.bottom() + 16);
         cairo_show_text(cr, label.c_str());
     }
     for (double lat = std::ceil(south / step_lat) * step_lat; lat <= north + 1e-9;
          lat += step_lat) {
         const double y = f.y(lat);
         cairo_set_source_rgb(cr, 0.55, 0.65, 0.8);
-        cairo_move_to(cr, kLeft, y);
-        cairo_line_to(cr, kLeft + plot_w, y);
+        cairo_move_to(cr, plot.left, y);
+        cairo_line_to(cr, plot.right(), y);
         cairo_stroke(cr);
         const std::string label = angle_label(lat, 'N', 'S');
         cairo_text_extents_t e;
         cairo_text_extents(cr, label.c_str(), &e);
         cairo_set_source_rgb(cr, 0.1, 0.1, 0.2);
-        cairo_move_to(cr, kLeft - e.width - 6, y + e.height / 2);
+        cairo_move_to(cr, plot.left - e.width - 6, y + e.height / 2);
         cairo_show_text(cr, label.c_str());
     }
-
-    // Markers and names.
-    cairo_set_font_size(cr, 12);
-    for (const ChartPoint& p : points) {
-        const double x = f.x(p.longitude), y = f.y(p.latitude);
-        cairo_new_path(cr);  // show_text leaves a current point the arc would join
-        cairo_arc(cr, x, y, 3.5, 0, 2 * kPi);
-        cairo_set_source_rgb(cr, 0.8, 0.1, 0.1);
-        cairo_fill_preserve(cr);
-        cairo_set_source_rgb(cr, 0.3, 0, 0);
-        cairo_set_line_width(cr, 0.8);
-        cairo_stroke(cr);
-        if (p.name.empty()) continue;
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        // The name to the right of its marker, or to the left where it
-        // would run off the chart.
-        cairo_text_extents_t e;
-        cairo_text_extents(cr, p.name.c_str(), &e);
-        const double right = x + 6, left = x - 6 - e.x_advance;
-        cairo_move_to(cr, right + e.x_advance > w - 4 && left >= 4 ? left : right, y - 4);
-        cairo_show_text(cr, p.name.c_str());
-    }
+    cairo_new_path(cr);
+    cairo_rectangle(cr, plot.left, plot.top, plot.width, plot.height);
+    cairo_set_source_rgb(cr, 0.2, 0.2, 0.3);
+    cairo_set_line_width(cr, 1.2);
+    cairo_stroke(cr);
 
     // Scale bar, bottom right inside the plot: nautical miles at the
     // chart's middle latitude (one minute of latitude is one mile).
     const double mid_lat = latitude_of(f.y0);
     const double units_per_nm = f.scale * (kRadian / 60.0) / std::cos(mid_lat * kRadian);
-    const double nm = scale_length(plot_w / 4 / units_per_nm);
+    const double nm = scale_length(plot.width / 4 / units_per_nm);
     const double bar = nm * units_per_nm;
-    const double bx = kLeft + plot_w - bar - 20, by = kTop + plot_h - 20;
-    cairo_set_source_rgb(cr, 1, 1, 1);
+    const double bx = plot.right() - bar - 20, by = plot.bottom() - 20;
+    BoxIndex taken(w, h);
+    taken.add({bx - 8, by - 22, bx + bar + 8, by + 8});
+
+    // Markers, clipped to the plot, then the names.
+    std::vector<std::pair<double, double>> at;
+    at.reserve(points.size());
+    cairo_save(cr);
+    cairo_rectangle(cr, plot.left, plot.top, plot.width, plot.height);
+    cairo_clip(cr);
+    for (const ChartPoint& p : points) {
+        at.emplace_back(f.x(p.longitude), f.y(p.latitude));
+        marker(cr, p.type, at.back().first, at.back().second);
+    }
+    cairo_restore(cr);
+    draw_labels(cr, points, at, plot, taken, report);
+
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.85);
     cairo_rectangle(cr, bx - 8, by - 22, bar + 16, 30);
     cairo_fill(cr);
     cairo_set_source_rgb(cr, 0, 0, 0);
@@ -215,10 +624,49 @@ void draw(cairo_t* cr, const std::string& title, const std::vector<ChartPoint>& 
     cairo_move_to(cr, bx + bar / 2 - e.width / 2, by - 8);
     cairo_show_text(cr, miles.c_str());
 
+    // The legend, right of the plot: one line per structure type present.
+    double ly = plot.top + 14;
+    cairo_set_font_size(cr, 12);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_move_to(cr, plot.right() + 14, ly);
+    cairo_show_text(cr, "Structure types");
+    cairo_set_font_size(cr, 10.5);
+    for (int type : types) {
+        ly += 20;
+        marker(cr, type, plot.right() + 22, ly - 4);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_move_to(cr, plot.right() + 36, ly);
+        cairo_show_text(cr, chart_type_name(type).c_str());
+    }
+    if (options.coastline && report.land_drawn) {
+        ly += 26;
+        cairo_set_font_size(cr, 9);
+        cairo_set_source_rgb(cr, 0.3, 0.3, 0.3);
+        cairo_move_to(cr, plot.right() + 14, ly);
+        const std::string source = std::string("Shorelines: GSHHG, ") + detail_name(report.detail);
+        cairo_show_text(cr, source.c_str());
+    }
+
+    // Footnotes under the longitude labels.
+    std::vector<std::string> notes = options.footnotes;
+    if (report.labels_left_out > 0)
+        notes.insert(notes.begin(), std::to_string(report.labels_left_out) +
+                                        (report.labels_left_out == 1 ? " name" : " names") +
+                                        " left out for want of room");
+    std::string footnote;
+    for (const std::string& n : notes) footnote += (footnote.empty() ? "" : "; ") + n;
+    if (!footnote.empty()) {
+        cairo_set_font_size(cr, 10);
+        cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
+        cairo_move_to(cr, plot.left, h - 14);
+        cairo_show_text(cr, footnote.c_str());
+    }
+
     // Title.
     cairo_set_font_size(cr, 18);
+    cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_text_extents(cr, title.c_str(), &e);
-    cairo_move_to(cr, kLeft, kTop - 20);
+    cairo_move_to(cr, plot.left, plot.top - 20);
     cairo_show_text(cr, title.c_str());
 }
 
@@ -256,10 +704,61 @@ bool label_svg(const std::string& title, const std::vector<ChartPoint>& points, 
 
 }  // namespace
 
-bool draw_chart(const std::string& title, const std::vector<ChartPoint>& points, ChartFormat format,
-                std::string& out, std::string& error) {
+double ChartFrame::x(double lon) const {
+    return cx + (lon - lon0) * kRadian * scale;
+}
+double ChartFrame::y(double lat) const {
+    return cy - (mercator_y(lat) - y0) * scale;
+}
+
+std::string chart_type_name(int type) {
+    if (type < 1 || type > 9) return "(no type)";
+    return kStructureNames[static_cast<std::size_t>(type)];
+}
+
+double distance_nm(double lat1, double lon1, double lat2, double lon2) {
+    return distance_metres(lat1, lon1, lat2, lon2) / 1852.0;
+}
+
+bool in_area(const ChartArea& area, double latitude, double longitude) {
+    if (latitude < area.south || latitude > area.north) return false;
+    if (area.west <= area.east) return longitude >= area.west && longitude <= area.east;
+    return longitude >= area.west || longitude <= area.east;  // across 180
+}
+
+std::vector<std::size_t> far_points(const std::vector<ChartPoint>& points, double factor) {
+    std::vector<std::size_t> far;
+    if (points.size() < 3) return far;
+    auto median = [](std::vector<double> v) {
+        const std::size_t m = v.size() / 2;
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(m), v.end());
+        if (v.size() % 2) return v[m];
+        const double upper = v[m];
+        return (upper + *std::max_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(m))) /
+               2;
+    };
+    std::vector<double> lats, lons;
+    for (const ChartPoint& p : points) {
+        lats.push_back(p.latitude);
+        lons.push_back(p.longitude);
+    }
+    const double mlat = median(lats), mlon = median(lons);
+    std::vector<double> d;
+    d.reserve(points.size());
+    for (const ChartPoint& p : points)
+        d.push_back(distance_nm(mlat, mlon, p.latitude, p.longitude));
+    const double spread = std::max(median(d), 1.0);
+    for (std::size_t i = 0; i < points.size(); ++i)
+        if (d[i] > factor * spread) far.push_back(i);
+    return far;
+}
+
+bool draw_chart(const std::string& title, const std::vector<ChartPoint>& points,
+                const ChartOptions& options, ChartFormat format, std::string& out,
+                ChartReport& report, std::string& error) {
     out.clear();
-    if (points.empty()) {
+    report = ChartReport{};
+    if (points.empty() && !options.area) {
         error = "there is no position to plot";
         return false;
     }
@@ -277,7 +776,7 @@ bool draw_chart(const std::string& title, const std::vector<ChartPoint>& points,
             break;
     }
     cairo_t* cr = cairo_create(surface);
-    draw(cr, title, points, w, h);
+    draw(cr, title, points, options, format, w, h, report);
     cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
     if (format == ChartFormat::png && status == CAIRO_STATUS_SUCCESS)

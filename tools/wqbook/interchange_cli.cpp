@@ -117,11 +117,34 @@ void add_interchange_commands(CLI::App& app, Chosen& chosen) {
         plot_cmd->add_option("--pdf", pl->pdf, "write PDF to OUT (- for stdout)")->type_name("OUT");
     svg->excludes(png)->excludes(pdf);
     png->excludes(pdf);
+    plot_cmd
+        ->add_option("--around", pl->around,
+                     "only the pages within --radius of page PAGE or of LAT LON (decimal "
+                     "degrees, east positive)")
+        ->expected(1, 2)
+        ->allow_extra_args(false)
+        ->type_name("PAGE|LAT LON");
+    plot_cmd->add_option("--radius", pl->radius, "the radius of --around, nautical miles")
+        ->type_name("NM");
+    plot_cmd
+        ->add_option("--area", pl->area,
+                     "only the area SOUTH WEST NORTH EAST (decimal degrees, east positive)")
+        ->expected(4)
+        ->allow_extra_args(false)
+        ->type_name("S W N E");
     plot_cmd->footer(
-        "The chart: Mercator fitted to the waypoints with a margin, a latitude and longitude "
-        "graticule with labels, a scale bar in nautical miles, each waypoint a marker with its "
-        "name, the book's suffix and triplet as the title. Pages holding only TDs are placed by "
-        "them; pages with neither are left out with a warning.\n"
+        "The chart: Mercator fitted to the waypoints with a margin (or to the area asked for), "
+        "land and water from the GSHHG shorelines at a detail that suits the chart's scale, a "
+        "latitude and longitude graticule with labels, a scale bar in nautical miles, each "
+        "waypoint a marker shaped and coloured by its structure type with a legend of the types "
+        "present, names placed where they cover no other name or marker (a name that fits "
+        "nowhere is left out and counted under the chart), the book's suffix and triplet as "
+        "the title. Pages holding only TDs are placed by them; pages with neither are left out "
+        "with a warning. Without --around or --area a page far from all the others (beyond 10 "
+        "times the median distance of the pages from their median position) is left out and "
+        "named in a notice. Without the shoreline data (packages gmt-gshhg-high and "
+        "gmt-gshhg-low, or $WAVEQUILLBOOK_GSHHG_DIR) the chart is drawn without land and a notice "
+        "says so.\n"
         "Exit status: 0 every page drawn, 1 some pages left out, 2 bad usage or a file that "
         "cannot be read or written.");
     plot_cmd->callback([pl, &chosen] {

@@ -11,6 +11,10 @@
 #include "platform/output_file.h"
 #include "tools/wqbook/commands.h"
 
+namespace wq::interchange {
+struct ChartReport;
+}
+
 namespace wq::tool {
 
 constexpr int kSomeNotConverted = 1;
@@ -44,8 +48,12 @@ struct ImportArgs {
 int run_import(const ImportArgs& args, std::ostream& out, std::ostream& err);
 
 struct PlotArgs {
-    std::string book;           // path of a QZ50BOOK.xxx
-    std::string svg, png, pdf;  // exactly one names the output; "-" is stdout
+    std::string book;                            // path of a QZ50BOOK.xxx
+    std::string svg, png, pdf;                   // exactly one names the output; "-" is stdout
+    std::vector<std::string> around;             // a page number, or a latitude and longitude
+    double radius = -1;                          // nautical miles around them; -1 when not given
+    std::vector<std::string> area;               // south, west, north, east (decimal degrees)
+    interchange::ChartReport* report = nullptr;  // what was drawn, when wanted
 };
 int run_plot(const PlotArgs& args, std::ostream& out, std::ostream& err);
 

@@ -1,13 +1,35 @@
-// wqbook plot: a chart of a book's waypoints as SVG, PNG or PDF.
+// wqbook plot: a chart of a book's waypoints as SVG, PNG or PDF, of all of
+// them, of those around a page or a point, or of those in an area.
+#include <cmath>
 #include <ostream>
 
 #include "interchange/book_export.h"
 #include "interchange/book_source.h"
 #include "interchange/chart.h"
+#include "interchange/coords.h"
 #include "interchange/text.h"
+#include "tools/wqbook/args.h"
 #include "tools/wqbook/interchange_commands.h"
 
 namespace wq::tool {
+
+namespace {
+
+bool read_degrees(const std::string& text, const char* what, double limit, double& value,
+                  std::ostream& err) {
+    if (!parse_number(text, value) || std::fabs(value) > limit) {
+        err << "wqbook plot: " << what << " must be decimal degrees within " << limit
+            << " either way (east positive), not " << text << "\n";
+        return false;
+    }
+    return true;
+}
+
+std::string count_text(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
 
 int run_plot(const PlotArgs& args, std::ostream& out, std::ostream& err) {
     const int given =
@@ -22,6 +44,58 @@ int run_plot(const PlotArgs& args, std::ostream& out, std::ostream& err) {
     const std::string& target = !args.svg.empty()   ? args.svg
                                 : !args.png.empty() ? args.png
                                                     : args.pdf;
+    // The area's arguments, checked before the book is read.
+    if (!args.around.empty() && !args.area.empty()) {
+        err << "wqbook plot: give --around or --area, not both\n";
+        return kBadUsage;
+    }
+    if (args.around.empty() != (args.radius < 0)) {
+        err << "wqbook plot: --around and --radius NM go together\n";
+        return kBadUsage;
+    }
+    if (!args.around.empty() && (!std::isfinite(args.radius) || args.radius <= 0)) {
+        err << "wqbook plot: --radius must be a distance in nautical miles above 0\n";
+        return kBadUsage;
+    }
+    std::optional<interchange::ChartArea> area;
+    if (!args.area.empty()) {
+        if (args.area.size() != 4) {
+            err << "wqbook plot: --area takes four numbers: SOUTH WEST NORTH EAST\n";
+            return kBadUsage;
+        }
+        interchange::ChartArea a;
+        if (!read_degrees(args.area[0], "the area's south", 90, a.south, err) ||
+            !read_degrees(args.area[1], "the area's west", 180, a.west, err) ||
+            !read_degrees(args.area[2], "the area's north", 90, a.north, err) ||
+            !read_degrees(args.area[3], "the area's east", 180, a.east, err))
+            return kBadUsage;
+        if (a.north <= a.south || a.east == a.west) {
+            err << "wqbook plot: the area's north must lie above its south and its east apart "
+                   "from its west\n";
+            return kBadUsage;
+        }
+        area = a;
+    }
+    double around_lat = 0, around_lon = 0;
+    int around_page = 0;
+    if (args.around.size() == 2) {
+        if (!read_degrees(args.around[0], "the latitude of --around", 90, around_lat, err) ||
+            !read_degrees(args.around[1], "the longitude of --around", 180, around_lon, err))
+            return kBadUsage;
+    } else if (args.around.size() == 1) {
+        double page = 0;
+        if (!parse_number(args.around[0], page) || page < 1 || page != std::floor(page) ||
+            page > 65535) {
+            err << "wqbook plot: --around takes a page number or a latitude and longitude, not "
+                << args.around[0] << "\n";
+            return kBadUsage;
+        }
+        around_page = static_cast<int>(page);
+    } else if (!args.around.empty()) {
+        err << "wqbook plot: --around takes a page number or a latitude and longitude\n";
+        return kBadUsage;
+    }
+
     interchange::BookPages book;
     std::vector<std::string> warnings;
     std::string error;
@@ -33,21 +107,97 @@ int run_plot(const PlotArgs& args, std::ostream& out, std::ostream& err) {
         interchange::exported_pages(book, warnings);
     for (const std::string& w : warnings) err << "wqbook plot: warning: " << w << "\n";
     std::vector<interchange::ChartPoint> points;
-    for (const interchange::ExportedPage& p : pages)
-        points.push_back({p.latitude, p.longitude,
-                          interchange::record_text_utf8(
-                              text_of(book.pages[static_cast<std::size_t>(p.page - 1)].name))});
+    std::vector<int> page_of;
+    for (const interchange::ExportedPage& p : pages) {
+        const WaypointRecord& w = book.pages[static_cast<std::size_t>(p.page - 1)];
+        points.push_back({p.latitude, p.longitude, interchange::record_text_utf8(text_of(w.name)),
+                          w.structure_type});
+        page_of.push_back(p.page);
+    }
+    if (around_page > 0) {
+        std::size_t k = 0;
+        while (k < page_of.size() && page_of[k] != around_page) ++k;
+        if (k == page_of.size()) {
+            err << "wqbook plot: the book has no page " << around_page << " with a position\n";
+            return kBadUsage;
+        }
+        around_lat = points[k].latitude;
+        around_lon = points[k].longitude;
+    }
+
+    // The pages drawn: those in the area, those within the radius, or all
+    // but the ones far from the others.
+    interchange::ChartOptions options;
+    std::vector<interchange::ChartPoint> drawn;
+    std::size_t outside = 0;
+    if (!args.around.empty()) {
+        for (const interchange::ChartPoint& p : points)
+            if (interchange::distance_nm(around_lat, around_lon, p.latitude, p.longitude) <=
+                args.radius)
+                drawn.push_back(p);
+        // The circle's square, as an area.
+        const double dlat = args.radius / 60.0;
+        const double dlon =
+            dlat / std::max(std::cos(around_lat * 3.14159265358979323846 / 180), 0.01);
+        interchange::ChartArea a{std::max(around_lat - dlat, -89.0), around_lon - dlon,
+                                 std::min(around_lat + dlat, 89.0), around_lon + dlon};
+        if (a.west < -180) a.west += 360;
+        if (a.east > 180) a.east -= 360;
+        options.area = a;
+        outside = points.size() - drawn.size();
+        if (outside > 0)
+            options.footnotes.push_back(count_text(outside, "page", "pages") + " beyond " +
+                                        fixed_text(args.radius, 1) + " nm left out");
+    } else if (area) {
+        for (const interchange::ChartPoint& p : points)
+            if (interchange::in_area(*area, p.latitude, p.longitude)) drawn.push_back(p);
+        options.area = area;
+        outside = points.size() - drawn.size();
+        if (outside > 0)
+            options.footnotes.push_back(count_text(outside, "page", "pages") +
+                                        " outside the area left out");
+    } else {
+        const std::vector<std::size_t> far = interchange::far_points(points);
+        std::size_t next = 0;
+        std::string named;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            if (next < far.size() && far[next] == i) {
+                ++next;
+                const interchange::ChartPoint& p = points[i];
+                err << "wqbook plot: notice: page " << page_of[i] << " (" << p.name << ") at "
+                    << interchange::degrees_text(p.latitude) << " "
+                    << interchange::degrees_text(p.longitude)
+                    << " lies far from all the other pages: left out of the chart (--area "
+                       "draws it)\n";
+                named += (named.empty() ? "" : ", ") + std::to_string(page_of[i]);
+                continue;
+            }
+            drawn.push_back(points[i]);
+        }
+        if (!far.empty())
+            options.footnotes.push_back(std::string(far.size() == 1 ? "page " : "pages ") + named +
+                                        " far from the others left out");
+    }
+
     const std::string suffix = book.suffix.empty() ? book.path.filename().string() : book.suffix;
     const std::string title = "Book " + interchange::record_text_utf8(suffix) + "  " +
                               interchange::book_triplet(book.control) + "  (" +
-                              std::to_string(points.size()) +
-                              (points.size() == 1 ? " waypoint)" : " waypoints)");
+                              std::to_string(drawn.size()) +
+                              (drawn.size() == 1 ? " waypoint)" : " waypoints)");
     std::string bytes;
-    if (!interchange::draw_chart(title, points, format, bytes, error) ||
+    interchange::ChartReport report;
+    if (drawn.empty() && !options.area) {
+        err << "wqbook plot: there is no position to plot\n";
+        return kBadUsage;
+    }
+    if (!interchange::draw_chart(title, drawn, options, format, bytes, report, error) ||
         !deliver_output(target, bytes, out, book_files(args.book), error)) {
         err << "wqbook plot: " << error << "\n";
         return kBadUsage;
     }
+    if (!report.coastline_notice.empty())
+        err << "wqbook plot: notice: " << report.coastline_notice << "\n";
+    if (args.report) *args.report = report;
     return pages.size() == book.pages.size() ? kDone : kSomeNotConverted;
 }
 
