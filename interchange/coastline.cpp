@@ -16,11 +16,11 @@ namespace {
 constexpr const char* kDefaultShoreDirectory = "/usr/share/gmt-gshhg";
 
 bool is_file(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 bool is_directory(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -33,7 +33,8 @@ int keep_message(FILE*, const char* message) {
 }
 
 // The library's direction and method flags, of two enumerations, as one.
-constexpr unsigned kWrite = static_cast<unsigned>(GMT_OUT) | static_cast<unsigned>(GMT_IS_REFERENCE);
+constexpr unsigned kWrite =
+    static_cast<unsigned>(GMT_OUT) | static_cast<unsigned>(GMT_IS_REFERENCE);
 constexpr unsigned kRead = static_cast<unsigned>(GMT_IN) | static_cast<unsigned>(GMT_IS_REFERENCE);
 
 std::string number(double v) {
@@ -106,8 +107,7 @@ std::string shore_directory() {
 
 bool available_detail(const std::string& dir, ShoreDetail wanted, ShoreDetail& used) {
     auto present = [&](int d) {
-        return is_file(dir + "/binned_GSHHS_" +
-                       detail_letter(static_cast<ShoreDetail>(d)) + ".nc");
+        return is_file(dir + "/binned_GSHHS_" + detail_letter(static_cast<ShoreDetail>(d)) + ".nc");
     };
     const int w = static_cast<int>(wanted);
     for (int d = w; d >= 0; --d)
@@ -144,8 +144,8 @@ bool read_shores(const std::string& dir, ShoreDetail detail, const ShoreRegion& 
     // The shorelines of every level: sea shores, lake shores, islands in
     // lakes, ponds.
     char out[GMT_VF_LEN] = {};
-    if (GMT_Open_VirtualFile(api, GMT_IS_DATASET, GMT_IS_LINE, kWrite, nullptr,
-                             out) != GMT_NOERROR) {
+    if (GMT_Open_VirtualFile(api, GMT_IS_DATASET, GMT_IS_LINE, kWrite, nullptr, out) !=
+        GMT_NOERROR) {
         error = failure("GMT cannot open a file in memory", messages);
         return false;
     }
@@ -172,9 +172,9 @@ bool read_shores(const std::string& dir, ShoreDetail detail, const ShoreRegion& 
     // The points, with their index as a third column, through gmtselect
     // keeping land and islands in lakes.
     uint64_t dim[4] = {1, 1, points.size(), 3};
-    auto* in_data = static_cast<GMT_DATASET*>(GMT_Create_Data(
-        api, GMT_IS_DATASET, GMT_IS_POINT, GMT_CONTAINER_AND_DATA, dim, nullptr, nullptr, 0, 0,
-        nullptr));
+    auto* in_data = static_cast<GMT_DATASET*>(GMT_Create_Data(api, GMT_IS_DATASET, GMT_IS_POINT,
+                                                              GMT_CONTAINER_AND_DATA, dim, nullptr,
+                                                              nullptr, 0, 0, nullptr));
     if (!in_data) {
         error = failure("GMT cannot hold the points", messages);
         return false;
@@ -201,10 +201,10 @@ bool read_shores(const std::string& dir, ShoreDetail detail, const ShoreRegion& 
     seg->n_rows = points.size();
     char in[GMT_VF_LEN] = {};
     char kept[GMT_VF_LEN] = {};
-    if (GMT_Open_VirtualFile(api, GMT_IS_DATASET, GMT_IS_POINT, kRead, in_data,
-                             in) != GMT_NOERROR ||
-        GMT_Open_VirtualFile(api, GMT_IS_DATASET, GMT_IS_POINT, kWrite,
-                             nullptr, kept) != GMT_NOERROR) {
+    if (GMT_Open_VirtualFile(api, GMT_IS_DATASET, GMT_IS_POINT, kRead, in_data, in) !=
+            GMT_NOERROR ||
+        GMT_Open_VirtualFile(api, GMT_IS_DATASET, GMT_IS_POINT, kWrite, nullptr, kept) !=
+            GMT_NOERROR) {
         error = failure("GMT cannot open a file in memory", messages);
         return false;
     }
