@@ -5,6 +5,7 @@
 
 #include "interchange/coords.h"
 #include "interchange/csv.h"
+#include "interchange/position_text.h"
 #include "util/ascii.h"
 
 namespace wq::interchange {
@@ -50,13 +51,14 @@ bool Calibration::load(std::string_view csv, const TripletFix& fix,
         }
         KnownSpot s;
         s.line = reader.line();
-        if (!parse_decimal(field(c_td1), s.td1) || !parse_decimal(field(c_td2), s.td2) ||
-            !parse_decimal(field(c_lat), s.latitude) || !parse_decimal(field(c_lon), s.longitude)) {
-            error = where + ": a number is missing or malformed";
+        if (!parse_decimal(field(c_td1), s.td1) || !parse_decimal(field(c_td2), s.td2)) {
+            error = where + ": a TD is missing or malformed";
             return false;
         }
-        if (!valid_degrees(s.latitude, s.longitude)) {
-            error = where + ": the position lies beyond 90 or 180 degrees";
+        std::string why;
+        if (!parse_coordinate(field(c_lat), Axis::latitude, s.latitude, why) ||
+            !parse_coordinate(field(c_lon), Axis::longitude, s.longitude, why)) {
+            error = where + ": " + why;
             return false;
         }
         const DmsPosition p{latitude_dms_of(s.latitude), longitude_dms_of(s.longitude)};

@@ -12,7 +12,8 @@
 
 namespace wq::interchange {
 
-const char* const kConvertedColumns = "latitude,longitude,lat_dms,lon_dms,crossings,status";
+const char* const kConvertedColumns = "latitude,longitude,lat_dm,lon_dm,crossings,status";
+const char* const kConvertedColumnsDms = "latitude,longitude,lat_dms,lon_dms,crossings,status";
 
 namespace {
 
@@ -129,7 +130,7 @@ bool convert_td_rows(CsvStream& reader, const BatchSettings& settings, std::ostr
             append_csv_field(buf, h[i]);
             buf.push_back(',');
         }
-        buf += kConvertedColumns;
+        buf += settings.dms_form ? kConvertedColumnsDms : kConvertedColumns;
         buf.push_back('\n');
     }
 
@@ -207,9 +208,15 @@ bool convert_td_rows(CsvStream& reader, const BatchSettings& settings, std::ostr
             buf.push_back(',');
             append_fixed(buf, lon, 6);
             buf.push_back(',');
-            append_fixed(buf, r.fix.position.latitude_dms, 4);
-            buf.push_back(',');
-            append_fixed(buf, r.fix.position.longitude_dms, 4);
+            if (settings.dms_form) {
+                append_fixed(buf, r.fix.position.latitude_dms, 4);
+                buf.push_back(',');
+                append_fixed(buf, r.fix.position.longitude_dms, 4);
+            } else {
+                buf += latitude_dm_text(lat);
+                buf.push_back(',');
+                buf += longitude_dm_text(lon);
+            }
             buf.push_back(',');
             buf.push_back(static_cast<char>('0' + r.fix.crossings_within_reach));
             buf += ",ok\n";

@@ -16,9 +16,13 @@
 
 namespace wq::interchange {
 
-// The columns added to every row.
+// The columns added to every row: the position in decimal degrees (east
+// positive) and in degrees and decimal minutes with hemisphere letters, as
+// export writes them; with the book's DMS form asked for, that form (west
+// positive) in place of the minutes.
+extern const char* const kConvertedColumns;  // "latitude,longitude,lat_dm,lon_dm,crossings,status"
 extern const char* const
-    kConvertedColumns;  // "latitude,longitude,lat_dms,lon_dms,crossings,status"
+    kConvertedColumnsDms;  // "latitude,longitude,lat_dms,lon_dms,crossings,status"
 
 struct BatchSettings {
     std::string triplet;                       // for rows that name none; may be empty
@@ -28,6 +32,7 @@ struct BatchSettings {
     std::function<void(const GpxWaypoint&)> waypoint;
     // The input is not UTF-8: its texts are read as Windows-1252.
     bool windows_1252 = false;
+    bool dms_form = false;  // lat_dms and lon_dms in place of lat_dm, lon_dm
     // Called now and then with the number of rows done so far.
     std::function<void(long)> progress;
 };

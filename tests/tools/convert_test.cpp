@@ -57,20 +57,76 @@ void check(const Case& c) {
 
 TEST(Convert, Conversions) {
     const Case cases[] = {
-        {"td2ll 7980WY 14183.1 46488.3", 0, "29.2959 85.0000\n", "warning"},
-        {"td2ll 9960YX 43605.0159 26030.1755", 0, "40.3000 72.0001\n", ""},
-        {"td2ll 9960XY 26030.1755 43605.0159", 0, "40.3000 72.0001\n", ""},
-        {"td2ll 7970YW 51886.6124 28687.3178", 0, "58.0002 -5.0003\n", "warning"},
-        {"ll2td 7980WY 29.30 85.00", 0, "14183.0949 46488.3267\n", ""},
-        {"ll2td 9960YX 41.00 71.00", 0, "43765.7408 25536.4606\n", ""},
-        {"ll2td 7970YW 58.00 -5.00", 0, "51886.6125 28687.3178\n", ""},
-        {"hd 7980WY 30.0 80.0 31.0 80.0", 0, "359.999993 59.86\n", ""},
-        {"hd 7980WY 30.0 80.0 29.3 81.15", 0, "245.684578 71.82\n", ""},
-        {"hd 7980WY 30.0 80.0 30.0 79.0 --magnetic 5", 0, "94.749995 52.10\n", ""},
-        {"hd 7980WY 30.0 80.0 31.0 80.0 --magnetic -5", 0, "354.999993 59.86\n", ""},
+        {"td2ll 7980WY 14183.1 46488.3 --dms-form", 0, "29.2959 85.0000\n", "warning"},
+        {"td2ll 9960YX 43605.0159 26030.1755 --dms-form", 0, "40.3000 72.0001\n", ""},
+        {"td2ll 9960XY 26030.1755 43605.0159 --dms-form", 0, "40.3000 72.0001\n", ""},
+        {"td2ll 7970YW 51886.6124 28687.3178 --dms-form", 0, "58.0002 -5.0003\n", "warning"},
+        {"ll2td 7980WY 29.30 85.00 --dms-form", 0, "14183.0949 46488.3267\n", ""},
+        {"ll2td 9960YX 41.00 71.00 --dms-form", 0, "43765.7408 25536.4606\n", ""},
+        {"ll2td 7970YW 58.00 -5.00 --dms-form", 0, "51886.6125 28687.3178\n", ""},
+        {"hd 7980WY 30.0 80.0 31.0 80.0 --dms-form", 0, "359.999993 59.86\n", ""},
+        {"hd 7980WY 30.0 80.0 29.3 81.15 --dms-form", 0, "245.684578 71.82\n", ""},
+        {"hd 7980WY 30.0 80.0 30.0 79.0 --magnetic 5 --dms-form", 0, "94.749995 52.10\n", ""},
+        {"hd 7980WY 30.0 80.0 31.0 80.0 --magnetic -5 --dms-form", 0, "354.999993 59.86\n", ""},
         // Identical points: heading 0 plus the correction, distance 0.
-        {"hd 7980WY 30.0 80.0 30.0 80.0 --magnetic -3.5", 0, "-3.500000 0.00\n", ""},
-        {"hd 9960YX 0 0 0 180", 0, "0.000000 10801.26\n", ""},
+        {"hd 7980WY 30.0 80.0 30.0 80.0 --magnetic -3.5 --dms-form", 0, "-3.500000 0.00\n", ""},
+        {"hd 9960YX 0 0 0 180 --dms-form", 0, "0.000000 10801.26\n", ""},
+    };
+    for (const Case& c : cases) check(c);
+}
+
+// Positions as GPS sets and charts write them, north and east positive, in
+// every notation; printed in decimal degrees and degrees and minutes, or in
+// the one form --format names.
+TEST(Convert, PositionsInEveryNotation) {
+    const Case cases[] = {
+        {"td2ll 7980WY 14183.1 46488.3", 0,
+         "29.499722 -85.000000  N29\xC2\xB0"
+         "29.9833' W085\xC2\xB0"
+         "00.0000'\n",
+         "warning"},
+        {"td2ll 7980WY 14183.1 46488.3 --near 29.5 -85.0", 0,
+         "29.499722 -85.000000  N29\xC2\xB0"
+         "29.9833' W085\xC2\xB0"
+         "00.0000'\n",
+         ""},
+        {"td2ll 7980WY 14183.1 46488.3 --near 29.5 -85.0 --format dd", 0, "29.499722 -85.000000\n",
+         ""},
+        {"td2ll 7980WY 14183.1 46488.3 --near N29.5 W85 --format ddm", 0,
+         "N29\xC2\xB0"
+         "29.9833' W085\xC2\xB0"
+         "00.0000'\n",
+         ""},
+        {"td2ll 7980WY 14183.1 46488.3 --near 29:30 -85:00 --format dms", 0,
+         "N29\xC2\xB0"
+         "29'59.00\" W085\xC2\xB0"
+         "00'00.00\"\n",
+         ""},
+        {"td2ll 7980WY 14183.1 46488.3 --near 29.5N 85W --format book", 0, "2929.98 8500.00\n", ""},
+        // The crossing off the Carolinas, named in minutes, and the other.
+        {"td2ll 7980WY 14545.3 45154.1 --near 34N 78W --format dd", 0, "33.500278 -77.499722\n",
+         ""},
+        {"td2ll 7980WY 14545.3 45154.1 --near 29 -82 --format dd", 0, "29.640000 -81.872778\n", ""},
+        {"td2ll 7980WY 14545.3 45154.1 --all --format dd", 0,
+         "29.640000 -81.872778\n33.500278 -77.499722\n", ""},
+        {"ll2td 7980WY 29.5 -85", 0, "14183.0949 46488.3267\n", ""},
+        {"ll2td 7980WY 29 30N 85 00W", 0, "14183.0949 46488.3267\n", ""},
+        {"ll2td 7980WY N29\xC2\xB0"
+         "30.000' W085\xC2\xB0"
+         "00.000'",
+         0, "14183.0949 46488.3267\n", ""},
+        {"ll2td 7980WY 29:30:00 -85:00:00", 0, "14183.0949 46488.3267\n", ""},
+        {"ll2td 7980WY 29.5,-85", 0, "14183.0949 46488.3267\n", ""},
+        {"hd 7980WY 30 -80 31 -80", 0, "359.999993 59.86\n", ""},
+        {"hd 7980WY 30N 80W 29 30N 81 15W", 0, "245.684578 71.82\n", ""},
+        // Minutes of 60 or more are refused in every notation, never carried.
+        {"ll2td 7980WY 29.75 85 --dms-form", 2, "", "latitude \"29.75\": minutes of 60 or more"},
+        {"ll2td 7980WY 29 75 -85 00", 2, "", "latitude \"29 75\": minutes of 60 or more"},
+        {"ll2td 7980WY -29.5S 85W", 2, "", "a minus sign together with S"},
+        {"ll2td 7980WY 29.5 -85 x", 2, "", "\"x\" is no part"},
+        {"td2ll 7980WY 14183.1 46488.3 --near 29.5 -185", 2, "", "beyond 180"},
+        {"td2ll 7980WY 14183.1 46488.3 --format deg", 2, "", "expected dd, ddm, dms or book"},
+        {"td2ll 7980WY 14183.1 46488.3 --format dd --dms-form", 2, "", "excludes"},
     };
     for (const Case& c : cases) check(c);
 }
@@ -79,40 +135,44 @@ TEST(Convert, ChoosingBetweenTheCrossings) {
     // 7980 W/Y off the Carolinas (33 30 N 77 30 W): with no reference the
     // standard root lands inland near 29 38 N 81 52 W, with a warning.
     const Case cases[] = {
-        {"td2ll 7980WY 14545.3 45154.1", 0, "29.3824 81.5222\n", "33.3001 77.2959"},
-        {"td2ll 7980WY 14545.3 45154.1 --near 34.00 78.00", 0, "33.3001 77.2959\n", ""},
-        {"td2ll 7980WY 14545.3 45154.1 --near 29.00 82.00", 0, "29.3824 81.5222\n", ""},
-        {"td2ll 7980WY 14545.3 45154.1 --all", 0, "29.3824 81.5222\n33.3001 77.2959\n", ""},
-        {"td2ll 9960XY 26030.1755 43605.0159 --all", 0, "-36.4601 -99.4612\n40.3000 72.0001\n", ""},
-        {"td2ll 7980WY 14545.3 45154.1 --near 34.00", 2, "", "--near"},
-        {"td2ll 7980WY 14545.3 45154.1 --near 34 78 --all", 2, "", "excludes"},
-        {"td2ll 7980WY 14545.3 45154.1 --near 34 north", 2, "", "malformed longitude"},
+        {"td2ll 7980WY 14545.3 45154.1 --dms-form", 0, "29.3824 81.5222\n", "33.3001 77.2959"},
+        {"td2ll 7980WY 14545.3 45154.1 --near 34.00 78.00 --dms-form", 0, "33.3001 77.2959\n", ""},
+        {"td2ll 7980WY 14545.3 45154.1 --near 29.00 82.00 --dms-form", 0, "29.3824 81.5222\n", ""},
+        {"td2ll 7980WY 14545.3 45154.1 --all --dms-form", 0, "29.3824 81.5222\n33.3001 77.2959\n",
+         ""},
+        {"td2ll 9960XY 26030.1755 43605.0159 --all --dms-form", 0,
+         "-36.4601 -99.4612\n40.3000 72.0001\n", ""},
+        {"td2ll 7980WY 14545.3 45154.1 --near 34.00 --dms-form", 2, "", "--near"},
+        {"td2ll 7980WY 14545.3 45154.1 --near 34 78 --all --dms-form", 2, "", "excludes"},
+        {"td2ll 7980WY 14545.3 45154.1 --near 34 north --dms-form", 2, "", "malformed longitude"},
     };
     for (const Case& c : cases) check(c);
 }
 
 TEST(Convert, RefusalsAndTheirStatus) {
     const Case cases[] = {
-        {"td2ll 7980WY 11000 46488.3", 1, "", "out of range"},
-        {"td2ll 7980WY 14183.1 43000", 1, "", "out of range"},
-        {"td2ll 7980WY 11001 47151", 1, "", "do not meet"},
-        {"td2ll 7980WW 14183.1 46488.3", 2, "", "twice"},
-        {"td2ll ZZZZZZ 14183.1 46488.3", 2, "", "unknown triplet"},  // no chain ZZZZ
-        {"ll2td 7930XZ 29.30 85.00", 2, "", "unknown triplet"},
-        {"hd 1234XY 30 80 31 80", 2, "", "unknown triplet"},
-        {"td2ll 7980wy 14183.1 46488.3", 2, "", "unknown triplet"},
-        {"td2ll 7980WYZ 14183.1 46488.3", 2, "", "unknown triplet"},
-        {"td2ll 7980WY abc 46488.3", 2, "", "malformed TD1"},
-        {"td2ll 7980WY 14183.1 4e4", 2, "", "malformed TD2"},
-        {"td2ll 7980WY nan 46488.3", 2, "", "malformed TD1"},
-        {"td2ll 7980WY 1.2.3 46488.3", 2, "", "malformed TD1"},
-        {"td2ll 7980WY inf 46488.3", 2, "", "malformed TD1"},
-        {"ll2td 7980WY 95 80", 2, "", "beyond 90"},
-        {"ll2td 7980WY 29.30 185.00", 2, "", "beyond 180"},
-        {"ll2td 7980WY '' 85", 2, "", "malformed latitude"},
-        {"hd 7980WY 30 80 31 80 --magnetic east", 2, "", "malformed magnetic"},
-        {"hd 7980WY 30 80 31 80 --magnetic 1000", 2, "", "beyond 360"},
-        {"hd 7980WY 30 80 31", 2, "", "required"},
+        {"td2ll 7980WY 11000 46488.3 --dms-form", 1, "", "out of range"},
+        {"td2ll 7980WY 14183.1 43000 --dms-form", 1, "", "out of range"},
+        {"td2ll 7980WY 11001 47151 --dms-form", 1, "", "do not meet"},
+        {"td2ll 7980WW 14183.1 46488.3 --dms-form", 2, "", "twice"},
+        {"td2ll ZZZZZZ 14183.1 46488.3 --dms-form", 2, "", "unknown triplet"},  // no chain ZZZZ
+        {"ll2td 7930XZ 29.30 85.00 --dms-form", 2, "", "unknown triplet"},
+        {"hd 1234XY 30 80 31 80 --dms-form", 2, "", "unknown triplet"},
+        {"td2ll 7980wy 14183.1 46488.3 --dms-form", 2, "", "unknown triplet"},
+        {"td2ll 7980WYZ 14183.1 46488.3 --dms-form", 2, "", "unknown triplet"},
+        {"td2ll 7980WY abc 46488.3 --dms-form", 2, "", "malformed TD1"},
+        {"td2ll 7980WY 14183.1 4e4 --dms-form", 2, "", "malformed TD2"},
+        {"td2ll 7980WY nan 46488.3 --dms-form", 2, "", "malformed TD1"},
+        {"td2ll 7980WY 1.2.3 46488.3 --dms-form", 2, "", "malformed TD1"},
+        {"td2ll 7980WY inf 46488.3 --dms-form", 2, "", "malformed TD1"},
+        {"ll2td 7980WY 95 80 --dms-form", 2, "", "beyond 90"},
+        {"ll2td 7980WY 29.30 185.00 --dms-form", 2, "", "beyond 180"},
+        {"ll2td 7980WY '' 85 --dms-form", 2, "", "malformed latitude"},
+        {"hd 7980WY 30 80 31 80 --magnetic east --dms-form", 2, "", "malformed magnetic"},
+        {"hd 7980WY 30 80 31 80 --magnetic 1000 --dms-form", 2, "", "beyond 360"},
+        {"hd 7980WY 30 80 31 --dms-form", 2, "", "4 numbers are wanted, not 3"},
+        {"hd 7980WY 30 80 31", 2, "", "not 4 coordinates"},
+        {"hd 7980WY", 2, "", "required"},
         {"ll2td", 2, "", "required"},
     };
     for (const Case& c : cases) check(c);
@@ -122,13 +182,13 @@ TEST(Convert, HugeNumbersAreRefusedNotPrinted) {
     const std::string huge = "1" + std::string(400, '0');
     for (const std::string& args :
          {"td2ll 7980WY " + huge + " 46488.3", "ll2td 7980WY " + huge + " 80",
-          "hd 7980WY 30 80 31 80 --magnetic " + huge}) {
+          "ll2td 7980WY " + huge + " 80 --dms-form", "hd 7980WY 30 80 31 80 --magnetic " + huge}) {
         const ToolRun r = wqbook(args);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_EQ(r.out, "") << args;
     }
     // A long but finite TD is read and refused by the range test.
-    const ToolRun r = wqbook("td2ll 7980WY 99999999999999999999 46488.3");
+    const ToolRun r = wqbook("td2ll 7980WY 99999999999999999999 46488.3 --dms-form");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
 }
@@ -152,23 +212,27 @@ TEST(Convert, HelpOnTheToolAndEachSubcommand) {
 // and a message about one shows it as it was typed.
 TEST(Convert, NegativeNumbersAreArgumentsNotOptions) {
     const Case cases[] = {
-        {"td2ll 9960XY 26030.1755 43605.0159 --near -36.46 -99.46", 0, "-36.4601 -99.4612\n", ""},
-        {"td2ll 7980WY -inf 46488.3", 2, "", "malformed TD1 \"-inf\""},
-        {"td2ll 7980WY 14183.1 -INF", 2, "", "malformed TD2 \"-INF\""},
-        {"ll2td 7980WY -nan 80", 2, "", "malformed latitude \"-nan\""},
-        {"ll2td 7980WY 29 -infinity", 2, "", "malformed longitude \"-infinity\""},
-        {"hd 7980WY 29 85 -12.5 -170 --magnetic -inf", 2, "", "malformed magnetic correction"},
-        {"hd 7980WY -.5 85 31 85 --magnetic -1.5.", 2, "", "malformed magnetic correction"},
+        {"td2ll 9960XY 26030.1755 43605.0159 --near -36.46 -99.46 --dms-form", 0,
+         "-36.4601 -99.4612\n", ""},
+        {"td2ll 7980WY -inf 46488.3 --dms-form", 2, "", "malformed TD1 \"-inf\""},
+        {"td2ll 7980WY 14183.1 -INF --dms-form", 2, "", "malformed TD2 \"-INF\""},
+        {"ll2td 7980WY -nan 80 --dms-form", 2, "", "malformed latitude \"-nan\""},
+        {"ll2td 7980WY 29 -infinity --dms-form", 2, "", "malformed longitude \"-infinity\""},
+        {"hd 7980WY 29 85 -12.5 -170 --magnetic -inf --dms-form", 2, "",
+         "malformed magnetic correction"},
+        {"hd 7980WY -.5 85 31 85 --magnetic -1.5. --dms-form", 2, "",
+         "malformed magnetic correction"},
     };
     for (const Case& c : cases) check(c);
 
     // The same numbers written in other ways give the same answers.
     const std::pair<const char*, const char*> same[] = {
-        {"ll2td 9960XY -.5 -70", "ll2td 9960XY -0.5 -70.0"},
-        {"td2ll 9960XY 26030.1755 43605.0159 --near -.5 -.5",
-         "td2ll 9960XY 26030.1755 43605.0159 --near -0.5 -0.5"},
-        {"hd 7980WY 29 85 -12.5 -170", "hd 7980WY 29.0 85.0 -12.50 -170"},
-        {"hd 7980WY 29 85 30 86 --magnetic -.25", "hd 7980WY 29 85 30 86 --magnetic -0.25"},
+        {"ll2td 9960XY -.5 -70 --dms-form", "ll2td 9960XY -0.5 -70.0 --dms-form"},
+        {"td2ll 9960XY 26030.1755 43605.0159 --near -.5 -.5 --dms-form",
+         "td2ll 9960XY 26030.1755 43605.0159 --near -0.5 -0.5 --dms-form"},
+        {"hd 7980WY 29 85 -12.5 -170 --dms-form", "hd 7980WY 29.0 85.0 -12.50 -170 --dms-form"},
+        {"hd 7980WY 29 85 30 86 --magnetic -.25 --dms-form",
+         "hd 7980WY 29 85 30 86 --magnetic -0.25 --dms-form"},
     };
     for (const auto& [a, b] : same) {
         const ToolRun ra = wqbook(a), rb = wqbook(b);
@@ -192,9 +256,10 @@ TEST(Convert, CommandsLeaveTheEnginesCurrentTripletAlone) {
     double a = 0, b = 0, c = 0, d = 0;
     wq::loran_calc(mode, a, b, c, d, "9960YX");
     wq::loran_set_reference(40.0, 72.0);
-    for (const char* args : {"td2ll 7980WY 14545.3 45154.1 --near 34.00 78.00",
-                             "td2ll 7980WY 14545.3 45154.1", "ll2td 7970YW 58.00 -5.00",
-                             "hd 7980WY 30.0 80.0 31.0 80.0 --magnetic 5", "td2ll 7980WW 1 2"}) {
+    for (const char* args :
+         {"td2ll 7980WY 14545.3 45154.1 --near 34.00 78.00 --dms-form",
+          "td2ll 7980WY 14545.3 45154.1 --dms-form", "ll2td 7970YW 58.00 -5.00 --dms-form",
+          "hd 7980WY 30.0 80.0 31.0 80.0 --magnetic 5 --dms-form", "td2ll 7980WW 1 2 --dms-form"}) {
         wqbook(args);
         EXPECT_TRUE(wq::loran_reference_set()) << args;
         mode = wq::CALC_POSITION_TO_TD;

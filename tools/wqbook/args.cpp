@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "engine/geodesy.h"
+#include "interchange/coords.h"
 
 namespace wq::tool {
 
@@ -45,15 +46,54 @@ bool read_number_arg(const std::string& text, const char* what, double& value, s
     return false;
 }
 
-bool read_coordinate(const std::string& text, const char* what, double limit_degrees, double& value,
-                     std::ostream& err) {
-    if (!read_number_arg(text, what, value, err)) return false;
-    if (std::fabs(dms_to_degrees(value)) > limit_degrees) {
-        complain(err, std::string(what) + " \"" + text + "\" lies beyond " +
-                          std::to_string(static_cast<int>(limit_degrees)) + " degrees");
+bool read_positions(const std::vector<std::string>& words, std::size_t count, bool dms_form,
+                    std::vector<Position>& positions, std::ostream& err) {
+    std::string error;
+    if (parse_positions(words, count, dms_form, positions, error)) return true;
+    complain(err, error);
+    return false;
+}
+
+bool parse_positions(const std::vector<std::string>& words, std::size_t count, bool dms_form,
+                     std::vector<Position>& positions, std::string& error) {
+    std::vector<Position> found;
+    if (dms_form) {
+        if (words.size() != 2 * count) {
+            error = "--dms-form takes each latitude and longitude as one number DD.MMSS: " +
+                    std::to_string(2 * count) + " numbers are wanted, not " +
+                    std::to_string(words.size());
+            return false;
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            Position p;
+            if (!interchange::parse_book_coordinate(words[2 * i], interchange::Axis::latitude,
+                                                    p.latitude_dms, error) ||
+                !interchange::parse_book_coordinate(words[2 * i + 1], interchange::Axis::longitude,
+                                                    p.longitude_dms, error))
+                return false;
+            found.push_back(p);
+        }
+        positions = found;
+        return true;
+    }
+    std::string text;
+    for (const std::string& w : words) text += (text.empty() ? "" : " ") + w;
+    std::vector<double> degrees;
+    if (!interchange::parse_coordinates(text, static_cast<int>(2 * count), degrees, error)) {
+        error = "bad position: " + error;
         return false;
     }
+    for (std::size_t i = 0; i < count; ++i)
+        found.push_back({interchange::latitude_dms_of(degrees[2 * i]),
+                         interchange::longitude_dms_of(degrees[2 * i + 1])});
+    positions = found;
     return true;
+}
+
+std::string printed_position(const Position& p, interchange::PositionForm form, bool dms_form) {
+    if (dms_form) return fixed_text(p.latitude_dms, 4) + " " + fixed_text(p.longitude_dms, 4);
+    return interchange::position_text(interchange::latitude_degrees(p.latitude_dms),
+                                      interchange::east_longitude_degrees(p.longitude_dms), form);
 }
 
 std::string fixed_text(double v, int decimals) {

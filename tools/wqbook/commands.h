@@ -25,23 +25,30 @@ struct Chosen {
     std::function<int(std::ostream& out, std::ostream& err)> run;
 };
 
-// wqbook td2ll TRIPLET TD1 TD2 [--near LAT LON | --all]
+// wqbook td2ll TRIPLET TD1 TD2 [--near LAT LON | --all] [--format F | --dms-form]
 struct Td2llArgs {
     std::string triplet, td1, td2;
     std::vector<std::string> near;  // empty, or LAT and LON
     bool all = false;
+    std::string format;     // "", dd, ddm, dms or book
+    bool dms_form = false;  // the book's DD.MMSS form, west positive, in and out
 };
 int run_td2ll(const Td2llArgs& args, std::ostream& out, std::ostream& err);
 
-// wqbook ll2td TRIPLET LAT LON
+// wqbook ll2td TRIPLET POSITION... [--dms-form]
 struct Ll2tdArgs {
-    std::string triplet, lat, lon;
+    std::string triplet;
+    std::vector<std::string> position;  // the words of one position
+    bool dms_form = false;
 };
 int run_ll2td(const Ll2tdArgs& args, std::ostream& out, std::ostream& err);
 
-// wqbook hd TRIPLET LAT1 LON1 LAT2 LON2 [--magnetic DEGREES]
+// wqbook hd TRIPLET FROM... TO... [--magnetic DEGREES] [--dms-form]
 struct HdArgs {
-    std::string triplet, lat1, lon1, lat2, lon2, magnetic = "0";
+    std::string triplet;
+    std::vector<std::string> positions;  // the words of two positions
+    std::string magnetic = "0";
+    bool dms_form = false;
 };
 int run_hd(const HdArgs& args, std::ostream& out, std::ostream& err);
 

@@ -1,10 +1,11 @@
 // wqbook td2ll, ll2td and hd: the engine's conversions from the command line.
-// Coordinates in the DMS form DD.MMSSss, north and west positive; TDs in
-// microseconds. One line on stdout and status 0 on success; status 1 when
-// the engine has no answer (a TD out of range, lines that do not meet);
-// status 2 for a triplet the chain table does not hold and for malformed
-// numbers. Messages go to the error stream. Each command holds its own
-// triplet: nothing is set up or left behind in the engine.
+// Positions in any notation of interchange/position_text.h (north and east
+// positive), or in the book's DMS form with --dms-form; TDs in microseconds.
+// One line on stdout and status 0 on success; status 1 when the engine has
+// no answer (a TD out of range, lines that do not meet); status 2 for a
+// triplet the chain table does not hold and for malformed numbers. Messages
+// go to the error stream. Each command holds its own triplet: nothing is set
+// up or left behind in the engine.
 #include <CLI/CLI.hpp>
 #include <cmath>
 #include <memory>
@@ -19,8 +20,19 @@ namespace wq::tool {
 namespace {
 
 constexpr const char* kCoordinateHelp =
-    "Coordinates are in the DMS form DD.MMSSss (29.2959 is 29 deg 29 min 59 sec), north and "
-    "west positive, south and east negative.";
+    "Positions: latitude then longitude, north and east positive, as GPS sets and charts write "
+    "them: decimal degrees (30.083333 -85.75), with hemisphere letters before or after "
+    "(30.0833N 85.75W, N30.0833 W85.75), degrees and decimal minutes (30 05.000N, "
+    "N30\xC2\xB0"
+    "05.000', 30:05.000) or degrees, minutes and seconds (30 05 00N, "
+    "30\xC2\xB0"
+    "05'00\"N, 30:05:00). A position may be one argument or several; quote one "
+    "that holds blanks where a single value is wanted (--near). Minutes or seconds of 60 or "
+    "more, a latitude beyond 90 or a longitude beyond 180, a minus sign with S or W, and "
+    "anything left over are refused.\n"
+    "--dms-form: the book's own DMS form instead, in and out: one number DD.MMSS a coordinate "
+    "(29.2959 is 29\xC2\xB0"
+    "29'59\"), north and WEST positive.";
 
 // The triplet of `code`, or a message on `err` saying what is wrong with it.
 std::optional<Triplet> triplet_of(const std::string& code, double magnetic, std::ostream& err) {
@@ -59,16 +71,22 @@ int run_td2ll(const Td2llArgs& args, std::ostream& out, std::ostream& err) {
     TdPair tds;
     if (!read_number_arg(args.td1, "TD1", tds.td1, err)) return kBadInput;
     if (!read_number_arg(args.td2, "TD2", tds.td2, err)) return kBadInput;
+    interchange::PositionForm form = interchange::PositionForm::dd_and_ddm;
+    if (!args.format.empty() && !interchange::position_form_named(args.format, form)) {
+        complain(err, "--format \"" + args.format + "\": expected dd, ddm, dms or book");
+        return kBadInput;
+    }
     std::optional<Position> near;
     if (!args.near.empty()) {
-        Position p;
-        if (!read_coordinate(args.near[0], "latitude", 90, p.latitude_dms, err)) return kBadInput;
-        if (!read_coordinate(args.near[1], "longitude", 180, p.longitude_dms, err))
-            return kBadInput;
-        near = p;
+        std::vector<Position> p;
+        if (!read_positions(args.near, 1, args.dms_form, p, err)) return kBadInput;
+        near = p[0];
     }
     const std::optional<Triplet> triplet = triplet_of(args.triplet, 0, err);
     if (!triplet) return kBadInput;
+    auto shown = [&](double lat_dms, double lon_dms) {
+        return printed_position({lat_dms, lon_dms}, form, args.dms_form);
+    };
 
     std::array<Crossing, 2> crossings{};
     const int n = triplet->crossings(tds, crossings);
@@ -80,8 +98,9 @@ int run_td2ll(const Td2llArgs& args, std::ostream& out, std::ostream& err) {
     }
     if (args.all) {
         for (int i = 0; i < n; ++i)
-            print_line(out, fixed_text(crossings[static_cast<std::size_t>(i)].latitude_dms, 4),
-                       fixed_text(crossings[static_cast<std::size_t>(i)].longitude_dms, 4));
+            out << shown(crossings[static_cast<std::size_t>(i)].latitude_dms,
+                         crossings[static_cast<std::size_t>(i)].longitude_dms)
+                << '\n';
         return kDone;
     }
     const std::optional<Position> fix = triplet->position(tds, near);
@@ -90,7 +109,7 @@ int run_td2ll(const Td2llArgs& args, std::ostream& out, std::ostream& err) {
         return kNoAnswer;
     }
     if (!finite_or_complain({fix->latitude_dms, fix->longitude_dms}, err)) return kNoAnswer;
-    print_line(out, fixed_text(fix->latitude_dms, 4), fixed_text(fix->longitude_dms, 4));
+    out << shown(fix->latitude_dms, fix->longitude_dms) << '\n';
     out.flush();  // the result line first, then the warning
     if (!near && n == 2 && crossings[0].distance_from_master_nm <= kCrossingReachNm &&
         crossings[1].distance_from_master_nm <= kCrossingReachNm) {
@@ -98,33 +117,30 @@ int run_td2ll(const Td2llArgs& args, std::ostream& out, std::ostream& err) {
                                  crossings[0].longitude_dms == fix->longitude_dms)
                                     ? crossings[1]
                                     : crossings[0];
-        complain(err, "warning: these TDs also fit " + fixed_text(other.latitude_dms, 4) + " " +
-                          fixed_text(other.longitude_dms, 4) + " (both crossings lie within " +
-                          fixed_text(kCrossingReachNm, 0) +
+        complain(err, "warning: these TDs also fit " +
+                          shown(other.latitude_dms, other.longitude_dms) +
+                          " (both crossings lie within " + fixed_text(kCrossingReachNm, 0) +
                           " nm of the master); use --near LAT LON or --all to choose");
     }
     return kDone;
 }
 
 int run_ll2td(const Ll2tdArgs& args, std::ostream& out, std::ostream& err) {
-    Position p;
-    if (!read_coordinate(args.lat, "latitude", 90, p.latitude_dms, err)) return kBadInput;
-    if (!read_coordinate(args.lon, "longitude", 180, p.longitude_dms, err)) return kBadInput;
+    std::vector<Position> p;
+    if (!read_positions(args.position, 1, args.dms_form, p, err)) return kBadInput;
     const std::optional<Triplet> triplet = triplet_of(args.triplet, 0, err);
     if (!triplet) return kBadInput;
-    const TdPair tds = triplet->tds_at(p);
+    const TdPair tds = triplet->tds_at(p[0]);
     if (!finite_or_complain({tds.td1, tds.td2}, err)) return kNoAnswer;
     print_line(out, fixed_text(tds.td1, 4), fixed_text(tds.td2, 4));
     return kDone;
 }
 
 int run_hd(const HdArgs& args, std::ostream& out, std::ostream& err) {
-    Position from, to;
+    std::vector<Position> points;
+    if (!read_positions(args.positions, 2, args.dms_form, points, err)) return kBadInput;
+    const Position from = points[0], to = points[1];
     double magnetic = 0;
-    if (!read_coordinate(args.lat1, "latitude", 90, from.latitude_dms, err)) return kBadInput;
-    if (!read_coordinate(args.lon1, "longitude", 180, from.longitude_dms, err)) return kBadInput;
-    if (!read_coordinate(args.lat2, "latitude", 90, to.latitude_dms, err)) return kBadInput;
-    if (!read_coordinate(args.lon2, "longitude", 180, to.longitude_dms, err)) return kBadInput;
     if (!read_number_arg(args.magnetic, "magnetic correction", magnetic, err)) return kBadInput;
     if (std::fabs(magnetic) > 360) {
         complain(err, "magnetic correction \"" + args.magnetic + "\" lies beyond 360 degrees");
@@ -143,6 +159,11 @@ void add_convert_commands(CLI::App& app, Chosen& chosen) {
     auto td2ll_args = std::make_shared<Td2llArgs>();
     CLI::App* td2ll = app.add_subcommand("td2ll", "Position from a TD pair (latitude longitude)");
     td2ll->footer(std::string(kCoordinateHelp) +
+                  "\nThe position is printed on one line in decimal degrees and in degrees and "
+                  "decimal minutes (30.083333 -85.750000  N30\xC2\xB0"
+                  "05.0000' "
+                  "W085\xC2\xB0"
+                  "45.0000'), or in the one form --format names."
                   "\nThe two lines of position may cross twice. Without --near or --all the "
                   "crossing is chosen as the program does for a book that has no positions yet, "
                   "and a warning goes to stderr when both crossings lie within loran reach.");
@@ -157,6 +178,23 @@ void add_convert_commands(CLI::App& app, Chosen& chosen) {
             ->expected(2)
             ->type_name("LAT LON");
     td2ll->add_flag("--all", td2ll_args->all, "print every crossing, one a line")->excludes(near);
+    CLI::Option* format =
+        td2ll
+            ->add_option("--format", td2ll_args->format,
+                         "print one form only: dd (30.083333 -85.750000), ddm "
+                         "(N30\xC2\xB0"
+                         "05.0000' W085\xC2\xB0"
+                         "45.0000'), dms "
+                         "(N30\xC2\xB0"
+                         "05'00.00\" W085\xC2\xB0"
+                         "45'00.00\"), book (3005.00 "
+                         "8545.00, DDMM.mm north and west positive, as the program's dialogs "
+                         "take it)")
+            ->type_name("dd|ddm|dms|book");
+    td2ll
+        ->add_flag("--dms-form", td2ll_args->dms_form,
+                   "positions in and out in the book's DD.MMSS form, west positive")
+        ->excludes(format);
     td2ll->callback([td2ll_args, &chosen] {
         chosen.run = [td2ll_args](std::ostream& out, std::ostream& err) {
             return run_td2ll(*td2ll_args, out, err);
@@ -168,8 +206,11 @@ void add_convert_commands(CLI::App& app, Chosen& chosen) {
     ll2td->footer(kCoordinateHelp);
     ll2td->add_option("TRIPLET", ll2td_args->triplet, "chain code and two secondaries, e.g. 7980WY")
         ->required();
-    ll2td->add_option("LAT", ll2td_args->lat, "latitude")->required();
-    ll2td->add_option("LON", ll2td_args->lon, "longitude")->required();
+    ll2td->add_option("POSITION", ll2td_args->position, "latitude and longitude")
+        ->required()
+        ->type_name("LAT LON");
+    ll2td->add_flag("--dms-form", ll2td_args->dms_form,
+                    "the position in the book's DD.MMSS form, west positive");
     ll2td->callback([ll2td_args, &chosen] {
         chosen.run = [ll2td_args](std::ostream& out, std::ostream& err) {
             return run_ll2td(*ll2td_args, out, err);
@@ -182,10 +223,12 @@ void add_convert_commands(CLI::App& app, Chosen& chosen) {
     hd->footer(kCoordinateHelp);
     hd->add_option("TRIPLET", hd_args->triplet, "chain code and two secondaries, e.g. 7980WY")
         ->required();
-    hd->add_option("LAT1", hd_args->lat1, "latitude of point 1")->required();
-    hd->add_option("LON1", hd_args->lon1, "longitude of point 1")->required();
-    hd->add_option("LAT2", hd_args->lat2, "latitude of point 2")->required();
-    hd->add_option("LON2", hd_args->lon2, "longitude of point 2")->required();
+    hd->add_option("POSITIONS", hd_args->positions,
+                   "point 1 and point 2, each latitude and longitude")
+        ->required()
+        ->type_name("LAT1 LON1 LAT2 LON2");
+    hd->add_flag("--dms-form", hd_args->dms_form,
+                 "the positions in the book's DD.MMSS form, west positive");
     hd->add_option("--magnetic", hd_args->magnetic,
                    "magnetic correction added to the true heading, signed degrees (default 0)")
         ->type_name("DEGREES");

@@ -40,16 +40,15 @@ int run_convert(const ConvertArgs& args, std::ostream& out, std::ostream& err) {
     // The triplet as a row's triplet column is read: case and blanks aside.
     const std::string triplet = upper_ascii(interchange::trim_blanks(args.triplet));
     settings.triplet = triplet;
+    settings.dms_form = args.dms_form;
+    std::string error;
     if (!args.near.empty()) {
-        double lat = 0, lon = 0;
-        if (args.near.size() != 2 || !parse_number(args.near[0], lat) ||
-            !parse_number(args.near[1], lon) || !interchange::valid_degrees(lat, lon)) {
-            err << "wqbook convert: --near takes a latitude and a longitude in decimal degrees, "
-                   "east positive\n";
+        std::vector<Position> near;
+        if (!parse_positions(args.near, 1, args.dms_form, near, error)) {
+            err << "wqbook convert: --near: " << error << "\n";
             return kBadUsage;
         }
-        settings.near = interchange::DmsPosition{interchange::latitude_dms_of(lat),
-                                                 interchange::longitude_dms_of(lon)};
+        settings.near = interchange::DmsPosition{near[0].latitude_dms, near[0].longitude_dms};
     }
     interchange::TripletFix default_fix;
     if (!triplet.empty() && !default_fix.set_up(triplet)) {
@@ -75,7 +74,6 @@ int run_convert(const ConvertArgs& args, std::ostream& out, std::ostream& err) {
         return kBadUsage;
     }
 
-    std::string error;
     interchange::Calibration calibration;
     if (!args.calibrate.empty()) {
         if (triplet.empty()) {

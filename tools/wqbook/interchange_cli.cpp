@@ -44,11 +44,14 @@ void add_interchange_commands(CLI::App& app, Chosen& chosen) {
                             "e.g. 7980WY");
     convert_cmd
         ->add_option("--near", cv->near,
-                     "choose the crossing nearer LAT LON (decimal "
-                     "degrees, east positive)")
+                     "choose the crossing nearer LAT LON (north and east positive, any "
+                     "notation td2ll takes)")
         ->expected(2)
         ->allow_extra_args(false)  // the two numbers only: a file named after them is IN
         ->type_name("LAT LON");
+    convert_cmd->add_flag("--dms-form", cv->dms_form,
+                          "--near and the lat_dms, lon_dms columns in the book's DD.MMSS form, "
+                          "west positive");
     convert_cmd
         ->add_option("--calibrate", cv->calibrate,
                      "known spots: td1, td2, latitude, longitude (and triplet)")
@@ -61,7 +64,8 @@ void add_interchange_commands(CLI::App& app, Chosen& chosen) {
     convert_cmd->footer(
         "Input: a header naming at least td1 and td2 (case ignored); optional name, comments and "
         "triplet (per row, over --triplet). Output on stdout: every input column, then "
-        "latitude and longitude (decimal degrees, east positive), lat_dms and lon_dms (DD.MMSS, "
+        "latitude and longitude (decimal degrees, east positive), lat_dm and lon_dm (degrees and "
+        "decimal minutes, N30 05.0000 W085 45.0000; with --dms-form lat_dms and lon_dms, DD.MMSS "
         "west positive), crossings (how many crossings of the lines lie within loran reach) and "
         "status (ok, or why not: out of range, lines do not meet, bad number, unknown triplet, no "
         "triplet).\n"

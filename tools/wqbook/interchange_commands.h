@@ -28,7 +28,8 @@ int run_export(const ExportArgs& args, std::ostream& out, std::ostream& err);
 
 struct ConvertArgs {
     std::string triplet;              // for rows without a triplet column
-    std::vector<std::string> near;    // empty, or latitude and longitude (decimal, east positive)
+    std::vector<std::string> near;    // empty, or latitude and longitude (any notation)
+    bool dms_form = false;            // --near and the output in the book's DD.MMSS form
     std::string calibrate;            // the known spots, or ""
     bool calibrate_constant = false;  // one median correction everywhere
     bool quiet = false;               // no calibration report on stderr
