@@ -149,8 +149,8 @@ bool coordinate_of(std::string_view s, const std::vector<Token>& tk, std::size_t
         error = std::string("no ") + axis_name(axis) + " in " + quoted(s);
         return false;
     }
-    const std::string text =
-        std::string(axis_name(axis)) + " " + quoted(s.substr(tk[b].begin, tk[e - 1].end - tk[b].begin));
+    const std::string text = std::string(axis_name(axis)) + " " +
+                             quoted(s.substr(tk[b].begin, tk[e - 1].end - tk[b].begin));
     auto refuse = [&](const std::string& why) {
         error = text + ": " + why;
         return false;
@@ -271,8 +271,7 @@ std::vector<std::size_t> plain_cuts(const std::vector<Token>& tk, const std::vec
         return leading ? tk[j].kind == Token::letter : tk[j - 1].kind == Token::letter;
     }));
     readings.push_back(cuts_where([&](std::size_t j) {
-        return tk[j].kind == Token::number && j + 1 < tk.size() &&
-               tk[j + 1].kind == Token::degree;
+        return tk[j].kind == Token::number && j + 1 < tk.size() && tk[j + 1].kind == Token::degree;
     }));
     readings.push_back(cuts_where([&](std::size_t j) {
         return tk[j].kind == Token::number && tk[j - 1].kind != Token::colon;
@@ -376,16 +375,17 @@ bool parse_coordinates(std::string_view text, int count, std::vector<double>& de
         return true;
     }
     if (!found.empty()) {
-        error = quoted(text) + ": cannot tell where one coordinate ends and the next begins; "
-                               "write hemisphere letters or a comma between them";
+        error = quoted(text) +
+                ": cannot tell where one coordinate ends and the next begins; "
+                "write hemisphere letters or a comma between them";
         return false;
     }
     if (deepest > 0) {
         error = deepest_error;  // the coordinates before it read well
         return false;
     }
-    error = quoted(text) + ": not " + std::to_string(count) +
-            " coordinates (latitude, then longitude)";
+    error =
+        quoted(text) + ": not " + std::to_string(count) + " coordinates (latitude, then longitude)";
     return false;
 }
 
@@ -407,7 +407,8 @@ bool parse_book_coordinate(std::string_view text, Axis axis, double& dms, std::s
     for (char c : whole) digits_only = digits_only && is_digit(c);
     for (char c : decimals) digits_only = digits_only && is_digit(c);
     if (!digits_only) {
-        error = "malformed " + name + ": expected the form DD.MMSS (a decimal number, west positive)";
+        error =
+            "malformed " + name + ": expected the form DD.MMSS (a decimal number, west positive)";
         return false;
     }
     // Minutes and seconds from the digits themselves, so that no rounding
@@ -423,8 +424,9 @@ bool parse_book_coordinate(std::string_view text, Axis axis, double& dms, std::s
         return false;
     }
     if (two(2) >= 60) {
-        error = name + ": seconds of 60 or more (DD.MMSS: the third and fourth digits after the "
-                       "point)";
+        error = name +
+                ": seconds of 60 or more (DD.MMSS: the third and fourth digits after the "
+                "point)";
         return false;
     }
     double v = HUGE_VAL;  // when there are too many digits for a double

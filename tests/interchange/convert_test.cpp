@@ -122,7 +122,7 @@ TEST_F(ConvertTest, EveryRowInItsPlaceWithItsStatus) {
     ASSERT_EQ(rows.size(), 8u) << r.out;
     EXPECT_EQ(rows[0],
               (std::vector<std::string>{"Name", "TD1", "Td2", "comments", "triplet", "latitude",
-                                        "longitude", "lat_dms", "lon_dms", "crossings", "status"}));
+                                        "longitude", "lat_dm", "lon_dm", "crossings", "status"}));
     struct Want {
         const char* name;
         const char* status;
@@ -139,10 +139,21 @@ TEST_F(ConvertTest, EveryRowInItsPlaceWithItsStatus) {
         }
     }
     EXPECT_EQ(rows[7][3], "say \"hi\"");
-    // East-positive decimal degrees beside the west-positive DMS form.
+    // East-positive decimal degrees beside degrees and minutes with the
+    // hemisphere letters, as export writes them.
     EXPECT_NEAR(std::stod(rows[1][5]), 29.5, 2.0 / 3600);
     EXPECT_NEAR(std::stod(rows[1][6]), -85.0, 2.0 / 3600);
-    EXPECT_NEAR(std::stod(rows[1][8]), 85.0, 0.0002);
+    EXPECT_EQ(rows[1][7], interchange::latitude_dm_text(std::stod(rows[1][5])));
+    EXPECT_EQ(rows[1][8], interchange::longitude_dm_text(std::stod(rows[1][6])));
+    EXPECT_EQ(rows[1][8].substr(0, 7), "W085 00");
+    // The book's DMS form, west positive, on asking for it; --near in it too.
+    tool::ConvertArgs dms = args_of("7980WY");
+    dms.dms_form = true;
+    dms.near = {"29.24", "85.06"};
+    const auto dms_rows = rows_of(convert(dms, input).out);
+    EXPECT_EQ(dms_rows[0][7], "lat_dms");
+    EXPECT_EQ(dms_rows[1][5], rows[1][5]);
+    EXPECT_NEAR(std::stod(dms_rows[1][8]), 85.0, 0.0002);
     EXPECT_NEAR(std::stod(rows[7][6]), -88.75, 2.0 / 3600);
     EXPECT_EQ(rows[1][9], "2");  // both crossings lie within reach of the master
     EXPECT_NE(r.err.find("two positions within loran reach"), std::string::npos) << r.err;
@@ -152,6 +163,8 @@ TEST_F(ConvertTest, EveryRowInItsPlaceWithItsStatus) {
     const ToolRun named = convert(near, input);
     EXPECT_EQ(named.err, "");
     EXPECT_EQ(rows_of(named.out)[1], rows[1]);
+    near.near = {"29 24N", "085 06W"};  // the same waters in degrees and minutes
+    EXPECT_EQ(convert(near, input).out, named.out);
 
     // --triplet is read as a row's triplet column is: case and blanks aside.
     for (const char* t : {"7980wy", " 7980Wy "}) {
@@ -226,6 +239,8 @@ TEST_F(ConvertTest, BadUsageAndUnreadableFilesGiveStatusTwoAndNoRows) {
     tool::ConvertArgs from_directory = args_of("7980WY");
     from_directory.input = ".";
     near.near = {"95", "0"};
+    tool::ConvertArgs near_minutes = args_of("7980WY");
+    near_minutes.near = {"29 60N", "85W"};
     gpx_out.gpx = "-";
     struct Case {
         tool::ConvertArgs args;
@@ -241,7 +256,9 @@ TEST_F(ConvertTest, BadUsageAndUnreadableFilesGiveStatusTwoAndNoRows) {
         {args_of("7980WY", "."), "td1,td2\n1,2\n", "is a directory"},
         {args_of("7980WY", "missing.csv"), "td1,td2\n1,2\n", "cannot open"},
         {args_of("7980WY", "", true), "td1,td2\n1,2\n", "--calibrate"},
-        {near, "td1,td2\n1,2\n", "--near"},
+        {near, "td1,td2\n1,2\n", "--near: bad position: latitude \"95\": a latitude beyond 90"},
+        {near_minutes, "td1,td2\n1,2\n",
+         "--near: bad position: latitude \"29 60N\": minutes of 60"},
         {gpx_out, "td1,td2\n1,2\n", "--gpx"},
     };
     for (const Case& c : cases) {

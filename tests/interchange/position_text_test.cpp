@@ -31,21 +31,40 @@ TEST(PositionText, EveryWrittenFormOfOneCoordinate) {
         {"S 12.5", Axis::latitude, -12.5},
         {"151.2 e", Axis::longitude, 151.2},
         {"30 05.000N", Axis::latitude, 30 + 5 * kMin},
-        {"N30\xC2\xB0" "05.000'", Axis::latitude, 30 + 5 * kMin},
+        {"N30\xC2\xB0"
+         "05.000'",
+         Axis::latitude, 30 + 5 * kMin},
         {"30:05.000", Axis::latitude, 30 + 5 * kMin},
         {"-85:45.5", Axis::longitude, -(85 + 45.5 * kMin)},
-        {"W085\xC2\xB0" "45.0000'", Axis::longitude, -85.75},
+        {"W085\xC2\xB0"
+         "45.0000'",
+         Axis::longitude, -85.75},
         {"30 05 00N", Axis::latitude, 30 + 5 * kMin},
-        {"30\xC2\xB0" "05'00\"N", Axis::latitude, 30 + 5 * kMin},
+        {"30\xC2\xB0"
+         "05'00\"N",
+         Axis::latitude, 30 + 5 * kMin},
         {"30:05:00", Axis::latitude, 30 + 5 * kMin},
         {"30 05 30.5S", Axis::latitude, -(30 + 5 * kMin + 30.5 * kSec)},
-        {"N30\xC2\xB0" "05'00.00\"", Axis::latitude, 30 + 5 * kMin},
+        {"N30\xC2\xB0"
+         "05'00.00\"",
+         Axis::latitude, 30 + 5 * kMin},
         // Primes and curly quotes, the masculine ordinal typed for a degree
         // sign, and the one-byte degree signs of Latin-1 and the PC set.
-        {"30\xC2\xB0" "05\xE2\x80\xB2" "10\xE2\x80\xB3" "N", Axis::latitude, 30 + 5 * kMin + 10 * kSec},
-        {"30\xC2\xBA" "05\xE2\x80\x99" "10\xE2\x80\x9D", Axis::latitude, 30 + 5 * kMin + 10 * kSec},
-        {"85\xB0" "45'W", Axis::longitude, -85.75},
-        {"85\xF8" "45'W", Axis::longitude, -85.75},
+        {"30\xC2\xB0"
+         "05\xE2\x80\xB2"
+         "10\xE2\x80\xB3"
+         "N",
+         Axis::latitude, 30 + 5 * kMin + 10 * kSec},
+        {"30\xC2\xBA"
+         "05\xE2\x80\x99"
+         "10\xE2\x80\x9D",
+         Axis::latitude, 30 + 5 * kMin + 10 * kSec},
+        {"85\xB0"
+         "45'W",
+         Axis::longitude, -85.75},
+        {"85\xF8"
+         "45'W",
+         Axis::longitude, -85.75},
         {"30 05 10''", Axis::latitude, 30 + 5 * kMin + 10 * kSec},
         {"90", Axis::latitude, 90},
         {"S90 00", Axis::latitude, -90},
@@ -112,13 +131,25 @@ TEST(PositionText, PairsAndListsAreCutWhereTheWritingSays) {
         {"N30.0833 W85.75", 2, {30.0833, -85.75}},
         {"30 05.000N 085 45.000W", 2, {30 + 5 * kMin, -85.75}},
         {"N 30 05.000 W 085 45.000", 2, {30 + 5 * kMin, -85.75}},
-        {"30\xC2\xB0" "05'00\"N 85\xC2\xB0" "45'00\"W", 2, {30 + 5 * kMin, -85.75}},
+        {"30\xC2\xB0"
+         "05'00\"N 85\xC2\xB0"
+         "45'00\"W",
+         2,
+         {30 + 5 * kMin, -85.75}},
         {"30:05:00 -85:45:00", 2, {30 + 5 * kMin, -85.75}},
         {"30 05 85 45", 2, {30 + 5 * kMin, 85.75}},
         {"30 05 00N 85 45W", 2, {30 + 5 * kMin, -85.75}},
-        {"30\xC2\xB0" "05'00\" 85\xC2\xB0" "45'", 2, {30 + 5 * kMin, 85.75}},
+        {"30\xC2\xB0"
+         "05'00\" 85\xC2\xB0"
+         "45'",
+         2,
+         {30 + 5 * kMin, 85.75}},
         {"30 05 00 85 45", 2, {30 + 5 * kMin, 85.75}},  // only one cut works
-        {"N30\xC2\xB0" "05.0000' W085\xC2\xB0" "45.0000'", 2, {30 + 5 * kMin, -85.75}},
+        {"N30\xC2\xB0"
+         "05.0000' W085\xC2\xB0"
+         "45.0000'",
+         2,
+         {30 + 5 * kMin, -85.75}},
         {"29.5 -85 -12.5 -170", 4, {29.5, -85, -12.5, -170}},
         {"29 30N 85W 12 30S 170 00E", 4, {29.5, -85, -12.5, 170}},
     };
@@ -188,19 +219,29 @@ TEST(PositionText, TheBooksOwnFormOnlyWithItsMinutesAndSecondsBelowSixty) {
 TEST(PositionText, EveryPrintedFormAndItsRounding) {
     const double lat = 30 + 5 * kMin, lon = -85.75;
     EXPECT_EQ(position_text(lat, lon, PositionForm::dd_and_ddm),
-              "30.083333 -85.750000  N30\xC2\xB0" "05.0000' W085\xC2\xB0" "45.0000'");
+              "30.083333 -85.750000  N30\xC2\xB0"
+              "05.0000' W085\xC2\xB0"
+              "45.0000'");
     EXPECT_EQ(position_text(lat, lon, PositionForm::dd), "30.083333 -85.750000");
     EXPECT_EQ(position_text(lat, lon, PositionForm::ddm),
-              "N30\xC2\xB0" "05.0000' W085\xC2\xB0" "45.0000'");
+              "N30\xC2\xB0"
+              "05.0000' W085\xC2\xB0"
+              "45.0000'");
     EXPECT_EQ(position_text(lat, lon, PositionForm::dms),
-              "N30\xC2\xB0" "05'00.00\" W085\xC2\xB0" "45'00.00\"");
+              "N30\xC2\xB0"
+              "05'00.00\" W085\xC2\xB0"
+              "45'00.00\"");
     EXPECT_EQ(position_text(lat, lon, PositionForm::book), "3005.00 8545.00");
     EXPECT_EQ(position_text(-12.5, 151.25, PositionForm::book), "-1230.00 -15115.00");
     // Rounded once, then split: never 60 minutes; no minus sign on a zero.
     EXPECT_EQ(position_text(29.99999999, -0.0000001, PositionForm::ddm),
-              "N30\xC2\xB0" "00.0000' E000\xC2\xB0" "00.0000'");
+              "N30\xC2\xB0"
+              "00.0000' E000\xC2\xB0"
+              "00.0000'");
     EXPECT_EQ(position_text(29.99999999, -0.0000001, PositionForm::dms),
-              "N30\xC2\xB0" "00'00.00\" E000\xC2\xB0" "00'00.00\"");
+              "N30\xC2\xB0"
+              "00'00.00\" E000\xC2\xB0"
+              "00'00.00\"");
     EXPECT_EQ(position_text(29.99999999, -0.0000001, PositionForm::book), "3000.00 000.00");
     // Each printed form reads back, within what it keeps.
     const struct {
@@ -215,9 +256,8 @@ TEST(PositionText, EveryPrintedFormAndItsRounding) {
             const std::string text = position_text(p, p * 3, f.form);
             std::vector<double> v;
             std::string error;
-            const std::string first = f.form == PositionForm::dd_and_ddm
-                                          ? text.substr(0, text.find("  "))
-                                          : text;
+            const std::string first =
+                f.form == PositionForm::dd_and_ddm ? text.substr(0, text.find("  ")) : text;
             ASSERT_TRUE(parse_coordinates(first, 2, v, error)) << text << ": " << error;
             EXPECT_NEAR(v[0], p, f.within) << text;
             EXPECT_NEAR(v[1], p * 3, f.within) << text;
