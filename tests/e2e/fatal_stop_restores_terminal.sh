@@ -18,7 +18,7 @@ printf 'BAD' | dd of="$E2E_DIR/QZ50CNFG.PMS" bs=1 seek=24 conv=notrunc 2>/dev/nu
 start_shell
 start_program
 wait_for "Version 5.0"
-sleep 0.3
+wait_still
 before=$(cksum <"$E2E_DIR/QZ50CNFG.PMS")
 before_book=$(cksum <"$E2E_DIR/QZ50BOOK.BAD")
 keys F1

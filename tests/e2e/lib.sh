@@ -76,6 +76,31 @@ wait_gone() {
     fail "still on screen: $1"
 }
 
+# Waits until the screen is still: the pane's text and cursor the same for
+# $1 polls of 0.1 s in a row (3 unless given) while the program, when it
+# runs, sleeps (waiting for a key or for its shell) on every one of them; at
+# most E2E_WAIT seconds. For the moments when nothing new is to be awaited
+# on the screen, only the end of what the last key started.
+wait_still() {
+    local polls=${1:-3} i same=0 last="" now pid=""
+    for ((i = 0; i < E2E_WAIT * 10; i++)); do
+        now="$(screen_text; tmx display-message -p -t "$E2E_PANE" '#{cursor_x},#{cursor_y}')"
+        [ -f "$E2E_DIR/pid" ] && pid=$(cat "$E2E_DIR/pid" 2>/dev/null)
+        if [ -n "$pid" ] && [ -r "/proc/$pid/stat" ] &&
+            [ "$(sed 's/^.*) //' "/proc/$pid/stat" 2>/dev/null | cut -c1)" != S ]; then
+            now="busy $i"  # running, or in the middle of a write: not still yet
+        fi
+        if [ "$now" = "$last" ]; then
+            ((++same >= polls)) && return 0
+        else
+            same=0
+            last=$now
+        fi
+        sleep 0.1
+    done
+    fail "the screen did not come to rest"
+}
+
 # On a directory made by `wqbook init` the program may first say that it
 # made the default data file: that notice is passed by with Enter.
 pass_default_book_notice() {

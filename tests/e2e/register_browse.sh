@@ -48,7 +48,7 @@ open_register
 keys Escape
 wait_gone "WAYPOINT REGISTER DISPLAY"
 wait_for "awaiting your command"
-sleep 0.3
+wait_still
 before=$(screen_text)
 
 open_register
@@ -63,7 +63,7 @@ wait_page 19 15
 keys Escape
 wait_gone "WAYPOINT REGISTER DISPLAY"
 wait_for "awaiting your command"
-sleep 0.3
+wait_still
 after=$(screen_text)
 [ "$before" = "$after" ] || fail "the screen was not put back: $(diff <(echo "$before") <(echo "$after"))"
 

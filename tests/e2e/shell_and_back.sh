@@ -8,7 +8,7 @@ run_line 'echo in-shell-$((2+3))'
 wait_for "in-shell-5"
 # Ctrl-C in the shell is for the shell, not for the program waiting behind it.
 keys C-c
-sleep 0.3
+wait_still
 run_line 'echo still-$((3+4))'
 wait_for "still-7"
 run_line exit
