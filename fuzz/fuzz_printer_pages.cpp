@@ -1,8 +1,9 @@
-// Splitting arbitrary bytes as a printer stream: no page more than the
-// ejects make, every line valid UTF-8 without control characters or
-// trailing blanks, no page ending in an empty line, no blank last page, a
-// page as wide as its longest line, and the text form holding exactly the
-// page breaks and line ends of the pages.
+// Splitting arbitrary bytes as a printer stream: no more pages than the
+// ejects and the sheet length make, every line valid UTF-8 without control
+// characters or trailing blanks, no page longer than a sheet or ending in
+// an empty line, no blank last page, a page as wide as its longest line,
+// the text form holding exactly the page breaks and line ends of the
+// pages, and the same pages when the stream comes in two pieces.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -45,11 +46,14 @@ int checked_length(const std::string& s) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string_view stream(reinterpret_cast<const char*>(data), size);
-    std::size_t ejects = 0;
-    for (char c : stream) ejects += static_cast<uint8_t>(c) == 140;
+    std::size_t ejects = 0, line_ends = 0;
+    for (char c : stream) {
+        ejects += static_cast<uint8_t>(c) == 140;
+        line_ends += c == '\n';
+    }
 
     const std::vector<wq::PrintedPage> pages = wq::split_printer_stream(stream);
-    if (pages.size() > ejects + 1) std::abort();
+    if (pages.size() > ejects + 1 + line_ends / wq::kMostSheetLines) std::abort();
     std::size_t line_count = 0;
     for (std::size_t p = 0; p < pages.size(); ++p) {
         const wq::PrintedPage& page = pages[p];
@@ -63,6 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             any_text = any_text || !line.empty();
         }
         if (!page.lines.empty() && page.lines.back().empty()) std::abort();
+        if (page.lines.size() > wq::kMostSheetLines) std::abort();
         if (p + 1 == pages.size() && !any_text) std::abort();
         const int least = page.condensed ? wq::kCondensedColumns : wq::kPlainColumns;
         if (page.columns() != std::max(least, widest)) std::abort();
@@ -76,5 +81,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         newlines += c == '\n';
     }
     if (feeds != (pages.empty() ? 0 : pages.size() - 1) || newlines != line_count) std::abort();
+
+    // The same stream in two pieces, cut where its first byte says.
+    const std::size_t cut = size == 0 ? 0 : data[0] % (size + 1);
+    std::vector<wq::PrintedPage> pieces;
+    wq::PrinterStreamSplitter splitter([&pieces](const wq::PrintedPage& p, std::string&) {
+        pieces.push_back(p);
+        return true;
+    });
+    std::string error;
+    if (!splitter.feed(stream.substr(0, cut), error) || !splitter.feed(stream.substr(cut), error) ||
+        !splitter.finish(error))
+        std::abort();
+    if (pieces.size() != pages.size() || splitter.pages() != static_cast<long>(pages.size()))
+        std::abort();
+    for (std::size_t p = 0; p < pages.size(); ++p)
+        if (pieces[p].lines != pages[p].lines || pieces[p].condensed != pages[p].condensed)
+            std::abort();
     return 0;
 }
