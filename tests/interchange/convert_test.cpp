@@ -1,6 +1,9 @@
 // wqbook convert: rows in order with failed rows in place and the exit
 // status; calibration on small synthetic sets of known spots.
+#include <sys/stat.h>
+
 #include <cmath>
+#include <future>
 
 #include "fixture.h"
 #include "interchange/coords.h"
@@ -377,6 +380,121 @@ TEST_F(ConvertTest, AProgressCountOnlyOnATerminalAndALargeInput) {
         EXPECT_EQ(r.err.find("\rconverted ") != std::string::npos, c.shown)
             << c.terminal << c.large << r.err.substr(0, 80);
     }
+}
+
+// What would refuse the whole input is found before any row is written: a
+// quote never closed (which would swallow the rows after it), a line too
+// long to be a row, bytes that are not text.
+TEST_F(ConvertTest, AnInputThatCannotBeReadWholeGivesNoRowAtAll) {
+    const Spot a = spot_at(29.5, -85.0);
+    const std::string row = "A," + number(a.td1) + "," + number(a.td2) + "\n";
+    struct Case {
+        std::string input;
+        const char* err_has;
+    } cases[] = {
+        {"name,td1,td2\n" + row + "\"OPEN," + number(a.td1) + ",1\n" + row + row,
+         "the quoted field opened on line 3 is not closed"},
+        {"name,td1,td2\n" + row + "\"" + std::string(1 << 20, 'Q') + "\n" + row,
+         "opened on line 3 is not closed within 1 MB"},
+        {"name,td1,td2\n" + row + std::string((1 << 20) + 10, 'L') + "\n",
+         "line 3 is longer than 1 MB"},
+        {"name,td1,td2\n" + row + row + std::string("B\0", 2) + row, "line 4 holds a zero byte"},
+        {std::string(3000, '\0'), "line 1 holds a zero byte"},
+    };
+    for (const Case& c : cases) {
+        tool::ConvertArgs args = args_of("7980WY");
+        args.gpx = "rows.gpx";
+        const ToolRun r = convert(args, c.input);
+        EXPECT_EQ(r.status, 2) << c.err_has;
+        EXPECT_EQ(r.out, "") << c.err_has;
+        EXPECT_NE(r.err.find(c.err_has), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("no row converted"), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists("rows.gpx")) << c.err_has;
+    }
+}
+
+TEST_F(ConvertTest, QuotedFieldsSpanningLinesStillConvert) {
+    const Spot a = spot_at(29.5, -85.0), b = spot_at(30.0, -86.5);
+    const ToolRun r =
+        convert(args_of("7980WY"), "name,td1,td2,comments\n\"TWO\nLINES\"," + number(a.td1) + "," +
+                                       number(a.td2) + ",\"say \"\"hi\"\"\r\nthere\"\nNEXT," +
+                                       number(b.td1) + "," + number(b.td2) + ",\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    const auto rows = rows_of(r.out);
+    ASSERT_EQ(rows.size(), 3u) << r.out;
+    EXPECT_EQ(rows[1][0], "TWO\nLINES");
+    EXPECT_EQ(rows[1][3], "say \"hi\"\r\nthere");
+    EXPECT_EQ(rows[1].back(), "ok");
+    EXPECT_EQ(rows[2][0], "NEXT");
+    EXPECT_EQ(rows[2].back(), "ok");
+}
+
+// Whatever bytes the names hold, the GPX is XML: text that is not UTF-8
+// is read as Windows-1252 (said once), control characters become glyphs.
+TEST_F(ConvertTest, TheGpxIsXmlWhateverTheNamesHold) {
+    const Spot a = spot_at(29.5, -85.0);
+    const std::string tds = "," + number(a.td1) + "," + number(a.td2);
+    struct Case {
+        const char* what;
+        std::string rows;
+        std::vector<std::string> names;
+        bool notice;
+    } cases[] = {
+        {"Windows-1252",
+         "CAF\xc9" + tds + ",\x93quoted\x94\nBELL\x07" + tds + ",\n",
+         {"CAF\xc3\x89", "BELL\xe2\x80\xa2"},
+         true},
+        {"UTF-8 with control characters",
+         "CAF\xc3\x89" + tds + ",\x01\n\x1b[2J" + tds + ",\n",
+         {"CAF\xc3\x89", "\xe2\x86\x90[2J"},
+         false},
+    };
+    for (const Case& c : cases) {
+        tool::ConvertArgs args = args_of("7980WY");
+        args.gpx = "rows.gpx";
+        const ToolRun r = convert(args, "name,td1,td2,comments\n" + c.rows);
+        EXPECT_EQ(r.status, 0) << c.what << r.err;
+        const std::string notice = "is not UTF-8: its texts are read as Windows-1252";
+        const std::size_t at = r.err.find(notice);
+        EXPECT_EQ(at != std::string::npos, c.notice) << c.what << r.err;
+        if (at != std::string::npos) {
+            EXPECT_EQ(r.err.find(notice, at + 1), std::string::npos) << "said once";
+        }
+        const auto rows = gpsbabel_read("gpx", "rows.gpx");
+        ASSERT_EQ(rows.size(), c.names.size() + 1) << c.what;
+        const auto name = static_cast<std::size_t>(column(rows[0], "name"));
+        for (std::size_t i = 0; i < c.names.size(); ++i)
+            EXPECT_EQ(rows[i + 1][name], c.names[i]) << c.what;
+    }
+    // The CSV rows keep the bytes as they came.
+    const ToolRun r = convert(args_of("7980WY"), "name,td1,td2\nCAF\xc9" + tds + "\n");
+    EXPECT_EQ(rows_of(r.out)[1][0], "CAF\xc9");
+}
+
+// A FIFO or a device named as the GPX is written straight through, never
+// replaced by a file; a failed write says why.
+TEST_F(ConvertTest, AGpxOntoAFifoOrADeviceIsWrittenStraightThrough) {
+    const Spot a = spot_at(29.5, -85.0);
+    const std::string rows = "name,td1,td2\nA," + number(a.td1) + "," + number(a.td2) + "\n";
+    ASSERT_EQ(::mkfifo("pipe.gpx", 0600), 0);
+    auto reader = std::async(std::launch::async, [] { return text_of_file("pipe.gpx"); });
+    tool::ConvertArgs args = args_of("7980WY");
+    args.gpx = "pipe.gpx";
+    const ToolRun r = convert(args, rows);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string gpx = reader.get();
+    EXPECT_NE(gpx.find("<name>A</name>"), std::string::npos) << gpx;
+    struct stat st {};
+    ASSERT_EQ(::lstat("pipe.gpx", &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    args.gpx = "/dev/full";
+    const ToolRun full = convert(args, rows);
+    EXPECT_EQ(full.status, 2);
+    EXPECT_NE(full.err.find("cannot write /dev/full: No space left on device"), std::string::npos)
+        << full.err;
+    ASSERT_EQ(::stat("/dev/full", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
 }  // namespace

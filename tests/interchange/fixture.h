@@ -64,10 +64,18 @@ class InterchangeTest : public TempDirTest {
         f << text;
     }
 
+    // The file is XML by a strict parser (well-formed, UTF-8, no character
+    // XML has not), as every GPX the tool writes must be.
+    static void expect_xml(const std::string& file) {
+        const CommandOutput lint = run_command("xmllint --noout '" + file + "' 2>&1");
+        EXPECT_EQ(lint.status, 0) << file << " is not XML:\n" << lint.out;
+    }
+
     // A file read back by gpsbabel as unicsv: the header line, then one
     // vector of fields per waypoint.
     static std::vector<std::vector<std::string>> gpsbabel_read(const std::string& format,
                                                                const std::string& file) {
+        if (format == "gpx") expect_xml(file);
         const std::string command =
             "gpsbabel -i " + format + " -f '" + file + "' -o unicsv -F - 2>&1";
         const CommandOutput read = run_command(command);

@@ -169,6 +169,60 @@ TEST_F(ImportTest, AFullBookTakesNoMorePages) {
     EXPECT_EQ(file_size("QZ50BOOK.IMP"), 32767 * kBookRecordSize);
 }
 
+// A quote never closed would swallow every row after it: the whole input
+// is refused, naming the line where the quote opened, and the book is not
+// touched. A line too long or a zero byte refuse it the same way.
+TEST_F(ImportTest, AnInputThatCannotBeReadWholeImportsNothing) {
+    write_book("IMP", "7980WY", {page("BASE", 29.30, 85.0)});
+    std::string rows;
+    for (int i = 0; i < 50; ++i) rows += "ROW " + std::to_string(i) + ",29.5,-85\n";
+    struct Case {
+        std::string csv;
+        const char* err_has;
+    } cases[] = {
+        {"name,latitude,longitude\nA,29.5,-85\n\"OPEN,29.5,-85\n" + rows,
+         "the quoted field opened on line 3 is not closed"},
+        {"name,latitude,longitude\n" + rows + std::string((1 << 20) + 1, 'x') + "\n",
+         "line 52 is longer than 1 MB"},
+        {"name,latitude,longitude\n" + std::string("A\0B", 3) + ",29.5,-85\n" + rows,
+         "line 2 holds a zero byte"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> before = file_bytes("QZ50BOOK.IMP");
+        write_raw("rows.csv", std::vector<uint8_t>(c.csv.begin(), c.csv.end()));
+        for (bool dry_run : {false, true}) {
+            const ToolRun r = import_rows("QZ50BOOK.IMP", "rows.csv", dry_run);
+            EXPECT_EQ(r.status, 2) << c.err_has;
+            EXPECT_EQ(r.out, "") << c.err_has;
+            EXPECT_NE(r.err.find(c.err_has), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find("nothing imported"), std::string::npos) << r.err;
+            EXPECT_EQ(file_bytes("QZ50BOOK.IMP"), before) << c.err_has;
+        }
+    }
+    // Quoted fields that span lines are rows as any other.
+    const std::string csv = "name,comments,latitude,longitude\n\"TWO\",\"LINE\nBREAK\",29.5,-85\n";
+    write_raw("rows.csv", std::vector<uint8_t>(csv.begin(), csv.end()));
+    const ToolRun r = import_rows("QZ50BOOK.IMP", "rows.csv");
+    EXPECT_EQ(r.status, 1) << r.err;  // a line end is no character of a book
+    EXPECT_NE(r.err.find("line 2: the comments"), std::string::npos) << r.err;
+}
+
+// A spreadsheet's text that is not UTF-8 is read as Windows-1252, said once.
+TEST_F(ImportTest, TextThatIsNotUtf8IsReadAsWindows1252) {
+    write_book("IMP", "7980WY", {});
+    const std::string csv = "name,comments,latitude,longitude\nCAF\xc9,\xb0 LEDGE,29.5,-85\n";
+    write_raw("rows.csv", std::vector<uint8_t>(csv.begin(), csv.end()));
+    const ToolRun r = import_rows("QZ50BOOK.IMP", "rows.csv");
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string notice = "is not UTF-8: its texts are read as Windows-1252";
+    const std::size_t at = r.err.find(notice);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(notice, at + 1), std::string::npos) << r.err;
+    const WaypointRecord w = page_of("QZ50BOOK.IMP", 2);
+    EXPECT_EQ(trimmed(w.name), "CAF\x90");         // É in the PC character set
+    EXPECT_EQ(trimmed(w.comments), "\xf8 LEDGE");  // and the degree sign
+}
+
 TEST_F(ImportTest, RefusedBooksAndUnreadableFilesWriteNothing) {
     const std::string csv = "latitude,longitude\n29.5,-85\n";
     write_raw("rows.csv", std::vector<uint8_t>(csv.begin(), csv.end()));

@@ -1,7 +1,9 @@
 // wqbook render run in-process: the usage rules, the text and PDF outputs,
 // standard input and output.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <future>
 #include <sstream>
 
 #include "tests/platform/temp_dir.h"
@@ -81,6 +83,58 @@ TEST_F(RenderTool, AStreamOfTwoReportsBecomesAPdfFileOrAPdfOnStandardOutput) {
     EXPECT_EQ(run({"-", "", "-", "letter", &empty}), 0);
     EXPECT_EQ(out.str(), "");
     EXPECT_NE(err.str().find("no printed page"), std::string::npos);
+}
+
+// Text is replaced whole as a PDF is: a stream refused part-way leaves
+// the earlier file as it was and no scratch file beside it.
+TEST_F(RenderTool, TextIsReplacedWholeAndAFailureSaysWhy) {
+    write_bytes(dir() / "a.txt", {'O', 'L', 'D'});
+    std::string stream = "PAGE ONE\r\n\x8c";
+    stream += std::string((1 << 20) + 1, 'x');
+    for (const char* option : {"text", "pdf"}) {
+        std::istringstream in(stream);
+        RenderArgs args{"-", "", "", "letter", &in};
+        (option == std::string("text") ? args.text : args.pdf) = "a.txt";
+        EXPECT_EQ(run(args), 2) << option;
+        EXPECT_NE(err.str().find("a printed line is longer than 1 MB"), std::string::npos)
+            << err.str();
+        EXPECT_EQ(text_of_file(dir() / "a.txt"), "OLD") << option;
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir()), fs::directory_iterator()), 1)
+            << option;
+    }
+    std::istringstream in("PAGE\r\n");
+    EXPECT_EQ(run({"-", "", "/dev/full", "letter", &in}), 2);
+    EXPECT_NE(err.str().find("cannot write /dev/full: No space left on device"), std::string::npos)
+        << err.str();
+    struct stat st {};
+    ASSERT_EQ(::stat("/dev/full", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+// A FIFO named as the output is written into, never replaced by a file.
+TEST_F(RenderTool, AFifoOutputIsWrittenStraightThrough) {
+    for (const char* option : {"text", "pdf"}) {
+        const fs::path fifo = dir() / "pipe.out";
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        auto reader = std::async(std::launch::async, [&] { return text_of_file(fifo); });
+        std::istringstream in("PAGE\r\n");
+        RenderArgs args{"-", "", "", "letter", &in};
+        (option == std::string("text") ? args.text : args.pdf) = fifo.string();
+        EXPECT_EQ(run(args), 0) << option << err.str();
+        const std::string got = reader.get();
+        EXPECT_EQ(got.substr(0, 4), option == std::string("text") ? "PAGE" : "%PDF") << option;
+        struct stat st {};
+        ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode)) << option;
+        fs::remove(fifo);
+    }
+}
+
+// Endless or binary input ends with a clear refusal, at once.
+TEST_F(RenderTool, InputThatIsNoPrinterStreamIsRefused) {
+    EXPECT_EQ(run({"/dev/zero", "", "-", "letter", nullptr}), 2);
+    EXPECT_NE(err.str().find("/dev/zero: a printed line is longer than 1 MB"), std::string::npos)
+        << err.str();
 }
 
 }  // namespace
