@@ -3,14 +3,13 @@
 // written straight through.
 #include "platform/output_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include "tests/platform/temp_dir.h"
 
@@ -79,9 +78,8 @@ TEST_F(OutputFiles, HiddenScratchNamesOfKilledWritersGoAtTheNextOutput) {
     if (pid == 0) {
         OutputFile f;
         std::string error;
-        ::_exit(f.open(dir() / "NEW", true, error) && f.write("new", error) && f.commit(error)
-                    ? 0
-                    : 1);
+        ::_exit(f.open(dir() / "NEW", true, error) && f.write("new", error) && f.commit(error) ? 0
+                                                                                               : 1);
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
