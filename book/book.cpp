@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/chains.h"
 #include "engine/engine.h"
 #include "util/number.h"
 
@@ -22,6 +23,10 @@ bool open_book(Shared& sh, BookAccess access, std::string* error) {
     set_text(sh.settings.chain_gri, text_of(sh.control.chain_code));
     sh.settings.secondary1 = sh.control.secondary_1;
     sh.settings.secondary2 = sh.control.secondary_2;
+    // The TD limits are looked up by the chain's place in the chain list:
+    // it follows the book's chain, whatever chain a dialog chose last.
+    if (const int index = chain_list_index(trimmed(sh.settings.chain_gri)); index > 0)
+        sh.settings.chain_index = static_cast<int16_t>(index);
     // round_to_int16 rounds halves to even and keeps a damaged correction
     // (huge, NaN) inside the 16-bit field.
     sh.settings.magnetic_correction = round_to_int16(sh.control.magnetic_correction * 100.0);

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "book/book.h"
+#include "engine/chains.h"
 #include "book_ui/book_ui.h"
 #include "book_ui/internal.h"
 #include "dialogs/dialogs.h"
@@ -157,6 +158,10 @@ bool choose_existing_book(Shared& sh, const BookEntry& book) {
     sh.settings.chain_gri = control.chain_code;
     sh.settings.secondary1 = control.secondary_1;
     sh.settings.secondary2 = control.secondary_2;
+    // The chain's place in the list goes with its code: the TD limits are
+    // looked up by it, and the settings file keeps it.
+    if (const int index = chain_list_index(trimmed(sh.settings.chain_gri)); index > 0)
+        sh.settings.chain_index = static_cast<int16_t>(index);
     set_book_commands_state(sh.ui(), 1);
     show_book_status(sh);
     return true;

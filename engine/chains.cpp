@@ -117,6 +117,12 @@ const ChainEntry* find_chain(std::string_view code) {
     return nullptr;
 }
 
+int chain_list_index(std::string_view code) {
+    for (std::size_t i = 0; i < kChainTable.size(); ++i)
+        if (kChainTable[i].code == code) return static_cast<int>(i + 1);
+    return 0;
+}
+
 const SecondaryEntry* find_secondary(const ChainEntry& row, char letter) {
     for (int i = 0; i < row.secondary_count; ++i)
         if (row.secondaries[static_cast<std::size_t>(i)].letter == letter)

@@ -26,6 +26,10 @@ extern const std::array<ChainEntry, kChainCount> kChainTable;
 
 // The row of `code` ("7980"), or nullptr.
 const ChainEntry* find_chain(std::string_view code);
+// The place of chain `code` ("7980") in the table, 1..15, which is also its
+// place in the book-creation chain list and the row of the TD limit table;
+// 0 for a code the table does not hold.
+int chain_list_index(std::string_view code);
 // The secondary of `row` with `letter`, or nullptr.
 const SecondaryEntry* find_secondary(const ChainEntry& row, char letter);
 

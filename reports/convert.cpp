@@ -343,14 +343,21 @@ void convert_old_book(Shared& sh) {
     const FixedText<4> gri = st.chain_gri;
     const char secondary1 = st.secondary1;
     const char secondary2 = st.secondary2;
+    const int16_t chain_index = st.chain_index;
+    const FixedText<20> chain_name = st.chain_name;
     chain_selection(sh);
     const bool known = loran_triplet_known(trimmed(st.chain_gri) + st.secondary1 + st.secondary2);
     const std::string chosen = trimmed(st.chain_gri) + st.secondary1 + st.secondary2;
     std::vector<uint8_t> book;
     if (known) book = converted_book_bytes(old, st);
+    // All of the current book's chain comes back, its place in the chain
+    // list and its name included: the TD limits of the calculator and of
+    // Add are looked up by that place, and the next Config command saves it.
     st.chain_gri = gri;
     st.secondary1 = secondary1;
     st.secondary2 = secondary2;
+    st.chain_index = chain_index;
+    st.chain_name = chain_name;
     status_show_triplet(sh);  // the chain dialog showed the new chain's number there
     if (!known) {
         // Escape in the pair dialog keeps the letters of the current book,

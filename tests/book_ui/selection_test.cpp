@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "book_ui/book_ui.h"
+#include "engine/chains.h"
 #include "book_ui/internal.h"
 #include "fixture.h"
 
@@ -100,6 +101,36 @@ TEST_F(BookSelection, ListShowsTheBooksThenMakeAnother) {
     EXPECT_EQ(row_text(list_row(3), kListCol, 12), "Make Another");
     EXPECT_EQ(ui.screen.fore(list_row(1), kListCol), sh.colours.window_highlight);
     EXPECT_EQ(ui.screen.fore(list_row(2), kListCol), sh.colours.window_fore);
+}
+
+// The TD limits are looked up by the chain's place in the chain list: a book
+// of another chain chosen under Config, Data File brings its own place with
+// it, and so does every opening of a book; a stale place would have the
+// calculator refuse the book's own TDs and be saved with the settings.
+TEST_F(BookSelection, ChoosingABookOfAnotherChainTakesItsPlaceInTheChainList) {
+    write_book("ABC", "7980WY", {});
+    write_book("DEF", "9960YX", {});
+    ASSERT_TRUE(run("{Down}{Enter}", [&] { book_selection_dialog(sh); }));
+    EXPECT_EQ(triplet_code(sh.settings), "9960YX");
+    EXPECT_EQ(sh.settings.chain_index, 12);
+    ASSERT_TRUE(run("{Enter}", [&] { book_selection_dialog(sh); }));
+    EXPECT_EQ(sh.settings.chain_index, 8);
+
+    // Opening a book puts the place right whatever the settings held.
+    sh.settings.chain_index = 12;
+    ASSERT_TRUE(open_book(sh));
+    EXPECT_EQ(sh.settings.chain_index, 8);
+    check_td_limits(14183.1, 46488.3, sh.settings);
+    EXPECT_EQ(sh.settings.dialog_status, 0) << "TDs of 7980 W Y inside its own limits";
+}
+
+// The chain table the engine searches and the chain list of the dialogs
+// are in one order, so a chain's code gives its place in the list.
+TEST(ChainList, EveryChainCodeGivesItsPlaceInTheList) {
+    for (std::size_t i = 0; i < kChainList.size(); ++i)
+        EXPECT_EQ(chain_list_index(chain_gri_of(kChainList[i])), static_cast<int>(i + 1))
+            << chain_gri_of(kChainList[i]);
+    EXPECT_EQ(chain_list_index("1234"), 0);
 }
 
 TEST_F(BookSelection, DownThenEnterChoosesTheSecondBook) {

@@ -139,8 +139,8 @@ TEST_F(ConvertOldBook, ThreeOldRecordsGiveAFourRecordBookByteForByte) {
     EXPECT_EQ(backend.screens_with("File conversion in process... Please wait."), 1);
     EXPECT_EQ(backend.screens_with("File conversion complete."), 1);
 
-    // The current book's triplet is put back; the chain chosen stays in the
-    // chain fields, the correction entered is the settings' now.
+    // The current book's triplet is put back; the correction entered is the
+    // settings' now.
     EXPECT_EQ(triplet_code(sh.settings), "7980WY");
     EXPECT_EQ(row_text(1, 55, 6), "7980WY");
     EXPECT_EQ(sh.settings.magnetic_correction, -350);
@@ -148,6 +148,23 @@ TEST_F(ConvertOldBook, ThreeOldRecordsGiveAFourRecordBookByteForByte) {
     EXPECT_EQ(sh.control.record_count, 4);
     EXPECT_EQ(trimmed(sh.waypoint.name), "SOUTH EAST");
     EXPECT_TRUE(no_temp_files());
+}
+
+// The new book's chain is chosen in the chain dialog; afterwards the
+// current book's chain is back whole, its place in the chain list included:
+// the calculator checks the current book's TDs against its own chain's
+// limits, and the next Config command saves the right place.
+TEST_F(ConvertOldBook, AnotherChainForTheNewBookLeavesTheCurrentBooksChainWhole) {
+    write_raw("location.dat", old_bytes(kThreePages));
+    const SettingsRecord before = sh.settings;
+    // Chain 12 (9960), its first pair "W and Y".
+    convert("location.dat{Enter}-3.5{Enter}{Down}{Down}{Down}{Down}{Enter}{Enter}{Enter}");
+    EXPECT_EQ(text_of(control_of("QZ50BOOK.NEW").chain_code), "9960");
+    EXPECT_EQ(triplet_code(sh.settings), "7980WY");
+    EXPECT_EQ(sh.settings.chain_index, before.chain_index);
+    EXPECT_EQ(sh.settings.chain_name, before.chain_name);
+    check_td_limits(14183.1, 46488.3, sh.settings);
+    EXPECT_EQ(sh.settings.dialog_status, 0) << "TDs of 7980 W Y inside its own limits";
 }
 
 TEST_F(ConvertOldBook, AnEmptyOldFileGivesABookOfOneRecord) {
