@@ -6,12 +6,12 @@
 #include <optional>
 
 #include "book/book.h"
-#include "engine/chains.h"
 #include "book_ui/book_ui.h"
 #include "book_ui/internal.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/menu_items.h"
 #include "dialogs/status_row.h"
+#include "engine/chains.h"
 #include "ui/list_model.h"
 #include "ui/toolkit.h"
 

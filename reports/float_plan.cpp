@@ -97,12 +97,6 @@ void show_help(Shared& sh, const Focus& focus, HelpText what) {
     screen_print(ui, 23, 8, second, c.box_fore, c.box_back);
 }
 
-// The focused button shows its brackets in the highlight colour.
-void show_button_focus(Shared& sh, const Focus& focus) {
-    for (int b = kPrintAll; b <= kExit; ++b)
-        button_put_state(sh.ui(), b, b == focus.button ? 2 : 1);
-}
-
 // The record of a page typed into a field or a list, tested with
 // page_check. The origin is the text read as a number plus 1, then taken
 // to the nearest whole number (halves to even); a stop is the number taken
@@ -124,7 +118,7 @@ void page_invalid_alert(Shared& sh) {
 }
 
 // Why a printing run stopped before anything was delivered.
-enum class PlanRun { printed, refused, cancelled };  // cancelled: Escape during a sheet
+enum class PlanRun { printed, refused };
 
 class FloatPlanDialog {
   public:
@@ -138,13 +132,11 @@ class FloatPlanDialog {
             window_do(ui_, focus_.button, focus_.field);
             const Focus before = focus_;
             going = handle(dialog_event(ui_, 0));
-            if (going && !(focus_ == before)) {
-                show_button_focus(sh_, focus_);
-                show_help(sh_, focus_, HelpText::focus);
-            }
+            // "Print all" keeps the mark it was opened with wherever the
+            // focus goes, as the calculator keeps "Calc" marked.
+            if (going && !(focus_ == before)) show_help(sh_, focus_, HelpText::focus);
             if (going && printed_) {
                 // The "printed" help stays until the focus moves again.
-                show_button_focus(sh_, focus_);
                 show_help(sh_, focus_, HelpText::printed);
                 printed_ = false;
             }
@@ -370,7 +362,9 @@ class FloatPlanDialog {
                     return PlanRun::refused;
                 }
                 const VicinityOutcome o = vicinity_report(sh_, record, kVicinitySheet, &out);
-                if (o == VicinityOutcome::escaped) return PlanRun::cancelled;
+                // Escape during a sheet's pass ends that sheet alone: it
+                // adds nothing, and the plans and the other sheets print.
+                if (o == VicinityOutcome::escaped) continue;
                 if (o != VicinityOutcome::done) return PlanRun::refused;
             }
         }

@@ -303,7 +303,12 @@ VicinityOutcome vicinity_report(Shared& sh, int centre_record, int mode, Printou
         return VicinityOutcome::escaped;
     }
 
-    if (with_progress) progress(sh, 3, 3, time_of_day() + "  Sorting file.....");
+    // The progress lines are presented before the work they announce: the
+    // screen is otherwise next presented only after it.
+    if (with_progress) {
+        progress(sh, 3, 3, time_of_day() + "  Sorting file.....");
+        ui_present(ui);
+    }
     vicinity_heap_sort(index, distance);
 
     if (mode == kVicinityScreen) {
@@ -316,7 +321,10 @@ VicinityOutcome vicinity_report(Shared& sh, int centre_record, int mode, Printou
         return VicinityOutcome::done;
     }
 
-    if (with_progress) progress(sh, 4, 3, time_of_day() + "  Printing Page....");
+    if (with_progress) {
+        progress(sh, 4, 3, time_of_day() + "  Printing Page....");
+        ui_present(ui);
+    }
     if (mode == kVicinitySheet) {
         if (sheet) compose_sheet(sh, centre, index, *sheet);
         finish(sh);

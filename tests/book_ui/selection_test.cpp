@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "book_ui/book_ui.h"
-#include "engine/chains.h"
 #include "book_ui/internal.h"
+#include "engine/chains.h"
 #include "fixture.h"
 
 namespace wq::test {

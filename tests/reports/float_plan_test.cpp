@@ -135,6 +135,44 @@ TEST_F(FloatPlanDialogTest, PrintAllGivesTwoPlansThenASheetPerWaypointInPlanOrde
     EXPECT_FALSE(sh.book_file.is_open());
 }
 
+// Escape during the pass of one vicinity sheet of "Print all" ends that
+// sheet only: the two plans and the other sheets still print.
+TEST_F(FloatPlanDialogTest, EscapeDuringASheetEndsThatSheetAlone) {
+    write_pages();
+    backend.later("{Esc}");  // ends the dialog once the printing is over
+    // The Escape after the paper prompt's OK reaches the first sheet's pass
+    // (page 12) at its first look at the keyboard.
+    ASSERT_TRUE(run(fields("3", "12,7") + "{Enter}{Enter}{Esc}", [&] { float_plan(sh); }));
+    const std::string out = printed();
+    EXPECT_EQ(places(out, "FLOAT PLAN").size(), 2u);
+    const std::vector<std::size_t> sheets = places(out, "PAGE=");
+    ASSERT_EQ(sheets.size(), 2u);
+    EXPECT_EQ(out.substr(sheets[0] + 5, 4), "   7");
+    EXPECT_EQ(out.substr(sheets[1] + 5, 4), "   3");
+    EXPECT_TRUE(backend.showed("Float plan has been printed."));
+    EXPECT_FALSE(scratch_left());
+}
+
+// "Print all" keeps the mark (its brackets in the highlight colour) it was
+// opened with wherever the focus goes; the other two buttons never get it.
+TEST_F(FloatPlanDialogTest, PrintAllStaysTheMarkedButton) {
+    write_pages();
+    // The window's interior starts at screen row 5, column 12: the buttons
+    // stand on screen row 17 at columns 16, 35 and 55.
+    const std::string tabs[] = {"", "{Tab}", "{Tab}{Tab}", "{Tab}{Tab}{Tab}{Tab}{Tab}{Tab}"};
+    for (const std::string& t : tabs) {
+        sh.close_all_files();
+        window_close(ui, 2);
+        EXPECT_FALSE(run(fields("3", "12") + t, [&] { float_plan(sh); })) << t;
+        ASSERT_EQ(row_text(17, 16, 1), "<") << t;
+        ASSERT_EQ(row_text(17, 35, 1), "<") << t;
+        ASSERT_EQ(row_text(17, 55, 1), "<") << t;
+        EXPECT_EQ(ui.screen.fore(17, 16), sh.colours.window_highlight) << t;
+        EXPECT_NE(ui.screen.fore(17, 35), sh.colours.window_highlight) << t;
+        EXPECT_NE(ui.screen.fore(17, 55), sh.colours.window_highlight) << t;
+    }
+}
+
 TEST_F(FloatPlanDialogTest, PrintPlanPrintsOnePlanAndNoSheets) {
     write_pages();
     backend.later("{Esc}");

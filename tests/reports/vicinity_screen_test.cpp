@@ -221,6 +221,23 @@ TEST_F(ShowVicinity, TheBookAndItsNotesAreClosedAndUnlockedOnEveryWayOut) {
     }
 }
 
+// Each progress line reaches the screen before the work it announces, on
+// the screen list and on paper alike.
+TEST_F(ShowVicinity, TheProgressLinesAreShownBeforeTheirWork) {
+    write_book(meridian(3));
+    backend.later("{Enter}");
+    ASSERT_TRUE(vicinity("1{Enter}{Enter}"));
+    EXPECT_TRUE(backend.showed("READING RECORD"));
+    EXPECT_TRUE(backend.showed("  Sorting file....."));
+    EXPECT_FALSE(backend.showed("Printing Page")) << "on the screen list no printing";
+
+    backend.screens.clear();
+    sh.close_all_files();
+    ASSERT_TRUE(vicinity("1{Enter}{Tab}{Enter}{Enter}"));
+    EXPECT_TRUE(backend.showed("  Sorting file....."));
+    EXPECT_TRUE(backend.showed("  Printing Page...."));
+}
+
 TEST_F(ShowVicinity, PrintedSheetIsTheComposedOneAfterAPrinterReset) {
     write_book(meridian(3));
     ASSERT_TRUE(vicinity("1{Enter}{Tab}{Enter}{Enter}"));
