@@ -104,6 +104,10 @@ int main(int argc, char** argv) {
                "convert of 1,000,000 rows against mode 2:", 60);
     time_line(reporter, "BM_ExportFullBookGpx", "export of 32,766 pages to GPX:", 200);
     time_line(reporter, "BM_ExportFullBookCsv", "export of 32,766 pages to CSV:", 200);
+    time_line(reporter, "BM_ChartFullBookPng", "chart of 32,766 pages with shorelines, PNG:", 1500);
+    time_line(reporter, "BM_ChartFullBookPdf", "chart of 32,766 pages with shorelines, PDF:", 1500);
+    time_line(reporter, "BM_ChartSampleBookPng", "chart of the sample book, PNG:", 500);
+    time_line(reporter, "BM_ChartSampleBookPdf", "chart of the sample book, PDF:", 500);
     growth_line(reporter, "BM_PagesAsPdf/10", "BM_PagesAsPdf/100", 10,
                 "PDF of 100 against 10 condensed pages:", 0);
     return 0;

@@ -56,8 +56,10 @@ double graticule_step(double span) {
 }
 
 std::string angle_label(double degrees, char positive, char negative) {
-    const char hemisphere = degrees < 0 ? negative : (degrees > 0 ? positive : ' ');
     const long minutes = std::lround(std::fabs(degrees) * 60);
+    // The equator, the prime meridian and the 180th meridian have no side.
+    const bool sideless = minutes == 0 || (positive == 'E' && minutes == 180 * 60);
+    const char hemisphere = sideless ? ' ' : (degrees < 0 ? negative : positive);
     char text[32];
     std::snprintf(text, sizeof text, "%ld\xC2\xB0%02ld'%c", minutes / 60, minutes % 60, hemisphere);
     std::string t = text;
@@ -116,11 +118,20 @@ constexpr Symbol kSymbols[10] = {
 };
 constexpr double kMarkerRadius = 4.5;
 
-void marker(cairo_t* cr, int type, double x, double y) {
-    const Symbol& s = kSymbols[type >= 0 && type <= 9 ? type : 0];
+int type_index(int type) {
+    return type >= 0 && type <= 9 ? type : 0;
+}
+
+// True for the shapes that are filled and outlined; the others are strokes.
+bool filled_shape(Shape shape) {
+    return shape != Shape::cross && shape != Shape::ring && shape != Shape::wreck;
+}
+
+// Adds the marker of a type at (x, y) to the current path.
+void marker_path(cairo_t* cr, int type, double x, double y) {
+    const Symbol& s = kSymbols[type_index(type)];
     const double r = kMarkerRadius;
-    cairo_new_path(cr);
-    bool filled = true;
+    cairo_new_sub_path(cr);
     switch (s.shape) {
         case Shape::dot:
             cairo_arc(cr, x, y, 3.5, 0, 2 * kPi);
@@ -148,7 +159,6 @@ void marker(cairo_t* cr, int type, double x, double y) {
             cairo_close_path(cr);
             break;
         case Shape::cross:
-            filled = false;
             cairo_move_to(cr, x - r, y - r);
             cairo_line_to(cr, x + r, y + r);
             cairo_move_to(cr, x + r, y - r);
@@ -168,14 +178,12 @@ void marker(cairo_t* cr, int type, double x, double y) {
             cairo_rectangle(cr, x - r * 0.8, y - r * 0.8, 1.6 * r, 1.6 * r);
             break;
         case Shape::ring:
-            filled = false;
             cairo_arc(cr, x, y, r * 0.85, 0, 2 * kPi);
             cairo_move_to(cr, x + 1.2, y);
             cairo_arc(cr, x, y, 1.2, 0, 2 * kPi);
             break;
         case Shape::wreck:
             // The chart sign of a wreck: a hull line crossed by three masts.
-            filled = false;
             cairo_move_to(cr, x - r * 1.2, y);
             cairo_line_to(cr, x + r * 1.2, y);
             for (double dx : {-r * 0.6, 0.0, r * 0.6}) {
@@ -184,8 +192,13 @@ void marker(cairo_t* cr, int type, double x, double y) {
             }
             break;
     }
+}
+
+// Paints the current path of markers of one type and clears it.
+void paint_markers(cairo_t* cr, int type) {
+    const Symbol& s = kSymbols[type_index(type)];
     set_colour(cr, s.colour);
-    if (filled) {
+    if (filled_shape(s.shape)) {
         cairo_fill_preserve(cr);
         cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
         cairo_set_line_width(cr, 0.7);
@@ -193,6 +206,12 @@ void marker(cairo_t* cr, int type, double x, double y) {
         cairo_set_line_width(cr, 1.8);
     }
     cairo_stroke(cr);
+}
+
+void marker(cairo_t* cr, int type, double x, double y) {
+    cairo_new_path(cr);
+    marker_path(cr, type, x, y);
+    paint_markers(cr, type);
 }
 
 // Boxes on the chart, found by the cells of a grid they touch, so that a
@@ -259,9 +278,10 @@ struct Plot {
 
 // Land and water of the plot area. The shorelines cut each row of the
 // plot (one pixel high for a PNG, half a point for the vector forms) into
-// runs; a run's side of the shore comes from sample points on land or
-// water every few dozen units along the row, and each shoreline crossed
-// since the last sample turns land to water or back.
+// runs; a run's side of the shore comes from a sample point on land or
+// water in the middle of each stretch of 40 units of the row, and each
+// shoreline crossed between the sample and the run turns land to water or
+// back.
 void draw_land(cairo_t* cr, const ChartFrame& f, const Plot& plot, const ChartArea& shown,
                const std::string& dir, ChartFormat format, ChartReport& report) {
     const double km_per_unit =
@@ -276,13 +296,16 @@ void draw_land(cairo_t* cr, const ChartFrame& f, const Plot& plot, const ChartAr
     }
     const double row_height = format == ChartFormat::png ? 1.0 : 0.5;
     const int rows = static_cast<int>(std::ceil(plot.height / row_height));
-    const int columns = std::max(2, static_cast<int>(plot.width / 40) + 1);
+    // The row's stretches, each with its sample point in the middle (away
+    // from the edge of the region, where a point may count as outside).
+    const int columns = std::max(1, static_cast<int>(plot.width / 40));
+    auto edge_x = [&](int k) { return plot.left + plot.width * k / columns; };
     auto lon_at = [&](double x) { return f.lon0 + (x - f.cx) / f.scale / kRadian; };
     auto lat_at = [&](double y) { return latitude_of(f.y0 - (y - f.cy) / f.scale); };
     auto row_y = [&](int r) { return plot.top + (r + 0.5) * row_height; };
     std::vector<double> sample_x(static_cast<std::size_t>(columns));
     for (int k = 0; k < columns; ++k)
-        sample_x[static_cast<std::size_t>(k)] = plot.left + plot.width * k / (columns - 1);
+        sample_x[static_cast<std::size_t>(k)] = (edge_x(k) + edge_x(k + 1)) / 2;
     std::vector<LonLat> samples;
     samples.reserve(static_cast<std::size_t>(rows * columns));
     for (int r = 0; r < rows; ++r)
@@ -369,11 +392,14 @@ void draw_land(cairo_t* cr, const ChartFrame& f, const Plot& plot, const ChartAr
         std::sort(cross.begin(), cross.end());
         const double top = plot.top + r * row_height;
         std::size_t c = 0;
-        for (int k = 0; k + 1 < columns; ++k) {
-            const double from = sample_x[static_cast<std::size_t>(k)];
-            const double to = sample_x[static_cast<std::size_t>(k + 1)];
+        for (int k = 0; k < columns; ++k) {
+            const double from = edge_x(k), to = edge_x(k + 1);
+            const double middle = sample_x[static_cast<std::size_t>(k)];
             bool on_land = land[static_cast<std::size_t>(r * columns + k)] != 0;
             while (c < cross.size() && cross[c] <= from) ++c;
+            // The side at the stretch's start: the sample's, turned at each
+            // shore between them.
+            for (std::size_t b = c; b < cross.size() && cross[b] <= middle; ++b) on_land = !on_land;
             double start = from;
             for (; c < cross.size() && cross[c] <= to; ++c) {
                 if (on_land) cairo_rectangle(cr, start, top, cross[c] - start, run_height);
@@ -600,10 +626,21 @@ void draw(cairo_t* cr, const std::string& title, const std::vector<ChartPoint>& 
     cairo_save(cr);
     cairo_rectangle(cr, plot.left, plot.top, plot.width, plot.height);
     cairo_clip(cr);
-    for (const ChartPoint& p : points) {
-        at.emplace_back(f.x(p.longitude), f.y(p.latitude));
-        marker(cr, p.type, at.back().first, at.back().second);
-    }
+    for (const ChartPoint& p : points) at.emplace_back(f.x(p.longitude), f.y(p.latitude));
+    // One path per type in the vector forms, so that a full book is ten
+    // fills and strokes there, not tens of thousands; a PNG rasterizes small
+    // markers one by one faster than one path of thousands.
+    if (format == ChartFormat::png)
+        for (std::size_t i = 0; i < points.size(); ++i)
+            marker(cr, points[i].type, at[i].first, at[i].second);
+    else
+        for (int type : types) {
+            cairo_new_path(cr);
+            for (std::size_t i = 0; i < points.size(); ++i)
+                if (type_index(points[i].type) == type)
+                    marker_path(cr, type, at[i].first, at[i].second);
+            paint_markers(cr, type);
+        }
     cairo_restore(cr);
     draw_labels(cr, points, at, plot, taken, report);
 
