@@ -30,7 +30,22 @@ int PrintedPage::columns() const {
     return std::max(condensed ? kCondensedColumns : kPlainColumns, widest);
 }
 
-PrinterStreamSplitter::PrinterStreamSplitter(PageSink page) : sink_(std::move(page)) {}
+PrinterStreamSplitter::PrinterStreamSplitter(PageSink page, bool ejects_marked)
+    : sink_(std::move(page)), ejects_marked_(ejects_marked) {}
+
+bool PrinterStreamSplitter::eject(std::string& error) {
+    if (++line_bytes_ > kMostLineBytes) {
+        error = "a printed line is longer than 1 MB: the input is not a printer stream";
+        return false;
+    }
+    if (line_started_) end_line();
+    if (!end_page(error)) return false;
+    line_ = " ";  // the column the eject took
+    pos_ = 1;
+    line_started_ = true;
+    at_line_start_ = false;
+    return true;
+}
 
 void PrinterStreamSplitter::end_line() {
     std::size_t end = line_.find_last_not_of(' ');
@@ -73,13 +88,9 @@ bool PrinterStreamSplitter::feed(std::string_view stream, std::string& error) {
             error = "a printed line is longer than 1 MB: the input is not a printer stream";
             return false;
         }
-        if (b == kEject && at_line_start_) {
-            if (line_started_) end_line();
-            if (!end_page(error)) return false;
-            line_ = " ";  // the column the eject took
-            pos_ = 1;
-            line_started_ = true;
-            at_line_start_ = false;
+        if (b == kEject && at_line_start_ && !ejects_marked_) {
+            --line_bytes_;  // eject() counts it
+            if (!eject(error)) return false;
             continue;
         }
         if (b == '\n' || b == '\r') {
@@ -134,6 +145,28 @@ std::vector<PrintedPage> split_printer_stream(std::string_view stream) {
     });
     std::string error;
     if (!splitter.feed(stream, error)) return pages;
+    splitter.finish(error);
+    return pages;
+}
+
+std::vector<PrintedPage> split_composed_pages(std::string_view stream,
+                                              std::span<const std::size_t> ejects) {
+    std::vector<PrintedPage> pages;
+    PrinterStreamSplitter splitter(
+        [&pages](const PrintedPage& p, std::string&) {
+            pages.push_back(p);
+            return true;
+        },
+        true);
+    std::string error;
+    std::size_t from = 0;
+    for (std::size_t at : ejects) {
+        if (at < from || at >= stream.size()) continue;
+        if (!splitter.feed(stream.substr(from, at - from), error) || !splitter.eject(error))
+            return pages;
+        from = at + 1;
+    }
+    if (!splitter.feed(stream.substr(from), error)) return pages;
     splitter.finish(error);
     return pages;
 }

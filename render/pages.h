@@ -21,6 +21,7 @@
 // * Trailing blanks of a line are dropped; a page with nothing but blanks at
 //   the end of the stream (what the final eject leaves) is no page.
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,11 +49,18 @@ constexpr std::size_t kMostLineBytes = std::size_t{1} << 20;
 // page is handed to `page` as soon as it is whole (blank pages only once a
 // page with text follows them). feed() is false, with `error`, for a line
 // longer than kMostLineBytes, or when `page` is false (its own error).
+//
+// A report this program composed itself knows where its ejects are: with
+// `ejects_marked` every 140 fed is the letter î, wherever it stands, and
+// eject() is the page eject, placed where the report put one.
 class PrinterStreamSplitter {
   public:
     using PageSink = std::function<bool(const PrintedPage&, std::string& error)>;
-    explicit PrinterStreamSplitter(PageSink page);
+    explicit PrinterStreamSplitter(PageSink page, bool ejects_marked = false);
     bool feed(std::string_view bytes, std::string& error);
+    // The page eject at this point of the stream (it takes a column, as the
+    // byte does). False as feed() is.
+    bool eject(std::string& error);
     // The end of the stream: the last page. False as feed() is.
     bool finish(std::string& error);
     // Pages handed on so far.
@@ -69,13 +77,20 @@ class PrinterStreamSplitter {
     std::size_t pos_ = 0;  // where the next byte prints on it
     bool line_started_ = false;
     bool at_line_start_ = true;  // no counted byte since the last line end
-    bool skip_reset_ = false;    // an ESC at the end of the last piece
+    bool ejects_marked_ = false;
+    bool skip_reset_ = false;  // an ESC at the end of the last piece
     std::size_t line_bytes_ = 0;
     long blank_pages_ = 0;  // blank pages waiting for a page with text
     long handed_ = 0;
 };
 
 std::vector<PrintedPage> split_printer_stream(std::string_view stream);
+
+// The pages of a report composed by this program: `ejects` are the offsets
+// in `stream` of the bytes 140 that are page ejects (rising); every other
+// 140 is the letter î, a name's or a note's, even at the start of a line.
+std::vector<PrintedPage> split_composed_pages(std::string_view stream,
+                                              std::span<const std::size_t> ejects);
 
 // The pages as UTF-8 text: every line ends with a newline and a form feed
 // stands between two pages.

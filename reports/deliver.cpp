@@ -26,8 +26,10 @@ bool deliver_printout(Shared& sh, const Printout& p, std::string& error) {
     if (target.kind == PrinterKind::pdf) {
         // Each report replaces the PDF of the one before: the file always
         // holds the latest report, whole.
-        return write_pages_pdf_file(split_printer_stream(p.bytes), Paper::letter, target.path,
-                                    error);
+        // The pages as the report composed them: a 140 in a name or a note
+        // is the letter, not an eject, wherever on its line it stands.
+        return write_pages_pdf_file(split_composed_pages(p.bytes, p.ejects), Paper::letter,
+                                    target.path, error);
     }
     if (!sh.printer.open(target, error)) return false;
     bool ok = sh.printer.write(p.bytes);

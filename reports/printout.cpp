@@ -45,6 +45,7 @@ void print_line(Printout& p, std::string_view text) {
 
 void print_page_eject(Printout& p, bool line_end) {
     put(p, kPageEject);
+    p.ejects.push_back(p.bytes.size() - 1);
     if (line_end) print_line_end(p);
 }
 

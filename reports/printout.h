@@ -10,6 +10,7 @@
 // first gets a line end of its own, as the printer port would insert one.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace wq {
 
@@ -22,6 +23,10 @@ constexpr char kEscape = 27;
 struct Printout {
     std::string bytes;  // what goes to the printer, in order
     int column = 0;     // counted bytes on the current line so far
+    // Where in `bytes` the page ejects stand. The byte 140 is also the
+    // letter î of the PC character set, which names, comments and notes may
+    // hold anywhere, a line's start included: only these are ejects.
+    std::vector<std::size_t> ejects;
 };
 
 // Sends the bytes of `text`, counting them by the column rule.

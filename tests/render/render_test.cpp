@@ -77,6 +77,24 @@ TEST(PageSplitter, EjectsControlBytesCondensedPagesAndTheCharacterSet) {
         EXPECT_EQ(describe(split_printer_stream(c.stream)), c.pages) << c.name;
 }
 
+// A report the program composed says where its ejects are: every other
+// 140, a line's first byte included, is the letter i with circumflex.
+TEST(PageSplitter, AComposedReportTakesOnlyItsOwnEjects) {
+    const std::string stream =
+        "\x8cLE AUX PINS\r\n"  // a name starting with the letter
+        "CAP \x8c\r\n"         // and one ending with it
+        "\x8c"                 // the eject, at offset 21
+        "NEXT\r\n"
+        "\x8c";  // the final eject, at offset 28
+    ASSERT_EQ(static_cast<unsigned char>(stream[21]), 140u);
+    ASSERT_EQ(static_cast<unsigned char>(stream[28]), 140u);
+    const std::size_t ejects[] = {21, 28};
+    const std::vector<PrintedPage> pages = split_composed_pages(stream, ejects);
+    EXPECT_EQ(pages_as_text(pages), "\xc3\xaeLE AUX PINS\nCAP \xc3\xae\n\f NEXT\n");
+    // The stream alone cannot tell the name's first byte from an eject.
+    EXPECT_EQ(split_printer_stream(stream).size(), 3u);
+}
+
 TEST(PageSplitter, TwoReportsGiveFourPagesAndTextWithFormFeedsBetween) {
     const std::vector<PrintedPage> pages = split_printer_stream(test::two_reports());
     ASSERT_EQ(pages.size(), 4u);

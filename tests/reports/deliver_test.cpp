@@ -8,6 +8,7 @@
 #include <chrono>
 #include <string_view>
 
+#include "reports/register.h"
 #include "tests/platform/temp_dir.h"
 #include "tests/render/fixture.h"
 #include "ui/script_backend.h"
@@ -94,6 +95,28 @@ TEST_F(Delivery, AFailedDestinationGivesTheReasonAndLeavesNothingHalfPrinted) {
     // The command that never ended did receive the whole report (nothing
     // is sent before the report is complete) and was stopped afterwards.
     EXPECT_EQ(text_of_file(out), p.bytes);
+}
+
+// The PDF destination draws the pages the report composed: a name or a
+// comment holding the letter 140 keeps it, even where it is the first byte
+// of a printed line, and splits no sheet.
+TEST_F(Delivery, APdfDestinationKeepsTheLetterThatSharesTheEjectsByte) {
+    use_port("LPT1:");
+    const fs::path pdf = dir() / "register.pdf";
+    ::setenv("WAVEQUILLBOOK_LPT1", pdf.c_str(), 1);
+    WaypointRecord w = blank_waypoint();
+    set_text(w.name, "\x8cLE AUX PINS");
+    set_text(w.comments, "PR\x8cS DU CAP");
+    const RegisterEntry entries[] = {{1, w}, {2, w}};
+    Printout p;
+    compose_register(p, sh.settings, entries);
+    std::string error;
+    ASSERT_TRUE(deliver_printout(sh, p, error)) << error;
+    const std::vector<test::PdfPage> pages = test::read_pdf(pdf.string());
+    ASSERT_EQ(pages.size(), 1u) << "one register page";
+    const std::string words = test::page_words(pages[0]);
+    EXPECT_NE(words.find("\xc3\xaeLE AUX PINS"), std::string::npos) << words;
+    EXPECT_NE(words.find("PR\xc3\xaeS DU CAP"), std::string::npos) << words;
 }
 
 TEST_F(Delivery, APdfDestinationHoldsTheLatestReportAsPages) {
