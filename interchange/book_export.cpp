@@ -134,7 +134,8 @@ bool write_book_csv(std::ostream& out, const BookPages& book,
     for (const ExportedPage& e : pages) {
         const WaypointRecord& w = book.pages[static_cast<std::size_t>(e.page - 1)];
         f[0] = std::to_string(e.page);
-        f[1] = record_text_utf8(text_of(w.name));
+        // Text cells guarded against a spreadsheet's formulas.
+        f[1] = guarded_text(record_text_utf8(text_of(w.name)));
         f[2] = degrees_text(e.latitude);
         f[3] = degrees_text(e.longitude);
         f[4] = latitude_dm_text(e.latitude);
@@ -143,10 +144,10 @@ bool write_book_csv(std::ostream& out, const BookPages& book,
         f[7] = exact_number_text(w.td2);
         f[8] = page_triplet(book, w);
         f[9] = structure_name(w);
-        f[10] = record_text_utf8(flags_of(w));
+        f[10] = guarded_text(record_text_utf8(flags_of(w)));
         f[11] = std::to_string(w.loran_memory);
-        f[12] = record_text_utf8(text_of(w.comments));
-        f[13] = record_text_utf8(book.notes[static_cast<std::size_t>(e.page - 1)]);
+        f[12] = guarded_text(record_text_utf8(text_of(w.comments)));
+        f[13] = guarded_text(record_text_utf8(book.notes[static_cast<std::size_t>(e.page - 1)]));
         for (std::size_t k = 0; k < f.size(); ++k) views[k] = f[k];
         append_csv_record(s, views);
     }

@@ -24,7 +24,8 @@ std::string_view field_at(const std::vector<std::string_view>& f, int c) {
 template <std::size_t N>
 bool store_text(std::string_view utf8, FixedText<N>& out, const char* what, std::string& reason) {
     std::string bytes;
-    if (!utf8_to_record_text(trim_blanks(utf8), bytes)) {
+    // A cell export guarded against spreadsheet formulas gives its text.
+    if (!utf8_to_record_text(unguarded_text(trim_blanks(utf8)), bytes)) {
         reason = std::string("the ") + what + " holds a character a book cannot keep";
         return false;
     }
@@ -78,6 +79,7 @@ bool import_columns(const std::vector<std::string>& header, ImportColumns& c, st
     c.type = find_column(header, "type");
     c.flags = find_column(header, "flags");
     c.memory = find_column(header, "memory");
+    c.triplet = find_column(header, "triplet");
     const bool tds = c.td1 >= 0 && c.td2 >= 0;
     const bool position = c.latitude >= 0 && c.longitude >= 0;
     if (!tds && !position) {
@@ -92,8 +94,10 @@ bool import_columns(const std::vector<std::string>& header, ImportColumns& c, st
 bool ImportTarget::set_up(const BookControlRecord& control,
                           const std::vector<WaypointRecord>& pages) {
     code_ = book_triplet(control);
-    triplet_ = Triplet::make(code_, control.magnetic_correction);
+    magnetic_correction_ = control.magnetic_correction;
+    triplet_ = Triplet::make(code_, magnetic_correction_);
     if (!triplet_) return false;
+    others_.clear();
     chain_index_ = 0;
     for (std::size_t i = 0; i < kChainTable.size(); ++i)
         if (kChainTable[i].code == code_.substr(0, 4)) chain_index_ = static_cast<int>(i + 1);
@@ -101,6 +105,13 @@ bool ImportTarget::set_up(const BookControlRecord& control,
     longitudes_.clear();
     for (const WaypointRecord& w : pages) added(w);
     return true;
+}
+
+const Triplet* ImportTarget::other_triplet(const std::string& code) const {
+    auto it = others_.find(code);
+    if (it == others_.end())
+        it = others_.emplace(code, Triplet::make(code, magnetic_correction_)).first;
+    return it->second ? &*it->second : nullptr;
 }
 
 void ImportTarget::added(const WaypointRecord& w) {
@@ -136,7 +147,7 @@ bool ImportTarget::make_page(const std::vector<std::string_view>& f, const Impor
     }
     std::string flags;
     const std::string_view flag_field = field_at(f, c.flags);
-    std::string_view flag_text = flag_field;
+    std::string_view flag_text = unguarded_text(flag_field);
     while (!flag_text.empty() && flag_text.back() == ' ') flag_text.remove_suffix(1);
     if (!utf8_to_record_text(flag_text, flags) || flags.size() > 5) {
         reason = "the flags are more than five characters a book can keep";
@@ -162,6 +173,59 @@ bool ImportTarget::make_page(const std::vector<std::string_view>& f, const Impor
     if (tds && position && parse_decimal(field_at(f, c.td1), zero1) &&
         parse_decimal(field_at(f, c.td2), zero2) && zero1 == 0.0 && zero2 == 0.0)
         tds = false;
+    // A row of another triplet (an export of another book): its TDs are
+    // not the book's. Its position serves as it is; without one, its own
+    // TDs give the position on its own triplet. The book's TDs are then
+    // computed for that position.
+    const std::string row_triplet = upper_ascii(trim_blanks(field_at(f, c.triplet)));
+    if (!row_triplet.empty() && row_triplet != code_) {
+        if (position) {
+            tds = false;
+        } else if (tds) {
+            const Triplet* own = other_triplet(row_triplet);
+            if (own == nullptr) {
+                reason = "the row's triplet " + row_triplet + " is not in the chain table";
+                return false;
+            }
+            double td1 = 0, td2 = 0;
+            if (!parse_decimal(field_at(f, c.td1), td1) ||
+                !parse_decimal(field_at(f, c.td2), td2)) {
+                reason = "a TD is not a number";
+                return false;
+            }
+            std::optional<Position> reference;
+            if (!latitudes_.empty())
+                reference = Position{latitudes_[(latitudes_.size() - 1) / 2],
+                                     longitudes_[(longitudes_.size() - 1) / 2]};
+            std::array<Crossing, 2> crossings{};
+            const int n = own->crossings({td1, td2}, crossings);
+            if (n == 2 && !reference && crossings[0].distance_from_master_nm <= kCrossingReachNm &&
+                crossings[1].distance_from_master_nm <= kCrossingReachNm) {
+                reason = "the TDs of " + row_triplet +
+                         " fit two positions and the book has none to choose by; give the "
+                         "latitude and longitude of this page";
+                return false;
+            }
+            const std::optional<Position> p =
+                n == 0 ? std::nullopt : own->position({td1, td2}, reference);
+            if (!p) {
+                reason = "the TDs give no position on the row's triplet " + row_triplet;
+                return false;
+            }
+            w.latitude_dms = p->latitude_dms;
+            w.longitude_dms = p->longitude_dms;
+            waypoint_dms_to_minutes(w);
+            const TdPair t = triplet_->tds_at({w.latitude_dms, w.longitude_dms});
+            w.td1 = t.td1;
+            w.td2 = t.td2;
+            const int16_t limits = td_limit_status(w.td1, w.td2, chain_index_, code_[4], code_[5]);
+            if (limits != 0) {
+                reason = "the position lies outside the chain's coverage: " + limits_reason(limits);
+                return false;
+            }
+            return true;
+        }
+    }
     if (tds) {
         // Typed as TDs: the position comes from them, the crossing nearer
         // the book's pages, rounded to whole seconds.

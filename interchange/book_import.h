@@ -2,6 +2,7 @@
 // Pages for a book from the rows of a CSV: each row gives a TD pair or a
 // latitude and longitude, and the other form is computed as the Add command
 // computes it, so that an imported page is the page Add would have stored.
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@ namespace wq::interchange {
 struct ImportColumns {
     int td1 = -1, td2 = -1, latitude = -1, longitude = -1;
     int name = -1, comments = -1, type = -1, flags = -1, memory = -1;
+    int triplet = -1;  // a row's own triplet, when it names one
 };
 // False with `error` when the header names neither td1 and td2 nor
 // latitude and longitude.
@@ -37,8 +39,13 @@ class ImportTarget {
     const std::string& triplet_code() const { return code_; }
 
   private:
+    // The triplet a row names when it is not the book's, set up once.
+    const Triplet* other_triplet(const std::string& code) const;
+
     std::optional<Triplet> triplet_;
     std::string code_;
+    double magnetic_correction_ = 0;
+    mutable std::map<std::string, std::optional<Triplet>> others_;
     int chain_index_ = 0;  // 1..15, the chain's place in the chain table
     // The positions of the pages, each list kept sorted: the lower medians
     // are the crossing reference, as the program takes it from a book.

@@ -317,6 +317,25 @@ void append_csv_record(std::string& out, const std::vector<std::string_view>& fi
     out.push_back('\n');
 }
 
+namespace {
+
+bool needs_guard(std::string_view t) {
+    while (!t.empty() && t.front() == '\'') t.remove_prefix(1);
+    return !t.empty() && std::string_view("=+-@").find(t.front()) != std::string_view::npos;
+}
+
+}  // namespace
+
+std::string guarded_text(std::string_view text) {
+    return needs_guard(text) ? "'" + std::string(text) : std::string(text);
+}
+
+std::string_view unguarded_text(std::string_view cell) {
+    if (cell.size() >= 2 && cell.front() == '\'' && needs_guard(cell.substr(1)))
+        cell.remove_prefix(1);
+    return cell;
+}
+
 std::string_view trim_blanks(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);

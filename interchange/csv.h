@@ -100,6 +100,15 @@ void append_csv_field(std::string& out, std::string_view field);
 // Appends a whole record with its line end.
 void append_csv_record(std::string& out, const std::vector<std::string_view>& fields);
 
+// A text cell as a spreadsheet must take it: a text beginning with = + -
+// or @ would be run as a formula, so it gets a leading apostrophe (the
+// spreadsheets' own mark of a text), and so does a text that already
+// begins with apostrophes before one of them, so that unguarded_text()
+// gives back exactly what was guarded.
+std::string guarded_text(std::string_view text);
+// The text of a cell guarded_text() wrote: that one apostrophe removed.
+std::string_view unguarded_text(std::string_view cell);
+
 // The position of the column named `name` in a header, compared without
 // regard to case and to surrounding blanks; -1 when there is none.
 int find_column(const std::vector<std::string>& header, std::string_view name);

@@ -223,6 +223,117 @@ TEST_F(ImportTest, TextThatIsNotUtf8IsReadAsWindows1252) {
     EXPECT_EQ(trimmed(w.comments), "\xf8 LEDGE");  // and the degree sign
 }
 
+// Rows that name another triplet than the book's (an export of a 7980WY
+// book into a 7980XY one): their position, or the position their own TDs
+// give on their own triplet, and the book's TDs computed for it.
+TEST_F(ImportTest, RowsOfAnotherTripletTakeTheirPositionAndTheBooksTds) {
+    const std::optional<Triplet> wy = Triplet::make("7980WY", 0), xy = Triplet::make("7980XY", 0);
+    ASSERT_TRUE(wy && xy);
+    const TdPair at_wreck = wy->tds_at({29.4000, 85.3000});
+    write_book("SRC", "7980WY",
+               {page("WRECK", 29.4000, 85.3000, at_wreck.td1, at_wreck.td2),
+                page("LEDGE", 29.3000, 85.0000, wy->tds_at({29.3, 85.0}).td1,
+                     wy->tds_at({29.3, 85.0}).td2)});
+    write_book("DST", "7980XY", {page("BASE", 29.3500, 85.1000)});
+    std::ostringstream out, err;
+    ASSERT_EQ(tool::run_export({"QZ50BOOK.SRC", "", "pages.csv"}, out, err), 0) << err.str();
+    // A row with TDs alone, of its own triplet.
+    const std::string tds_only = "name,triplet,td1,td2\nBY WY TDS,7980wy," +
+                                 interchange::exact_number_text(at_wreck.td1) + "," +
+                                 interchange::exact_number_text(at_wreck.td2) + "\n";
+    write_raw("tds.csv", std::vector<uint8_t>(tds_only.begin(), tds_only.end()));
+
+    ASSERT_EQ(import_rows("QZ50BOOK.DST", "pages.csv").status, 0);
+    const ToolRun r = import_rows("QZ50BOOK.DST", "tds.csv");
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(control_of("QZ50BOOK.DST").record_count, 5);
+    const struct {
+        const char* name;
+        double lat, lon;
+    } want[] = {
+        {"WRECK", 29.4000, 85.3000}, {"LEDGE", 29.3000, 85.0000}, {"BY WY TDS", 29.4000, 85.3000}};
+    for (int i = 0; i < 3; ++i) {
+        const WaypointRecord w = page_of("QZ50BOOK.DST", i + 3);
+        EXPECT_EQ(trimmed(w.name), want[i].name);
+        EXPECT_EQ(trimmed(w.triplet_code), "7980XY") << want[i].name;
+        EXPECT_NEAR(interchange::latitude_degrees(w.latitude_dms),
+                    interchange::latitude_degrees(want[i].lat), 1.5 / 3600)
+            << want[i].name;
+        EXPECT_NEAR(interchange::latitude_degrees(w.longitude_dms),
+                    interchange::latitude_degrees(want[i].lon), 1.5 / 3600)
+            << want[i].name;
+        const TdPair book = xy->tds_at({w.latitude_dms, w.longitude_dms});
+        EXPECT_NEAR(w.td1, book.td1, 1e-6) << want[i].name;
+        EXPECT_NEAR(w.td2, book.td2, 1e-6) << want[i].name;
+    }
+    const std::string unknown = "triplet,td1,td2\n7980QQ,14000,46000\n";
+    write_raw("bad.csv", std::vector<uint8_t>(unknown.begin(), unknown.end()));
+    const ToolRun bad = import_rows("QZ50BOOK.DST", "bad.csv");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("line 2: the row's triplet 7980QQ is not in the chain table"),
+              std::string::npos)
+        << bad.err;
+}
+
+// Texts a spreadsheet would run as formulas are exported with a leading
+// apostrophe; import takes exactly that apostrophe off again.
+TEST_F(ImportTest, FormulaLikeTextsRoundTripThroughAGuardedCsv) {
+    const struct {
+        const char* text;
+        const char* cell;
+    } cases[] = {
+        {"=SUM(A1)", "'=SUM(A1)"}, {"+1 BUOY", "'+1 BUOY"}, {"-X-", "'-X-"}, {"@CMD", "'@CMD"},
+        {"'=QUOTED", "''=QUOTED"}, {"'PLAIN", "'PLAIN"},    {"A=B", "A=B"},
+    };
+    std::vector<WaypointRecord> pages;
+    for (const auto& c : cases) {
+        WaypointRecord w = page(c.text, 29.3000, 85.0000);
+        set_text(w.comments, c.text);
+        pages.push_back(w);
+    }
+    write_book("SRC", "7980WY", pages);
+    write_book("DST", "7980WY", {});
+    std::ostringstream out, err;
+    ASSERT_EQ(tool::run_export({"QZ50BOOK.SRC", "", "-"}, out, err), 0) << err.str();
+    interchange::CsvReader reader(out.str());
+    std::vector<std::string_view> f;
+    ASSERT_TRUE(reader.next(f));
+    for (const auto& c : cases) {
+        ASSERT_TRUE(reader.next(f));
+        EXPECT_EQ(f[1], c.cell) << c.text;   // name
+        EXPECT_EQ(f[12], c.cell) << c.text;  // comments
+        EXPECT_EQ(f[2].substr(0, 1), "2") << "numbers are never guarded";
+        EXPECT_EQ(f[3].substr(0, 1), "-") << "numbers are never guarded";
+    }
+    const std::string csv = out.str();
+    write_raw("pages.csv", std::vector<uint8_t>(csv.begin(), csv.end()));
+    const ToolRun r = import_rows("QZ50BOOK.DST", "pages.csv");
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const WaypointRecord w = page_of("QZ50BOOK.DST", static_cast<int>(i) + 2);
+        EXPECT_EQ(trimmed(w.name), cases[i].text);
+        EXPECT_EQ(trimmed(w.comments), cases[i].text);
+    }
+}
+
+// A dry run writes nothing, so a book that cannot be written serves it.
+TEST_F(ImportTest, ADryRunWorksOnAReadOnlyBook) {
+    write_book("IMP", "7980WY", {page("BASE", 29.30, 85.0)});
+    const std::string csv = "name,latitude,longitude\nNEW,29.5,-85\n";
+    write_raw("rows.csv", std::vector<uint8_t>(csv.begin(), csv.end()));
+    std::filesystem::permissions("QZ50BOOK.IMP", std::filesystem::perms::owner_read |
+                                                     std::filesystem::perms::group_read |
+                                                     std::filesystem::perms::others_read);
+    const std::vector<uint8_t> before = file_bytes("QZ50BOOK.IMP");
+    EXPECT_TRUE(as_plain_user([] {
+        const ToolRun dry = import_rows("QZ50BOOK.IMP", "rows.csv", true);
+        const ToolRun wet = import_rows("QZ50BOOK.IMP", "rows.csv");
+        return dry.status == 0 && dry.out.find("would add page 2: NEW") != std::string::npos &&
+               wet.status == 2 && wet.err.find("is read-only") != std::string::npos;
+    }));
+    EXPECT_EQ(file_bytes("QZ50BOOK.IMP"), before);
+}
+
 TEST_F(ImportTest, RefusedBooksAndUnreadableFilesWriteNothing) {
     const std::string csv = "latitude,longitude\n29.5,-85\n";
     write_raw("rows.csv", std::vector<uint8_t>(csv.begin(), csv.end()));

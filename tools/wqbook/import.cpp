@@ -92,7 +92,8 @@ int run_import(const ImportArgs& args, std::ostream& out, std::ostream& err) {
         return refuse("is damaged: its record count says " +
                       std::to_string(book.control.record_count - 1) + " pages but the file holds " +
                       std::to_string(book.pages_in_file));
-    if (book.read_only()) return refuse("is read-only");
+    // A dry run writes nothing, so a book it cannot write serves it.
+    if (book.read_only() && !args.dry_run) return refuse("is read-only");
     std::vector<WaypointRecord> pages;
     if (!read_all_pages(book, pages, error)) return refuse("cannot be read: " + error);
     interchange::ImportTarget target;
