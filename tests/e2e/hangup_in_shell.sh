@@ -10,14 +10,13 @@ start_program_then_shell bash
 pid=$(cat "$E2E_DIR/pid")
 before=$(cksum <"$E2E_DIR/QZ50CNFG.PMS")
 tmx kill-server
-for ((i = 0; i < E2E_WAIT * 10; i++)); do
-    # Gone, or a zombie nobody has reaped yet: either way it has ended.
+# Gone, or a zombie nobody has reaped yet: either way it has ended.
+ended() {
+    local state
     state=$(ps -o stat= -p "$pid" 2>/dev/null)
-    [ -z "$state" ] || [ "${state#Z}" != "$state" ] && break
-    sleep 0.1
-done
-state=$(ps -o stat= -p "$pid" 2>/dev/null)
-if [ -n "$state" ] && [ "${state#Z}" = "$state" ]; then
+    [ -z "$state" ] || [ "${state#Z}" != "$state" ]
+}
+if ! poll ended; then
     kill -9 "$pid" 2>/dev/null
     echo "FAIL: the program still ran after its terminal hung up"
     exit 1

@@ -45,36 +45,30 @@ start_shell() {
 
 screen_text() { tmx capture-pane -p -t "$E2E_PANE"; }
 
-# Waits until the pane shows the fixed text $1 (at most E2E_WAIT seconds).
-wait_for() {
+# Runs "$@" every 0.1 s until it succeeds, at most E2E_WAIT seconds;
+# false when it never does.
+poll() {
     local i
     for ((i = 0; i < E2E_WAIT * 10; i++)); do
-        screen_text | grep -qF -- "$1" && return 0
+        "$@" && return 0
         sleep 0.1
     done
-    fail "timed out waiting for: $1"
+    return 1
 }
+
+shows() { screen_text | grep -qF -- "$1"; }
+shows_re() { screen_text | grep -qE -- "$1"; }
+shows_not() { ! shows "$1"; }
+
+# Waits until the pane shows the fixed text $1.
+wait_for() { poll shows "$1" || fail "timed out waiting for: $1"; }
 
 # Waits until the pane shows a line matching the extended regular
 # expression $1.
-wait_for_re() {
-    local i
-    for ((i = 0; i < E2E_WAIT * 10; i++)); do
-        screen_text | grep -qE -- "$1" && return 0
-        sleep 0.1
-    done
-    fail "timed out waiting for /$1/"
-}
+wait_for_re() { poll shows_re "$1" || fail "timed out waiting for /$1/"; }
 
 # Waits until the pane no longer shows $1.
-wait_gone() {
-    local i
-    for ((i = 0; i < E2E_WAIT * 10; i++)); do
-        screen_text | grep -qF -- "$1" || return 0
-        sleep 0.1
-    done
-    fail "still on screen: $1"
-}
+wait_gone() { poll shows_not "$1" || fail "still on screen: $1"; }
 
 # Waits until the screen is still: the pane's text and cursor the same for
 # $1 polls of 0.1 s in a row (3 unless given) while the program, when it

@@ -34,15 +34,9 @@ open_register() {
 # The page number on list line $1 (screen rows 5..19): the four columns
 # after the frame character.
 page_on() { screen_line "$1" | sed 's/^[^ ]*//' | cut -c1-5 | tr -d ' '; }
+shows_page() { [ "$(page_on "$1")" = "$2" ]; }
 # Waits until list line $1 shows page $2.
-wait_page() {
-    local i
-    for ((i = 0; i < E2E_WAIT * 10; i++)); do
-        [ "$(page_on "$1")" = "$2" ] && return 0
-        sleep 0.1
-    done
-    fail "line $1 does not show page $2"
-}
+wait_page() { poll shows_page "$1" "$2" || fail "line $1 does not show page $2"; }
 
 open_register
 keys Escape
