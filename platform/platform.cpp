@@ -99,7 +99,9 @@ std::string errno_text(int e) {
 }
 
 // The name an unnamed file takes beside its target for the moment of the
-// rename: target + mark + the process id + a serial number.
+// rename: a dot, the target's name, the mark, the process id and a serial
+// number. Hidden, it matches none of the wildcards the program lists files
+// by ("QZ50BOOK.*"), so a name a kill left is never offered as a book.
 constexpr const char* kLinkNameMark = ".wq-link-";
 
 // The crash points: -1 until the environment has been read.
@@ -431,7 +433,7 @@ bool RecordFile::open_unnamed(const fs::path& directory, std::size_t length, boo
 }
 
 void remove_stale_link_names(const fs::path& target) {
-    const std::string stem = target.filename().string() + kLinkNameMark;
+    const std::string stem = "." + target.filename().string() + kLinkNameMark;
     std::error_code ec;
     for (fs::directory_iterator it(target.parent_path().empty() ? "." : target.parent_path(), ec),
          end;
@@ -462,8 +464,9 @@ bool RecordFile::link_over(const fs::path& target, std::string& error) {
         const std::string proc = "/proc/self/fd/" + std::to_string(fd_);
         static unsigned serial = 0;
         for (int attempt = 0;; ++attempt) {
-            const std::string candidate = target.string() + kLinkNameMark +
-                                          std::to_string(::getpid()) + "-" +
+            const fs::path where = target.parent_path();
+            const std::string candidate = (where / ("." + target.filename().string())).string() +
+                                          kLinkNameMark + std::to_string(::getpid()) + "-" +
                                           std::to_string(++serial);
             if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) ==
                 0) {

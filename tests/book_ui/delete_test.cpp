@@ -214,7 +214,8 @@ TEST_F(DeleteWaypoint, AKillAtAnyStepLeavesTheBookAsBeforeOrAsAfter) {
     auto leftovers = [&] {
         int n = 0;
         for (const auto& e : std::filesystem::directory_iterator("."))
-            n += e.path().filename().string().rfind(book + ".", 0) == 0;
+            n += e.path().filename().string().rfind("." + book + ".", 0) == 0 ||
+                 e.path().filename().string().rfind(book + ".", 0) == 0;
         return n;
     };
 
@@ -266,6 +267,8 @@ TEST_F(DeleteWaypoint, AKillAtAnyStepLeavesTheBookAsBeforeOrAsAfter) {
             EXPECT_EQ(leftovers(), 0) << "step " << c.step;
         } else {
             EXPECT_EQ(leftovers(), 1);
+            EXPECT_EQ(list_matching("QZ50BOOK.*"), std::vector<std::string>{book})
+                << "the name left is offered as no book";
             ASSERT_TRUE(run("1{Enter}{Enter}", [&] { delete_waypoint(sh); }));
             EXPECT_EQ(leftovers(), 0);
         }
