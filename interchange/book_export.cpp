@@ -65,11 +65,12 @@ std::string description(const BookPages& book, const ExportedPage& e) {
 
 }  // namespace
 
-std::vector<ExportedPage> exported_pages(const BookPages& book,
-                                         std::vector<std::string>& warnings) {
+std::vector<ExportedPage> exported_pages(const BookPages& book, std::vector<std::string>& warnings,
+                                         bool closed_form) {
     std::vector<ExportedPage> out;
     out.reserve(book.pages.size());
     TripletFix fix;
+    fix.set_closed_form(closed_form);
     const bool engine_ready = fix.set_up(book_triplet(book.control));
     std::optional<DmsPosition> reference;
     double mlat = 0, mlon = 0;

@@ -18,10 +18,12 @@ struct ExportedPage {
 };
 
 // The pages that have, or can be given, a position. A page without one gets
-// it from its TDs by the crossing rule, with the median position of the
-// book's pages as the reference; a page with neither (or whose TDs give no
+// the exact position of its TDs (with `closed_form`, the program's own
+// figure) by the crossing rule, with the median position of the book's
+// pages as the reference; a page with neither (or whose TDs give no
 // position) is left out with one line in `warnings`.
-std::vector<ExportedPage> exported_pages(const BookPages& book, std::vector<std::string>& warnings);
+std::vector<ExportedPage> exported_pages(const BookPages& book, std::vector<std::string>& warnings,
+                                         bool closed_form = false);
 
 // The GPX and CSV forms of the exported pages. False when the stream fails.
 bool write_book_gpx(std::ostream& out, const BookPages& book,

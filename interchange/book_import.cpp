@@ -228,7 +228,8 @@ bool ImportTarget::make_page(const std::vector<std::string_view>& f, const Impor
     }
     if (tds) {
         // Typed as TDs: the position comes from them, the crossing nearer
-        // the book's pages, rounded to whole seconds.
+        // the book's pages: the exact position, or the closed form rounded to
+        // whole seconds as Add stores it.
         if (!parse_decimal(field_at(f, c.td1), w.td1) ||
             !parse_decimal(field_at(f, c.td2), w.td2)) {
             reason = "a TD is not a number";
@@ -257,9 +258,32 @@ bool ImportTarget::make_page(const std::vector<std::string_view>& f, const Impor
                 "latitude and longitude of this page";
             return false;
         }
-        const std::optional<Position> p = triplet_->position({w.td1, w.td2}, reference);
+        std::optional<Position> p;
+        double from_master_nm = 0;
+        if (closed_form_) {
+            p = triplet_->position({w.td1, w.td2}, reference);
+            if (p) from_master_nm = triplet_->coverage_at(*p).distance_from_master_nm;
+        } else {
+            const ExactFix e = triplet_->exact_position({w.td1, w.td2}, reference);
+            if (e.status == ExactStatus::not_converged) {
+                reason =
+                    "no exact position fits these TDs (the search did not converge; "
+                    "--closed-form takes the program's own figure)";
+                return false;
+            }
+            if (e.converged()) {
+                p = e.position;
+                from_master_nm = e.distance_from_master_nm;
+            }
+        }
         if (!p) {
             reason = "the time delay value is out of range (no position for these TDs)";
+            return false;
+        }
+        const Coverage served = triplet_->coverage_of({w.td1, w.td2}, from_master_nm);
+        if (!served.served()) {
+            reason = "the position of these TDs lies outside the chain's coverage: " +
+                     coverage_text(served);
             return false;
         }
         w.latitude_dms = p->latitude_dms;
@@ -290,14 +314,16 @@ bool ImportTarget::make_page(const std::vector<std::string_view>& f, const Impor
     w.latitude_ddmm = latitude_ddmm_of(lat);
     w.longitude_ddmm = longitude_ddmm_of(lon);
     waypoint_minutes_to_dms(w);
-    const TdPair t = triplet_->tds_at({w.latitude_dms, w.longitude_dms});
-    w.td1 = t.td1;
-    w.td2 = t.td2;
-    const int16_t limits = td_limit_status(w.td1, w.td2, chain_index_, code_[4], code_[5]);
-    if (limits != 0) {
-        reason = "the position lies outside the chain's coverage: " + limits_reason(limits);
+    // Never made-up TDs: a position the triplet does not serve is refused.
+    const Coverage served = triplet_->coverage_at({w.latitude_dms, w.longitude_dms});
+    if (!served.served()) {
+        reason = "the position lies outside the chain's coverage: " +
+                 (served.fault == CoverageFault::td_limits ? limits_reason(served.limit_status)
+                                                           : coverage_text(served));
         return false;
     }
+    w.td1 = served.tds.td1;
+    w.td2 = served.tds.td2;
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <deque>
 
+#include "engine/geodesy.h"
 #include "interchange/coords.h"
 #include "interchange/csv.h"
 #include "interchange/text.h"
@@ -59,16 +60,19 @@ void append_fixed(std::string& out, double v, int decimals) {
 // good.
 class TripletCache {
   public:
+    explicit TripletCache(bool closed_form) : closed_form_(closed_form) {}
     const TripletFix* get(const std::string& code) {
         for (const auto& e : entries_)
             if (e.first == code) return e.second.code().empty() ? nullptr : &e.second;
         TripletFix fix;
         if (!fix.set_up(code)) fix = TripletFix{};
+        fix.set_closed_form(closed_form_);
         entries_.emplace_back(code, fix);
         return entries_.back().second.code().empty() ? nullptr : &entries_.back().second;
     }
 
   private:
+    bool closed_form_ = false;
     std::deque<std::pair<std::string, TripletFix>> entries_;
 };
 
@@ -134,7 +138,7 @@ bool convert_td_rows(CsvStream& reader, const BatchSettings& settings, std::ostr
         buf.push_back('\n');
     }
 
-    TripletCache cache;
+    TripletCache cache(settings.closed_form);
     const TripletFix* default_fix =
         settings.triplet.empty() ? nullptr : cache.get(upper_ascii(trim_blanks(settings.triplet)));
     const Calibration* cal = settings.calibration;
@@ -189,7 +193,14 @@ bool convert_td_rows(CsvStream& reader, const BatchSettings& settings, std::ostr
                     summary.most2 = std::max(summary.most2, c2);
                 }
             }
-            if (r.fix.fault != FixFault::none) r.status = fault_text(r.fix.fault);
+            if (r.fix.fault != FixFault::none) {
+                r.status = fault_text(r.fix.fault);
+            } else if (!fix->coverage_of(td1, td2, r.fix).served()) {
+                // TDs outside the chain's limits, or a position beyond
+                // loran reach: no position the receiver could have read.
+                r.status = "out of coverage";
+                ++summary.out_of_coverage;
+            }
         }
 
         // The input row as it was, padded to the header's width.
@@ -209,9 +220,12 @@ bool convert_td_rows(CsvStream& reader, const BatchSettings& settings, std::ostr
             append_fixed(buf, lon, 6);
             buf.push_back(',');
             if (settings.dms_form) {
-                append_fixed(buf, r.fix.position.latitude_dms, 4);
+                // To the whole second, carried (an exact 29 29 59.9997 is
+                // 29.2960 cut at four decimals, which reads as 29 29 60).
+                append_fixed(buf, degrees_to_dms(lat), 4);
                 buf.push_back(',');
-                append_fixed(buf, r.fix.position.longitude_dms, 4);
+                append_fixed(buf, degrees_to_dms(dms_to_degrees(r.fix.position.longitude_dms)),
+                             4);
             } else {
                 buf += latitude_dm_text(lat);
                 buf.push_back(',');

@@ -33,6 +33,7 @@ struct BatchSettings {
     // The input is not UTF-8: its texts are read as Windows-1252.
     bool windows_1252 = false;
     bool dms_form = false;  // lat_dms and lon_dms in place of lat_dm, lon_dm
+    bool closed_form = false;  // the program's closed-form positions, not the exact ones
     // Called now and then with the number of rows done so far.
     std::function<void(long)> progress;
 };
@@ -42,6 +43,7 @@ struct BatchSummary {
     long converted = 0;
     long uncalibrated = 0;      // rows converted without a correction (another triplet)
     long two_within_reach = 0;  // rows whose both crossings lie within reach (no --near)
+    long out_of_coverage = 0;   // rows whose TDs or position the triplet does not serve
     // The range of the corrections taken off (microseconds), when calibrated.
     double least1 = 0, most1 = 0, least2 = 0, most2 = 0;
 };

@@ -3,9 +3,6 @@
 #include <array>
 #include <cmath>
 
-#include "engine/chains.h"
-#include "engine/geodesy.h"
-
 namespace wq::interchange {
 
 const char* fault_text(FixFault fault) {
@@ -16,6 +13,8 @@ const char* fault_text(FixFault fault) {
             return "out of range";
         case FixFault::no_meeting:
             return "lines do not meet";
+        case FixFault::no_convergence:
+            return "did not converge";
     }
     return "ok";
 }
@@ -23,20 +22,6 @@ const char* fault_text(FixFault fault) {
 bool TripletFix::set_up(std::string_view code) {
     std::optional<Triplet> t = Triplet::make(code, 0);
     if (!t) return false;
-    const ChainEntry* row = nullptr;
-    for (const ChainEntry& r : kChainTable)
-        if (r.code == code.substr(0, 4)) row = &r;
-    if (row == nullptr) return false;
-    const GeoPoint master = geo_point(row->master_latitude, row->master_longitude);
-    for (std::size_t k = 0; k < 2; ++k) {
-        for (int i = 0; i < row->secondary_count; ++i) {
-            const SecondaryEntry& s = row->secondaries[static_cast<std::size_t>(i)];
-            if (s.letter != code[4 + k]) continue;
-            coding_delay_[k] = s.coding_delay;
-            baseline_time_[k] =
-                travel_time(geodesic_inverse(master, geo_point(s.latitude, s.longitude)).s);
-        }
-    }
     triplet_ = t;
     code_ = std::string(code);
     return true;
@@ -51,37 +36,54 @@ void TripletFix::tds_at(const DmsPosition& p, double& td1, double& td2) const {
 TripletFix::Result TripletFix::position(double td1, double td2,
                                         const std::optional<DmsPosition>& reference) const {
     Result r;
+    std::optional<Position> ref;
+    if (reference) ref = Position{reference->latitude_dms, reference->longitude_dms};
+    if (!closed_form_) {
+        const ExactFix e = triplet_->exact_position({td1, td2}, ref);
+        switch (e.status) {
+            case ExactStatus::converged:
+                r.fault = FixFault::none;
+                break;
+            case ExactStatus::out_of_range:
+                r.fault = FixFault::out_of_range;
+                break;
+            case ExactStatus::no_meeting:
+                r.fault = FixFault::no_meeting;
+                break;
+            case ExactStatus::not_converged:
+                r.fault = FixFault::no_convergence;
+                break;
+        }
+        if (r.fault != FixFault::none) return r;
+        r.position = {e.position.latitude_dms, e.position.longitude_dms};
+        r.crossings_within_reach = e.crossings_within_reach;
+        r.distance_from_master_nm = e.distance_from_master_nm;
+        return r;
+    }
     std::array<Crossing, 2> crossings{};
     const int n = triplet_->crossings({td1, td2}, crossings);
     if (n == 0) {
-        const double td[2] = {td1, td2};
-        r.fault = FixFault::no_meeting;
-        for (std::size_t k = 0; k < 2; ++k) {
-            const double x = td[k] - coding_delay_[k] - baseline_time_[k];
-            if (!(std::fabs(x) < baseline_time_[k])) r.fault = FixFault::out_of_range;
-        }
+        r.fault = triplet_->exact_position({td1, td2}).status == ExactStatus::out_of_range
+                      ? FixFault::out_of_range
+                      : FixFault::no_meeting;
         return r;
     }
     const bool near0 = crossings[0].distance_from_master_nm <= kCrossingReachNm;
     const bool near1 = n == 2 && crossings[1].distance_from_master_nm <= kCrossingReachNm;
     r.crossings_within_reach = (near0 ? 1 : 0) + (near1 ? 1 : 0);
-    std::size_t chosen = 0;
-    if (n == 2) {
-        if (reference) {
-            const GeoPoint ref = geo_point(reference->latitude_dms, reference->longitude_dms);
-            const double d0 = geodesic_inverse(ref, geo_point(crossings[0].latitude_dms,
-                                                              crossings[0].longitude_dms))
-                                  .s;
-            const double d1 = geodesic_inverse(ref, geo_point(crossings[1].latitude_dms,
-                                                              crossings[1].longitude_dms))
-                                  .s;
-            chosen = d1 < d0 ? 1 : 0;
-        } else if (near1 && !near0) {
-            chosen = 1;
-        }
-    }
-    r.position = {crossings[chosen].latitude_dms, crossings[chosen].longitude_dms};
+    // The crossing the program takes, by the engine's own rule.
+    const std::optional<Position> p = triplet_->position({td1, td2}, ref);
+    const std::size_t chosen = n == 2 && crossings[1].latitude_dms == p->latitude_dms &&
+                                       crossings[1].longitude_dms == p->longitude_dms
+                                   ? 1
+                                   : 0;
+    r.position = {p->latitude_dms, p->longitude_dms};
+    r.distance_from_master_nm = crossings[chosen].distance_from_master_nm;
     return r;
+}
+
+Coverage TripletFix::coverage_of(double td1, double td2, const Result& found) const {
+    return triplet_->coverage_of({td1, td2}, found.distance_from_master_nm);
 }
 
 }  // namespace wq::interchange

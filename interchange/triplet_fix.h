@@ -3,8 +3,10 @@
 // them: TDs at a position, and a position from TDs with the crossing rule
 // (the crossing nearer a reference point when there is one; otherwise the
 // only one within loran reach of the master; otherwise the standard root).
-// Positions in the DMS form, west positive, as the engine gives them
-// (rounded to whole seconds).
+// Positions in the DMS form, west positive. A position from TDs is the
+// exact one (its TDs by the forward model are the given ones, to a
+// millionth of a microsecond), or with the closed form asked for the
+// program's own figure, rounded to whole seconds.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,8 +22,9 @@ struct DmsPosition {
 
 enum class FixFault {
     none,
-    out_of_range,  // a TD lies outside what its pair can measure
-    no_meeting,    // the two lines of position do not cross
+    out_of_range,    // a TD lies outside what its pair can measure
+    no_meeting,      // the two lines of position do not cross
+    no_convergence,  // the search for the exact position found none
 };
 
 // A short plain reason for a fault ("out of range", "lines do not meet").
@@ -32,6 +35,9 @@ class TripletFix {
     // False for a code the chain table does not hold (and nothing changes).
     bool set_up(std::string_view code);
     const std::string& code() const { return code_; }
+    // The program's closed-form position in place of the exact one.
+    void set_closed_form(bool closed_form) { closed_form_ = closed_form; }
+    bool closed_form() const { return closed_form_; }
 
     void tds_at(const DmsPosition& p, double& td1, double& td2) const;
 
@@ -39,17 +45,19 @@ class TripletFix {
         FixFault fault = FixFault::none;
         DmsPosition position;
         int crossings_within_reach = 0;  // 0, 1 or 2
+        double distance_from_master_nm = 0;
     };
     Result position(double td1, double td2, const std::optional<DmsPosition>& reference) const;
+
+    // Whether the triplet serves a position found from (td1, td2) by
+    // position(): the TDs inside the chain's limits, the position within
+    // loran reach.
+    Coverage coverage_of(double td1, double td2, const Result& found) const;
 
   private:
     std::optional<Triplet> triplet_;
     std::string code_;
-    // Per pair: coding delay and baseline travel time (microseconds). A TD
-    // lies within reach of its pair exactly when it is more than the coding
-    // delay and less than the coding delay plus twice the baseline time.
-    double coding_delay_[2] = {0, 0};
-    double baseline_time_[2] = {0, 0};
+    bool closed_form_ = false;
 };
 
 }  // namespace wq::interchange

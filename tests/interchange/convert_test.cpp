@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdio>
 #include <future>
 
 #include "fixture.h"
@@ -182,6 +183,41 @@ TEST_F(ConvertTest, EveryRowInItsPlaceWithItsStatus) {
     EXPECT_EQ(good.status, 0) << good.err;
 }
 
+// Positions are exact by default: their TDs are the row's, to a millionth
+// of a microsecond; --closed-form gives the program's whole seconds. A row
+// whose position lies beyond loran reach is out of coverage.
+TEST_F(ConvertTest, ExactPositionsByDefaultAndRowsOutOfCoverageSaidSo) {
+    const Spot gulf = spot_at(29.512345, -85.023456);
+    const Spot caribbean = spot_at(15.0, -70.0);  // 1270 nm from the master
+    const std::string input = tds_csv({gulf, caribbean});
+    const ToolRun exact = convert(args_of("7980WY"), input);
+    tool::ConvertArgs closed_args = args_of("7980WY");
+    closed_args.closed_form = true;
+    const ToolRun closed = convert(closed_args, input);
+    for (const ToolRun* r : {&exact, &closed}) {
+        EXPECT_EQ(r->status, 1) << r->err;
+        const auto rows = rows_of(r->out);
+        ASSERT_EQ(rows.size(), 3u) << r->out;
+        EXPECT_EQ(rows[1].back(), "ok");
+        EXPECT_EQ(rows[2].back(), "out of coverage");
+        EXPECT_EQ(rows[2][2], "");  // no position for it
+    }
+    const auto e = rows_of(exact.out)[1];
+    const auto c = rows_of(closed.out)[1];
+    // Six decimals of a degree hold the exact position to some 6 cm.
+    const double exact_m =
+        interchange::distance_metres(std::stod(e[2]), std::stod(e[3]), gulf.lat, gulf.lon);
+    const double closed_m =
+        interchange::distance_metres(std::stod(c[2]), std::stod(c[3]), gulf.lat, gulf.lon);
+    std::printf("[ measured ] convert of one Gulf pair: exact %.3f m off, closed form %.1f m\n",
+                exact_m, closed_m);
+    EXPECT_LT(exact_m, 0.1);
+    EXPECT_GT(closed_m, 1.0);
+    // The DMS columns carry whole seconds in both, rounded with the carry.
+    EXPECT_EQ(e[4], "29.3044");  // 29 30 44.44
+    EXPECT_EQ(e[5], "85.0124");  // 85 01 24.44
+}
+
 // The command line as a user types it: options in any order, the input
 // file last, after the two numbers of --near as well.
 TEST_F(ConvertTest, TheInputFileMayFollowEveryOption) {
@@ -287,8 +323,10 @@ TEST_F(ConvertTest, AConstantOffsetIsRecoveredExactly) {
     for (bool constant : {false, true}) {
         const ToolRun r = convert(args_of("7980WY", "spots.csv", constant), tds_csv(read));
         EXPECT_EQ(r.status, 0) << r.err;
-        // The positions of the pairs without their offset, digit for digit.
+        // The positions of the pairs without their offset, digit for digit,
+        // and, being exact, the very points the pairs were made at.
         EXPECT_EQ(added_columns(r.out), added_columns(truth.out)) << "constant " << constant;
+        for (double m : errors_of(r, clean)) EXPECT_LT(m, 0.1) << "constant " << constant;
         EXPECT_NE(r.err.find("residual TD1 +0.800 us, TD2 -1.300 us"), std::string::npos) << r.err;
         EXPECT_NE(r.err.find(constant ? "TD1 +0.800 us, TD2 -1.300 us"
                                       : "TD1 +0.800 to +0.800 us, TD2 -1.300 to -1.300 us"),

@@ -13,6 +13,14 @@
 namespace wq::test {
 namespace {
 
+std::vector<std::vector<std::string>> interchange_rows(const std::string& csv) {
+    std::vector<std::vector<std::string>> rows;
+    interchange::CsvReader reader(csv);
+    std::vector<std::string_view> f;
+    while (reader.next(f)) rows.emplace_back(f.begin(), f.end());
+    return rows;
+}
+
 ToolRun export_book(const tool::ExportArgs& args) {
     return run_tool(
         [&](std::ostream& out, std::ostream& err) { return tool::run_export(args, out, err); });
@@ -45,8 +53,8 @@ class ExportTest : public InterchangeTest {
                    {"deep & \"cold\" <here>"});
     }
 
-    // The pages export must give, in order; the TD-only page within one
-    // second of the position its TDs were made from.
+    // The pages export must give, in order; the TD-only page at the exact
+    // position its TDs were made from.
     const std::vector<Expected> expected = {
         {"A&B <\"C\">", 29.5, -85.0},
         {"EAST", 29.25, 1.5},
@@ -61,7 +69,7 @@ class ExportTest : public InterchangeTest {
         for (std::size_t i = 0; i < expected.size(); ++i) {
             const auto& row = rows[i + 1];
             const Expected& e = expected[i];
-            const double tolerance = e.name == "TDS ONLY" ? 2.0 / 3600 : 1e-6;
+            const double tolerance = 1e-6;
             EXPECT_EQ(row[static_cast<std::size_t>(name)], e.name);
             EXPECT_NEAR(std::stod(row[static_cast<std::size_t>(lat)]), e.lat, tolerance) << e.name;
             EXPECT_NEAR(std::stod(row[static_cast<std::size_t>(lon)]), e.lon, tolerance) << e.name;
@@ -135,6 +143,29 @@ TEST_F(ExportTest, CsvReadsBackThroughGpsbabelAndKeepsEveryColumn) {
     EXPECT_EQ(at("lon_dm"), "E001 30.0000");
     ASSERT_TRUE(reader.next(f));
     EXPECT_EQ(at("lat_dm"), "S12 30.2500");
+}
+
+// --closed-form places a page holding only TDs as the program does: whole
+// seconds, a few dozen metres from the exact position.
+TEST_F(ExportTest, ClosedFormPlacesTdOnlyPagesAsTheProgramDoes) {
+    tool::ExportArgs args{"QZ50BOOK.ABC", "", "-"};
+    const ToolRun exact = export_book(args);
+    args.closed_form = true;
+    const ToolRun closed = export_book(args);
+    auto tds_only_row = [](const std::string& csv) {
+        const auto rows = interchange_rows(csv);
+        for (const auto& row : rows)
+            if (row.size() > 1 && row[1] == "TDS ONLY") return row;
+        return std::vector<std::string>{};
+    };
+    const auto e = tds_only_row(exact.out), c = tds_only_row(closed.out);
+    ASSERT_GT(e.size(), 3u) << exact.out;
+    ASSERT_GT(c.size(), 3u) << closed.out;
+    EXPECT_EQ(e[2], "29.500000");
+    EXPECT_EQ(e[3], "-85.000000");
+    // The closed form gives 29 29 59 N, 85 00 01 W for these TDs.
+    EXPECT_EQ(c[2], "29.499722");
+    EXPECT_EQ(c[3], "-85.000278");
 }
 
 TEST_F(ExportTest, RefusesAndWritesNothingItWasNotAskedTo) {

@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <sstream>
 
 #include "book_ui/book_ui.h"
@@ -18,11 +19,13 @@
 namespace wq::test {
 namespace {
 
-ToolRun import_rows(const std::string& book, const std::string& csv_file, bool dry_run = false) {
+ToolRun import_rows(const std::string& book, const std::string& csv_file, bool dry_run = false,
+                    bool closed_form = false) {
     tool::ImportArgs args;
     args.book = book;
     args.input = csv_file;
     args.dry_run = dry_run;
+    args.closed_form = closed_form;
     return run_tool(
         [&](std::ostream& out, std::ostream& err) { return tool::run_import(args, out, err); });
 }
@@ -31,14 +34,15 @@ class ImportTest : public BookUiTest {
   protected:
     // Runs the Add dialog on QZ50BOOK.ABC with `script`, then imports
     // `csv` into QZ50BOOK.IMP that starts with the same pages, and compares
-    // the new record's bytes.
+    // the new record's bytes. Add places TDs by the closed form: so does
+    // import with --closed-form.
     void same_as_add(const std::vector<WaypointRecord>& start, const std::string& script,
                      const std::string& csv) {
         write_book("ABC", "7980WY", start);
         write_book("IMP", "7980WY", start);
         ASSERT_TRUE(run(script, [&] { add_waypoints(sh); }));
         write_raw("rows.csv", std::vector<uint8_t>(csv.begin(), csv.end()));
-        const ToolRun r = import_rows("QZ50BOOK.IMP", "rows.csv");
+        const ToolRun r = import_rows("QZ50BOOK.IMP", "rows.csv", false, true);
         EXPECT_EQ(r.status, 0) << r.err;
         const int record = static_cast<int>(start.size()) + 2;
         ASSERT_EQ(record_bytes("QZ50BOOK.ABC", record).size(), kBookRecordSize);
@@ -65,6 +69,67 @@ TEST_F(ImportTest, APageByTdsIsThePageAddStores) {
                 "{Enter}a{Enter}{Enter}{Enter}{Enter}{Enter}"
                 "{Tab}{Enter}",
                 "Name,TD1,TD2,Type,Comments,Flags\nWRECK 9,14183.1,46488.3,9,DEEP, A\n");
+}
+
+// By default a page by TDs gets the exact position of its TDs: the page is
+// Add's but for the position, whose TDs by the engine are the ones given.
+TEST_F(ImportTest, APageByTdsGetsTheExactPositionOfItsTds) {
+    write_book("IMP", "7980WY", {page("BASE", 29.30, 85.0)});
+    write_book("ADD", "7980WY", {page("BASE", 29.30, 85.0)});
+    const std::string csv = "Name,TD1,TD2\nWRECK 9,14183.1,46488.3\n";
+    write_raw("rows.csv", std::vector<uint8_t>(csv.begin(), csv.end()));
+    ASSERT_EQ(import_rows("QZ50BOOK.IMP", "rows.csv").status, 0);
+    ASSERT_EQ(import_rows("QZ50BOOK.ADD", "rows.csv", false, true).status, 0);
+    const WaypointRecord exact = page_of("QZ50BOOK.IMP", 3);
+    WaypointRecord closed = page_of("QZ50BOOK.ADD", 3);
+    EXPECT_EQ(exact.td1, 14183.1);
+    EXPECT_EQ(exact.td2, 46488.3);
+    const Triplet t = Triplet::make("7980WY", 0).value();
+    const TdPair back = t.tds_at({exact.latitude_dms, exact.longitude_dms});
+    EXPECT_NEAR(back.td1, 14183.1, kExactTdTolerance);
+    EXPECT_NEAR(back.td2, 46488.3, kExactTdTolerance);
+    // The closed form's whole seconds are a few dozen metres away.
+    const double apart_m =
+        interchange::distance_metres(interchange::latitude_degrees(exact.latitude_dms),
+                                     interchange::east_longitude_degrees(exact.longitude_dms),
+                                     interchange::latitude_degrees(closed.latitude_dms),
+                                     interchange::east_longitude_degrees(closed.longitude_dms));
+    EXPECT_GT(apart_m, 1.0);
+    EXPECT_LT(apart_m, 100.0);
+    // The decimal-minute form follows the exact DMS form, as Add derives it.
+    WaypointRecord derived = exact;
+    waypoint_dms_to_minutes(derived);
+    EXPECT_EQ(derived.latitude_ddmm, exact.latitude_ddmm);
+    EXPECT_EQ(derived.longitude_ddmm, exact.longitude_ddmm);
+    // Everything else is Add's page.
+    closed.latitude_dms = exact.latitude_dms;
+    closed.longitude_dms = exact.longitude_dms;
+    closed.latitude_ddmm = exact.latitude_ddmm;
+    closed.longitude_ddmm = exact.longitude_ddmm;
+    EXPECT_EQ(std::memcmp(&closed, &exact, sizeof exact), 0);
+}
+
+// A position the triplet cannot serve is refused with the reason, never
+// stored with made-up TDs; so is one whose TDs the chain's limits refuse.
+TEST_F(ImportTest, PositionsOutOfCoverageAreRefused) {
+    write_book("IMP", "7980WY", {page("BASE", 29.30, 85.0)});
+    const std::string csv =
+        "name,latitude,longitude\n"
+        "NEPAL,29.7,85.4\n"  // a Gulf longitude without its minus sign
+        "SYDNEY,-33.86,151.21\n"
+        "INLAND,29.0,-104.0\n"  // within reach, TD1 below its limit
+        "GULF,29.7,-85.4\n";
+    write_raw("rows.csv", std::vector<uint8_t>(csv.begin(), csv.end()));
+    const ToolRun r = import_rows("QZ50BOOK.IMP", "rows.csv");
+    EXPECT_EQ(r.status, 1);
+    for (const char* line :
+         {"line 2: the position lies outside the chain's coverage: it lies 7",
+          "line 3: the position lies outside the chain's coverage: it lies",
+          "line 4: the position lies outside the chain's coverage: TD1 lies below its limit"})
+        EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
+    EXPECT_NE(r.err.find("beyond loran reach (1200 nm)"), std::string::npos) << r.err;
+    EXPECT_EQ(control_of("QZ50BOOK.IMP").record_count, 3);
+    EXPECT_EQ(trimmed(page_of("QZ50BOOK.IMP", 3).name), "GULF");
 }
 
 TEST_F(ImportTest, BadRowsAreReportedByLineAndTheRestAddedInOrder) {

@@ -41,6 +41,7 @@ int run_convert(const ConvertArgs& args, std::ostream& out, std::ostream& err) {
     const std::string triplet = upper_ascii(interchange::trim_blanks(args.triplet));
     settings.triplet = triplet;
     settings.dms_form = args.dms_form;
+    settings.closed_form = args.closed_form;
     std::string error;
     if (!args.near.empty()) {
         std::vector<Position> near;
@@ -51,6 +52,7 @@ int run_convert(const ConvertArgs& args, std::ostream& out, std::ostream& err) {
         settings.near = interchange::DmsPosition{near[0].latitude_dms, near[0].longitude_dms};
     }
     interchange::TripletFix default_fix;
+    default_fix.set_closed_form(args.closed_form);
     if (!triplet.empty() && !default_fix.set_up(triplet)) {
         err << "wqbook convert: unknown triplet \"" << args.triplet
             << "\": expected a chain code of the chain table and two of its secondary letters, "

@@ -23,7 +23,7 @@ int run_export(const ExportArgs& args, std::ostream& out, std::ostream& err) {
         return kBadUsage;
     }
     const std::vector<interchange::ExportedPage> pages =
-        interchange::exported_pages(book, warnings);
+        interchange::exported_pages(book, warnings, args.closed_form);
     for (const std::string& w : warnings) err << "wqbook export: warning: " << w << "\n";
 
     std::ostringstream text;

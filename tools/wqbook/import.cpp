@@ -97,6 +97,7 @@ int run_import(const ImportArgs& args, std::ostream& out, std::ostream& err) {
     std::vector<WaypointRecord> pages;
     if (!read_all_pages(book, pages, error)) return refuse("cannot be read: " + error);
     interchange::ImportTarget target;
+    target.set_closed_form(args.closed_form);
     if (!target.set_up(book.control, pages))
         return refuse("is damaged: its triplet " + interchange::book_triplet(book.control) +
                       " is not in the chain table");

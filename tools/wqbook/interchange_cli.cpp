@@ -22,10 +22,13 @@ void add_interchange_commands(CLI::App& app, Chosen& chosen) {
     CLI::Option* csv = export_cmd->add_option("--csv", ex->csv, "write CSV to OUT (- for stdout)")
                            ->type_name("OUT");
     gpx->excludes(csv);
+    export_cmd->add_flag("--closed-form", ex->closed_form,
+                         "the program's closed-form position from TDs (rounded to whole seconds) "
+                         "in place of the exact one");
     export_cmd->footer(
         "One waypoint per page: the page's position, or, for a page holding only TDs, the "
-        "position its TDs give (the crossing nearer the book's median position), said so in "
-        "the description. A page with neither is left out with a warning on stderr. The notes "
+        "exact position its TDs give (the crossing nearer the book's median position), said so "
+        "in the description. A page with neither is left out with a warning on stderr. The notes "
         "come from QZ50NOTE.xxx beside the book. The book itself is never written.\n"
         "Exit status: 0 every page written, 1 some pages left out, 2 bad usage or a file that "
         "cannot be read or written.");
@@ -59,6 +62,9 @@ void add_interchange_commands(CLI::App& app, Chosen& chosen) {
     convert_cmd->add_flag("--calibrate-constant", cv->calibrate_constant,
                           "one median correction everywhere instead of the weighting");
     convert_cmd->add_flag("--quiet", cv->quiet, "no calibration report on stderr");
+    convert_cmd->add_flag("--closed-form", cv->closed_form,
+                          "the program's closed-form position from TDs (rounded to whole seconds) "
+                          "in place of the exact one");
     convert_cmd->add_option("--gpx", cv->gpx, "also write the converted rows as GPX waypoints")
         ->type_name("OUT");
     convert_cmd->footer(
@@ -67,8 +73,12 @@ void add_interchange_commands(CLI::App& app, Chosen& chosen) {
         "latitude and longitude (decimal degrees, east positive), lat_dm and lon_dm (degrees and "
         "decimal minutes, N30 05.0000 W085 45.0000; with --dms-form lat_dms and lon_dms, DD.MMSS "
         "west positive), crossings (how many crossings of the lines lie within loran reach) and "
-        "status (ok, or why not: out of range, lines do not meet, bad number, unknown triplet, no "
-        "triplet).\n"
+        "status (ok, or why not: out of range, lines do not meet, did not converge, out of "
+        "coverage, bad number, unknown triplet, no triplet).\n"
+        "Positions are exact: their TDs by the program's own signal model are the given ones "
+        "(to a millionth of a microsecond); --closed-form gives the program's own closed-form "
+        "figure instead. A row whose TDs lie outside the chain's limits, or whose position lies "
+        "beyond loran reach (1200 nm from the master), is out of coverage.\n"
         "Calibration: each known spot's residual (observed TD minus the engine's TD at the spot) "
         "corrects the pairs, weighted by the inverse square of the distance from the "
         "uncorrected fix (at least 100 m), or by the median residual with "
@@ -90,14 +100,19 @@ void add_interchange_commands(CLI::App& app, Chosen& chosen) {
     import_cmd->add_flag("--dry-run", im->dry_run,
                          "show the pages that would be added, write "
                          "nothing");
+    import_cmd->add_flag("--closed-form", im->closed_form,
+                         "the program's closed-form position from TDs (rounded to whole seconds) "
+                         "in place of the exact one");
     import_cmd->footer(
         "Columns (header, case ignored): td1 and td2, or latitude and longitude (decimal "
         "degrees, east positive); optional name, comments, type (0-9 or its name, as export "
         "writes it), flags (up to five "
-        "characters) and memory (0-99). A row with TDs gets its position from them (the "
+        "characters) and memory (0-99). A row with TDs gets its exact position from them (the "
         "crossing nearer the row's own position or else the book's pages; TDs of 0 count as "
-        "none), a row with a position its TDs, as the Add command "
-        "does; both are checked against the chain's TD limits. Bad rows are reported with "
+        "none; --closed-form: rounded to whole seconds, as the Add command computes it), a row "
+        "with a position its TDs, as the Add command does; both are checked against the "
+        "chain's TD limits, and a position beyond loran reach (1200 nm from the master) is "
+        "refused. Bad rows are reported with "
         "their line numbers and left out. The book is held for writing while pages are added; "
         "a read-only or damaged book is refused.\n"
         "Exit status: 0 every row added, 1 some rows left out, 2 bad usage, a file that cannot "

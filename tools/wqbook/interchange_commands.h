@@ -21,8 +21,9 @@ constexpr int kSomeNotConverted = 1;
 constexpr int kBadUsage = 2;
 
 struct ExportArgs {
-    std::string book;      // path of a QZ50BOOK.xxx
-    std::string gpx, csv;  // exactly one names the output; "-" is stdout
+    std::string book;          // path of a QZ50BOOK.xxx
+    std::string gpx, csv;      // exactly one names the output; "-" is stdout
+    bool closed_form = false;  // pages holding only TDs placed by the program's closed form
 };
 int run_export(const ExportArgs& args, std::ostream& out, std::ostream& err);
 
@@ -37,13 +38,15 @@ struct ConvertArgs {
     std::string input = "-";          // the TD file; "-" is `in`
     std::istream* in = &std::cin;
     bool err_is_terminal = false;  // a progress count may be shown
+    bool closed_form = false;      // the program's closed-form positions, not the exact ones
 };
 int run_convert(const ConvertArgs& args, std::ostream& out, std::ostream& err);
 
 struct ImportArgs {
-    std::string book;      // path of the QZ50BOOK.xxx to add pages to
-    std::string input;     // the CSV; "-" is `in`
-    bool dry_run = false;  // tell what would be added, write nothing
+    std::string book;          // path of the QZ50BOOK.xxx to add pages to
+    std::string input;         // the CSV; "-" is `in`
+    bool dry_run = false;      // tell what would be added, write nothing
+    bool closed_form = false;  // positions from TDs as Add computes them, not the exact ones
     std::istream* in = &std::cin;
 };
 int run_import(const ImportArgs& args, std::ostream& out, std::ostream& err);
