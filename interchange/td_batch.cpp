@@ -224,8 +224,7 @@ bool convert_td_rows(CsvStream& reader, const BatchSettings& settings, std::ostr
                 // 29.2960 cut at four decimals, which reads as 29 29 60).
                 append_fixed(buf, degrees_to_dms(lat), 4);
                 buf.push_back(',');
-                append_fixed(buf, degrees_to_dms(dms_to_degrees(r.fix.position.longitude_dms)),
-                             4);
+                append_fixed(buf, degrees_to_dms(dms_to_degrees(r.fix.position.longitude_dms)), 4);
             } else {
                 buf += latitude_dm_text(lat);
                 buf.push_back(',');

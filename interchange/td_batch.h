@@ -32,7 +32,7 @@ struct BatchSettings {
     std::function<void(const GpxWaypoint&)> waypoint;
     // The input is not UTF-8: its texts are read as Windows-1252.
     bool windows_1252 = false;
-    bool dms_form = false;  // lat_dms and lon_dms in place of lat_dm, lon_dm
+    bool dms_form = false;     // lat_dms and lon_dms in place of lat_dm, lon_dm
     bool closed_form = false;  // the program's closed-form positions, not the exact ones
     // Called now and then with the number of rows done so far.
     std::function<void(long)> progress;

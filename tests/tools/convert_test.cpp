@@ -57,10 +57,12 @@ void check(const Case& c) {
 
 TEST(Convert, Conversions) {
     const Case cases[] = {
-        {"td2ll 7980WY 14183.1 46488.3 --dms-form", 0, "29.2959 85.0000\n", "warning"},
-        {"td2ll 9960YX 43605.0159 26030.1755 --dms-form", 0, "40.3000 72.0001\n", ""},
-        {"td2ll 9960XY 26030.1755 43605.0159 --dms-form", 0, "40.3000 72.0001\n", ""},
-        {"td2ll 7970YW 51886.6124 28687.3178 --dms-form", 0, "58.0002 -5.0003\n", "warning"},
+        {"td2ll 7980WY 14183.1 46488.3 --dms-form --closed-form", 0, "29.2959 85.0000\n",
+         "warning"},
+        {"td2ll 9960YX 43605.0159 26030.1755 --dms-form --closed-form", 0, "40.3000 72.0001\n", ""},
+        {"td2ll 9960XY 26030.1755 43605.0159 --dms-form --closed-form", 0, "40.3000 72.0001\n", ""},
+        {"td2ll 7970YW 51886.6124 28687.3178 --dms-form --closed-form", 0, "58.0002 -5.0003\n",
+         "warning"},
         {"ll2td 7980WY 29.30 85.00 --dms-form", 0, "14183.0949 46488.3267\n", ""},
         {"ll2td 9960YX 41.00 71.00 --dms-form", 0, "43765.7408 25536.4606\n", ""},
         {"ll2td 7970YW 58.00 -5.00 --dms-form", 0, "51886.6125 28687.3178\n", ""},
@@ -80,34 +82,36 @@ TEST(Convert, Conversions) {
 // the one form --format names.
 TEST(Convert, PositionsInEveryNotation) {
     const Case cases[] = {
-        {"td2ll 7980WY 14183.1 46488.3", 0,
+        {"td2ll 7980WY 14183.1 46488.3 --closed-form", 0,
          "29.499722 -85.000000  N29\xC2\xB0"
          "29.9833' W085\xC2\xB0"
          "00.0000'\n",
          "warning"},
-        {"td2ll 7980WY 14183.1 46488.3 --near 29.5 -85.0", 0,
+        {"td2ll 7980WY 14183.1 46488.3 --near 29.5 -85.0 --closed-form", 0,
          "29.499722 -85.000000  N29\xC2\xB0"
          "29.9833' W085\xC2\xB0"
          "00.0000'\n",
          ""},
-        {"td2ll 7980WY 14183.1 46488.3 --near 29.5 -85.0 --format dd", 0, "29.499722 -85.000000\n",
-         ""},
-        {"td2ll 7980WY 14183.1 46488.3 --near N29.5 W85 --format ddm", 0,
+        {"td2ll 7980WY 14183.1 46488.3 --near 29.5 -85.0 --format dd --closed-form", 0,
+         "29.499722 -85.000000\n", ""},
+        {"td2ll 7980WY 14183.1 46488.3 --near N29.5 W85 --format ddm --closed-form", 0,
          "N29\xC2\xB0"
          "29.9833' W085\xC2\xB0"
          "00.0000'\n",
          ""},
-        {"td2ll 7980WY 14183.1 46488.3 --near 29:30 -85:00 --format dms", 0,
+        {"td2ll 7980WY 14183.1 46488.3 --near 29:30 -85:00 --format dms --closed-form", 0,
          "N29\xC2\xB0"
          "29'59.00\" W085\xC2\xB0"
          "00'00.00\"\n",
          ""},
-        {"td2ll 7980WY 14183.1 46488.3 --near 29.5N 85W --format book", 0, "2929.98 8500.00\n", ""},
+        {"td2ll 7980WY 14183.1 46488.3 --near 29.5N 85W --format book --closed-form", 0,
+         "2929.98 8500.00\n", ""},
         // The crossing off the Carolinas, named in minutes, and the other.
-        {"td2ll 7980WY 14545.3 45154.1 --near 34N 78W --format dd", 0, "33.500278 -77.499722\n",
-         ""},
-        {"td2ll 7980WY 14545.3 45154.1 --near 29 -82 --format dd", 0, "29.640000 -81.872778\n", ""},
-        {"td2ll 7980WY 14545.3 45154.1 --all --format dd", 0,
+        {"td2ll 7980WY 14545.3 45154.1 --near 34N 78W --format dd --closed-form", 0,
+         "33.500278 -77.499722\n", ""},
+        {"td2ll 7980WY 14545.3 45154.1 --near 29 -82 --format dd --closed-form", 0,
+         "29.640000 -81.872778\n", ""},
+        {"td2ll 7980WY 14545.3 45154.1 --all --format dd --closed-form", 0,
          "29.640000 -81.872778\n33.500278 -77.499722\n", ""},
         {"ll2td 7980WY 29.5 -85", 0, "14183.0949 46488.3267\n", ""},
         {"ll2td 7980WY 29 30N 85 00W", 0, "14183.0949 46488.3267\n", ""},
@@ -131,16 +135,65 @@ TEST(Convert, PositionsInEveryNotation) {
     for (const Case& c : cases) check(c);
 }
 
+// td2ll gives the exact position by default: its TDs by the engine are the
+// given ones. The TDs of 40 30 N 72 W come back to it; those of 58 N 5 E,
+// cut to four decimals, within a few hundredths of a second; the book's
+// DMS form shows it to the whole second, carried. A pair next to a
+// baseline extension, far outside coverage, finds none and says so, where
+// the closed form names a point; a position the triplet cannot serve gets
+// no TDs.
+TEST(Convert, ExactPositionsAndWhereThereIsNone) {
+    const Case cases[] = {
+        {"td2ll 7980WY 14183.1 46488.3 --format dd", 0, "29.499975 -84.999958\n", "warning"},
+        {"td2ll 7980WY 14183.1 46488.3 --format dms", 0,
+         "N29\xC2\xB0"
+         "29'59.91\" W084\xC2\xB0"
+         "59'59.85\"\n",
+         "warning"},
+        {"td2ll 7980WY 14183.1 46488.3", 0,
+         "29.499975 -84.999958  N29\xC2\xB0"
+         "29.9985' W084\xC2\xB0"
+         "59.9975'\n",
+         "34.975138 -82.256187"},
+        {"td2ll 7980WY 14183.1 46488.3 --dms-form", 0, "29.3000 85.0000\n", "34.5830 82.1522"},
+        {"td2ll 9960YX 43605.0159 26030.1755 --format dd", 0, "40.500000 -72.000000\n", ""},
+        {"td2ll 9960XY 26030.1755 43605.0159 --dms-form", 0, "40.3000 72.0000\n", ""},
+        {"td2ll 7970YW 51886.6124 28687.3178 --format dms", 0,
+         "N57\xC2\xB0"
+         "59'59.98\" E004\xC2\xB0"
+         "59'59.96\"\n",
+         "warning"},
+        {"td2ll 7980WY 14545.3 45154.1 --near 34N 78W --format dd", 0, "33.500129 -77.499849\n",
+         ""},
+        {"td2ll 7980WY 14545.3 45154.1 --all --format dd", 0,
+         "29.640389 -81.872248\n33.500129 -77.499849\n", ""},
+        // Half a world from the master the closed form is 19 minutes off.
+        {"td2ll 9960XY 26030.1755 43605.0159 --all --dms-form", 0,
+         "-36.2716 -99.2959\n40.3000 72.0000\n", ""},
+        {"td2ll 7980WY 11003.5 43031.7", 1, "", "did not converge"},
+        {"td2ll 7980WY 11003.5 43031.7 --all", 1, "", "crossing 1: no exact position"},
+        {"td2ll 7980WY 11003.5 43031.7 --closed-form --dms-form", 0, "-30.4638 -94.5313\n", ""},
+        // A Gulf longitude typed without its minus sign, and Sydney.
+        {"ll2td 7980WY 29.7 85.4", 1, "", "7135 nm from the master, beyond loran reach (1200 nm)"},
+        {"ll2td 7980WY 33.86S 151.21E", 1, "", "outside the coverage of 7980WY"},
+        {"ll2td 7980WY 29.7 -85.4", 0, "14110.3866 46708.3137\n", ""},
+    };
+    for (const Case& c : cases) check(c);
+}
+
 TEST(Convert, ChoosingBetweenTheCrossings) {
     // 7980 W/Y off the Carolinas (33 30 N 77 30 W): with no reference the
     // standard root lands inland near 29 38 N 81 52 W, with a warning.
     const Case cases[] = {
-        {"td2ll 7980WY 14545.3 45154.1 --dms-form", 0, "29.3824 81.5222\n", "33.3001 77.2959"},
-        {"td2ll 7980WY 14545.3 45154.1 --near 34.00 78.00 --dms-form", 0, "33.3001 77.2959\n", ""},
-        {"td2ll 7980WY 14545.3 45154.1 --near 29.00 82.00 --dms-form", 0, "29.3824 81.5222\n", ""},
-        {"td2ll 7980WY 14545.3 45154.1 --all --dms-form", 0, "29.3824 81.5222\n33.3001 77.2959\n",
-         ""},
-        {"td2ll 9960XY 26030.1755 43605.0159 --all --dms-form", 0,
+        {"td2ll 7980WY 14545.3 45154.1 --dms-form --closed-form", 0, "29.3824 81.5222\n",
+         "33.3001 77.2959"},
+        {"td2ll 7980WY 14545.3 45154.1 --near 34.00 78.00 --dms-form --closed-form", 0,
+         "33.3001 77.2959\n", ""},
+        {"td2ll 7980WY 14545.3 45154.1 --near 29.00 82.00 --dms-form --closed-form", 0,
+         "29.3824 81.5222\n", ""},
+        {"td2ll 7980WY 14545.3 45154.1 --all --dms-form --closed-form", 0,
+         "29.3824 81.5222\n33.3001 77.2959\n", ""},
+        {"td2ll 9960XY 26030.1755 43605.0159 --all --dms-form --closed-form", 0,
          "-36.4601 -99.4612\n40.3000 72.0001\n", ""},
         {"td2ll 7980WY 14545.3 45154.1 --near 34.00 --dms-form", 2, "", "--near"},
         {"td2ll 7980WY 14545.3 45154.1 --near 34 78 --all --dms-form", 2, "", "excludes"},
@@ -212,7 +265,7 @@ TEST(Convert, HelpOnTheToolAndEachSubcommand) {
 // and a message about one shows it as it was typed.
 TEST(Convert, NegativeNumbersAreArgumentsNotOptions) {
     const Case cases[] = {
-        {"td2ll 9960XY 26030.1755 43605.0159 --near -36.46 -99.46 --dms-form", 0,
+        {"td2ll 9960XY 26030.1755 43605.0159 --near -36.46 -99.46 --dms-form --closed-form", 0,
          "-36.4601 -99.4612\n", ""},
         {"td2ll 7980WY -inf 46488.3 --dms-form", 2, "", "malformed TD1 \"-inf\""},
         {"td2ll 7980WY 14183.1 -INF --dms-form", 2, "", "malformed TD2 \"-INF\""},
@@ -227,7 +280,8 @@ TEST(Convert, NegativeNumbersAreArgumentsNotOptions) {
 
     // The same numbers written in other ways give the same answers.
     const std::pair<const char*, const char*> same[] = {
-        {"ll2td 9960XY -.5 -70 --dms-form", "ll2td 9960XY -0.5 -70.0 --dms-form"},
+        // (0 30 S, 70 E would be out of coverage: a point of 7970 instead.)
+        {"ll2td 7970YW 58 -.5 --dms-form", "ll2td 7970YW 58.0 -0.50 --dms-form"},
         {"td2ll 9960XY 26030.1755 43605.0159 --near -.5 -.5 --dms-form",
          "td2ll 9960XY 26030.1755 43605.0159 --near -0.5 -0.5 --dms-form"},
         {"hd 7980WY 29 85 -12.5 -170 --dms-form", "hd 7980WY 29.0 85.0 -12.50 -170 --dms-form"},

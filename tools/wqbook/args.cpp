@@ -91,7 +91,11 @@ bool parse_positions(const std::vector<std::string>& words, std::size_t count, b
 }
 
 std::string printed_position(const Position& p, interchange::PositionForm form, bool dms_form) {
-    if (dms_form) return fixed_text(p.latitude_dms, 4) + " " + fixed_text(p.longitude_dms, 4);
+    // Whole seconds, carried: an exact position's 29 29 59.9997 is 29.3000,
+    // where four decimals cut or rounded would read 29.2960 (60 seconds).
+    if (dms_form)
+        return fixed_text(degrees_to_dms(dms_to_degrees(p.latitude_dms)), 4) + " " +
+               fixed_text(degrees_to_dms(dms_to_degrees(p.longitude_dms)), 4);
     return interchange::position_text(interchange::latitude_degrees(p.latitude_dms),
                                       interchange::east_longitude_degrees(p.longitude_dms), form);
 }

@@ -30,8 +30,9 @@ struct Td2llArgs {
     std::string triplet, td1, td2;
     std::vector<std::string> near;  // empty, or LAT and LON
     bool all = false;
-    std::string format;     // "", dd, ddm, dms or book
-    bool dms_form = false;  // the book's DD.MMSS form, west positive, in and out
+    std::string format;        // "", dd, ddm, dms or book
+    bool dms_form = false;     // the book's DD.MMSS form, west positive, in and out
+    bool closed_form = false;  // the program's closed-form position, not the exact one
 };
 int run_td2ll(const Td2llArgs& args, std::ostream& out, std::ostream& err);
 

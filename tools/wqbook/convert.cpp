@@ -1,4 +1,6 @@
 // wqbook td2ll, ll2td and hd: the engine's conversions from the command line.
+// td2ll gives the exact position of a TD pair (the closed form with
+// --closed-form); ll2td refuses a position the triplet does not serve.
 // Positions in any notation of interchange/position_text.h (north and east
 // positive), or in the book's DMS form with --dms-form; TDs in microseconds.
 // One line on stdout and status 0 on success; status 1 when the engine has
@@ -8,10 +10,13 @@
 // up or left behind in the engine.
 #include <CLI/CLI.hpp>
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "engine/geodesy.h"
 #include "engine/triplet.h"
 #include "tools/wqbook/commands.h"
 
@@ -55,6 +60,49 @@ void print_line(std::ostream& out, const std::string& first, const std::string& 
     out << first << ' ' << second << '\n';
 }
 
+// The exact position of `tds` (every crossing with --all): the position
+// whose TDs by the engine's forward model are the given ones. Nothing is
+// printed for a crossing the search does not find.
+int print_exact(const Td2llArgs& args, const Triplet& t, TdPair tds,
+                const std::optional<Position>& near,
+                const std::function<std::string(const Position&)>& shown, std::ostream& out,
+                std::ostream& err) {
+    std::array<ExactFix, 2> every{};
+    const int n = t.exact_crossings(tds, every);
+    const std::string hint = "; --closed-form gives the program's own closed-form figure";
+    if (args.all) {
+        int printed = 0;
+        for (int i = 0; i < n; ++i) {
+            const ExactFix& f = every[static_cast<std::size_t>(i)];
+            if (f.converged()) {
+                out << shown(f.position) << '\n';
+                ++printed;
+            } else {
+                complain(err, "crossing " + std::to_string(i + 1) + ": no exact position (" +
+                                  exact_status_text(f.status) + ")" + hint);
+            }
+        }
+        return printed > 0 ? kDone : kNoAnswer;
+    }
+    const ExactFix fix = t.exact_position(tds, near);
+    if (!fix.converged()) {
+        complain(err, "no exact position for TD1 " + args.td1 + " and TD2 " + args.td2 + " on " +
+                          args.triplet + ": the search " + exact_status_text(fix.status) +
+                          " (next to a baseline extension or far outside coverage)" + hint);
+        return kNoAnswer;
+    }
+    out << shown(fix.position) << '\n';
+    out.flush();  // the result line first, then the warning
+    // Both within reach and no reference: the standard root was taken, so
+    // the other crossing is the second.
+    if (!near && fix.crossings_within_reach == 2 && n == 2 && every[1].converged()) {
+        complain(err, "warning: these TDs also fit " + shown(every[1].position) +
+                          " (both crossings lie within " + fixed_text(kCrossingReachNm, 0) +
+                          " nm of the master); use --near LAT LON or --all to choose");
+    }
+    return kDone;
+}
+
 bool finite_or_complain(std::initializer_list<double> values, std::ostream& err) {
     for (double v : values) {
         if (!std::isfinite(v)) {
@@ -96,6 +144,10 @@ int run_td2ll(const Td2llArgs& args, std::ostream& out, std::ostream& err) {
                           ": a TD is out of range or the lines of position do not meet");
         return kNoAnswer;
     }
+    if (!args.closed_form)
+        return print_exact(
+            args, *triplet, tds, near,
+            [&](const Position& p) { return shown(p.latitude_dms, p.longitude_dms); }, out, err);
     if (args.all) {
         for (int i = 0; i < n; ++i)
             out << shown(crossings[static_cast<std::size_t>(i)].latitude_dms,
@@ -132,6 +184,14 @@ int run_ll2td(const Ll2tdArgs& args, std::ostream& out, std::ostream& err) {
     if (!triplet) return kBadInput;
     const TdPair tds = triplet->tds_at(p[0]);
     if (!finite_or_complain({tds.td1, tds.td2}, err)) return kNoAnswer;
+    // Never made-up TDs: a position the triplet does not serve is refused.
+    if (const Coverage c = triplet->coverage_at(p[0]); !c.served()) {
+        std::string typed;
+        for (const std::string& w : args.position) typed += (typed.empty() ? "" : " ") + w;
+        complain(err,
+                 typed + " lies outside the coverage of " + args.triplet + ": " + coverage_text(c));
+        return kNoAnswer;
+    }
     print_line(out, fixed_text(tds.td1, 4), fixed_text(tds.td2, 4));
     return kDone;
 }
@@ -166,7 +226,10 @@ void add_convert_commands(CLI::App& app, Chosen& chosen) {
                   "45.0000'), or in the one form --format names."
                   "\nThe two lines of position may cross twice. Without --near or --all the "
                   "crossing is chosen as the program does for a book that has no positions yet, "
-                  "and a warning goes to stderr when both crossings lie within loran reach.");
+                  "and a warning goes to stderr when both crossings lie within loran reach.\n"
+                  "The position is the exact one, whose TDs by the program's own signal model are "
+                  "the given ones; --closed-form prints the program's own closed-form figure, "
+                  "rounded to whole seconds.");
     td2ll->add_option("TRIPLET", td2ll_args->triplet, "chain code and two secondaries, e.g. 7980WY")
         ->required();
     td2ll->add_option("TD1", td2ll_args->td1, "time difference of pair 1, microseconds")
@@ -195,6 +258,9 @@ void add_convert_commands(CLI::App& app, Chosen& chosen) {
         ->add_flag("--dms-form", td2ll_args->dms_form,
                    "positions in and out in the book's DD.MMSS form, west positive")
         ->excludes(format);
+    td2ll->add_flag("--closed-form", td2ll_args->closed_form,
+                    "the program's closed-form position (rounded to whole seconds) in place of "
+                    "the exact one");
     td2ll->callback([td2ll_args, &chosen] {
         chosen.run = [td2ll_args](std::ostream& out, std::ostream& err) {
             return run_td2ll(*td2ll_args, out, err);
