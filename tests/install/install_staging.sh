@@ -37,7 +37,7 @@ extra=$(cd "$stage/b" && find . -mindepth 1 -maxdepth 2 ! -path ./opt ! -path ./
 [ -z "$extra" ] || say "PREFIX=/opt/wq installed elsewhere too: $extra"
 
 # The installed tool works.
-out=$("$stage/b/opt/wq/bin/wqbook" ll2td 7980WY 29.2959 85.0000 2>&1) ||
+out=$("$stage/b/opt/wq/bin/wqbook" ll2td 7980WY 29.2959 85.0000 --dms-form 2>&1) ||
     say "installed wqbook ll2td failed: $out"
 
 man1=$stage/b/opt/wq/share/man/man1

@@ -213,9 +213,14 @@ TEST_F(ConvertTest, ExactPositionsByDefaultAndRowsOutOfCoverageSaidSo) {
                 exact_m, closed_m);
     EXPECT_LT(exact_m, 0.1);
     EXPECT_GT(closed_m, 1.0);
-    // The DMS columns carry whole seconds in both, rounded with the carry.
-    EXPECT_EQ(e[4], "29.3044");  // 29 30 44.44
-    EXPECT_EQ(e[5], "85.0124");  // 85 01 24.44
+    EXPECT_EQ(e[4], "N29 30.7407");
+    EXPECT_EQ(e[5], "W085 01.4074");
+    // The book's DMS form carries whole seconds, rounded with the carry.
+    tool::ConvertArgs dms_args = args_of("7980WY");
+    dms_args.dms_form = true;
+    const auto d = rows_of(convert(dms_args, input).out)[1];
+    EXPECT_EQ(d[4], "29.3044");  // 29 30 44.44
+    EXPECT_EQ(d[5], "85.0124");  // 85 01 24.44
 }
 
 // The command line as a user types it: options in any order, the input
