@@ -360,7 +360,8 @@ TEST_F(ImportTest, FormulaLikeTextsRoundTripThroughAGuardedCsv) {
     write_book("DST", "7980WY", {});
     std::ostringstream out, err;
     ASSERT_EQ(tool::run_export({"QZ50BOOK.SRC", "", "-"}, out, err), 0) << err.str();
-    interchange::CsvReader reader(out.str());
+    const std::string exported = out.str();  // the reader keeps a view of it
+    interchange::CsvReader reader(exported);
     std::vector<std::string_view> f;
     ASSERT_TRUE(reader.next(f));
     for (const auto& c : cases) {
