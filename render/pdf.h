@@ -21,7 +21,7 @@ enum class Paper { letter, a4 };
 // A PDF written a page at a time, as the pages come. The drawing of each
 // sheet goes out at once, but the document keeps some fifty bytes a sheet
 // to the end (its page tree), so the sheets of one PDF are bounded.
-constexpr long kMostPdfSheets = 1'000'000;
+constexpr long kMostPdfSheets = 500'000;
 
 class PdfPageWriter {
   public:

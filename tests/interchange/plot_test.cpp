@@ -122,6 +122,17 @@ TEST_F(PlotTest, SvgIsValidAndNamesEveryWaypoint) {
     EXPECT_GE(glyphs, letters);
 }
 
+// Names holding control bytes, DEL and the high half of the PC character
+// set still give an SVG a strict XML parser reads.
+TEST_F(PlotTest, SvgIsXmlWhateverTheNamesHold) {
+    write_book("QZ50BOOK.ODD", "7980WY",
+               {make_page(std::string("A\x01\x1b\x7f") + "&<\"", 29.30, 85.0, 0, 0),
+                make_page("\x8c\xff\x9b\xe4", 29.40, 85.1, 0, 0)});
+    const ToolRun r = plot("QZ50BOOK.ODD", "odd.svg", "", "");
+    ASSERT_EQ(r.status, 0) << r.err;
+    expect_xml("odd.svg");
+}
+
 cairo_status_t read_from(void* closure, unsigned char* data, unsigned int length) {
     auto* s = static_cast<std::pair<const std::string*, std::size_t>*>(closure);
     if (s->second + length > s->first->size()) return CAIRO_STATUS_READ_ERROR;
