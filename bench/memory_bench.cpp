@@ -79,9 +79,7 @@ double run_peak_mb(const std::vector<std::string>& args, const char* out, int& s
     return peak_kb < 0 ? -1 : static_cast<double>(peak_kb) / 1024.0;
 }
 
-
-void peak_memory(benchmark::State& state, const std::vector<std::string>& args,
-                 void (*prepare)()) {
+void peak_memory(benchmark::State& state, const std::vector<std::string>& args, void (*prepare)()) {
     bench::BenchDirectory dir;
     prepare();
     double peak = 0;
@@ -133,11 +131,10 @@ void BM_PeakConvertMillionRowsGpx(benchmark::State& state) {
                 million_rows);
 }
 void BM_PeakImportMillionRowsDryRun(benchmark::State& state) {
-    peak_memory(
-        state, {"import", "QZ50BOOK.ABC", "rows.csv", "--dry-run"}, [] {
-            million_rows();
-            bench::write_bench_book({});
-        });
+    peak_memory(state, {"import", "QZ50BOOK.ABC", "rows.csv", "--dry-run"}, [] {
+        million_rows();
+        bench::write_bench_book({});
+    });
 }
 void BM_PeakRenderLineEjectsText(benchmark::State& state) {
     peak_memory(state, {"render", "ejects.prn", "--text", "ejects.txt"}, line_ejects);
