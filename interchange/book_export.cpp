@@ -1,11 +1,15 @@
 #include "interchange/book_export.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <optional>
+#include <pugixml.hpp>
 
 #include "book/book_file.h"
 #include "engine/format.h"
+#include "interchange/chart.h"
 #include "interchange/coords.h"
 #include "interchange/csv.h"
 #include "interchange/gpx.h"
@@ -33,6 +37,18 @@ std::string td_text(double td) {
 
 std::string flags_of(const WaypointRecord& w) {
     return std::string{w.flag1, w.flag2, w.flag3, w.flag4, w.flag5};
+}
+
+// The structure type of a page, 0 for a number outside 0 to 9.
+int type_of_page(const WaypointRecord& w) {
+    return w.structure_type >= 0 && w.structure_type <= 9 ? w.structure_type : 0;
+}
+
+// A child element holding `text`, kept to what XML can hold.
+void xml_child(pugi::xml_node parent, const char* name, const std::string& text) {
+    parent.append_child(name)
+        .append_child(pugi::node_pcdata)
+        .set_value(xml_text(text, false).c_str());
 }
 
 std::string structure_name(const WaypointRecord& w) {
@@ -111,17 +127,88 @@ std::vector<ExportedPage> exported_pages(const BookPages& book, std::vector<std:
 }
 
 bool write_book_gpx(std::ostream& out, const BookPages& book,
-                    const std::vector<ExportedPage>& pages) {
+                    const std::vector<ExportedPage>& pages, const SymbolTable& symbols) {
     std::vector<GpxWaypoint> points;
     points.reserve(pages.size());
     for (const ExportedPage& e : pages) {
         const WaypointRecord& w = book.pages[static_cast<std::size_t>(e.page - 1)];
         points.push_back(
             {e.latitude, e.longitude, std::string(trim_blanks(record_text_utf8(text_of(w.name)))),
-             record_text_utf8(text_of(w.comments)), description(book, e), structure_name(w)});
+             record_text_utf8(text_of(w.comments)), description(book, e),
+             symbols.names[static_cast<std::size_t>(type_of_page(w))], structure_name(w)});
     }
     std::string title = book.path.filename().string() + " " + book_triplet(book.control);
     return write_gpx(out, record_text_utf8(title), points);
+}
+
+bool write_book_kml(std::ostream& out, const BookPages& book,
+                    const std::vector<ExportedPage>& pages, const SymbolTable& symbols) {
+    pugi::xml_document doc;
+    pugi::xml_node decl = doc.append_child(pugi::node_declaration);
+    decl.append_attribute("version") = "1.0";
+    decl.append_attribute("encoding") = "UTF-8";
+    pugi::xml_node kml = doc.append_child("kml");
+    kml.append_attribute("xmlns") = "http://www.opengis.net/kml/2.2";
+    pugi::xml_node document = kml.append_child("Document");
+    xml_child(document, "name",
+              record_text_utf8(book.path.filename().string() + " " + book_triplet(book.control)));
+
+    // A style per structure type present: the marker's colour on the chart
+    // (KML writes it alpha, blue, green, red) and the symbol's name.
+    std::array<bool, 10> present{};
+    for (const ExportedPage& e : pages)
+        present[static_cast<std::size_t>(
+            type_of_page(book.pages[static_cast<std::size_t>(e.page - 1)]))] = true;
+    for (int t = 0; t < 10; ++t) {
+        if (!present[static_cast<std::size_t>(t)]) continue;
+        pugi::xml_node style = document.append_child("Style");
+        style.append_attribute("id") = ("type-" + std::to_string(t)).c_str();
+        const unsigned rgb = chart_type_colour(t);
+        char colour[16];
+        std::snprintf(colour, sizeof colour, "ff%02x%02x%02x", rgb & 0xFF, (rgb >> 8) & 0xFF,
+                      (rgb >> 16) & 0xFF);
+        pugi::xml_node icon = style.append_child("IconStyle");
+        xml_child(icon, "color", colour);
+        xml_child(icon, "scale", "1.0");
+        pugi::xml_node balloon = style.append_child("BalloonStyle");
+        xml_child(balloon, "text",
+                  "$[name] (" + chart_type_name(t) + ", " +
+                      symbols.names[static_cast<std::size_t>(t)] + ")<br/>$[description]");
+    }
+
+    for (const ExportedPage& e : pages) {
+        const WaypointRecord& w = book.pages[static_cast<std::size_t>(e.page - 1)];
+        pugi::xml_node mark = document.append_child("Placemark");
+        xml_child(mark, "name", std::string(trim_blanks(record_text_utf8(text_of(w.name)))));
+        const std::string comments =
+            std::string(trim_blanks(record_text_utf8(text_of(w.comments))));
+        xml_child(mark, "description",
+                  (comments.empty() ? "" : comments + "; ") + description(book, e));
+        xml_child(mark, "styleUrl", "#type-" + std::to_string(type_of_page(w)));
+        pugi::xml_node data = mark.append_child("ExtendedData");
+        auto field = [&](const char* name, const std::string& value) {
+            pugi::xml_node d = data.append_child("Data");
+            d.append_attribute("name") = name;
+            d.append_child("value")
+                .append_child(pugi::node_pcdata)
+                .set_value(xml_text(value, false).c_str());
+        };
+        field("page", std::to_string(e.page));
+        field("triplet", page_triplet(book, w));
+        field("td1", td_text(w.td1));
+        field("td2", td_text(w.td2));
+        field("type", structure_name(w));
+        field("symbol", symbols.names[static_cast<std::size_t>(type_of_page(w))]);
+        field("flags", record_text_utf8(flags_of(w)));
+        field("memory", std::to_string(w.loran_memory));
+        field("comments", comments);
+        field("note", record_text_utf8(book.notes[static_cast<std::size_t>(e.page - 1)]));
+        xml_child(mark.append_child("Point"), "coordinates",
+                  degrees_text(e.longitude) + "," + degrees_text(e.latitude));
+    }
+    doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
+    out.flush();
+    return static_cast<bool>(out);
 }
 
 bool write_book_csv(std::ostream& out, const BookPages& book,

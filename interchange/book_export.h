@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "interchange/book_source.h"
+#include "interchange/symbols.h"
 
 namespace wq::interchange {
 
@@ -26,10 +27,21 @@ std::vector<ExportedPage> exported_pages(const BookPages& book, std::vector<std:
                                          bool closed_form = false);
 
 // The GPX and CSV forms of the exported pages. False when the stream fails.
+// Each GPX waypoint's <sym> is its structure type's symbol from `symbols`.
 bool write_book_gpx(std::ostream& out, const BookPages& book,
-                    const std::vector<ExportedPage>& pages);
+                    const std::vector<ExportedPage>& pages,
+                    const SymbolTable& symbols = SymbolTable());
 bool write_book_csv(std::ostream& out, const BookPages& book,
                     const std::vector<ExportedPage>& pages);
+
+// The KML 2.2 form: a Document with one Style per structure type present
+// (its marker colour on the chart, its symbol name) and one Placemark per
+// page: the name, a description holding the comments, the triplet and TDs,
+// the page, the flags, the memory position and the note, the same fields in
+// ExtendedData, and the Point. False when the stream fails.
+bool write_book_kml(std::ostream& out, const BookPages& book,
+                    const std::vector<ExportedPage>& pages,
+                    const SymbolTable& symbols = SymbolTable());
 
 // The header of the CSV form.
 extern const char* const kBookCsvHeader;

@@ -748,6 +748,10 @@ double ChartFrame::y(double lat) const {
     return cy - (mercator_y(lat) - y0) * scale;
 }
 
+unsigned chart_type_colour(int type) {
+    return kSymbols[type_index(type)].colour;
+}
+
 std::string chart_type_name(int type) {
     if (type < 1 || type > 9) return "(no type)";
     return kStructureNames[static_cast<std::size_t>(type)];

@@ -73,6 +73,8 @@ constexpr unsigned kWaterColour = 0xD6E9F8;
 
 // The legend's words for a structure type ("(no type)" for 0).
 std::string chart_type_name(int type);
+// The colour of a structure type's marker (0xRRGGBB).
+unsigned chart_type_colour(int type);
 
 // Draws the chart and returns the file's bytes in `out`. False with `error`
 // when there is no point or cairo fails. Missing shorelines are no failure:

@@ -68,10 +68,11 @@ void GpxWriter::add(const GpxWaypoint& p) {
     pugi::xml_node w = doc.append_child("wpt");
     w.append_attribute("lat") = degrees_text(p.latitude).c_str();
     w.append_attribute("lon") = degrees_text(p.longitude).c_str();
-    // The schema's order of the children: name, cmt, desc, ..., type.
+    // The schema's order of the children: name, cmt, desc, ..., sym, type.
     text_child(w, "name", p.name);
     text_child(w, "cmt", p.comment);
     text_child(w, "desc", p.description);
+    text_child(w, "sym", p.symbol);
     text_child(w, "type", p.type);
     StreamWriter writer(out_);
     w.print(writer, kIndent, pugi::format_default, pugi::encoding_utf8, 1);

@@ -9,8 +9,9 @@ namespace wq::interchange {
 struct GpxWaypoint {
     double latitude = 0;   // decimal degrees, north positive
     double longitude = 0;  // decimal degrees, EAST positive
-    // UTF-8 texts; an empty text leaves its element out.
-    std::string name, comment, description, type;
+    // UTF-8 texts; an empty text leaves its element out. `symbol` is the
+    // name of the symbol a GPS unit shows (<sym>).
+    std::string name, comment, description, symbol, type;
 };
 
 // A GPX document written as it goes: the head, one waypoint at a time,

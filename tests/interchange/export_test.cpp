@@ -1,11 +1,15 @@
-// wqbook export: GPX and CSV read back by gpsbabel (names, positions, east
-// positive longitudes, escaping), pages from TDs, pages left out, refusals.
+// wqbook export: GPX, KML and CSV read back by gpsbabel (names, positions,
+// east positive longitudes, escaping, GPX symbols by structure type, a
+// symbol table of one's own), pages from TDs, pages left out, refusals.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
+#include <map>
+#include <pugixml.hpp>
+#include <set>
 
 #include "fixture.h"
 #include "tools/wqbook/interchange_commands.h"
@@ -216,6 +220,107 @@ TEST_F(ExportTest, WaitsForNoWriterAndSaysTheBookIsInUse) {
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("in use"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
+}
+
+// Each structure type's <sym> as gpsbabel reads it back, from the default
+// table and from a table of one's own over it.
+TEST_F(ExportTest, GpxSymbolsByStructureTypeReadBackThroughGpsbabel) {
+    std::vector<WaypointRecord> pages;  // one page of each type, 0 to 9
+    for (int t = 0; t <= 9; ++t) {
+        WaypointRecord w = make_page("TYPE " + std::to_string(t), 29.1 + 0.01 * t, 85.0, 0, 0);
+        w.structure_type = static_cast<int16_t>(t);
+        pages.push_back(w);
+    }
+    write_book("QZ50BOOK.SYM", "7980WY", pages);
+    const std::vector<std::string> defaults = {
+        "Waypoint", "Fishing Area", "Dropoff",     "Reef",        "Fishing Hot Spot Facility",
+        "Crossing", "Scenic Area",  "Danger Area", "Buoy, White", "Shipwreck"};
+    std::vector<std::string> own = defaults;
+    own[9] = "Skull and Crossbones";
+    own[8] = "Navaid, Red";
+    own[2] = "Fishing Area";
+    write_text("symbols.csv",
+               "type,symbol\n# mine\nWRECK,Skull and Crossbones\n8,\"Navaid, Red\"\n"
+               "dropoff/ledge , Fishing Area\n");
+    struct Case {
+        const char* table;
+        const std::vector<std::string>& symbols;
+    } cases[] = {{"", defaults}, {"symbols.csv", own}};
+    for (const Case& c : cases) {
+        tool::ExportArgs args{"QZ50BOOK.SYM", "sym.gpx", ""};
+        args.sym_table = c.table;
+        ASSERT_EQ(export_book(args).status, 0);
+        const auto rows = gpsbabel_read("gpx", "sym.gpx");
+        ASSERT_EQ(rows.size(), 11u);
+        const int name = column(rows[0], "name"), symbol = column(rows[0], "symbol");
+        for (int t = 0; t <= 9; ++t) {
+            const auto& row = rows[static_cast<std::size_t>(t + 1)];
+            EXPECT_EQ(row[static_cast<std::size_t>(name)], "TYPE " + std::to_string(t));
+            EXPECT_EQ(row[static_cast<std::size_t>(symbol)], c.symbols[static_cast<std::size_t>(t)])
+                << c.table << " type " << t;
+        }
+    }
+
+    struct Bad {
+        const char* text;
+        const char* err_has;
+    } bad[] = {
+        {"type,symbol\n10,Anchor\n", "line 2: 10 is no structure type"},
+        {"WRECK\n", "line 1: give a type and a symbol"},
+        {"3,\n", "line 1: the symbol name is empty"},
+        {"3,\"Reef\n", "not closed"},
+    };
+    for (const Bad& b : bad) {
+        write_text("bad.csv", b.text);
+        tool::ExportArgs args{"QZ50BOOK.SYM", "bad.gpx", ""};
+        args.sym_table = "bad.csv";
+        const ToolRun r = export_book(args);
+        EXPECT_EQ(r.status, 2) << b.text;
+        EXPECT_NE(r.err.find(b.err_has), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists("bad.gpx"));
+    }
+    tool::ExportArgs missing{"QZ50BOOK.SYM", "bad.gpx", ""};
+    missing.sym_table = "nowhere.csv";
+    EXPECT_EQ(export_book(missing).status, 2);
+}
+
+// The KML: gpsbabel reads back every placemark's name and position (to
+// 1e-6 degree) and its description with the comments, triplet and TDs,
+// page, flags, memory position and note; a style per type present.
+TEST_F(ExportTest, KmlReadsBackThroughGpsbabel) {
+    tool::ExportArgs args{"QZ50BOOK.ABC", "", ""};
+    args.kml = "out.kml";
+    const ToolRun r = export_book(args);
+    EXPECT_EQ(r.status, 1) << r.err;  // the page with neither form left out
+    const auto rows = gpsbabel_read("kml", "out.kml");
+    check_positions(rows);
+    const int description = column(rows[0], "description");
+    const std::string& d = rows[1][static_cast<std::size_t>(description)];
+    for (const char* piece : {"x<y & \"z\", ok", "7980WY", "TD1 14183.09", "page 1", "flags X---Q",
+                              "memory 12", "deep & \"cold\" <here>"})
+        EXPECT_NE(d.find(piece), std::string::npos) << piece << " in " << d;
+
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file("out.kml"));
+    const pugi::xml_node document = doc.child("kml").child("Document");
+    std::set<std::string> styles;
+    for (pugi::xml_node s : document.children("Style")) styles.insert(s.attribute("id").value());
+    EXPECT_EQ(styles, (std::set<std::string>{"type-0", "type-9"}));
+    const pugi::xml_node first = document.child("Placemark");
+    EXPECT_STREQ(first.child_value("styleUrl"), "#type-9");
+    std::map<std::string, std::string> data;
+    for (pugi::xml_node f : first.child("ExtendedData").children("Data"))
+        data[f.attribute("name").value()] = f.child_value("value");
+    EXPECT_EQ(data["td1"], "14183.09");
+    EXPECT_EQ(data["type"], "WRECK");
+    EXPECT_EQ(data["symbol"], "Shipwreck");
+    EXPECT_EQ(data["memory"], "12");
+    EXPECT_EQ(data["note"], "deep & \"cold\" <here>");
+
+    // And on to another format through gpsbabel: a GPX of the same points.
+    const CommandOutput moved = run_command("gpsbabel -i kml -f out.kml -o gpx -F moved.gpx 2>&1");
+    ASSERT_EQ(moved.status, 0) << moved.out;
+    check_positions(gpsbabel_read("gpx", "moved.gpx"));
 }
 
 }  // namespace

@@ -456,6 +456,7 @@ TEST_F(PlotTest, AroundAndAreaKeepExactlyThePagesInside) {
     } cases[] = {
         {{"1"}, 10, {}, {"CENTRE", "N 5", "N 10.0"}, "3 pages beyond 10.0 nm left out"},
         {{"29.0833333", "-85"}, 5.03, {}, {"CENTRE", "N 5", "N 10.0"}, "3 pages beyond 5.0 nm"},
+        {{"29 05N", "85W"}, 5.03, {}, {"CENTRE", "N 5", "N 10.0"}, "3 pages beyond 5.0 nm"},
         {{"2"}, 30, {}, {"CENTRE", "N 5", "N 10.0", "N 10.1", "N 30", "E 12"}, nullptr},
         {{},
          -1,
@@ -490,8 +491,8 @@ TEST_F(PlotTest, AroundAndAreaKeepExactlyThePagesInside) {
         {{"9"}, 5, {}, "no page 9"},
         {{"1"}, 5, {"28", "-86", "30", "-84"}, "not both"},
         {{}, -1, {"30", "-86", "28", "-84"}, "north must lie above"},
-        {{}, -1, {"28", "-186", "30", "-84"}, "within 180"},
-        {{"29N", "85W"}, 5, {}, "decimal degrees"},
+        {{}, -1, {"28", "-186", "30", "-84"}, "--area"},
+        {{"29X", "85W"}, 5, {}, "--around"},
     };
     for (const Bad& b : bad) {
         const ToolRun r =

@@ -1,20 +1,38 @@
-// wqbook export: a book's pages as GPX 1.1 waypoints or as CSV.
+// wqbook export: a book's pages as GPX 1.1 waypoints, KML placemarks or CSV.
 #include <ostream>
 #include <sstream>
 
 #include "interchange/book_export.h"
 #include "interchange/book_source.h"
+#include "interchange/symbols.h"
+#include "tools/wqbook/input.h"
 #include "tools/wqbook/interchange_commands.h"
 
 namespace wq::tool {
 
+// The symbol table: the default, or the default with FILE's lines over it.
+bool symbol_table(const std::string& file, interchange::SymbolTable& table, const char* command,
+                  std::ostream& err) {
+    if (file.empty()) return true;
+    std::string text, error;
+    std::istringstream none;
+    if (!read_small_input(file, none, 1 << 20, text, error) ||
+        !interchange::read_symbol_table(text, table, error)) {
+        err << "wqbook " << command << ": --sym-table " << file << ": " << error << "\n";
+        return false;
+    }
+    return true;
+}
+
 int run_export(const ExportArgs& args, std::ostream& out, std::ostream& err) {
-    const bool gpx = !args.gpx.empty();
-    if (gpx == !args.csv.empty()) {
-        err << "wqbook export: give exactly one of --gpx OUT and --csv OUT\n";
+    const bool gpx = !args.gpx.empty(), kml = !args.kml.empty();
+    if ((gpx ? 1 : 0) + (kml ? 1 : 0) + (args.csv.empty() ? 0 : 1) != 1) {
+        err << "wqbook export: give exactly one of --gpx OUT, --kml OUT and --csv OUT\n";
         return kBadUsage;
     }
-    const std::string& target = gpx ? args.gpx : args.csv;
+    const std::string& target = gpx ? args.gpx : kml ? args.kml : args.csv;
+    interchange::SymbolTable symbols;
+    if (!symbol_table(args.sym_table, symbols, "export", err)) return kBadUsage;
     interchange::BookPages book;
     std::vector<std::string> warnings;
     std::string error;
@@ -27,8 +45,9 @@ int run_export(const ExportArgs& args, std::ostream& out, std::ostream& err) {
     for (const std::string& w : warnings) err << "wqbook export: warning: " << w << "\n";
 
     std::ostringstream text;
-    const bool composed = gpx ? interchange::write_book_gpx(text, book, pages)
-                              : interchange::write_book_csv(text, book, pages);
+    const bool composed = gpx   ? interchange::write_book_gpx(text, book, pages, symbols)
+                          : kml ? interchange::write_book_kml(text, book, pages, symbols)
+                                : interchange::write_book_csv(text, book, pages);
     if (!composed || !deliver_output(target, text.str(), out, book_files(args.book), error)) {
         err << "wqbook export: " << (composed ? error : "cannot compose the output") << "\n";
         return kBadUsage;

@@ -12,8 +12,8 @@ void add_interchange_commands(CLI::App& app, Chosen& chosen) {
     auto ex = std::make_shared<ExportArgs>();
     CLI::App* export_cmd = app.add_subcommand(
         "export",
-        "Write a book's pages as GPX 1.1 waypoints or as CSV (decimal degrees, east "
-        "positive)");
+        "Write a book's pages as GPX 1.1 waypoints, KML placemarks or CSV (decimal degrees, "
+        "east positive)");
     export_cmd->add_option("BOOK", ex->book, "path of a book file QZ50BOOK.xxx")
         ->required()
         ->check(CLI::ExistingFile);
@@ -21,7 +21,14 @@ void add_interchange_commands(CLI::App& app, Chosen& chosen) {
                            ->type_name("OUT");
     CLI::Option* csv = export_cmd->add_option("--csv", ex->csv, "write CSV to OUT (- for stdout)")
                            ->type_name("OUT");
-    gpx->excludes(csv);
+    CLI::Option* kml = export_cmd->add_option("--kml", ex->kml, "write KML to OUT (- for stdout)")
+                           ->type_name("OUT");
+    gpx->excludes(csv)->excludes(kml);
+    csv->excludes(kml);
+    export_cmd
+        ->add_option("--sym-table", ex->sym_table,
+                     "the GPS symbol of each structure type from FILE (lines TYPE,SYMBOL)")
+        ->type_name("FILE");
     export_cmd->add_flag("--closed-form", ex->closed_form,
                          "the program's closed-form position from TDs (rounded to whole seconds) "
                          "in place of the exact one");
@@ -30,6 +37,15 @@ void add_interchange_commands(CLI::App& app, Chosen& chosen) {
         "exact position its TDs give (the crossing nearer the book's median position), said so "
         "in the description. A page with neither is left out with a warning on stderr. The notes "
         "come from QZ50NOTE.xxx beside the book. The book itself is never written.\n"
+        "GPX: <name>, <cmt> (the comments), <desc> (triplet, TDs, page, flags, memory, note), "
+        "<sym> and <type> (the structure type). KML: a Placemark per page with the name, a "
+        "description of the comments, triplet, TDs, page, flags, memory and note, the same "
+        "fields as ExtendedData, and a Style per structure type.\n"
+        "Symbols (<sym>, and in KML): 0 Waypoint, 1 DEPRESSION Fishing Area, 2 DROPOFF/LEDGE "
+        "Dropoff, 3 MOUND/ROCKS Reef, 4 UNDERCUT Fishing Hot Spot Facility, 5 PASS/INLET "
+        "Crossing, 6 LANDMARK Scenic Area, 7 MANMADE OBSTRUCTION Danger Area, 8 NAVIGATION AID "
+        "\"Buoy, White\", 9 WRECK Shipwreck; --sym-table FILE sets others, one TYPE,SYMBOL line "
+        "each (TYPE 0-9 or its name; a symbol holding a comma in double quotes).\n"
         "Exit status: 0 every page written, 1 some pages left out, 2 bad usage or a file that "
         "cannot be read or written.");
     export_cmd->callback([ex, &chosen] {
@@ -138,8 +154,8 @@ void add_interchange_commands(CLI::App& app, Chosen& chosen) {
     png->excludes(pdf);
     plot_cmd
         ->add_option("--around", pl->around,
-                     "only the pages within --radius of page PAGE or of LAT LON (decimal "
-                     "degrees, east positive)")
+                     "only the pages within --radius of page PAGE or of LAT LON (north and "
+                     "east positive, any notation td2ll takes)")
         ->expected(1, 2)
         ->allow_extra_args(false)
         ->type_name("PAGE|LAT LON");
@@ -147,7 +163,8 @@ void add_interchange_commands(CLI::App& app, Chosen& chosen) {
         ->type_name("NM");
     plot_cmd
         ->add_option("--area", pl->area,
-                     "only the area SOUTH WEST NORTH EAST (decimal degrees, east positive)")
+                     "only the area SOUTH WEST NORTH EAST (north and east positive, any "
+                     "notation td2ll takes)")
         ->expected(4)
         ->allow_extra_args(false)
         ->type_name("S W N E");

@@ -13,7 +13,8 @@
 
 namespace wq::interchange {
 struct ChartReport;
-}
+struct SymbolTable;
+}  // namespace wq::interchange
 
 namespace wq::tool {
 
@@ -21,9 +22,11 @@ constexpr int kSomeNotConverted = 1;
 constexpr int kBadUsage = 2;
 
 struct ExportArgs {
-    std::string book;          // path of a QZ50BOOK.xxx
-    std::string gpx, csv;      // exactly one names the output; "-" is stdout
-    bool closed_form = false;  // pages holding only TDs placed by the program's closed form
+    std::string book;            // path of a QZ50BOOK.xxx
+    std::string gpx, csv;        // exactly one of gpx, csv and kml names the
+    bool closed_form = false;    // pages holding only TDs placed by the program's closed form
+    std::string kml = {};        // output; "-" is stdout
+    std::string sym_table = {};  // the GPS symbols of the structure types, or ""
 };
 int run_export(const ExportArgs& args, std::ostream& out, std::ostream& err);
 
@@ -102,6 +105,11 @@ bool deliver_output(const std::string& target, const std::string& content, std::
 // True when `target` is one of `keep` (as deliver_output refuses it), with
 // `error` saying which.
 bool is_kept_file(const std::string& target, const std::vector<KeptFile>& keep, std::string& error);
+
+// The symbol table of --sym-table FILE (the default table with the file's
+// lines over it; the default alone for ""). False with a message on `err`.
+bool symbol_table(const std::string& file, interchange::SymbolTable& table, const char* command,
+                  std::ostream& err);
 
 // The files of the book at `book`: the book and the notes file beside it.
 std::vector<KeptFile> book_files(const std::string& book);

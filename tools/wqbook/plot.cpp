@@ -7,6 +7,7 @@
 #include "interchange/book_source.h"
 #include "interchange/chart.h"
 #include "interchange/coords.h"
+#include "interchange/position_text.h"
 #include "interchange/text.h"
 #include "tools/wqbook/args.h"
 #include "tools/wqbook/interchange_commands.h"
@@ -15,11 +16,14 @@ namespace wq::tool {
 
 namespace {
 
-bool read_degrees(const std::string& text, const char* what, double limit, double& value,
-                  std::ostream& err) {
-    if (!parse_number(text, value) || std::fabs(value) > limit) {
-        err << "wqbook plot: " << what << " must be decimal degrees within " << limit
-            << " either way (east positive), not " << text << "\n";
+// Coordinates in any notation the tool reads (decimal degrees north and
+// east positive, hemisphere letters, degrees and minutes ...).
+bool read_coordinates(const std::vector<std::string>& words, int count, const char* what,
+                      std::vector<double>& degrees, std::ostream& err) {
+    std::string text, error;
+    for (const std::string& w : words) text += (text.empty() ? "" : " ") + w;
+    if (!interchange::parse_coordinates(text, count, degrees, error)) {
+        err << "wqbook plot: " << what << ": " << error << "\n";
         return false;
     }
     return true;
@@ -63,12 +67,9 @@ int run_plot(const PlotArgs& args, std::ostream& out, std::ostream& err) {
             err << "wqbook plot: --area takes four numbers: SOUTH WEST NORTH EAST\n";
             return kBadUsage;
         }
-        interchange::ChartArea a;
-        if (!read_degrees(args.area[0], "the area's south", 90, a.south, err) ||
-            !read_degrees(args.area[1], "the area's west", 180, a.west, err) ||
-            !read_degrees(args.area[2], "the area's north", 90, a.north, err) ||
-            !read_degrees(args.area[3], "the area's east", 180, a.east, err))
-            return kBadUsage;
+        std::vector<double> d;
+        if (!read_coordinates(args.area, 4, "--area", d, err)) return kBadUsage;
+        const interchange::ChartArea a{d[0], d[1], d[2], d[3]};
         if (a.north <= a.south || a.east == a.west) {
             err << "wqbook plot: the area's north must lie above its south and its east apart "
                    "from its west\n";
@@ -78,22 +79,19 @@ int run_plot(const PlotArgs& args, std::ostream& out, std::ostream& err) {
     }
     double around_lat = 0, around_lon = 0;
     int around_page = 0;
-    if (args.around.size() == 2) {
-        if (!read_degrees(args.around[0], "the latitude of --around", 90, around_lat, err) ||
-            !read_degrees(args.around[1], "the longitude of --around", 180, around_lon, err))
-            return kBadUsage;
-    } else if (args.around.size() == 1) {
-        double page = 0;
-        if (!parse_number(args.around[0], page) || page < 1 || page != std::floor(page) ||
-            page > 65535) {
+    double page = 0;
+    if (args.around.size() == 1 && parse_number(args.around[0], page)) {
+        if (page < 1 || page != std::floor(page) || page > 65535) {
             err << "wqbook plot: --around takes a page number or a latitude and longitude, not "
                 << args.around[0] << "\n";
             return kBadUsage;
         }
         around_page = static_cast<int>(page);
     } else if (!args.around.empty()) {
-        err << "wqbook plot: --around takes a page number or a latitude and longitude\n";
-        return kBadUsage;
+        std::vector<double> d;
+        if (!read_coordinates(args.around, 2, "--around", d, err)) return kBadUsage;
+        around_lat = d[0];
+        around_lon = d[1];
     }
 
     interchange::BookPages book;
