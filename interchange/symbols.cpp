@@ -27,8 +27,8 @@ bool same_text(std::string_view a, std::string_view b) {
 }  // namespace
 
 SymbolTable::SymbolTable()
-    : names{"Waypoint",    "Fishing Area", "Dropoff",     "Reef",        "Fishing Hot Spot Facility",
-            "Crossing",    "Scenic Area",  "Danger Area", "Buoy, White", "Shipwreck"} {}
+    : names{"Waypoint", "Fishing Area", "Dropoff",     "Reef",        "Fishing Hot Spot Facility",
+            "Crossing", "Scenic Area",  "Danger Area", "Buoy, White", "Shipwreck"} {}
 
 int SymbolTable::type_of(std::string_view symbol) const {
     symbol = trimmed_view(symbol);
@@ -67,8 +67,9 @@ bool read_symbol_table(std::string_view text, SymbolTable& table, std::string& e
         }
         int type = 0;
         if (f.size() != 2) {
-            error = line + ": give a type and a symbol name, separated by a comma (a name "
-                           "holding a comma in double quotes)";
+            error = line +
+                    ": give a type and a symbol name, separated by a comma (a name "
+                    "holding a comma in double quotes)";
             return false;
         }
         if (!structure_type_of(f[0], type)) {
