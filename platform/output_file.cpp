@@ -34,14 +34,14 @@ fs::path directory_of(const fs::path& target) {
     return target.parent_path().empty() ? fs::path(".") : target.parent_path();
 }
 
-// The hidden scratch name beside `target`, still holding the XXXXXX.
-std::string hidden_pattern(const fs::path& target) {
-    return (directory_of(target) / ("." + target.filename().string())).string() +
-           std::string(kScratchMark) + std::string(kScratchRandom, 'X');
+// A hidden scratch name in `directory`, still holding the XXXXXX.
+std::string hidden_pattern(const fs::path& directory, const std::string& stem) {
+    return (directory / ("." + stem)).string() + std::string(kScratchMark) +
+           std::string(kScratchRandom, 'X');
 }
 
 bool is_scratch_name(std::string_view name) {
-    if (name.size() <= kScratchMark.size() + kScratchRandom) return false;
+    if (name.size() < kScratchMark.size() + kScratchRandom) return false;
     return name.substr(name.size() - kScratchRandom - kScratchMark.size(), kScratchMark.size()) ==
            kScratchMark;
 }
@@ -84,7 +84,7 @@ std::string fresh_hidden_name(const fs::path& target) {
     static thread_local std::mt19937_64 random{std::random_device{}()};
     static constexpr char kLetters[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::string name = hidden_pattern(target);
+    std::string name = hidden_pattern(directory_of(target), target.filename().string());
     for (std::size_t i = name.size() - kScratchRandom; i < name.size(); ++i)
         name[i] = kLetters[random() % (sizeof kLetters - 1)];
     return name;
@@ -125,6 +125,98 @@ int remove_abandoned_scratch_files(const fs::path& directory) {
     return removed;
 }
 
+int open_scratch_file(const fs::path& directory, const std::string& stem, bool readable,
+                      mode_t mode, fs::path& named, std::string& error) {
+    named.clear();
+    remove_abandoned_scratch_files(directory);
+    const int access = readable ? O_RDWR : O_WRONLY;
+    if (!g_named_scratch && ::access("/proc/self/fd", X_OK) == 0) {
+        const int fd = ::open(directory.c_str(), O_TMPFILE | access | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            ::flock(fd, LOCK_EX);
+            return fd;
+        }
+        // Filesystems without unnamed files say so in one of these ways.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            error = errno_text(errno);
+            return -1;
+        }
+    }
+    std::string pattern = hidden_pattern(directory, stem);
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) {
+        error = errno_text(errno);
+        return -1;
+    }
+    // Held while its writer lives, so that no other run takes it for a
+    // leftover.
+    ::flock(fd, LOCK_EX);
+    if (::fchmod(fd, mode) != 0) {
+        error = errno_text(errno);
+        ::unlink(pattern.c_str());
+        ::close(fd);
+        return -1;
+    }
+    named = pattern;
+    return fd;
+}
+
+bool put_scratch_in_place(int fd, fs::path& named, const fs::path& target, bool replace,
+                          std::string& error) {
+    if (::fsync(fd) != 0) {
+        error = errno_text(errno);
+        return false;
+    }
+    int e = 0;
+    if (named.empty()) {
+        // The unnamed file: linked in under the name itself when it must
+        // not replace one, else under a hidden name renamed over the target.
+        if (!replace) {
+            if (!link_unnamed(fd, target, e)) {
+                error = errno_text(e);
+                return false;
+            }
+            file_step_done();
+        } else {
+            for (int attempt = 0;; ++attempt) {
+                const std::string hidden = fresh_hidden_name(target);
+                if (link_unnamed(fd, hidden, e)) {
+                    named = hidden;
+                    break;
+                }
+                if (e != EEXIST || attempt > 100) {
+                    error = errno_text(e);
+                    return false;
+                }
+            }
+            file_step_done();
+        }
+    }
+    if (!named.empty()) {
+        if (!replace) {
+            // A hard link never overwrites: a file made meanwhile under the
+            // name stays as it is and the call fails.
+            if (::link(named.c_str(), target.c_str()) != 0) {
+                error = errno_text(errno);
+                return false;
+            }
+            ::unlink(named.c_str());
+        } else if (::rename(named.c_str(), target.c_str()) != 0) {
+            error = errno_text(errno);
+            return false;
+        }
+        named.clear();
+        file_step_done();
+    }
+    // The new name is on the disk once the directory is flushed too.
+    if (const int dir = ::open(directory_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
 OutputFile::~OutputFile() {
     abandon();
 }
@@ -156,36 +248,9 @@ bool OutputFile::open(const fs::path& target, bool replace, std::string& error) 
             return true;
         }
     }
-    const fs::path dir = directory_of(target);
-    remove_abandoned_scratch_files(dir);
-    if (!g_named_scratch && ::access("/proc/self/fd", X_OK) == 0) {
-        fd_ = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, new_file_mode());
-        if (fd_ >= 0) {
-            ::flock(fd_, LOCK_EX);
-            return true;
-        }
-        // Filesystems without unnamed files say so in one of these ways.
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-            error = errno_text(errno);
-            return false;
-        }
-    }
-    std::string pattern = hidden_pattern(target);
-    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd_ < 0) {
-        error = errno_text(errno);
-        return false;
-    }
-    scratch_ = pattern;
-    // Held while this writer lives, so that no other run takes it for a
-    // leftover; the scratch file gets the usual permissions of a new file.
-    ::flock(fd_, LOCK_EX);
-    if (::fchmod(fd_, new_file_mode()) != 0) {
-        error = errno_text(errno);
-        abandon();
-        return false;
-    }
-    return true;
+    fd_ = open_scratch_file(directory_of(target), target.filename().string(), false,
+                            new_file_mode(), scratch_, error);
+    return fd_ >= 0;
 }
 
 bool OutputFile::write(std::span<const uint8_t> data, std::string& error) {
@@ -214,50 +279,9 @@ bool OutputFile::commit(std::string& error) {
         }
         return true;
     }
-    auto fail = [&](int e) {
-        error = errno_text(e);
+    if (!put_scratch_in_place(fd_, scratch_, target_, replace_, error)) {
         abandon();
         return false;
-    };
-    if (::fsync(fd_) != 0) return fail(errno);
-    if (scratch_.empty()) {
-        // The unnamed file: linked in under the name itself when it must
-        // not replace one, else under a hidden name renamed over the target.
-        int e = 0;
-        if (!replace_) {
-            if (!link_unnamed(fd_, target_, e)) return fail(e);
-        } else {
-            std::string hidden;
-            for (int attempt = 0;; ++attempt) {
-                hidden = fresh_hidden_name(target_);
-                if (link_unnamed(fd_, hidden, e)) break;
-                if (e != EEXIST || attempt > 100) return fail(e);
-            }
-            file_step_done();
-            if (::rename(hidden.c_str(), target_.c_str()) != 0) {
-                e = errno;
-                ::unlink(hidden.c_str());
-                return fail(e);
-            }
-        }
-        file_step_done();
-    } else if (!replace_) {
-        // A hard link never overwrites: a file made meanwhile under the
-        // name stays as it is and the call fails.
-        if (::link(scratch_.c_str(), target_.c_str()) != 0) return fail(errno);
-        file_step_done();
-        ::unlink(scratch_.c_str());
-        scratch_.clear();
-    } else {
-        if (::rename(scratch_.c_str(), target_.c_str()) != 0) return fail(errno);
-        file_step_done();
-        scratch_.clear();
-    }
-    // The new name is on the disk once the directory is flushed too.
-    if (const int dir = ::open(directory_of(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
     }
     const int fd = fd_;
     fd_ = -1;

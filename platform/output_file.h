@@ -14,6 +14,8 @@
 //
 // A FIFO, a character or a block device is written straight through:
 // there is nothing to rename, and renaming over it would destroy it.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <ostream>
@@ -57,6 +59,25 @@ class OutputFile {
     bool replace_ = true;
     bool straight_ = false;
 };
+
+// The two steps of the rule, for every file that replaces another whole
+// (an output here, a book rewritten by Delete):
+// The scratch file for a replacement of a file in `directory`, open for
+// writing (and reading with `readable`) with `mode`: unnamed where the
+// filesystem allows, else a hidden name of its own made with O_EXCL
+// (`named` set to it, `stem` in it), held locked either way so that no
+// other run takes it for a leftover. The descriptor, or -1 with `error`.
+int open_scratch_file(const std::filesystem::path& directory, const std::string& stem,
+                      bool readable, mode_t mode, std::filesystem::path& named, std::string& error);
+// Puts the scratch file `fd` of open_scratch_file in the place of
+// `target`: flushed to the disk, given a name when it has none, renamed
+// over the target in one step (linked, never over a file, when `replace`
+// is false) and the directory flushed, so that `target` is either the old
+// file or this one, whole. The descriptor stays open; `named` is cleared
+// once the name is the target's. False with `error`; `target` is then as
+// it was.
+bool put_scratch_in_place(int fd, std::filesystem::path& named, const std::filesystem::path& target,
+                          bool replace, std::string& error);
 
 // Scratch files of the fallback form are made even where unnamed files
 // could be (for the tests of that form); false restores the usual choice.

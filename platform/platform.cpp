@@ -117,16 +117,6 @@ void step_done() {
     if (crash_after_steps > 0 && steps_taken >= crash_after_steps) ::kill(::getpid(), SIGKILL);
 }
 
-// Makes what a rename did in `directory` durable: the new entry is on the
-// disk once the directory itself is flushed.
-void flush_directory(const fs::path& directory) {
-    int fd =
-        ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 // A regular file opened without O_NONBLOCK from now on; false (and the file
 // closed) for anything else, such as a FIFO or a device planted under the
 // name.
@@ -411,17 +401,22 @@ bool RecordFile::open_unnamed(const fs::path& directory, std::size_t length, boo
         error_ = "a record length of 0 bytes";
         return false;
     }
+    if (for_linking) {
+        // A file that is to replace another whole: made by the one rule of
+        // such files (platform/output_file.h).
+        const int fd = open_scratch_file(directory, "scratch", true, 0600, pending_name_, error_);
+        if (fd < 0) return false;
+        fd_ = fd;
+        read_only_ = false;
+        return true;
+    }
     int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
         // No unnamed files here: a name of this process's own, made with
-        // O_EXCL (never through a link), and gone at once unless it is to
-        // become the target of link_over.
+        // O_EXCL (never through a link), and gone at once.
         std::string pattern = (directory / ".wq-scratch-XXXXXX").string();
         fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-        if (fd >= 0 && for_linking)
-            pending_name_ = pattern;
-        else if (fd >= 0)
-            ::unlink(pattern.c_str());
+        if (fd >= 0) ::unlink(pattern.c_str());
     }
     if (fd < 0) {
         error_ = errno_text(errno);
@@ -433,6 +428,9 @@ bool RecordFile::open_unnamed(const fs::path& directory, std::size_t length, boo
 }
 
 void remove_stale_link_names(const fs::path& target) {
+    // The scratch files of replacements whose writers have gone, and the
+    // names an earlier form of the rename left.
+    remove_abandoned_scratch_files(target.parent_path().empty() ? "." : target.parent_path());
     const std::string stem = "." + target.filename().string() + kLinkNameMark;
     std::error_code ec;
     for (fs::directory_iterator it(target.parent_path().empty() ? "." : target.parent_path(), ec),
@@ -453,42 +451,8 @@ bool RecordFile::link_over(const fs::path& target, std::string& error) {
         error = "the file is not open";
         return false;
     }
-    if (::fsync(fd_) != 0) {
-        error = errno_text(errno);
-        return false;
-    }
-    fs::path named = pending_name_;
-    if (named.empty()) {
-        // The unnamed file gets a name of its own beside the target for the
-        // moment of the rename; linkat never replaces what is there.
-        const std::string proc = "/proc/self/fd/" + std::to_string(fd_);
-        static unsigned serial = 0;
-        for (int attempt = 0;; ++attempt) {
-            const fs::path where = target.parent_path();
-            const std::string candidate = (where / ("." + target.filename().string())).string() +
-                                          kLinkNameMark + std::to_string(::getpid()) + "-" +
-                                          std::to_string(++serial);
-            if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) ==
-                0) {
-                named = candidate;
-                pending_name_ = named;
-                break;
-            }
-            if (errno != EEXIST || attempt >= 16) {
-                error = errno_text(errno);
-                return false;
-            }
-        }
-        step_done();
-    }
-    if (::rename(named.c_str(), target.c_str()) != 0) {
-        error = errno_text(errno);
-        return false;  // the name is removed on close
-    }
-    pending_name_.clear();
-    step_done();
-    flush_directory(target.parent_path());
-    return true;
+    // On a failure the name it may have been given is removed on close.
+    return put_scratch_in_place(fd_, pending_name_, target, true, error);
 }
 
 bool RecordFile::try_lock(Lock kind) {

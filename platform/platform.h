@@ -70,14 +70,15 @@ class RecordFile {
     // `directory`: no other program can open it or plant a link in its way,
     // and it goes when closed, also when the program is killed. Where the
     // file system has no unnamed files, a name of its own (O_EXCL) is made
-    // and removed at once, or kept until link_over() with `for_linking`.
+    // and removed at once. With `for_linking` it is the scratch file of a
+    // replacement, made by the rule of platform/output_file.h.
     bool open_unnamed(const std::filesystem::path& directory, std::size_t length,
                       bool for_linking = false);
-    // Puts the unnamed file of open_unnamed(..., true) in the place of
-    // `target`: flushed to the disk, given a name beside `target` and renamed
-    // over it in one step, so that `target` is either the old file or this
-    // one, whole. The file stays open. False with `error` set; `target` is
-    // then as it was.
+    // Puts the file of open_unnamed(..., true) in the place of `target` by
+    // put_scratch_in_place (platform/output_file.h): flushed to the disk,
+    // renamed over it in one step, so that `target` is either the old file
+    // or this one, whole. The file stays open. False with `error` set;
+    // `target` is then as it was.
     bool link_over(const std::filesystem::path& target, std::string& error);
 
     // Gives the open file the permissions (and, where the system allows,
@@ -156,9 +157,9 @@ bool replace_file_bytes(const std::filesystem::path& target, std::span<const uin
 // False with `error` set.
 bool write_all_at(int fd, std::span<const uint8_t> data, std::uint64_t offset, std::string& error);
 
-// Removes the names link_over() gives a file beside `target` for the moment
-// of its rename, left by a process killed in that moment (one whose process
-// no longer runs).
+// Removes the scratch files of replacements beside `target` whose writers
+// have gone (remove_abandoned_scratch_files), and the names an earlier form
+// of link_over() left (of a process that no longer runs).
 void remove_stale_link_names(const std::filesystem::path& target);
 
 // Crash points, for tests of what a kill leaves behind. Every write call of

@@ -172,7 +172,7 @@ int run_convert(const ConvertArgs& args, std::ostream& out, std::ostream& err) {
     }
     if (progress_shown) err << "\rconverted " << summary.rows << " rows\n";
     if (!out) {
-        err << "wqbook convert: cannot write the output\n";
+        err << "wqbook convert: " << standard_output_failure() << "\n";
         return kBadUsage;
     }
     if (gpx) {

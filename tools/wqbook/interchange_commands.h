@@ -89,6 +89,8 @@ class ToolOutput {
     // Flushes and puts a file in place; false with `error` saying why
     // ("cannot write OUT: No space left on device").
     bool finish(std::string& error);
+    // Why the stream failed, for a message: "cannot write OUT: reason".
+    std::string failure() const;
 
   private:
     std::string target_;
@@ -96,6 +98,10 @@ class ToolOutput {
     OutputFile file_;
     std::unique_ptr<OutputFileStream> file_stream_;
 };
+
+// "cannot write to the standard output", with the system's reason when it
+// gave one.
+std::string standard_output_failure();
 
 // Delivers `content` whole to `target` through a ToolOutput. False with
 // `error` set on failure.

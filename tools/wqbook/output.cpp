@@ -81,8 +81,7 @@ bool ToolOutput::finish(std::string& error) {
     stream_->flush();
     if (!file_stream_) {
         if (*stream_) return true;
-        error = "cannot write to the standard output";
-        if (errno != 0) error += std::string(": ") + std::strerror(errno);
+        error = standard_output_failure();
         return false;
     }
     std::string why = file_stream_->reason();
@@ -91,6 +90,19 @@ bool ToolOutput::finish(std::string& error) {
     file_.abandon();
     error = "cannot write " + target_ + ": " + why;
     return false;
+}
+
+std::string standard_output_failure() {
+    const int e = errno;
+    std::string text = "cannot write to the standard output";
+    if (e != 0) text += std::string(": ") + std::strerror(e);
+    return text;
+}
+
+std::string ToolOutput::failure() const {
+    if (!file_stream_) return standard_output_failure();
+    const std::string& why = file_stream_->reason();
+    return "cannot write " + target_ + ": " + (why.empty() ? "the output failed" : why);
 }
 
 bool deliver_output(const std::string& target, const std::string& content, std::ostream& out,

@@ -49,6 +49,7 @@ int run_render(const RenderArgs& args, std::ostream& out, std::ostream& err) {
     if (!args.pdf.empty()) pdf.emplace(paper, output.stream());
     std::ostream& text = output.stream();
     long written = 0;
+    bool output_failed = false;
     PrinterStreamSplitter splitter([&](const PrintedPage& page, std::string& why) {
         if (pdf) {
             if (written++ == kMostPdfSheets) {
@@ -62,7 +63,10 @@ int run_render(const RenderArgs& args, std::ostream& out, std::ostream& err) {
             if (written++ > 0) text << '\f';
             for (const std::string& l : page.lines) text << l << '\n';
         }
-        if (!text) why = "the output failed";
+        if (!text) {
+            why = output.failure();
+            output_failed = true;
+        }
         return static_cast<bool>(text);
     });
     std::vector<char> buf(std::size_t{1} << 16);
@@ -74,16 +78,16 @@ int run_render(const RenderArgs& args, std::ostream& out, std::ostream& err) {
         }
         if (got == 0) break;
         if (!splitter.feed(std::string_view(buf.data(), got), error)) {
-            err << "wqbook render: " << input.what() << ": " << error << "\n";
+            err << "wqbook render: " << (output_failed ? "" : input.what() + ": ") << error << "\n";
             return kBadInput;
         }
     }
     if (!splitter.finish(error)) {
-        err << "wqbook render: " << input.what() << ": " << error << "\n";
+        err << "wqbook render: " << (output_failed ? "" : input.what() + ": ") << error << "\n";
         return kBadInput;
     }
     if (pdf && !pdf->finish(error)) {
-        err << "wqbook render: " << error << "\n";
+        err << "wqbook render: " << (text ? error : output.failure()) << "\n";
         return kBadInput;
     }
     if (!output.finish(error)) {
