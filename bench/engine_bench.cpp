@@ -153,6 +153,48 @@ void BM_TripletPositionNearReference(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// The exact position on the same inputs: Newton's method on the forward
+// model from the closed-form crossing, measured against BM_TripletPosition.
+void BM_TripletExactPosition(benchmark::State& state) {
+    const Inputs& in = inputs();
+    const Triplet& t = value_triplet();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const ExactFix f = t.exact_position({in.td1[i], in.td2[i]});
+        benchmark::DoNotOptimize(f);
+        i = (i + 1) & (kInputs - 1);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The same TDs as a receiver shows them, cut to two decimals: the search
+// starts as far from its answer, but the answer is no input position.
+void BM_TripletExactPositionReadTds(benchmark::State& state) {
+    const Inputs& in = inputs();
+    const Triplet& t = value_triplet();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const ExactFix f = t.exact_position(
+            {std::floor(in.td1[i] * 100) / 100, std::floor(in.td2[i] * 100) / 100});
+        benchmark::DoNotOptimize(f);
+        i = (i + 1) & (kInputs - 1);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_TripletExactPositionNearReference(benchmark::State& state) {
+    const Inputs& in = inputs();
+    const Triplet& t = value_triplet();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const std::size_t j = (i + 1) & (kInputs - 1);
+        const ExactFix f = t.exact_position({in.td1[i], in.td2[i]}, Position{in.lat[j], in.lon[j]});
+        benchmark::DoNotOptimize(f);
+        i = j;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 void BM_TripletHeadingDistance(benchmark::State& state) {
     const Inputs& in = inputs();
     const Triplet& t = value_triplet();
@@ -259,6 +301,9 @@ BENCHMARK(BM_LoranCalcMode3);
 BENCHMARK(BM_LoranCalcMode4);
 BENCHMARK(BM_TripletPosition);
 BENCHMARK(BM_TripletPositionNearReference);
+BENCHMARK(BM_TripletExactPosition);
+BENCHMARK(BM_TripletExactPositionReadTds);
+BENCHMARK(BM_TripletExactPositionNearReference);
 BENCHMARK(BM_TripletHeadingDistance);
 BENCHMARK(BM_TripletTdsAt);
 BENCHMARK(BM_TripletMake);

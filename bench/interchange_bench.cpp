@@ -17,6 +17,7 @@
 #include "book/records.h"
 #include "engine/engine.h"
 #include "engine/format.h"
+#include "engine/triplet.h"
 #include "interchange/td_batch.h"
 #include "tools/wqbook/interchange_commands.h"
 
@@ -97,11 +98,29 @@ void BM_MillionPairsBareMode2(benchmark::State& state) {
 }
 BENCHMARK(BM_MillionPairsBareMode2)->Unit(benchmark::kMillisecond);
 
-// wqbook convert's work on the same pairs: parse, convert, write.
-void BM_MillionRowsConvert(benchmark::State& state) {
+// The engine alone: the exact position of every pair.
+void BM_MillionPairsBareExact(benchmark::State& state) {
+    const Pairs& p = pairs();
+    const Triplet t = Triplet::make("7980WY", 0).value();
+    for (auto _ : state) {
+        double sum = 0;
+        for (std::size_t i = 0; i < kRows; ++i) {
+            const ExactFix f = t.exact_position({p.td1[i], p.td2[i]});
+            sum += f.position.latitude_dms + f.position.longitude_dms;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kRows));
+}
+BENCHMARK(BM_MillionPairsBareExact)->Unit(benchmark::kMillisecond);
+
+// wqbook convert's work on the same pairs: parse, convert (exact positions,
+// or the closed form), write.
+void convert_rows(benchmark::State& state, bool closed_form) {
     const Pairs& p = pairs();
     interchange::BatchSettings settings;
     settings.triplet = "7980WY";
+    settings.closed_form = closed_form;
     for (auto _ : state) {
         CountingBuf buf;
         std::ostream out(&buf);
@@ -114,7 +133,14 @@ void BM_MillionRowsConvert(benchmark::State& state) {
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kRows));
 }
+void BM_MillionRowsConvert(benchmark::State& state) {
+    convert_rows(state, false);
+}
 BENCHMARK(BM_MillionRowsConvert)->Unit(benchmark::kMillisecond);
+void BM_MillionRowsConvertClosedForm(benchmark::State& state) {
+    convert_rows(state, true);
+}
+BENCHMARK(BM_MillionRowsConvertClosedForm)->Unit(benchmark::kMillisecond);
 
 // A full book in a scratch directory, with a note on every tenth page.
 const std::string& full_book() {

@@ -70,6 +70,16 @@ void share_line(const RatioReporter& rep, const char* ours, const char* theirs, 
                 goal_percent);
 }
 
+// One benchmark's time as a multiple of another's of the same run.
+void cost_line(const RatioReporter& rep, const char* ours, const char* theirs, const char* what,
+               double goal) {
+    auto a = rep.times.find(ours);
+    auto b = rep.times.find(theirs);
+    if (a == rep.times.end() || b == rep.times.end() || b->second <= 0) return;
+    std::printf("%-44s %6.2fx its time (%.0f ns against %.0f ns; goal at most %.1fx)\n", what,
+                a->second / b->second, a->second, b->second, goal);
+}
+
 // One benchmark's time per iteration in milliseconds, against a goal.
 void time_line(const RatioReporter& rep, const char* name, const char* what, double goal_ms) {
     auto a = rep.times.find(name);
@@ -100,8 +110,14 @@ int main(int argc, char** argv) {
                 32766.0 / 2000, "home-port sheet, 32,766 against 2,000:", 0);
     ratio_line(reporter, "BM_RegisterByMemory/32766", "BM_RegisterLoopByMemory/32766",
                "register sort by memory, 32,766 pages, against the loop:");
-    share_line(reporter, "BM_MillionRowsConvert", "BM_MillionPairsBareMode2",
-               "convert of 1,000,000 rows against mode 2:", 60);
+    cost_line(reporter, "BM_TripletExactPosition", "BM_TripletPosition",
+              "exact position against the closed form:", 2.5);
+    cost_line(reporter, "BM_TripletExactPositionReadTds", "BM_TripletPosition",
+              "exact position of read TDs against it:", 2.5);
+    share_line(reporter, "BM_MillionRowsConvert", "BM_MillionPairsBareExact",
+               "convert of 1,000,000 rows against bare exact:", 60);
+    share_line(reporter, "BM_MillionRowsConvertClosedForm", "BM_MillionPairsBareMode2",
+               "convert --closed-form against mode 2:", 60);
     time_line(reporter, "BM_ExportFullBookGpx", "export of 32,766 pages to GPX:", 200);
     time_line(reporter, "BM_ExportFullBookCsv", "export of 32,766 pages to CSV:", 200);
     time_line(reporter, "BM_ChartFullBookPng", "chart of 32,766 pages with shorelines, PNG:", 1500);

@@ -113,7 +113,19 @@ double wrap_angle(double x, double m) {
     return x - std::floor(x / m) * m;
 }
 
-GeodesicLine geodesic_inverse(const GeoPoint& p1, const GeoPoint& p2) {
+namespace {
+
+// The inverse geodesic up to its azimuth: the length and the two angles
+// whose sum is the azimuth, each as the pair (p, q) of quadrant_angle.
+// `special` is set for identical and antipodal points, whose azimuth is 0.
+struct InverseParts {
+    double s = 0;
+    double up = 0, uq = 1, vp = 0, vq = 1;
+    bool special = false;
+};
+
+InverseParts inverse_parts(const GeoPoint& p1, const GeoPoint& p2) {
+    InverseParts out;
     const double f = kFlattening;
     const double dL = p2.L - p1.L;
     const double h = (p2.beta - p1.beta) / 2.0;
@@ -126,9 +138,12 @@ GeodesicLine geodesic_inverse(const GeoPoint& p1, const GeoPoint& p2) {
     if (k < 0.0) k = 0.0;
     if (k > 1.0) k = 1.0;
     // Identical points: V below would divide by k = 0 and T be 0/0.
-    if (k == 0.0) return {0.0, 0.0};
     // Antipodal points: U below would divide by 1 - k = 0.
-    if (k == 1.0) return {kHalfMeridian, 0.0};
+    if (k == 0.0 || k == 1.0) {
+        out.s = k == 0.0 ? 0.0 : kHalfMeridian;
+        out.special = true;
+        return out;
+    }
 
     const double q = std::sqrt(k);
     const double delta = 2.0 * guarded_arcsin(q);  // central angle
@@ -158,9 +173,11 @@ GeodesicLine geodesic_inverse(const GeoPoint& p1, const GeoPoint& p2) {
     const double G = (T / 2.0 + f * Mz / 64.0) * f;
     const double Q = -F * G * std::tan(dL) / 4.0;
     const double Lp = (dL + Q) / 2.0;
-    const double u = quadrant_angle(sh * std::cos(Lp), cm * std::sin(Lp));
-    const double v = quadrant_angle(-ch * std::cos(Lp), sm * std::sin(Lp));
-    double alpha = wrap_angle(u + v, 2.0 * kPi);
+    const double cl = std::cos(Lp), sl = std::sin(Lp);
+    out.up = sh * cl;
+    out.uq = cm * sl;
+    out.vp = -ch * cl;
+    out.vq = sm * sl;
 
     // Next to the antipode the expansion breaks down (T grows without
     // bound) and can give any length, even a few thousand miles for points
@@ -172,8 +189,45 @@ GeodesicLine geodesic_inverse(const GeoPoint& p1, const GeoPoint& p2) {
     // shortest line there nearly is.
     const bool broken = s < delta * (1.0 - 1.5 * f) || s > delta * (1.0 + 0.5 * f);
     if (!std::isfinite(s) || broken || s > kHalfMeridian) s = delta / kPi * kHalfMeridian;
+    out.s = s;
+    return out;
+}
+
+// cos and sin of quadrant_angle(p, q): the angle lies in the half plane of
+// q's sign (q = 0 counts as positive, as the guard makes it).
+void quadrant_cos_sin(double p, double q, double& c, double& s) {
+    const double qq = q == 0.0 ? kZeroGuard : q;
+    const double r = std::hypot(p, qq);
+    c = qq / r;
+    s = p / r;
+}
+
+}  // namespace
+
+GeodesicLine geodesic_inverse(const GeoPoint& p1, const GeoPoint& p2) {
+    const InverseParts parts = inverse_parts(p1, p2);
+    if (parts.special) return {parts.s, 0.0};
+    const double u = quadrant_angle(parts.up, parts.uq);
+    const double v = quadrant_angle(parts.vp, parts.vq);
+    double alpha = wrap_angle(u + v, 2.0 * kPi);
     if (!std::isfinite(alpha)) alpha = 0.0;
-    return {s, alpha};
+    return {parts.s, alpha};
+}
+
+GeodesicBearing geodesic_bearing(const GeoPoint& p1, const GeoPoint& p2) {
+    const InverseParts parts = inverse_parts(p1, p2);
+    GeodesicBearing out;
+    out.s = parts.s;
+    if (parts.special) return out;
+    double cu = 1, su = 0, cv = 1, sv = 0;
+    quadrant_cos_sin(parts.up, parts.uq, cu, su);
+    quadrant_cos_sin(parts.vp, parts.vq, cv, sv);
+    const double c = cu * cv - su * sv, sn = su * cv + cu * sv;
+    if (std::isfinite(c) && std::isfinite(sn)) {
+        out.cos_alpha = c;
+        out.sin_alpha = sn;
+    }
+    return out;
 }
 
 GeoPoint geodesic_direct(const GeoPoint& start, double psi, double rho) {

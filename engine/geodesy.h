@@ -63,6 +63,13 @@ double wrap_angle(double x, double m);  // into 0 <= x < m
 // a meridian and azimuth 0. Next to the antipode, where the closed form
 // breaks down, the length is kept within a few dozen miles of the true one.
 GeodesicLine geodesic_inverse(const GeoPoint& p1, const GeoPoint& p2);
+// The same length, with the azimuth as its cosine and sine (identical and
+// antipodal points: cos 1, sin 0), for slopes: no angle is formed.
+struct GeodesicBearing {
+    double s = 0;
+    double cos_alpha = 1, sin_alpha = 0;
+};
+GeodesicBearing geodesic_bearing(const GeoPoint& p1, const GeoPoint& p2);
 // Closed-form direct geodesic from `start` along azimuth psi for length rho.
 GeoPoint geodesic_direct(const GeoPoint& start, double psi, double rho);
 

@@ -79,6 +79,8 @@ std::optional<Triplet> Triplet::make(std::string_view code, double magnetic_corr
     Triplet t;
     for (std::size_t i = 0; i < kCodeLength; ++i) t.code_[i] = code[i];
     t.magnetic_correction_ = magnetic_correction;
+    for (std::size_t i = 0; i < kChainTable.size(); ++i)
+        if (&kChainTable[i] == &row) t.chain_index_ = static_cast<int>(i + 1);
     detail::TripletGeometry& g = t.geometry_;
     g.master = geo_point(row.master_latitude, row.master_longitude);
     for (std::size_t k = 0; k < 2; ++k) {
@@ -212,14 +214,12 @@ struct TdSlope {
     bool near_phase_step = false;  // a travel time lies next to the phase threshold
 };
 
-TdSlope td_slope(const detail::TripletGeometry& g, double phi, double L) {
-    const GeoPoint at{std::atan((1.0 - kFlattening) * std::tan(phi)), L};
+TdSlope td_slope(const detail::TripletGeometry& g, const GeoPoint& at) {
     TdSlope out;
     // Moving toward a station along the azimuth alpha shortens the path:
     // ds = -(cos alpha dn + sin alpha de), alpha clockwise from north.
-    const GeodesicLine m = geodesic_inverse(at, g.master);
+    const GeodesicBearing m = geodesic_bearing(at, g.master);
     const double tm = travel_time(m.s), rm = travel_rate(m.s);
-    const double mn = std::cos(m.alpha), me = std::sin(m.alpha);
     out.master_s = m.s;
     constexpr double kPhaseStepMargin = 1e-3;  // microseconds
     auto next_to_step = [](double s) {
@@ -227,11 +227,11 @@ TdSlope td_slope(const detail::TripletGeometry& g, double phi, double L) {
     };
     out.near_phase_step = next_to_step(m.s);
     for (std::size_t k = 0; k < 2; ++k) {
-        const GeodesicLine sk = geodesic_inverse(at, g.secondary[k]);
+        const GeodesicBearing sk = geodesic_bearing(at, g.secondary[k]);
         const double rs = travel_rate(sk.s);
         out.td[k] = g.coding_delay[k] + g.baseline_time[k] + travel_time(sk.s) - tm;
-        out.north[k] = -rs * std::cos(sk.alpha) + rm * mn;
-        out.east[k] = -rs * std::sin(sk.alpha) + rm * me;
+        out.north[k] = -rs * sk.cos_alpha + rm * m.cos_alpha;
+        out.east[k] = -rs * sk.sin_alpha + rm * m.sin_alpha;
         out.near_phase_step = out.near_phase_step || next_to_step(sk.s);
     }
     return out;
@@ -260,11 +260,23 @@ Start start_of(const detail::TripletGeometry& g, double psi, double rho) {
 ExactFix refine(const detail::TripletGeometry& g, TdPair tds, Start start, double wrong_way) {
     ExactFix fix;
     fix.status = ExactStatus::not_converged;
-    double phi = start.phi, L = start.L;
+    // The search moves the reduced latitude and the longitude; the rates
+    // that turn a step north and east into them are taken at the start (the
+    // search stays within a few miles of it, where they change by far less
+    // than the search needs).
+    const double sp = std::sin(start.phi), cp = std::cos(start.phi);
+    const double w2 = 1.0 - kEccentricity2 * sp * sp;
+    const double w = std::sqrt(w2);
+    const double meridian = (1.0 - kEccentricity2) / (w2 * w);  // radius of the meridian
+    const double parallel = cp / w;                             // radius of the parallel
+    // d beta / d phi for tan beta = (1 - f) tan phi.
+    const double b = 1.0 - kFlattening;
+    const double beta_rate = b / (cp * cp + b * b * sp * sp);
+    GeoPoint at{std::atan(b * std::tan(start.phi)), start.L};
     double travelled = 0, master_s = 0, last_length = INFINITY;
     const double want[2] = {tds.td1, tds.td2};
     for (int step = 0;; ++step) {
-        const TdSlope t = td_slope(g, phi, L);
+        const TdSlope t = td_slope(g, at);
         master_s = t.master_s;
         const double d1 = want[0] - t.td[0], d2 = want[1] - t.td[1];
         if (!std::isfinite(d1) || !std::isfinite(d2)) return fix;
@@ -277,15 +289,9 @@ ExactFix refine(const detail::TripletGeometry& g, TdPair tds, Start start, doubl
         const double length = std::hypot(dn, de);
         travelled += length;
         if (!(length < kLongestStep) || !(2.0 * travelled < wrong_way)) return fix;
-        // Radii of curvature of the meridian and of the prime vertical.
-        const double sp = std::sin(phi);
-        const double w2 = 1.0 - kEccentricity2 * sp * sp;
-        const double w = std::sqrt(w2);
-        const double meridian = (1.0 - kEccentricity2) / (w2 * w);
-        const double parallel = std::cos(phi) / w;
-        phi += dn / meridian;
-        L -= de / parallel;  // west positive: east lowers L
-        if (!(std::fabs(phi) < kPi / 2)) return fix;
+        at.beta += dn / meridian * beta_rate;
+        at.L -= de / parallel;  // west positive: east lowers L
+        if (!(std::fabs(at.beta) < kPi / 2)) return fix;
         fix.iterations = step + 1;
         // A step this short, shrinking this fast, leaves a remainder of the
         // order of its square and of the slopes' own small error times it:
@@ -295,8 +301,9 @@ ExactFix refine(const detail::TripletGeometry& g, TdPair tds, Start start, doubl
         last_length = length;
     }
     fix.status = ExactStatus::converged;
+    const double phi = std::atan(std::tan(at.beta) / b);
     fix.position = {degrees_to_fine_dms(phi / kDegree),
-                    degrees_to_fine_dms(wrap_longitude_degrees(L / kDegree))};
+                    degrees_to_fine_dms(wrap_longitude_degrees(at.L / kDegree))};
     fix.distance_from_master_nm = master_s * kSemiMajorAxisNm;
     return fix;
 }
@@ -473,11 +480,7 @@ Coverage Triplet::coverage_of(TdPair tds, double distance_from_master_nm) const 
     Coverage c;
     c.tds = tds;
     c.distance_from_master_nm = distance_from_master_nm;
-    int chain_index = 0;
-    const std::string_view chain(code_.data(), 4);
-    for (std::size_t i = 0; i < kChainTable.size(); ++i)
-        if (kChainTable[i].code == chain) chain_index = static_cast<int>(i + 1);
-    c.limit_status = td_limit_status(tds.td1, tds.td2, chain_index, code_[4], code_[5]);
+    c.limit_status = td_limit_status(tds.td1, tds.td2, chain_index_, code_[4], code_[5]);
     const double td[2] = {tds.td1, tds.td2};
     bool measurable = true;
     for (std::size_t k = 0; k < 2; ++k) {

@@ -161,6 +161,7 @@ class Triplet {
     std::array<char, 6> code_{};
     detail::TripletGeometry geometry_;
     double magnetic_correction_ = 0;  // signed degrees added to true headings
+    int chain_index_ = 0;             // 1..15, the chain's place in the chain table
 };
 
 }  // namespace wq

@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 
+#include "engine/geodesy.h"
+
 namespace wq::interchange {
 
 const char* fault_text(FixFault fault) {
@@ -71,13 +73,24 @@ TripletFix::Result TripletFix::position(double td1, double td2,
     const bool near0 = crossings[0].distance_from_master_nm <= kCrossingReachNm;
     const bool near1 = n == 2 && crossings[1].distance_from_master_nm <= kCrossingReachNm;
     r.crossings_within_reach = (near0 ? 1 : 0) + (near1 ? 1 : 0);
-    // The crossing the program takes, by the engine's own rule.
-    const std::optional<Position> p = triplet_->position({td1, td2}, ref);
-    const std::size_t chosen = n == 2 && crossings[1].latitude_dms == p->latitude_dms &&
-                                       crossings[1].longitude_dms == p->longitude_dms
-                                   ? 1
-                                   : 0;
-    r.position = {p->latitude_dms, p->longitude_dms};
+    // The crossing the program takes: nearer the reference, else the only
+    // one within reach, else the standard root.
+    std::size_t chosen = 0;
+    if (n == 2) {
+        if (ref && std::isfinite(ref->latitude_dms) && std::isfinite(ref->longitude_dms)) {
+            const GeoPoint at = geo_point(ref->latitude_dms, ref->longitude_dms);
+            const double d0 = geodesic_inverse(at, geo_point(crossings[0].latitude_dms,
+                                                             crossings[0].longitude_dms))
+                                  .s;
+            const double d1 = geodesic_inverse(at, geo_point(crossings[1].latitude_dms,
+                                                             crossings[1].longitude_dms))
+                                  .s;
+            chosen = d1 < d0 ? 1 : 0;
+        } else if (near1 && !near0) {
+            chosen = 1;
+        }
+    }
+    r.position = {crossings[chosen].latitude_dms, crossings[chosen].longitude_dms};
     r.distance_from_master_nm = crossings[chosen].distance_from_master_nm;
     return r;
 }
