@@ -2,6 +2,7 @@
 // GPX 1.1 waypoint files, written with pugixml.
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace wq::interchange {
@@ -29,6 +30,20 @@ class GpxWriter {
     bool head_written_ = false;
     void write_head();
 };
+
+// A waypoint as a GPX file holds it, its texts as written (UTF-8).
+struct GpxWaypointIn {
+    int line = 0;          // the line of its <wpt>
+    std::string lat, lon;  // the attributes' texts ("" when missing)
+    std::string name, comment, description, symbol, type;
+};
+
+// The <wpt> elements of a GPX document (1.0 or 1.1, any namespace prefix),
+// in order; `other_points` counts route and track points, which are no
+// waypoints. False with `error` (and its line) for a text that is not XML
+// or whose root is not <gpx>.
+bool read_gpx_waypoints(std::string_view text, std::vector<GpxWaypointIn>& points,
+                        int& other_points, std::string& error);
 
 // Writes a whole GPX document: a metadata name (when not empty) and one
 // <wpt> per waypoint, its position with six decimals. False when the stream

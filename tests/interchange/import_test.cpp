@@ -1,6 +1,7 @@
 // wqbook import: a page imported is byte for byte the page the Add dialog
 // stores; bad rows reported by line and left out; the book's limit; books
-// and files refused with nothing written.
+// and files refused with nothing written; the waypoints of a GPX made by
+// gpsbabel, and a book's own GPX export imported again.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include "interchange/csv.h"
 #include "tests/book_ui/fixture.h"
 #include "tests/interchange/tool_run.h"
+#include "tests/util/command_output.h"
 #include "tools/wqbook/interchange_commands.h"
 
 namespace wq::test {
@@ -452,6 +454,160 @@ TEST_F(ImportTest, RefusedBooksAndUnreadableFilesWriteNothing) {
         return r.status == 2 && r.err.find("is read-only") != std::string::npos;
     }));
     EXPECT_EQ(file_bytes("QZ50BOOK.IMP"), before);
+}
+
+ToolRun import_gpx(const std::string& book, const std::string& file, bool dry_run = false,
+                   const std::string& sym_table = "") {
+    tool::ImportArgs args;
+    args.book = book;
+    args.input = file;
+    args.dry_run = dry_run;
+    args.sym_table = sym_table;
+    return run_tool(
+        [&](std::ostream& out, std::ostream& err) { return tool::run_import(args, out, err); });
+}
+
+// A GPX as a GPS unit's software writes it, made by gpsbabel from a CSV:
+// each waypoint a page at its position with the book's TDs for it, the name
+// and comment cut to what a page keeps (and the cut told), the type from
+// the symbol (gpsbabel writes the name as the comment of a waypoint
+// without one: no comment then); the waypoints outside the chain's
+// coverage, or with no position, told and left out; a dry run writes
+// nothing.
+TEST_F(ImportTest, AGpxFromGpsbabelImports) {
+    const std::string csv =
+        "name,lat,lon,comment,symbol\n"
+        "A NAME LONGER THAN TWENTY,29.5,-85.2,a comment longer than thirty characters,Shipwreck\n"
+        "MID ATLANTIC,45.0,-40.0,x,Reef\n"
+        "LEDGE,29.7,-85.1,,Dropoff\n"
+        "FLAGGED,29.6,-85.3,,Flag Blue\n";
+    write_raw("marks.csv", std::vector<uint8_t>(csv.begin(), csv.end()));
+    const CommandOutput made =
+        run_command("gpsbabel -i unicsv -f marks.csv -o gpx -F marks.gpx 2>&1");
+    ASSERT_EQ(made.status, 0) << made.out;
+    // A waypoint without lon, by hand.
+    std::ifstream in("marks.gpx");
+    std::string gpx((std::istreambuf_iterator<char>(in)), {});
+    gpx.insert(gpx.rfind("</gpx>"), "<wpt lat=\"29.5\"><name>NO LON</name></wpt>\n");
+    write_raw("marks.gpx", std::vector<uint8_t>(gpx.begin(), gpx.end()));
+
+    write_book("GPX", "7980WY", {});
+    const std::vector<uint8_t> empty = file_bytes("QZ50BOOK.GPX");
+    const ToolRun dry = import_gpx("QZ50BOOK.GPX", "marks.gpx", true);
+    EXPECT_EQ(dry.status, 1) << dry.err;
+    EXPECT_EQ(file_bytes("QZ50BOOK.GPX"), empty);
+    EXPECT_NE(dry.out.find("would add page 2: LEDGE"), std::string::npos) << dry.out;
+
+    const ToolRun r = import_gpx("QZ50BOOK.GPX", "marks.gpx");
+    EXPECT_EQ(r.status, 1) << r.err;
+    for (const char* piece :
+         {"waypoint 1 (line ", "the name is cut to 20 characters: \"A NAME LONGER THAN T\"",
+          "the comment is cut to 30 characters: \"a comment longer than thirty c\"",
+          "waypoint 2 (line ", "outside the chain's coverage", "waypoint 5 (line ",
+          "no lat and lon", "3 pages added, 2 waypoints left out"})
+        EXPECT_NE(r.err.find(piece), std::string::npos) << piece << "\n" << r.err;
+    ASSERT_EQ(control_of("QZ50BOOK.GPX").record_count, 4);
+    const Triplet t = *Triplet::make("7980WY", 0);
+    const struct {
+        const char* name;
+        const char* comments;
+        double lat, lon;
+        int type;
+    } want[] = {{"A NAME LONGER THAN T", "a comment longer than thirty c", 29.5, -85.2, 9},
+                {"LEDGE", "", 29.7, -85.1, 2},
+                {"FLAGGED", "", 29.6, -85.3, 0}};
+    for (int i = 0; i < 3; ++i) {
+        const WaypointRecord w = page_of("QZ50BOOK.GPX", i + 2);
+        EXPECT_EQ(trimmed(w.name), want[i].name);
+        EXPECT_EQ(trimmed(w.comments), want[i].comments);
+        EXPECT_EQ(w.structure_type, want[i].type) << want[i].name;
+        EXPECT_NEAR(interchange::latitude_degrees(w.latitude_dms), want[i].lat, 1e-6);
+        EXPECT_NEAR(interchange::east_longitude_degrees(w.longitude_dms), want[i].lon, 1e-6);
+        const TdPair tds = t.tds_at({w.latitude_dms, w.longitude_dms});
+        EXPECT_NEAR(w.td1, tds.td1, 1e-6) << want[i].name;
+        EXPECT_NEAR(w.td2, tds.td2, 1e-6) << want[i].name;
+    }
+    EXPECT_NE(r.err.find("\"Flag Blue\" is no structure type's"), std::string::npos) << r.err;
+
+    // A symbol table of one's own: Flag Blue is a landmark now.
+    write_raw("mine.csv", {'6', ',', 'F', 'l', 'a', 'g', ' ', 'B', 'l', 'u', 'e', '\n'});
+    write_book("OWN", "7980WY", {});
+    ASSERT_EQ(import_gpx("QZ50BOOK.OWN", "marks.gpx", false, "mine.csv").status, 1);
+    EXPECT_EQ(page_of("QZ50BOOK.OWN", 4).structure_type, 6);
+
+    // Not XML, not GPX: nothing imported.
+    const std::string broken = "<?xml version=\"1.0\"?>\n<gpx><wpt lat=\"29\" lon=\"-85\">\n";
+    write_raw("broken.gpx", std::vector<uint8_t>(broken.begin(), broken.end()));
+    const std::string kml = "<kml><Placemark/></kml>\n";
+    write_raw("other.xml", std::vector<uint8_t>(kml.begin(), kml.end()));
+    const struct {
+        const char* file;
+        const char* err_has;
+    } bad[] = {{"broken.gpx", "not XML"}, {"other.xml", "not a GPX file"}};
+    for (const auto& b : bad) {
+        const ToolRun refused = import_gpx("QZ50BOOK.OWN", b.file);
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_NE(refused.err.find(b.err_has), std::string::npos) << refused.err;
+    }
+    EXPECT_EQ(control_of("QZ50BOOK.OWN").record_count, 4);
+}
+
+// A book's own GPX export imports again into a book of its triplet: every
+// page with its name, comments, type, flags, memory position and position,
+// its TDs the engine's at that position; from a file and from a pipe.
+TEST_F(ImportTest, ABooksOwnGpxExportImportsAgain) {
+    std::vector<WaypointRecord> pages;
+    const double spots[][2] = {{29.3000, 85.0000}, {29.4512, 84.3030}, {30.0506, 86.2959}};
+    for (int i = 0; i < 3; ++i) {
+        WaypointRecord w = page("SPOT " + std::to_string(i + 1), spots[i][0], spots[i][1]);
+        const TdPair tds = Triplet::make("7980WY", 0)->tds_at({w.latitude_dms, w.longitude_dms});
+        w.td1 = tds.td1;
+        w.td2 = tds.td2;
+        w.structure_type = static_cast<int16_t>(3 * i + 2);
+        set_text(w.comments, "COMMENT " + std::to_string(i));
+        w.loran_memory = static_cast<int16_t>(10 + i);
+        w.flag1 = 'A';
+        w.flag4 = 'Z';
+        pages.push_back(w);
+    }
+    write_book("SRC", "7980WY", pages);
+    std::ostringstream out, err;
+    ASSERT_EQ(tool::run_export({"QZ50BOOK.SRC", "pages.gpx", ""}, out, err), 0) << err.str();
+
+    for (const bool piped : {false, true}) {
+        write_book("DST", "7980WY", {});
+        ToolRun r;
+        if (piped) {
+            std::ifstream f("pages.gpx");
+            std::stringstream in;
+            in << f.rdbuf();
+            tool::ImportArgs args;
+            args.book = "QZ50BOOK.DST";
+            args.input = "-";
+            args.in = &in;
+            r = run_tool(
+                [&](std::ostream& o, std::ostream& e) { return tool::run_import(args, o, e); });
+        } else {
+            r = import_gpx("QZ50BOOK.DST", "pages.gpx");
+        }
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(control_of("QZ50BOOK.DST").record_count, 4);
+        for (int i = 0; i < 3; ++i) {
+            const WaypointRecord a = pages[static_cast<std::size_t>(i)];
+            const WaypointRecord b = page_of("QZ50BOOK.DST", i + 2);
+            EXPECT_EQ(trimmed(b.name), trimmed(a.name));
+            EXPECT_EQ(trimmed(b.comments), trimmed(a.comments));
+            EXPECT_EQ(b.structure_type, a.structure_type);
+            EXPECT_EQ(b.loran_memory, a.loran_memory);
+            EXPECT_EQ(std::string({b.flag1, b.flag2, b.flag3, b.flag4, b.flag5}), "A  Z ");
+            EXPECT_NEAR(interchange::latitude_degrees(b.latitude_dms),
+                        interchange::latitude_degrees(a.latitude_dms), 1e-6);
+            EXPECT_NEAR(interchange::east_longitude_degrees(b.longitude_dms),
+                        interchange::east_longitude_degrees(a.longitude_dms), 1e-6);
+            EXPECT_NEAR(b.td1, a.td1, 0.001);
+            EXPECT_NEAR(b.td2, a.td2, 0.001);
+        }
+    }
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 // wqbook import: appends pages to a book from a CSV of TD pairs or
-// positions, each page made and written as the Add command makes and writes
-// it; bad rows reported with their line numbers and left out.
+// positions or from the waypoints of a GPX, each page made and written as
+// the Add command makes and writes it; bad rows reported with their line
+// numbers and left out.
+#include <array>
 #include <filesystem>
+#include <functional>
 #include <ostream>
+#include <string_view>
 
 #include "book/book_file.h"
 #include "engine/format.h"
@@ -10,6 +14,8 @@
 #include "interchange/book_source.h"
 #include "interchange/coords.h"
 #include "interchange/csv.h"
+#include "interchange/gpx.h"
+#include "interchange/symbols.h"
 #include "interchange/text.h"
 #include "tools/wqbook/input.h"
 #include "tools/wqbook/interchange_commands.h"
@@ -29,19 +35,116 @@ std::string page_line(int page, const WaypointRecord& w) {
            std::string(interchange::trim_blanks(td2));
 }
 
-}  // namespace
+// One row of the input: where it is (for messages), its fields in the
+// columns of the CSV form, and what to tell about it when it is added.
+struct Row {
+    std::string where;
+    std::vector<std::string_view> fields;
+    std::vector<std::string> notes;
+    std::string refused;  // why the row cannot be a page, before its fields are looked at
+};
+using NextRow = std::function<bool(Row&)>;
 
-int run_import(const ImportArgs& args, std::ostream& out, std::ostream& err) {
+// The words for the input's rows in messages.
+struct Unit {
+    const char* one;
+    const char* many;
+};
+
+// Pages made of the rows `next` gives and added to the book (or, on a dry
+// run, told), as the Add command makes and writes them; `finished` tells
+// at the end whether the input was read whole.
+int add_pages(const ImportArgs& args, const interchange::ImportColumns& columns,
+              const NextRow& next, const std::function<bool(std::string&)>& finished,
+              const Unit& unit, std::ostream& out, std::ostream& err) {
+    std::string error;
+    // The book, held for writing (or for reading on a dry run) as long as
+    // it is open, refused when it is read-only or damaged.
+    BookFile book;
+    const std::string path = std::filesystem::absolute(args.book).string();
+    if (!open_book_file(path, args.dry_run ? BookAccess::read : BookAccess::write, book, error)) {
+        err << "wqbook import: " << error << " Nothing imported.\n";
+        return kBadUsage;
+    }
+    auto refuse = [&](const std::string& why) {
+        err << "wqbook import: " << args.book << " " << why << "; nothing imported\n";
+        return kBadUsage;
+    };
+    if (text_of(book.control.marker) != kBookMarker)
+        return refuse("is not a book: its first record does not start with QZ50CTRL");
+    if (book.count_damaged) return refuse("is damaged: its record count is below 1");
+    if (book.control.record_count - 1 > book.pages_in_file)
+        return refuse("is damaged: its record count says " +
+                      std::to_string(book.control.record_count - 1) + " pages but the file holds " +
+                      std::to_string(book.pages_in_file));
+    // A dry run writes nothing, so a book it cannot write serves it.
+    if (book.read_only() && !args.dry_run) return refuse("is read-only");
+    std::vector<WaypointRecord> pages;
+    if (!read_all_pages(book, pages, error)) return refuse("cannot be read: " + error);
+    interchange::ImportTarget target;
+    target.set_closed_form(args.closed_form);
+    if (!target.set_up(book.control, pages))
+        return refuse("is damaged: its triplet " + interchange::book_triplet(book.control) +
+                      " is not in the chain table");
+
+    int bad = 0, written = 0, full = 0;
+    int next_page = page_count(book) + 1;
+    Row row;
+    while (next(row)) {
+        WaypointRecord page;
+        std::string reason;
+        if (!row.refused.empty()) {
+            reason = row.refused;
+        } else if (!target.make_page(row.fields, columns, page, reason)) {
+        } else if (next_page + 1 > kMaxBookRecords) {
+            ++full;
+            continue;
+        } else if (args.dry_run) {
+            for (const std::string& n : row.notes)
+                err << "wqbook import: " << row.where << ": " << n << "\n";
+            out << "would add " << page_line(next_page, page) << "\n";
+            target.added(page);
+            ++next_page;
+            ++written;
+            continue;
+        } else if (!append_page(book, page, error)) {
+            err << "wqbook import: " << row.where << ": " << error << "; this and the " << unit.many
+                << " after it are not imported\n";
+            err << "wqbook import: " << written << " pages added before the failure\n";
+            return kBadUsage;
+        } else {
+            for (const std::string& n : row.notes)
+                err << "wqbook import: " << row.where << ": " << n << "\n";
+            target.added(page);
+            out << "added " << page_line(next_page, page) << "\n";
+            ++next_page;
+            ++written;
+            continue;
+        }
+        ++bad;
+        err << "wqbook import: " << row.where << ": " << reason << "; not imported\n";
+    }
+    if (!finished(error)) {
+        err << "wqbook import: " << args.input << ": " << error << "\n";
+        return kBadUsage;
+    }
+    if (full > 0)
+        err << "wqbook import: the book is full (" << kMaxBookRecords - 1 << " pages): " << full
+            << " more " << unit.many << " not imported\n";
+    err << "wqbook import: " << written << (written == 1 ? " page" : " pages")
+        << (args.dry_run ? " would be added" : " added") << ", " << bad + full << " "
+        << (bad + full == 1 ? unit.one : unit.many) << " left out\n";
+    return bad + full == 0 ? kDone : kSomeNotConverted;
+}
+
+// The CSV rows: the header read, the whole input checked, then the rows
+// on a second reading. kDone when `add` may start on them.
+int import_csv(const ImportArgs& args, ToolInput& input, std::ostream& out, std::ostream& err) {
     // The rows first, read to the end for what would refuse the whole
     // input (a quote never closed, a line too long, bytes that are not
     // text): a file that cannot be read writes nothing at all. The pages
     // are then made on a second reading.
     std::string error;
-    ToolInput input;
-    if (!input.open(args.input, *args.in, true, error)) {
-        err << "wqbook import: " << error << "; nothing imported\n";
-        return kBadUsage;
-    }
     interchange::CsvStream reader(input.reader());
     std::vector<std::string_view> f;
     if (!reader.next(f)) {
@@ -72,91 +175,192 @@ int run_import(const ImportArgs& args, std::ostream& out, std::ostream& err) {
             << " is not UTF-8: its texts are read as Windows-1252\n";
     reader.restart(input.reader());
     reader.next(f);  // the header again
-
-    // The book, held for writing (or for reading on a dry run) as long as
-    // it is open, refused when it is read-only or damaged.
-    BookFile book;
-    const std::string path = std::filesystem::absolute(args.book).string();
-    if (!open_book_file(path, args.dry_run ? BookAccess::read : BookAccess::write, book, error)) {
-        err << "wqbook import: " << error << " Nothing imported.\n";
-        return kBadUsage;
-    }
-    auto refuse = [&](const std::string& why) {
-        err << "wqbook import: " << args.book << " " << why << "; nothing imported\n";
-        return kBadUsage;
-    };
-    if (text_of(book.control.marker) != kBookMarker)
-        return refuse("is not a book: its first record does not start with QZ50CTRL");
-    if (book.count_damaged) return refuse("is damaged: its record count is below 1");
-    if (book.control.record_count - 1 > book.pages_in_file)
-        return refuse("is damaged: its record count says " +
-                      std::to_string(book.control.record_count - 1) + " pages but the file holds " +
-                      std::to_string(book.pages_in_file));
-    // A dry run writes nothing, so a book it cannot write serves it.
-    if (book.read_only() && !args.dry_run) return refuse("is read-only");
-    std::vector<WaypointRecord> pages;
-    if (!read_all_pages(book, pages, error)) return refuse("cannot be read: " + error);
-    interchange::ImportTarget target;
-    target.set_closed_form(args.closed_form);
-    if (!target.set_up(book.control, pages))
-        return refuse("is damaged: its triplet " + interchange::book_triplet(book.control) +
-                      " is not in the chain table");
-
     // The fields of a row of Windows-1252 text, as UTF-8.
     std::vector<std::string> texts;
-    std::vector<std::string_view> views;
-    auto as_utf8 = [](const std::vector<std::string_view>& fields, std::vector<std::string>& t,
-                      std::vector<std::string_view>& v) -> const std::vector<std::string_view>& {
-        t.assign(fields.size(), std::string());
-        v.clear();
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            t[i] = interchange::windows_1252_to_utf8(fields[i]);
-            v.emplace_back(t[i]);
-        }
-        return v;
-    };
-    int bad = 0, written = 0, full = 0;
-    int next_page = page_count(book) + 1;
-    while (reader.next(f)) {
-        const int line = reader.line();
-        WaypointRecord page;
-        std::string reason;
-        if (!target.make_page(windows_1252 ? as_utf8(f, texts, views) : f, columns, page, reason)) {
-        } else if (next_page + 1 > kMaxBookRecords) {
-            ++full;
-            continue;
-        } else if (args.dry_run) {
-            out << "would add " << page_line(next_page, page) << "\n";
-            target.added(page);
-            ++next_page;
-            ++written;
-            continue;
-        } else if (!append_page(book, page, error)) {
-            err << "wqbook import: line " << line << ": " << error
-                << "; this and the rows after it are not imported\n";
-            err << "wqbook import: " << written << " pages added before the failure\n";
-            return kBadUsage;
+    const NextRow next = [&](Row& row) {
+        if (!reader.next(f)) return false;
+        row.where = "line " + std::to_string(reader.line());
+        if (windows_1252) {
+            texts.assign(f.size(), std::string());
+            row.fields.clear();
+            for (std::size_t i = 0; i < f.size(); ++i) {
+                texts[i] = interchange::windows_1252_to_utf8(f[i]);
+                row.fields.emplace_back(texts[i]);
+            }
         } else {
-            target.added(page);
-            out << "added " << page_line(next_page, page) << "\n";
-            ++next_page;
-            ++written;
-            continue;
+            row.fields = f;
         }
-        ++bad;
-        err << "wqbook import: line " << line << ": " << reason << "; not imported\n";
+        return true;
+    };
+    const auto finished = [&](std::string& why) {
+        if (!reader.failed()) return true;
+        why = reader.error();
+        return false;
+    };
+    return add_pages(args, columns, next, finished, {"row", "rows"}, out, err);
+}
+
+// The GPX form: the waypoints as rows of latitude, longitude, name,
+// comments, type, flags and memory. A name longer than a page keeps (20
+// characters) or a comment longer than 30 is cut, and the cut told; the
+// type is the structure type <type> names, else the one whose symbol <sym>
+// is; a description in the form export writes gives back the flags and the
+// memory position.
+constexpr std::size_t kGpxLimit = std::size_t{64} << 20;
+
+// The text cut to what a record text of `size` bytes keeps, and the note
+// telling the cut; the text as it is when it fits or is no PC text.
+std::string cut_text(const std::string& utf8, std::size_t size, const char* what,
+                     std::vector<std::string>& notes) {
+    std::string bytes;
+    const std::string trimmed(interchange::trim_blanks(utf8));
+    if (!interchange::utf8_to_record_text(trimmed, bytes) || bytes.size() <= size) return trimmed;
+    const std::string kept = interchange::record_text_utf8(bytes.substr(0, size));
+    notes.push_back(std::string("the ") + what + " is cut to " + std::to_string(size) +
+                    " characters: \"" + kept + "\"");
+    return kept;
+}
+
+// The flags and the memory position of a description export wrote
+// ("7980WY TD1 ... TD2 ...; page 3; flags X---Q; memory 12; ...").
+void own_description(const std::string& d, std::string& flags, std::string& memory) {
+    if (d.find(" TD1 ") == std::string::npos || d.find("; page ") == std::string::npos) return;
+    const std::size_t f = d.find("; flags ");
+    if (f != std::string::npos) {
+        flags = d.substr(f + 8, d.find(';', f + 8) - (f + 8));
+        for (char& c : flags)
+            if (c == '-') c = ' ';
     }
-    if (reader.failed()) {
-        err << "wqbook import: " << args.input << ": " << reader.error() << "\n";
+    const std::size_t m = d.find("; memory ");
+    if (m != std::string::npos) memory = d.substr(m + 9, d.find(';', m + 9) - (m + 9));
+}
+
+int import_gpx(const ImportArgs& args, std::string text, std::ostream& out, std::ostream& err) {
+    std::vector<interchange::GpxWaypointIn> points;
+    int others = 0;
+    std::string error;
+    if (!interchange::read_gpx_waypoints(text, points, others, error)) {
+        err << "wqbook import: " << args.input << ": " << error << "; nothing imported\n";
         return kBadUsage;
     }
-    if (full > 0)
-        err << "wqbook import: the book is full (" << kMaxBookRecords - 1 << " pages): " << full
-            << " more rows not imported\n";
-    err << "wqbook import: " << written << (written == 1 ? " page" : " pages")
-        << (args.dry_run ? " would be added" : " added") << ", " << bad + full
-        << (bad + full == 1 ? " row" : " rows") << " left out\n";
-    return bad + full == 0 ? kDone : kSomeNotConverted;
+    text = std::string();
+    interchange::SymbolTable symbols;
+    if (!symbol_table(args.sym_table, symbols, "import", err)) return kBadUsage;
+    if (others > 0)
+        err << "wqbook import: " << args.input << ": " << others
+            << (others == 1 ? " route or track point is" : " route and track points are")
+            << " no waypoint" << (others == 1 ? "" : "s") << ": left out\n";
+    interchange::ImportColumns columns;
+    columns.latitude = 0;
+    columns.longitude = 1;
+    columns.name = 2;
+    columns.comments = 3;
+    columns.type = 4;
+    columns.flags = 5;
+    columns.memory = 6;
+    std::array<std::string, 7> cells;
+    std::size_t at = 0;
+    const NextRow next = [&](Row& row) {
+        if (at == points.size()) return false;
+        const interchange::GpxWaypointIn& w = points[at++];
+        row.where = "waypoint " + std::to_string(at) + " (line " + std::to_string(w.line) + ")";
+        row.notes.clear();
+        cells[0] = w.lat;
+        cells[1] = w.lon;
+        cells[2] = cut_text(w.name, 20, "name", row.notes);
+        // A comment that only repeats the name (as some units and gpsbabel
+        // write a waypoint without one) is no comment.
+        cells[3] = interchange::trim_blanks(w.comment) == interchange::trim_blanks(w.name)
+                       ? std::string()
+                       : cut_text(w.comment, 30, "comment", row.notes);
+        int type = 0;
+        if (interchange::structure_type_of(w.type, type)) {
+            cells[4] = std::to_string(type);
+        } else if (const int by_symbol = symbols.type_of(w.symbol); by_symbol >= 0) {
+            cells[4] = std::to_string(by_symbol);
+        } else {
+            cells[4].clear();
+            if (!interchange::trim_blanks(w.symbol).empty())
+                row.notes.push_back("its symbol \"" + w.symbol +
+                                    "\" is no structure type's: it has no type");
+        }
+        cells[5].clear();
+        cells[6].clear();
+        own_description(w.description, cells[5], cells[6]);
+        row.refused.clear();
+        if (interchange::trim_blanks(w.lat).empty() || interchange::trim_blanks(w.lon).empty())
+            row.refused = "the waypoint has no lat and lon";
+        row.fields.assign(cells.begin(), cells.end());
+        return true;
+    };
+    const auto finished = [](std::string&) { return true; };
+    return add_pages(args, columns, next, finished, {"waypoint", "waypoints"}, out, err);
+}
+
+// True when the name ends in .gpx, any case.
+bool gpx_name(const std::string& name) {
+    if (name.size() < 4) return false;
+    std::string tail = name.substr(name.size() - 4);
+    for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return tail == ".gpx";
+}
+
+// True when a text starts, after a byte-order mark and blanks, with '<':
+// XML, not CSV.
+bool looks_like_xml(std::string_view head) {
+    if (head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);
+    while (!head.empty() &&
+           (head[0] == ' ' || head[0] == '\t' || head[0] == '\r' || head[0] == '\n'))
+        head.remove_prefix(1);
+    return !head.empty() && head[0] == '<';
+}
+
+}  // namespace
+
+int run_import(const ImportArgs& args, std::ostream& out, std::ostream& err) {
+    std::string error;
+    ToolInput input;
+    if (!input.open(args.input, *args.in, true, error)) {
+        err << "wqbook import: " << error << "; nothing imported\n";
+        return kBadUsage;
+    }
+    // A GPX (by its name, or by its first byte): read whole, it is a
+    // waypoint file of a GPS unit, not a table of millions of rows.
+    std::string head;
+    char buf[1 << 16];
+    std::size_t got = 0;
+    if (!input.read(buf, sizeof buf, got, error)) {
+        err << "wqbook import: " << error << "; nothing imported\n";
+        return kBadUsage;
+    }
+    head.assign(buf, got);
+    if (gpx_name(args.input) || looks_like_xml(head)) {
+        while (got > 0) {
+            if (!input.read(buf, sizeof buf, got, error)) {
+                err << "wqbook import: " << error << "; nothing imported\n";
+                return kBadUsage;
+            }
+            if (head.size() + got > kGpxLimit) {
+                err << "wqbook import: " << input.what() << " is larger than " << (kGpxLimit >> 20)
+                    << " MB, more than a GPX of waypoints; nothing imported\n";
+                return kBadUsage;
+            }
+            head.append(buf, got);
+        }
+        return import_gpx(args, std::move(head), out, err);
+    }
+    // A CSV: from its first byte again (the standard input or a pipe
+    // first kept whole, so that it can be read again).
+    while (got > 0)
+        if (!input.read(buf, sizeof buf, got, error)) {
+            err << "wqbook import: " << error << "; nothing imported\n";
+            return kBadUsage;
+        }
+    if (!input.rewind(error)) {
+        err << "wqbook import: " << error << "; nothing imported\n";
+        return kBadUsage;
+    }
+    return import_csv(args, input, out, err);
 }
 
 }  // namespace wq::tool

@@ -110,9 +110,16 @@ void add_interchange_commands(CLI::App& app, Chosen& chosen) {
 
     auto im = std::make_shared<ImportArgs>();
     CLI::App* import_cmd =
-        app.add_subcommand("import", "Add pages to a book from a CSV of TD pairs or positions");
+        app.add_subcommand("import",
+                           "Add pages to a book from a CSV of TD pairs or positions, or from the "
+                           "waypoints of a GPX");
     import_cmd->add_option("BOOK", im->book, "path of a book file QZ50BOOK.xxx")->required();
-    import_cmd->add_option("IN", im->input, "the CSV (- for stdin)")->required();
+    import_cmd->add_option("IN", im->input, "the CSV or GPX (- for stdin)")->required();
+    import_cmd
+        ->add_option("--sym-table", im->sym_table,
+                     "the GPS symbol of each structure type from FILE (lines TYPE,SYMBOL), for "
+                     "a GPX's <sym>")
+        ->type_name("FILE");
     import_cmd->add_flag("--dry-run", im->dry_run,
                          "show the pages that would be added, write "
                          "nothing");
@@ -131,6 +138,13 @@ void add_interchange_commands(CLI::App& app, Chosen& chosen) {
         "refused. Bad rows are reported with "
         "their line numbers and left out. The book is held for writing while pages are added; "
         "a read-only or damaged book is refused.\n"
+        "GPX (IN named .gpx, or starting with '<'): each <wpt> becomes a page at its lat and lon "
+        "with the book's TDs computed for it and the position checked against the chain's "
+        "coverage; <name> and <cmt> kept (cut to 20 and 30 characters, the cut told), the type "
+        "from <type> (0-9 or a structure type's name) or else from <sym> by the symbol table "
+        "export uses (--sym-table FILE for another), the flags and memory back from a <desc> "
+        "that export wrote. Bad waypoints are reported and left out; route and track points "
+        "are no waypoints.\n"
         "Exit status: 0 every row added, 1 some rows left out, 2 bad usage, a file that cannot "
         "be read, or a book refused.");
     import_cmd->callback([im, &chosen] {

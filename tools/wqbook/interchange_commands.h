@@ -47,10 +47,11 @@ int run_convert(const ConvertArgs& args, std::ostream& out, std::ostream& err);
 
 struct ImportArgs {
     std::string book;          // path of the QZ50BOOK.xxx to add pages to
-    std::string input;         // the CSV; "-" is `in`
+    std::string input;         // the CSV or GPX; "-" is `in`
     bool dry_run = false;      // tell what would be added, write nothing
     bool closed_form = false;  // positions from TDs as Add computes them, not the exact ones
     std::istream* in = &std::cin;
+    std::string sym_table = {};  // the GPS symbols of the structure types, or ""
 };
 int run_import(const ImportArgs& args, std::ostream& out, std::ostream& err);
 
