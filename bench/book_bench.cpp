@@ -2,11 +2,12 @@
 // open including the crossing reference (the median position of the
 // pages), and reading all pages of the full book in one read. The books are
 // made once in a scratch directory mapped as drive B:. The goal for the full
-// book's open is 20 ms.
+// book's open is 20 ms. And Delete of page 1 of the full book.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "book/book.h"
@@ -107,6 +108,37 @@ void BM_ReadAllPagesFullBook(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(pages.size()));
 }
 BENCHMARK(BM_ReadAllPagesFullBook)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Deleting page 1 of a full book, the Delete that moves every page: the
+// book copied whole into a new file beside it, the 32,765 moves made there,
+// the new file flushed to the disk and renamed over the book.
+void BM_DeletePageOneFullBook(benchmark::State& state) {
+    if (!books().ok()) {
+        state.SkipWithError("the scratch books could not be made");
+        return;
+    }
+    const std::optional<fs::path> big = resolve_file("B:QZ50BOOK.BIG");
+    const std::optional<fs::path> del = resolve_file("B:QZ50BOOK.DEL");
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::error_code ec;
+        fs::copy_file(*big, *del, fs::copy_options::overwrite_existing, ec);
+        BookFile book;
+        std::string error;
+        if (ec || !open_book_file("B:QZ50BOOK.DEL", BookAccess::write, book, error)) {
+            state.SkipWithError("the book to delete from could not be made");
+            return;
+        }
+        state.ResumeTiming();
+        if (!delete_page(book, 1, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        book.close();
+    }
+    state.SetItemsProcessed(state.iterations() * (kMaxBookRecords - 2));
+}
+BENCHMARK(BM_DeletePageOneFullBook)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace wq
