@@ -130,9 +130,10 @@ bool choose_existing_book(Shared& sh, const BookEntry& book) {
     sh.book_file.close();
     // Only the marker and the triplet are read, which no other program
     // changes: no lock is needed, and a book another program has open can
-    // still be chosen.
+    // still be chosen. Reading makes no file: a book deleted since the list
+    // was shown is not made again empty.
     RecordFile records;
-    if (!records.open(file, kBookRecordSize)) {
+    if (!records.open_own(file, kBookRecordSize, RecordFile::Own::existing_only)) {
         notice_box(sh, book_file_name(book.suffix) + " could not be opened:|" +
                            records.last_error().substr(0, 72));
         return false;

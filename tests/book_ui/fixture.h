@@ -38,6 +38,17 @@ class RecordingBackend : public ScriptBackend {
         std::string d = screen.dump();
         if (screens.empty() || screens.back() != d) screens.push_back(std::move(d));
     }
+    // Runs once, when the program first waits for input: a change made
+    // behind the program's back while a dialog is up.
+    std::function<void()> at_first_wait;
+    std::optional<Event> next_event(bool wait) override {
+        if (wait && at_first_wait) {
+            const std::function<void()> f = std::move(at_first_wait);
+            at_first_wait = nullptr;
+            f();
+        }
+        return ScriptBackend::next_event(wait);
+    }
     // How many distinct consecutive screens showed `text`.
     int screens_with(std::string_view text) const {
         int n = 0;

@@ -133,6 +133,18 @@ TEST(ChainList, EveryChainCodeGivesItsPlaceInTheList) {
     EXPECT_EQ(chain_list_index("1234"), 0);
 }
 
+// Choosing a book only reads it: one deleted while the list was shown is
+// reported and not made again as an empty file.
+TEST_F(BookSelection, ABookGoneSinceTheListWasShownIsNotMadeAgain) {
+    write_book("ABC", "7980WY", {});
+    write_book("DEF", "9960YX", {});
+    backend.at_first_wait = [] { std::filesystem::remove("QZ50BOOK.DEF"); };
+    ASSERT_TRUE(run("{Down}{Enter}{Enter}{Esc}", [&] { book_selection_dialog(sh); }));
+    EXPECT_EQ(backend.screens_with("QZ50BOOK.DEF could not be opened"), 1);
+    EXPECT_FALSE(std::filesystem::exists("QZ50BOOK.DEF"));
+    EXPECT_EQ(text_of(sh.settings.book_suffix), "ABC");
+}
+
 TEST_F(BookSelection, DownThenEnterChoosesTheSecondBook) {
     write_book("ABC", "7980WY", {});
     write_book("DEF", "9960YX", {});

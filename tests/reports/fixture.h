@@ -42,7 +42,7 @@ class ReportBackend : public RecordingBackend {
             for (const Event& e : later_) feed(e);
             later_.clear();
         }
-        return ScriptBackend::next_event(wait);
+        return RecordingBackend::next_event(wait);
     }
     // True when some screen presented showed `text`.
     bool showed(std::string_view text) const {
