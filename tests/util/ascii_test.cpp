@@ -11,6 +11,16 @@
 namespace wq {
 namespace {
 
+// A byte as the number it is (0..255), whatever type holds it: a failure
+// then prints the two values compared, never a char that looks the same as
+// a different number.
+int code(char c) {
+    return static_cast<unsigned char>(c);
+}
+int code(uint8_t c) {
+    return c;
+}
+
 // Every byte is checked against the ASCII rule: a to z change, nothing else;
 // only 0 to 9 are digits and only a to z and A to Z letters.
 void expect_ascii_rule_for_every_byte() {
@@ -21,10 +31,9 @@ void expect_ascii_rule_for_every_byte() {
         const char c = static_cast<char>(b);
         const bool lower = b >= 'a' && b <= 'z';
         const int expected = lower ? b - 32 : b;
-        EXPECT_EQ(static_cast<unsigned char>(upper_ascii(c)), expected) << "byte " << b;
-        EXPECT_EQ(upper_ascii(static_cast<uint8_t>(b)), expected) << "byte " << b;
-        EXPECT_EQ(static_cast<unsigned char>(upper[static_cast<std::size_t>(b)]), expected)
-            << "byte " << b;
+        EXPECT_EQ(code(upper_ascii(c)), expected) << "byte " << b;
+        EXPECT_EQ(code(upper_ascii(static_cast<uint8_t>(b))), expected) << "byte " << b;
+        EXPECT_EQ(code(upper[static_cast<std::size_t>(b)]), expected) << "byte " << b;
         EXPECT_EQ(is_ascii_digit(c), b >= '0' && b <= '9') << "byte " << b;
         EXPECT_EQ(is_ascii_letter(c), lower || (b >= 'A' && b <= 'Z')) << "byte " << b;
     }

@@ -8,12 +8,15 @@
 // does not depend on the locales the machine happens to have.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,13 +32,21 @@ class TurkishLocaleTest : public ::testing::Test {
         ASSERT_NE(::mkdtemp(buf.data()), nullptr);
         dir_ = buf.data();
         const std::string made = (dir_ / kName).string();
+        const std::string messages = (dir_ / "localedef.out").string();
         const std::string command =
-            "localedef -i tr_TR -f ISO-8859-9 '" + made + "' >/dev/null 2>&1";
-        [[maybe_unused]] int rc = std::system(command.c_str());  // warnings give 1
+            "localedef -i tr_TR -f ISO-8859-9 '" + made + "' >'" + messages + "' 2>&1";
+        // Status 1 is warnings only (characters the charset lacks): the
+        // locale is made. Anything else is a failure to be told as such,
+        // not taken for a locale that upper-cases wrongly.
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) <= 1)
+            << "localedef could not make " << kName << " (package locales), status " << status
+            << ":\n"
+            << file_text(messages);
         if (const char* old = std::getenv("LOCPATH")) old_locpath_ = old;
         ::setenv("LOCPATH", dir_.c_str(), 1);
         ASSERT_NE(std::setlocale(LC_ALL, kName), nullptr)
-            << "localedef could not make " << kName << " (package locales)";
+            << "the locale " << kName << " made by localedef does not load";
         // The premise: this locale's own upper-casing leaves ASCII.
         ASSERT_EQ(std::toupper('i'), 0xDD);
         ASSERT_EQ(std::toupper(0xE9), 0xC9);
@@ -51,6 +62,12 @@ class TurkishLocaleTest : public ::testing::Test {
     }
 
   private:
+    static std::string file_text(const std::string& path) {
+        std::ifstream in(path);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
     static constexpr const char* kName = "tr_TR.ISO-8859-9";
     std::filesystem::path dir_;
     std::string old_locpath_;
