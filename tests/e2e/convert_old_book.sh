@@ -21,10 +21,7 @@ perl -e '
 ' > "$E2E_DIR/location.dat"
 [ "$(stat -c %s "$E2E_DIR/location.dat")" = 384 ] || fail "the old book is not 384 bytes"
 
-start_shell
-start_program
-wait_for "The Wavequillbook"
-pass_default_book_notice
+start_program_at_title
 
 keys M-f
 wait_for "Convert"

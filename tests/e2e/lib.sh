@@ -104,6 +104,15 @@ pass_default_book_notice() {
     fi
 }
 
+# The shell, then the program in the test directory up to its title box,
+# past the default data file notice when there is one.
+start_program_at_title() {
+    start_shell
+    start_program
+    wait_for "The Wavequillbook"
+    pass_default_book_notice
+}
+
 # Line $1 (1-25) of the pane.
 screen_line() { screen_text | sed -n "${1}p"; }
 

@@ -14,10 +14,7 @@ head -c $((40 * 128)) "$E2E_DIR/pages" >> "$E2E_DIR/big"
 printf '\051\000' | dd of="$E2E_DIR/big" bs=1 seek=14 conv=notrunc 2>/dev/null
 mv "$E2E_DIR/big" "$book"
 
-start_shell
-start_program
-wait_for "The Wavequillbook"
-pass_default_book_notice
+start_program_at_title
 
 # Runs the register to the screen in page order, up to the browse display.
 open_register() {

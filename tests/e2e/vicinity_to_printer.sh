@@ -6,10 +6,7 @@ source "$(dirname "$0")/lib.sh" "$@"
 
 "$WQ_TOOL" init "$E2E_DIR" >/dev/null || fail "wqbook init failed"
 
-start_shell
-start_program
-wait_for "The Wavequillbook"
-pass_default_book_notice
+start_program_at_title
 
 keys F4
 wait_for "Show Vicinity Information"
