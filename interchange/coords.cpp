@@ -34,10 +34,24 @@ std::string dm_text(double degrees, char positive, char negative, int degree_dig
     const long long n = std::llround(std::fabs(degrees) * 600000.0);
     const long long d = n / 600000;
     const long long rest = n % 600000;
+    // Written digit by digit: convert writes two of these on every row.
     char out[40];
-    std::snprintf(out, sizeof out, "%c%0*lld %02lld.%04lld", hemisphere, degree_digits, d,
-                  rest / 10000, rest % 10000);
-    return out;
+    char* p = out;
+    *p++ = hemisphere;
+    char deg[24];
+    int n_deg = 0;
+    for (long long v = d; v > 0 || n_deg == 0; v /= 10)
+        deg[n_deg++] = static_cast<char>('0' + v % 10);
+    for (int i = n_deg; i < degree_digits; ++i) *p++ = '0';
+    while (n_deg > 0) *p++ = deg[--n_deg];
+    const long long minutes = rest / 10000, fraction = rest % 10000;
+    *p++ = ' ';
+    *p++ = static_cast<char>('0' + minutes / 10);
+    *p++ = static_cast<char>('0' + minutes % 10);
+    *p++ = '.';
+    for (long long scale = 1000; scale > 0; scale /= 10)
+        *p++ = static_cast<char>('0' + fraction / scale % 10);
+    return std::string(out, p);
 }
 
 }  // namespace
