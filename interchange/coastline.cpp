@@ -9,6 +9,14 @@
 #include <cstdlib>
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The GMT library keeps a few strings of every module it runs until the
+// process ends; the leak checker is told that these are the library's.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libgmt.so\n";
+}
+#endif
+
 namespace wq::interchange {
 
 namespace {
