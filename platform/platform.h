@@ -127,8 +127,6 @@ class RecordFile {
     bool try_lock(Lock kind);
 
   private:
-    bool adopt(int fd, const std::filesystem::path& path, std::size_t length);
-
     int fd_ = -1;
     std::filesystem::path pending_name_;  // a named stand-in for an unnamed file, removed on close
     std::size_t length_ = 0;
