@@ -348,9 +348,7 @@ void draw_land(cairo_t* cr, const ChartFrame& f, const Plot& plot, const ChartAr
             return both(x1, x2, plot.left) || both(x1, x2, plot.right()) ||
                    both(y1, y2, plot.top) || both(y1, y2, plot.bottom());
         };
-        for (std::size_t i = 2; i < xy.size(); i += 2) {
-            const double x1 = xy[i - 2], y1 = xy[i - 1], x2 = xy[i], y2 = xy[i + 1];
-            if (y1 == y2 || std::fabs(x2 - x1) > plot.width / 2 || on_edge(i)) continue;
+        auto cross_rows = [&](double x1, double y1, double x2, double y2) {
             const double lo = std::min(y1, y2), hi = std::max(y1, y2);
             // Rows whose middle lies in [lo, hi).
             int r0 = static_cast<int>(std::ceil((lo - plot.top) / row_height - 0.5));
@@ -362,6 +360,21 @@ void draw_land(cairo_t* cr, const ChartFrame& f, const Plot& plot, const ChartAr
                 crossings[static_cast<std::size_t>(r)].push_back(x1 +
                                                                  (x2 - x1) * (y - y1) / (y2 - y1));
             }
+        };
+        const double turn = 2 * kPi * f.scale;  // 360 degrees of longitude on the chart
+        for (std::size_t i = 2; i < xy.size(); i += 2) {
+            const double x1 = xy[i - 2], y1 = xy[i - 1], x2 = xy[i], y2 = xy[i + 1];
+            if (y1 == y2 || on_edge(i)) continue;
+            if (std::fabs(x2 - x1) > plot.width / 2) {
+                // A shore across the meridian 180 degrees from the chart's
+                // middle: it leaves one side and comes in on the other, as
+                // two pieces each running past its edge.
+                const double shift = x2 > x1 ? -turn : turn;
+                cross_rows(x1, y1, x2 + shift, y2);
+                cross_rows(x1 - shift, y1, x2, y2);
+                continue;
+            }
+            cross_rows(x1, y1, x2, y2);
         }
         // The stroke leaves those pieces out too: each is cut out, its
         // ends kept as the ends of the pieces beside it.
@@ -609,6 +622,32 @@ void draw(cairo_t* cr, const std::string& title, const std::vector<ChartPoint>& 
     cairo_set_source_rgb(cr, 0.2, 0.2, 0.3);
     cairo_set_line_width(cr, 1.2);
     cairo_stroke(cr);
+
+    // The circle of --around: points a radius away in every direction
+    // (a minute of latitude taken as a mile, the longitude's minutes
+    // widened by the latitude), dashed.
+    if (options.circle) {
+        const ChartCircle& c = *options.circle;
+        double lon = c.longitude;
+        if (east_of_180 && lon < 0) lon += 360;
+        cairo_save(cr);
+        cairo_rectangle(cr, plot.left, plot.top, plot.width, plot.height);
+        cairo_clip(cr);
+        cairo_new_path(cr);
+        for (int k = 0; k <= 72; ++k) {
+            const double a = k * 2 * kPi / 72;
+            const double lat = c.latitude + c.radius_nm / 60 * std::cos(a);
+            const double dlon =
+                c.radius_nm / 60 * std::sin(a) / std::max(std::cos(c.latitude * kRadian), 0.01);
+            cairo_line_to(cr, f.x(lon + dlon), f.y(lat));
+        }
+        const double dash[] = {6, 4};
+        cairo_set_dash(cr, dash, 2, 0);
+        cairo_set_source_rgb(cr, 0.1, 0.3, 0.6);
+        cairo_set_line_width(cr, 1.2);
+        cairo_stroke(cr);
+        cairo_restore(cr);
+    }
 
     // Scale bar, bottom right inside the plot: nautical miles at the
     // chart's middle latitude (one minute of latitude is one mile).

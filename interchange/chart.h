@@ -31,8 +31,15 @@ struct ChartArea {
     double south = 0, west = 0, north = 0, east = 0;
 };
 
+// A circle of a radius in nautical miles round a point (decimal degrees,
+// east positive).
+struct ChartCircle {
+    double latitude = 0, longitude = 0, radius_nm = 0;
+};
+
 struct ChartOptions {
     std::optional<ChartArea> area;       // show this area; else fit the points
+    std::optional<ChartCircle> circle;   // drawn dashed, as the edge of what is shown
     bool coastline = true;               // land and water from the shorelines
     std::string shore_dir;               // "" for shore_directory()
     std::vector<std::string> footnotes;  // lines under the chart

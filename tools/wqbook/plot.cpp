@@ -142,6 +142,7 @@ int run_plot(const PlotArgs& args, std::ostream& out, std::ostream& err) {
         if (a.west < -180) a.west += 360;
         if (a.east > 180) a.east -= 360;
         options.area = a;
+        options.circle = interchange::ChartCircle{around_lat, around_lon, args.radius};
         outside = points.size() - drawn.size();
         if (outside > 0)
             options.footnotes.push_back(count_text(outside, "page", "pages") + " beyond " +
