@@ -7,12 +7,19 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 namespace wq::tool {
 
 namespace {
+
+// A pipe or device is kept on the disk for its second reading up to this
+// size; a larger input is given as a file by name, which is read twice in
+// place. So an endless input (`yes td1,td2`) ends with a refusal rather
+// than a full disk.
+constexpr std::uint64_t kMostKeptBytes = std::uint64_t{1} << 30;
 
 // An unnamed scratch file in the temporary directory; where the
 // filesystem makes none, a named one removed at once, so that nothing is
@@ -116,7 +123,14 @@ bool ToolInput::read(char* buf, std::size_t cap, std::size_t& got, std::string& 
         error = "cannot read " + what_ + ": " + why;
         return false;
     }
-    return spool_ < 0 || write_all(spool_, buf, got, error);
+    if (spool_ < 0) return true;
+    kept_ += got;
+    if (kept_ > kMostKeptBytes) {
+        error = what_ + " is larger than 1 GB, more than is kept for a second reading: give it "
+                        "as a file by name";
+        return false;
+    }
+    return write_all(spool_, buf, got, error);
 }
 
 interchange::ReadBytes ToolInput::reader() {

@@ -1,6 +1,7 @@
 #pragma once
 // The tool's inputs read in pieces, never whole: a file by name, or the
 // standard input for "-".
+#include <cstdint>
 #include <istream>
 #include <string>
 
@@ -37,6 +38,7 @@ class ToolInput {
     int spool_ = -1;                  // the kept copy of a pipe or device
     bool twice_ = false;
     bool from_spool_ = false;
+    std::uint64_t kept_ = 0;  // bytes copied into the spool
     std::string what_;
 };
 
