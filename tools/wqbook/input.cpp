@@ -126,8 +126,9 @@ bool ToolInput::read(char* buf, std::size_t cap, std::size_t& got, std::string& 
     if (spool_ < 0) return true;
     kept_ += got;
     if (kept_ > kMostKeptBytes) {
-        error = what_ + " is larger than 1 GB, more than is kept for a second reading: give it "
-                        "as a file by name";
+        error = what_ +
+                " is larger than 1 GB, more than is kept for a second reading: give it "
+                "as a file by name";
         return false;
     }
     return write_all(spool_, buf, got, error);
