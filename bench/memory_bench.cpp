@@ -37,6 +37,19 @@ void write_td_rows(const char* path, long rows) {
     }
 }
 
+// A million positions near the sample waters, for import.
+void write_position_rows(const char* path, long rows) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f << "name,latitude,longitude\n";
+    char line[96];
+    for (long i = 0; i < rows; ++i) {
+        const int n = std::snprintf(line, sizeof line, "P%ld,%.4f,%.4f\n", i,
+                                    29.5 + static_cast<double>(i % 100) * 0.001,
+                                    -85.0 - static_cast<double>(i % 97) * 0.001);
+        f.write(line, n);
+    }
+}
+
 void write_repeated(const char* path, const std::string& piece, std::size_t bytes,
                     const std::string& tail = "") {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
@@ -131,8 +144,15 @@ void BM_PeakConvertMillionRowsGpx(benchmark::State& state) {
                 million_rows);
 }
 void BM_PeakImportMillionRowsDryRun(benchmark::State& state) {
-    peak_memory(state, {"import", "QZ50BOOK.ABC", "rows.csv", "--dry-run"}, [] {
-        million_rows();
+    peak_memory(state, {"import", "QZ50BOOK.ABC", "positions.csv", "--dry-run"}, [] {
+        write_position_rows("positions.csv", 1'000'000);
+        bench::write_bench_book({});
+    });
+}
+// Into an empty book: it fills at 32,766 pages, the rest left out.
+void BM_PeakImportMillionRows(benchmark::State& state) {
+    peak_memory(state, {"import", "QZ50BOOK.ABC", "positions.csv"}, [] {
+        write_position_rows("positions.csv", 1'000'000);
         bench::write_bench_book({});
     });
 }
@@ -158,6 +178,7 @@ WQ_PEAK(BM_PeakConvertDevZero);
 WQ_PEAK(BM_PeakConvertMillionRows);
 WQ_PEAK(BM_PeakConvertMillionRowsGpx);
 WQ_PEAK(BM_PeakImportMillionRowsDryRun);
+WQ_PEAK(BM_PeakImportMillionRows);
 WQ_PEAK(BM_PeakRenderLineEjectsText);
 WQ_PEAK(BM_PeakRenderLineEjectsPdf);
 WQ_PEAK(BM_PeakRenderBareEjectsPdf);
