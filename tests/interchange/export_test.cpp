@@ -223,7 +223,8 @@ TEST_F(ExportTest, WaitsForNoWriterAndSaysTheBookIsInUse) {
 }
 
 // Each structure type's <sym> as gpsbabel reads it back, from the default
-// table and from a table of one's own over it.
+// table and from a table of one's own over it, and through a GPS unit's own
+// file format.
 TEST_F(ExportTest, GpxSymbolsByStructureTypeReadBackThroughGpsbabel) {
     std::vector<WaypointRecord> pages;  // one page of each type, 0 to 9
     for (int t = 0; t <= 9; ++t) {
@@ -260,6 +261,21 @@ TEST_F(ExportTest, GpxSymbolsByStructureTypeReadBackThroughGpsbabel) {
                 << c.table << " type " << t;
         }
     }
+
+    // The default names are ones GPS units know: they survive a unit's own
+    // format, which keeps a symbol as its number in the units' table (a
+    // name no unit knows comes back as the generic one).
+    tool::ExportArgs plain{"QZ50BOOK.SYM", "unit.gpx", ""};
+    ASSERT_EQ(export_book(plain).status, 0);
+    const CommandOutput unit = run_command("gpsbabel -i gpx -f unit.gpx -o gdb -F unit.gdb 2>&1");
+    ASSERT_EQ(unit.status, 0) << unit.out;
+    const auto back = gpsbabel_read("gdb", "unit.gdb");
+    ASSERT_EQ(back.size(), 11u);
+    for (int t = 0; t <= 9; ++t)
+        EXPECT_EQ(back[static_cast<std::size_t>(t + 1)][static_cast<std::size_t>(
+                      column(back[0], "symbol"))],
+                  defaults[static_cast<std::size_t>(t)])
+            << "type " << t;
 
     struct Bad {
         const char* text;
