@@ -272,8 +272,8 @@ TEST_F(ExportTest, GpxSymbolsByStructureTypeReadBackThroughGpsbabel) {
     const auto back = gpsbabel_read("gdb", "unit.gdb");
     ASSERT_EQ(back.size(), 11u);
     for (int t = 0; t <= 9; ++t)
-        EXPECT_EQ(back[static_cast<std::size_t>(t + 1)][static_cast<std::size_t>(
-                      column(back[0], "symbol"))],
+        EXPECT_EQ(back[static_cast<std::size_t>(t + 1)]
+                      [static_cast<std::size_t>(column(back[0], "symbol"))],
                   defaults[static_cast<std::size_t>(t)])
             << "type " << t;
 
