@@ -627,8 +627,20 @@ bool write_file_bytes(std::string_view name, std::size_t offset, std::span<const
     };
     std::optional<fs::path> p = resolve_file(name);
     if (!p) return fail("not a valid file name or drive");
-    int fd = ::open(p->c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
-    if (fd < 0) return fail(errno_text(errno));
+    // The file as it is, never through a link planted under its name (the
+    // settings file lies in a directory others may write); made new with
+    // O_EXCL when missing, so that a link planted meanwhile is refused too.
+    int fd = -1;
+    for (int attempt = 0; attempt < 4 && fd < 0; ++attempt) {
+        fd = ::open(p->c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0 && errno == ENOENT)
+            fd = ::open(p->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;  // EEXIST: made meanwhile, looked at again
+    }
+    if (fd < 0 && errno == ELOOP)
+        return fail("it is a symbolic link, which this program does not follow");
+    if (fd < 0)
+        return fail(errno == EEXIST ? "the name keeps changing under it" : errno_text(errno));
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISCHR(st.st_mode))) {
         ::close(fd);

@@ -137,8 +137,9 @@ class RecordFile {
 
 // Whole-file byte access (the settings file, old books).
 std::optional<std::vector<uint8_t>> read_file_bytes(std::string_view name);
-// Writes `data` at `offset`, creating the file when missing, leaving the
-// rest of the file as it is. False on failure with `error` set.
+// Writes `data` at `offset`, creating the file when missing (O_EXCL),
+// leaving the rest of the file as it is. A symbolic link under the name is
+// never followed: the write is refused. False on failure with `error` set.
 bool write_file_bytes(std::string_view name, std::size_t offset, std::span<const uint8_t> data,
                       std::string* error = nullptr);
 // Writes `data` as the whole of `target` by the rule of OutputFile

@@ -3,6 +3,10 @@
 #include "settings/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <fstream>
 
 #include "tests/platform/temp_dir.h"
 
@@ -188,10 +192,41 @@ TEST_F(SettingsFile, MissingOrUnwritableFilesAreReported) {
     EXPECT_FALSE(read_settings(s));
     EXPECT_EQ(s, decode_settings({})) << "nothing read: zeros";
 
-    fs::create_symlink("/dev/full", file());
+    // A full disk: no file may grow past 100 bytes (the record is larger).
     std::string error;
-    EXPECT_FALSE(write_settings(s, &error));
-    EXPECT_NE(error.find("space"), std::string::npos) << error;
+    {
+        const auto old_signal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit limit = saved;
+        limit.rlim_cur = 100;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        EXPECT_FALSE(write_settings(s, &error));
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, old_signal);
+    }
+    EXPECT_NE(error.find("too large"), std::string::npos) << error;
+}
+
+// The settings file lies in the directory the program starts in, which
+// others may write: a link planted under its name is never written through,
+// whether it points at a file or at a name not made yet.
+TEST_F(SettingsFile, APlantedLinkIsNeverWrittenThrough) {
+    fs::create_directory(dir() / "elsewhere");
+    { std::ofstream(dir() / "elsewhere" / "precious") << "keep"; }
+    for (const char* target : {"elsewhere/precious", "elsewhere/made"}) {
+        fs::remove(file());
+        fs::create_symlink(dir() / target, file());
+        std::string error;
+        EXPECT_FALSE(write_settings(SettingsRecord{}, &error)) << target;
+        EXPECT_NE(error.find("symbolic link"), std::string::npos) << target << ": " << error;
+        EXPECT_EQ(text_of_file(dir() / "elsewhere" / "precious"), "keep") << target;
+        EXPECT_FALSE(fs::exists(dir() / "elsewhere" / "made")) << target;
+    }
+    // A plain file of the name is written as ever.
+    fs::remove(file());
+    EXPECT_TRUE(write_settings(SettingsRecord{}));
+    EXPECT_EQ(fs::file_size(file()), kSettingsSize);
 }
 
 TEST(ColourSchemes, ColourAndMonochromeValues) {
