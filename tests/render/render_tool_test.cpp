@@ -1,11 +1,16 @@
 // wqbook render run in-process: the usage rules, the text and PDF outputs,
 // standard input and output.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <future>
 #include <sstream>
 
+#include "platform/output_file.h"
 #include "tests/platform/temp_dir.h"
 #include "tests/render/fixture.h"
 #include "tools/wqbook/render.h"
@@ -135,6 +140,50 @@ TEST_F(RenderTool, InputThatIsNoPrinterStreamIsRefused) {
     EXPECT_EQ(run({"/dev/zero", "", "-", "letter", nullptr}), 2);
     EXPECT_NE(err.str().find("/dev/zero: a printed line is longer than 1 MB"), std::string::npos)
         << err.str();
+}
+
+// A render killed part-way through its output leaves the earlier file and
+// nothing beside it; where scratch files have names, the next run removes
+// the one the killed run left.
+TEST_F(RenderTool, ARenderKilledPartWayLeavesNothingBehind) {
+    for (bool named : {false, true}) {
+        write_bytes(dir() / "out.pdf", {'O', 'L', 'D'});
+        const fs::path fifo = dir() / "in.prn";
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            use_named_scratch_files(named);
+            std::ostringstream o, e;
+            tool::run_render({fifo.string(), "out.pdf", "", "letter", nullptr}, o, e);
+            ::_exit(0);
+        }
+        // Pages go in until the render has taken some; it then waits for
+        // more in the middle of its output, and is killed there.
+        const int in = ::open(fifo.c_str(), O_WRONLY);
+        ASSERT_GE(in, 0);
+        std::string pages;
+        for (int i = 0; i < 2000; ++i) pages += "PAGE " + std::to_string(i) + "\r\n\x8c";
+        ASSERT_EQ(::write(in, pages.data(), pages.size()), static_cast<ssize_t>(pages.size()));
+        ::usleep(200 * 1000);
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ::close(in);
+        fs::remove(fifo);
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(dir())) left.push_back(e.path().filename());
+        EXPECT_EQ(text_of_file(dir() / "out.pdf"), "OLD") << named;
+        if (!named) {
+            EXPECT_EQ(left, std::vector<std::string>{"out.pdf"});
+            continue;
+        }
+        ASSERT_EQ(left.size(), 2u) << "the killed run's named scratch file";
+        std::istringstream page("NEXT\r\n");
+        ASSERT_EQ(run({"-", "out.pdf", "", "letter", &page}), 0) << err.str();
+        left.clear();
+        for (const auto& e : fs::directory_iterator(dir())) left.push_back(e.path().filename());
+        EXPECT_EQ(left, std::vector<std::string>{"out.pdf"});
+    }
 }
 
 }  // namespace
