@@ -99,6 +99,8 @@ void add_interchange_commands(CLI::App& app, Chosen& chosen) {
         "corrects the pairs, weighted by the inverse square of the distance from the "
         "uncorrected fix (at least 100 m), or by the median residual with "
         "--calibrate-constant. The residuals and corrections go to stderr unless --quiet.\n"
+        "A CSV that cannot be read whole (a quote never closed, a line over 1 MB, a zero byte) "
+        "gives no row; text that is not UTF-8 is read as Windows-1252.\n"
         "Exit status: 0 every row converted, 1 some rows not (all rows still written), 2 bad "
         "usage or a file that cannot be read.");
     convert_cmd->callback([cv, &chosen] {
@@ -136,8 +138,11 @@ void add_interchange_commands(CLI::App& app, Chosen& chosen) {
         "with a position its TDs, as the Add command does; both are checked against the "
         "chain's TD limits, and a position beyond loran reach (1200 nm from the master) is "
         "refused. Bad rows are reported with "
-        "their line numbers and left out. The book is held for writing while pages are added; "
-        "a read-only or damaged book is refused.\n"
+        "their line numbers and left out. A row whose triplet column names another triplet "
+        "than the book's takes its position (or the one its own TDs give on its triplet) and "
+        "the book's TDs for it. A CSV that cannot be read whole (a quote never closed, a line "
+        "over 1 MB, a zero byte) imports nothing. The book is held for writing while pages are "
+        "added; a damaged book is refused, and a read-only one unless --dry-run.\n"
         "GPX (IN named .gpx, or starting with '<'): each <wpt> becomes a page at its lat and lon "
         "with the book's TDs computed for it and the position checked against the chain's "
         "coverage; <name> and <cmt> kept (cut to 20 and 30 characters, the cut told), the type "
