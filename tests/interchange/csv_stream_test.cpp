@@ -1,0 +1,124 @@
+// The CSV read as it comes gives the records the whole-text reader gives,
+// wherever the pieces it is handed break (inside a quote, between CR and
+// LF, inside the byte-order mark or a UTF-8 character), and refuses what
+// would swallow or flood the input.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "interchange/csv.h"
+
+namespace wq::interchange {
+namespace {
+
+// The records and their lines, "line:field|field" each.
+std::vector<std::string> whole_text_records(const std::string& text) {
+    std::vector<std::string> out;
+    CsvReader reader(text);
+    std::vector<std::string_view> f;
+    while (reader.next(f)) {
+        std::string r = std::to_string(reader.line()) + ":";
+        for (std::size_t i = 0; i < f.size(); ++i) r += (i ? "|" : "") + std::string(f[i]);
+        out.push_back(r);
+    }
+    return out;
+}
+
+// A source handing out at most `piece` bytes a call.
+ReadBytes pieces_of(const std::string& text, std::size_t piece, std::size_t& at) {
+    return [&text, piece, &at](char* buf, std::size_t cap, std::size_t& got, std::string&) {
+        got = std::min({cap, piece, text.size() - at});
+        std::copy_n(text.data() + at, got, buf);
+        at += got;
+        return true;
+    };
+}
+
+std::vector<std::string> streamed_records(const std::string& text, std::size_t piece,
+                                          std::string& error, bool& utf8) {
+    std::size_t at = 0;
+    CsvStream stream(pieces_of(text, piece, at));
+    std::vector<std::string> out;
+    std::vector<std::string_view> f;
+    while (stream.next(f)) {
+        std::string r = std::to_string(stream.line()) + ":";
+        for (std::size_t i = 0; i < f.size(); ++i) r += (i ? "|" : "") + std::string(f[i]);
+        out.push_back(r);
+    }
+    error = stream.error();
+    utf8 = stream.utf8();
+    return out;
+}
+
+TEST(CsvStream, GivesTheWholeTextReadersRecordsWhereverThePiecesBreak) {
+    const std::string cases[] = {
+        "a,b\n1,2\n",
+        "\xEF\xBB\xBFname,td1\nX,1\n",
+        "a,b\r\n1,2\r\n\r\n\r\n3,4",
+        "a\r1\r2\r",
+        "\"q,1\",\"say \"\"hi\"\"\"\n\"two\nlines\r\nhere\",x\n",
+        "\"closed\"tail,5\" pipe,\"\"\n",
+        "\n\n\nlate,start\n,\n,,\n",
+        "caf\xc3\xa9,\xe2\x82\xac\n",
+        "",
+        "\n\r\n",
+    };
+    for (const std::string& text : cases) {
+        const std::vector<std::string> want = whole_text_records(text);
+        for (std::size_t piece : {1u, 2u, 3u, 7u, 65536u}) {
+            std::string error;
+            bool utf8 = false;
+            EXPECT_EQ(streamed_records(text, piece, error, utf8), want)
+                << "input \"" << text << "\" in pieces of " << piece;
+            EXPECT_EQ(error, "") << text;
+            EXPECT_TRUE(utf8) << text;
+        }
+    }
+}
+
+TEST(CsvStream, RefusesWhatWouldSwallowOrFloodTheInput) {
+    const std::string long_line(CsvStream::kMaxLineBytes + 1, 'x');
+    const struct {
+        std::string text;
+        const char* error;
+        std::size_t records;  // handed out before the refusal
+    } cases[] = {
+        {"a\n1\n\"open\n2\n3\n", "the quoted field opened on line 3 is not closed", 2},
+        {"a,\"b\n\nc\"\nd,\"e", "the quoted field opened on line 4 is not closed", 1},
+        {"a\n" + long_line + "\n", "line 2 is longer than 1 MB", 1},
+        {"a\n\"" + long_line + "\"\n", "the quoted field opened on line 2 is not closed within 1 MB",
+         1},
+        {std::string("a\nb\0c\n", 6), "line 2 holds a zero byte", 1},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t piece : {1u, 4096u, 65536u}) {
+            if (piece == 1 && c.text.size() > 100000) continue;
+            std::string error;
+            bool utf8 = false;
+            EXPECT_EQ(streamed_records(c.text, piece, error, utf8).size(), c.records) << c.error;
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        }
+    }
+}
+
+TEST(CsvStream, TellsWhetherTheTextIsUtf8) {
+    const struct {
+        std::string text;
+        bool utf8;
+    } cases[] = {
+        {"CAF\xc3\x89\n", true},  {"CAF\xc9\n", false},       {"\xc0\xaf\n", false},  // overlong
+        {"\xed\xa0\x80\n", false},                                                       // surrogate
+        {"\xe2\x82", false},      {"\xf0\x9f\x8c\x8a\n", true},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        bool utf8 = !c.utf8;
+        streamed_records(c.text, 1, error, utf8);
+        EXPECT_EQ(utf8, c.utf8) << c.text;
+    }
+}
+
+}  // namespace
+}  // namespace wq::interchange
