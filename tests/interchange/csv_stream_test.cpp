@@ -88,8 +88,8 @@ TEST(CsvStream, RefusesWhatWouldSwallowOrFloodTheInput) {
         {"a\n1\n\"open\n2\n3\n", "the quoted field opened on line 3 is not closed", 2},
         {"a,\"b\n\nc\"\nd,\"e", "the quoted field opened on line 4 is not closed", 1},
         {"a\n" + long_line + "\n", "line 2 is longer than 1 MB", 1},
-        {"a\n\"" + long_line + "\"\n", "the quoted field opened on line 2 is not closed within 1 MB",
-         1},
+        {"a\n\"" + long_line + "\"\n",
+         "the quoted field opened on line 2 is not closed within 1 MB", 1},
         {std::string("a\nb\0c\n", 6), "line 2 holds a zero byte", 1},
     };
     for (const auto& c : cases) {
@@ -108,9 +108,9 @@ TEST(CsvStream, TellsWhetherTheTextIsUtf8) {
         std::string text;
         bool utf8;
     } cases[] = {
-        {"CAF\xc3\x89\n", true},  {"CAF\xc9\n", false},       {"\xc0\xaf\n", false},  // overlong
-        {"\xed\xa0\x80\n", false},                                                       // surrogate
-        {"\xe2\x82", false},      {"\xf0\x9f\x8c\x8a\n", true},
+        {"CAF\xc3\x89\n", true},   {"CAF\xc9\n", false},         {"\xc0\xaf\n", false},  // overlong
+        {"\xed\xa0\x80\n", false},  // surrogate
+        {"\xe2\x82", false},       {"\xf0\x9f\x8c\x8a\n", true},
     };
     for (const auto& c : cases) {
         std::string error;

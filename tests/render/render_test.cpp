@@ -73,8 +73,20 @@ TEST(PageSplitter, EjectsControlBytesCondensedPagesAndTheCharacterSet) {
         {"nothing at all is no page", "", ""},
         {"a line without a line end at the end still prints", "END", "80:END"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(describe(split_printer_stream(c.stream)), c.pages) << c.name;
+        // The same pages when the bytes come one at a time (an ESC and the
+        // byte after it, a line end and the eject after it, apart).
+        std::vector<PrintedPage> pages;
+        PrinterStreamSplitter splitter([&pages](const PrintedPage& p, std::string&) {
+            pages.push_back(p);
+            return true;
+        });
+        std::string error;
+        for (char b : c.stream) ASSERT_TRUE(splitter.feed(std::string_view(&b, 1), error));
+        ASSERT_TRUE(splitter.finish(error));
+        EXPECT_EQ(describe(pages), c.pages) << c.name << ", a byte at a time";
+    }
 }
 
 // A report the program composed says where its ejects are: every other
