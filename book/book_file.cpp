@@ -167,6 +167,20 @@ bool open_book_file(const std::string& path, BookAccess access, BookFile& book,
     return true;
 }
 
+BookReplace replace_book_file(const fs::path& where, std::span<const uint8_t> image, bool replace,
+                              std::string& error) {
+    // The lock is held until the new file stands in its place.
+    RecordFile old;
+    std::error_code ec;
+    if (replace && fs::exists(where, ec) && old.open_path(where, kBookRecordSize, false) &&
+        !old.try_lock(RecordFile::Lock::exclusive)) {
+        error = lock_holder(where);
+        return BookReplace::in_use;
+    }
+    return replace_file_bytes(where, image, replace, error) ? BookReplace::done
+                                                            : BookReplace::failed;
+}
+
 bool create_book_file(const std::string& path, const BookControlRecord& control,
                       std::span<const WaypointRecord> pages, bool replace, std::string& error) {
     if (pages.size() + 1 > static_cast<std::size_t>(kMaxBookRecords)) {
@@ -188,20 +202,20 @@ bool create_book_file(const std::string& path, const BookControlRecord& control,
     add(encode(first));
     for (const WaypointRecord& w : pages) add(encode(w));
 
-    // The book being replaced must not be open in another program: its
-    // pages would go on being written to the file that is replaced. The lock
-    // is held until the new file stands in its place.
-    BookFile old;
-    std::error_code ec;
-    if (replace && fs::exists(*where, ec) &&
-        old.records.open_path(*where, kBookRecordSize, false) &&
-        !old.records.try_lock(RecordFile::Lock::exclusive)) {
-        const std::string who = lock_holder(*where);
-        error = shown_name(path) + " is in use by another Wavequillbook" +
-                (who.empty() ? std::string() : " (" + who + ")") + "; try again when it is done.";
-        return false;
+    std::string why;
+    switch (replace_book_file(*where, image, replace, why)) {
+        case BookReplace::done:
+            return true;
+        case BookReplace::in_use:
+            error = shown_name(path) + " is in use by another Wavequillbook" +
+                    (why.empty() ? std::string() : " (" + why + ")") +
+                    "; try again when it is done.";
+            return false;
+        case BookReplace::failed:
+            break;
     }
-    return replace_file_bytes(*where, image, replace, error);
+    error = why;
+    return false;
 }
 
 int page_count(const BookFile& book) {

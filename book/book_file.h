@@ -9,6 +9,7 @@
 // reading a shared one, for as long as it is open. A lock is taken at once
 // or the open fails: two programs never wait on each other, and one that
 // could not get its lock has written nothing.
+#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -79,11 +80,23 @@ BookControlRecord new_control_record(const SettingsRecord& s);
 // opened, is in use by another program, or holds no whole control record.
 bool open_book_file(const std::string& path, BookAccess access, BookFile& book, std::string& error);
 
+// How replace_book_file ended.
+enum class BookReplace { done, in_use, failed };
+
+// Writes `image` as the whole book file at `where` by the platform's rule
+// for a file replaced whole (replace_file_bytes): it appears whole or not at
+// all. With `replace` false an existing file is kept and the call fails. An
+// existing file another program holds open (any advisory lock) is left
+// alone: its pages would go on being written to the file that is replaced.
+// in_use then, with `error` naming the holder where the system tells (else
+// empty); failed with the reason in `error`.
+BookReplace replace_book_file(const std::filesystem::path& where, std::span<const uint8_t> image,
+                              bool replace, std::string& error);
+
 // Makes a new book file holding `control` and `pages` (record count set to
-// cover them): written beside the target and renamed into place, so that it
-// appears whole or not at all. An existing book is kept and the call fails
-// unless `replace`, and even then a book another program has open is left
-// alone.
+// cover them) by replace_book_file. An existing book is kept and the call
+// fails unless `replace`, and even then a book another program has open is
+// left alone.
 bool create_book_file(const std::string& path, const BookControlRecord& control,
                       std::span<const WaypointRecord> pages, bool replace, std::string& error);
 

@@ -1,16 +1,12 @@
 // The conversion of old-layout books into QZ50BOOK.NEW.
 #include "reports/convert.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 
+#include "book/book_file.h"
 #include "book_ui/book_ui.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/status_row.h"
@@ -38,10 +34,6 @@ constexpr std::size_t kOldStructure = 57;
 constexpr std::size_t kOldComments = 59;
 constexpr std::size_t kOldMemory = 89;
 
-// Temporary files of a conversion in progress: hidden, and named so that no
-// book list takes them for a book.
-constexpr std::string_view kTempStem = ".QZ50BOOK.NEW.";
-
 // The alerts of the command share one place: interior rows 10 to 14,
 // columns 15 to 65.
 int convert_alert(Shared& sh, const std::string& text, std::string_view b1, std::string_view b2) {
@@ -62,22 +54,6 @@ std::optional<fs::path> find_part(const fs::path& dir, std::string_view part) {
 
 std::string errno_text(int e) {
     return std::strerror(e);
-}
-
-// Temporary files left by a conversion that was stopped (no program holds
-// their lock any more) are removed; one another conversion is writing is not.
-void remove_stale_temp_files(const fs::path& dir) {
-    std::error_code ec;
-    std::vector<fs::path> stale;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.rfind(kTempStem, 0) != 0) continue;
-        int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0) continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) stale.push_back(it->path());
-        ::close(fd);
-    }
-    for (const fs::path& p : stale) fs::remove(p, ec);
 }
 
 }  // namespace
@@ -184,60 +160,6 @@ std::optional<fs::path> find_old_book(std::string_view name) {
     std::error_code ec;
     if (!fs::is_regular_file(at, ec)) return std::nullopt;
     return at;
-}
-
-WholeWrite write_whole_file(const fs::path& target, std::span<const uint8_t> bytes,
-                            std::string& error) {
-    const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    remove_stale_temp_files(dir);
-
-    // An existing file under the target name is replaced only when no other
-    // program holds it: a book open there would go on writing into the file
-    // that is replaced, and its pages would be lost.
-    int old_fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
-    if (old_fd >= 0 && ::flock(old_fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(old_fd);
-        error = lock_holder(target);  // who holds it, where the system can tell
-        return WholeWrite::in_use;
-    }
-    auto release_old = [&] {
-        if (old_fd >= 0) ::close(old_fd);
-        old_fd = -1;
-    };
-
-    std::string pattern = (dir / (std::string(kTempStem) + "XXXXXX")).string();
-    int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
-        error = errno_text(errno);
-        release_old();
-        return WholeWrite::failed;
-    }
-    const fs::path temp = pattern;
-    // mkstemp makes the file for its owner alone; a book gets the usual
-    // permissions of a new file.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    std::string why;
-    auto step = [&](bool done) {
-        if (!done && why.empty()) why = errno_text(errno);
-        return done;
-    };
-    const bool ok = step(::flock(fd, LOCK_EX | LOCK_NB) == 0) &&
-                    step(::fchmod(fd, 0666 & ~mask) == 0) && write_all_at(fd, bytes, 0, why) &&
-                    step(::fsync(fd) == 0) && step(::rename(temp.c_str(), target.c_str()) == 0);
-    if (!ok) {
-        ::unlink(temp.c_str());
-        error = why;
-    } else {
-        int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dfd >= 0) {
-            ::fsync(dfd);  // the rename itself on the disk; a failure here loses nothing
-            ::close(dfd);
-        }
-    }
-    ::close(fd);
-    release_old();
-    return ok ? WholeWrite::done : WholeWrite::failed;
 }
 
 void convert_old_book(Shared& sh) {
@@ -376,9 +298,9 @@ void convert_old_book(Shared& sh) {
     window_print(ui, 4, "File conversion in process... Please wait.");
     ui_present(ui);
     std::string error;
-    const WholeWrite written = write_whole_file(*target, book, error);
+    const BookReplace written = replace_book_file(*target, book, true, error);
     window_close(ui, 1);
-    if (written == WholeWrite::in_use) {
+    if (written == BookReplace::in_use) {
         alert_box(ui, 4,
                   std::string(kConvertedBookName) + " is in use by another Wavequillbook" +
                       (error.empty() ? std::string() : "|(" + error.substr(0, 45) + ")") +
@@ -386,7 +308,7 @@ void convert_old_book(Shared& sh) {
                   10, 15, 15, 65, "OK", "", "");
         return;
     }
-    if (written != WholeWrite::done) {
+    if (written != BookReplace::done) {
         convert_alert(sh,
                       std::string(kConvertedBookName) + " could not be written:|" +
                           error.substr(0, 50) + "|Nothing was converted.",

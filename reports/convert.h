@@ -64,18 +64,6 @@ std::vector<uint8_t> converted_book_bytes(std::span<const uint8_t> old, const Se
 // no regular file.
 std::optional<std::filesystem::path> find_old_book(std::string_view name);
 
-// How write_whole_file ended.
-enum class WholeWrite { done, in_use, failed };
-
-// Writes `bytes` as the file `target`, so that it appears whole or not at
-// all: into a temporary file beside it (held under an exclusive lock),
-// flushed to the disk and only then renamed over `target`. A `target` that
-// another program holds locked is left alone (in_use; `error` then names the
-// holder where the system can tell, else is empty). On failure nothing is
-// left behind and `error` says why.
-WholeWrite write_whole_file(const std::filesystem::path& target, std::span<const uint8_t> bytes,
-                            std::string& error);
-
 // The command. sh.settings gives the data drive, expert mode and start date;
 // its magnetic correction is the new book's afterwards, its triplet is left
 // as it was. sh.control and sh.waypoint hold the new book's control record

@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "engine/format.h"
+#include "platform/output_file.h"
 #include "tests/book_ui/fixture.h"
 
 namespace wq::test {
@@ -341,49 +342,55 @@ TEST_F(ConvertOldBook, AnUnmappedDataDriveIsToldBeforeAnyQuestion) {
 }
 
 TEST_F(ConvertOldBook, AKilledConversionNeverLeavesAHalfBook) {
-    // A large conversion in a child process, killed part-way: QZ50BOOK.NEW
-    // is either absent or whole. The parent watches for the temporary file
-    // and kills the child the moment it appears, so the kill lands while
-    // the book is being written however busy the machine is.
+    // A large conversion in a child process, killed right after each of its
+    // file steps in turn (the crash points of platform/): QZ50BOOK.NEW is
+    // either absent or whole, and what a kill leaves the next conversion
+    // clears. Both forms of scratch file: unnamed, and the hidden name of a
+    // filesystem without unnamed files.
     std::vector<OldPage> many(30000, kThreePages[0]);
     write_raw("LOCATION.DAT", old_bytes(many));
     const std::vector<uint8_t> whole = new_book_bytes(many, "7980YX", -3.5, "12-22-26");
-    int in_the_middle = 0;
-    for (int attempt = 0; attempt < 40 && in_the_middle == 0; ++attempt) {
+    for (bool named : {false, true}) {
+        use_named_scratch_files(named);
+        // The whole run once, to learn its steps.
         delete_file("QZ50BOOK.NEW");
-        std::fflush(nullptr);
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            run("LOCATION.DAT" + std::string(kToTheEnd), [&] { convert_old_book(sh); });
-            _exit(0);
-        }
-        int status = 0;
-        bool reaped = false;
-        for (int poll = 0; poll < 2000000; ++poll) {
-            if (!no_temp_files() || file_exists("QZ50BOOK.NEW")) break;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                reaped = true;
-                break;
+        set_crash_after_steps(0);
+        convert("LOCATION.DAT" + std::string(kToTheEnd));
+        const long steps = file_steps_taken();
+        ASSERT_EQ(file_bytes("QZ50BOOK.NEW"), whole) << named;
+        ASSERT_GE(steps, 2) << named;  // the book written, then put in place
+        for (long step = 1; step <= steps; ++step) {
+            delete_file("QZ50BOOK.NEW");
+            std::fflush(nullptr);
+            const pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                set_crash_after_steps(step);
+                run("LOCATION.DAT" + std::string(kToTheEnd), [&] { convert_old_book(sh); });
+                _exit(0);
             }
-        }
-        kill(pid, SIGKILL);
-        if (!reaped) {
+            int status = 0;
             ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+                << "step " << step << " of " << steps << " was not reached";
+            if (step < steps) {
+                EXPECT_FALSE(file_exists("QZ50BOOK.NEW")) << "step " << step << " " << named;
+            } else {
+                EXPECT_EQ(file_bytes("QZ50BOOK.NEW"), whole) << named;
+            }
+            // A hidden name is the one thing a kill can leave: the scratch
+            // file's own in the named form, the name an unnamed file takes
+            // for the moment of its rename.
+            const bool may_leave = step < steps && (named || step == steps - 1);
+            EXPECT_EQ(no_temp_files(), !may_leave) << "step " << step << " " << named;
         }
-        const bool finished = file_exists("QZ50BOOK.NEW");
-        if (finished) {
-            ASSERT_EQ(file_bytes("QZ50BOOK.NEW"), whole) << "attempt " << attempt;
-        }
-        const bool started = !no_temp_files();
-        if (started && !finished) ++in_the_middle;
+        // The next conversion clears what the killed one left.
+        delete_file("QZ50BOOK.NEW");
+        convert("LOCATION.DAT" + std::string(kToTheEnd));
+        EXPECT_EQ(file_bytes("QZ50BOOK.NEW"), whole);
+        EXPECT_TRUE(no_temp_files());
     }
-    EXPECT_GT(in_the_middle, 0) << "no kill landed while the book was being written";
-    // The next conversion clears what the killed one left.
-    delete_file("QZ50BOOK.NEW");
-    convert("LOCATION.DAT" + std::string(kToTheEnd));
-    EXPECT_EQ(file_bytes("QZ50BOOK.NEW"), whole);
-    EXPECT_TRUE(no_temp_files());
+    use_named_scratch_files(false);
 }
 
 TEST(OldBookRecords, CountToTheNearestHalvesToEven) {
