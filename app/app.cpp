@@ -75,6 +75,9 @@ void apply_scheme(Shared& sh, const ColourScheme& values, bool monochrome) {
     set_scheme_marks(sh.ui(), monochrome);
     draw_desktop(sh);
     menu_bar_draw(sh.ui());
+    // The bar is drawn anew blank: its status fields are put back, so the
+    // triplet, port, drive and book stay in sight.
+    status_show_all(sh);
     mouse_show(sh.ui());
 }
 

@@ -99,6 +99,34 @@ bool position_from_tds(Shared& sh, bool& retry) {
     return true;
 }
 
+// Whether a DDMM.mm number names a coordinate: minutes below 60 (60 or
+// more would be carried into the degrees) and degrees within `limit`.
+bool ddmm_is_coordinate(double ddmm, double limit) {
+    const double x = std::fabs(ddmm);
+    if (!std::isfinite(x)) return false;
+    const double degrees = std::floor(x / 100.0);
+    return x - degrees * 100.0 < 60.0 && degrees + (x - degrees * 100.0) / 60.0 <= limit;
+}
+
+// Checks a page typed by its position, as position_from_tds checks TDs: an
+// alert names the field that cannot be a latitude or longitude. False when
+// nothing is to be stored; `retry` then tells whether the user wants to
+// enter the page again.
+bool position_typed_well(Shared& sh, bool& retry) {
+    const WaypointRecord& w = sh.waypoint;
+    retry = false;
+    const char* text = nullptr;
+    if (!ddmm_is_coordinate(w.latitude_ddmm, 90.0))
+        text = "BAD LATITUDE|The latitude value was out of range:|minutes below 60, degrees to 90.";
+    else if (!ddmm_is_coordinate(w.longitude_ddmm, 180.0))
+        text =
+            "BAD LONGITUDE|The longitude value was out of range:|minutes below 60, degrees to 180.";
+    if (text == nullptr) return true;
+    const int answer = alert_box(sh.ui(), 4, text, 10, 20, 14, 60, "Retry", "Exit", "");
+    retry = answer == 1;
+    return false;
+}
+
 // Appends sh.waypoint as the next page. The page goes to the file first and
 // the count after it, so that a failure or a stop in between leaves the
 // count describing only pages that are really there.
@@ -278,6 +306,11 @@ void add_waypoints(Shared& sh) {
                 break;
             }
         } else {
+            bool retry = false;
+            if (!position_typed_well(sh, retry)) {
+                if (retry) continue;
+                break;
+            }
             WaypointRecord& w = sh.waypoint;
             waypoint_minutes_to_dms(w);
             int16_t mode = CALC_POSITION_TO_TD;

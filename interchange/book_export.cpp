@@ -19,7 +19,8 @@
 namespace wq::interchange {
 
 const char* const kBookCsvHeader =
-    "page,name,latitude,longitude,lat_dm,lon_dm,td1,td2,triplet,type,flags,memory,comments,note";
+    "page,name,latitude,longitude,lat_dm,lon_dm,td1,td2,triplet,type,flags,memory,comments,note,"
+    "dms_north,dms_west,ddmm_north,ddmm_west";
 
 namespace {
 
@@ -217,8 +218,8 @@ bool write_book_csv(std::ostream& out, const BookPages& book,
     s.reserve(160 * (pages.size() + 1));
     s += kBookCsvHeader;
     s += '\n';
-    std::vector<std::string> f(14);
-    std::vector<std::string_view> views(14);
+    std::vector<std::string> f(18);
+    std::vector<std::string_view> views(18);
     for (const ExportedPage& e : pages) {
         const WaypointRecord& w = book.pages[static_cast<std::size_t>(e.page - 1)];
         f[0] = std::to_string(e.page);
@@ -236,6 +237,12 @@ bool write_book_csv(std::ostream& out, const BookPages& book,
         f[11] = std::to_string(w.loran_memory);
         f[12] = guarded_text(record_text_utf8(text_of(w.comments)));
         f[13] = guarded_text(record_text_utf8(book.notes[static_cast<std::size_t>(e.page - 1)]));
+        // The position as the book stores it, exactly (0 for a page that has
+        // none), so that import gives back the very page.
+        f[14] = exact_number_text(w.latitude_dms);
+        f[15] = exact_number_text(w.longitude_dms);
+        f[16] = exact_number_text(w.latitude_ddmm);
+        f[17] = exact_number_text(w.longitude_ddmm);
         for (std::size_t k = 0; k < f.size(); ++k) views[k] = f[k];
         append_csv_record(s, views);
     }

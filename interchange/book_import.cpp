@@ -2,17 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/chains.h"
 #include "engine/format.h"
 #include "interchange/book_source.h"
 #include "interchange/coords.h"
 #include "interchange/csv.h"
+#include "interchange/position_text.h"
 #include "interchange/text.h"
 
 namespace wq::interchange {
 
 namespace {
+
+constexpr double kMetresPerNm = 1852.0;
 
 std::string_view field_at(const std::vector<std::string_view>& f, int c) {
     return c >= 0 && static_cast<std::size_t>(c) < f.size() ? f[static_cast<std::size_t>(c)]
@@ -23,9 +27,12 @@ std::string_view field_at(const std::vector<std::string_view>& f, int c) {
 // at N as every record text is.
 template <std::size_t N>
 bool store_text(std::string_view utf8, FixedText<N>& out, const char* what, std::string& reason) {
+    // Blanks at the end are the record's own padding; those at the start
+    // are kept, as the Add dialog keeps them.
+    while (!utf8.empty() && (utf8.back() == ' ' || utf8.back() == '\t')) utf8.remove_suffix(1);
     std::string bytes;
     // A cell export guarded against spreadsheet formulas gives its text.
-    if (!utf8_to_record_text(unguarded_text(trim_blanks(utf8)), bytes)) {
+    if (!utf8_to_record_text(unguarded_text(utf8), bytes)) {
         reason = std::string("the ") + what + " holds a character a book cannot keep";
         return false;
     }
@@ -80,6 +87,11 @@ bool import_columns(const std::vector<std::string>& header, ImportColumns& c, st
     c.flags = find_column(header, "flags");
     c.memory = find_column(header, "memory");
     c.triplet = find_column(header, "triplet");
+    c.note = find_column(header, "note");
+    c.dms_north = find_column(header, "dms_north");
+    c.dms_west = find_column(header, "dms_west");
+    c.ddmm_north = find_column(header, "ddmm_north");
+    c.ddmm_west = find_column(header, "ddmm_west");
     const bool tds = c.td1 >= 0 && c.td2 >= 0;
     const bool position = c.latitude >= 0 && c.longitude >= 0;
     if (!tds && !position) {
@@ -121,7 +133,9 @@ void ImportTarget::added(const WaypointRecord& w) {
 }
 
 bool ImportTarget::make_page(const std::vector<std::string_view>& f, const ImportColumns& c,
-                             WaypointRecord& w, std::string& reason) const {
+                             const ImportOptions& options, WaypointRecord& w, std::string& note,
+                             std::string& reason) const {
+    note.clear();
     // The Add dialog's cleared buffer: numbers 0, texts blank, the book's triplet.
     w = blank_waypoint();
     set_text(w.triplet_code, code_);
@@ -157,163 +171,214 @@ bool ImportTarget::make_page(const std::vector<std::string_view>& f, const Impor
     char* const slots[] = {&w.flag1, &w.flag2, &w.flag3, &w.flag4, &w.flag5};
     for (std::size_t i = 0; i < 5; ++i) *slots[i] = upper_ascii(flags[i]);
 
-    bool tds = !trim_blanks(field_at(f, c.td1)).empty() || !trim_blanks(field_at(f, c.td2)).empty();
-    const bool position = !trim_blanks(field_at(f, c.latitude)).empty() ||
-                          !trim_blanks(field_at(f, c.longitude)).empty();
-    // The position the row gives, when it gives a usable one.
-    std::optional<Position> row_position;
-    double row_lat = 0, row_lon = 0;
-    if (position && parse_decimal(field_at(f, c.latitude), row_lat) &&
-        parse_decimal(field_at(f, c.longitude), row_lon) && valid_degrees(row_lat, row_lon) &&
-        row_lat != 0.0)
-        row_position = Position{latitude_dms_of(row_lat), longitude_dms_of(row_lon)};
+    if (c.note >= 0) {
+        std::string_view text = field_at(f, c.note);
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+        if (!utf8_to_record_text(unguarded_text(text), note)) {
+            reason = "the note holds a character a book cannot keep";
+            return false;
+        }
+        if (note.size() > 254) note.resize(254);  // as the Edit dialog stores it
+    }
+
+    // What the row gives.
+    const std::string_view td1_text = trim_blanks(field_at(f, c.td1));
+    const std::string_view td2_text = trim_blanks(field_at(f, c.td2));
+    const std::string_view lat_text = trim_blanks(field_at(f, c.latitude));
+    const std::string_view lon_text = trim_blanks(field_at(f, c.longitude));
+    const bool td_given = !td1_text.empty() || !td2_text.empty();
+    const bool position_given = !lat_text.empty() || !lon_text.empty();
+    TdPair tds;
+    if (td_given && (!parse_decimal(td1_text, tds.td1) || !parse_decimal(td2_text, tds.td2))) {
+        reason = "a TD is not a number";
+        return false;
+    }
+    double lat = 0, lon = 0;
+    if (position_given) {
+        if (!parse_coordinate(lat_text, Axis::latitude, lat, reason) ||
+            !parse_coordinate(lon_text, Axis::longitude, lon, reason))
+            return false;
+        if (lat == 0.0) {
+            reason = "a latitude of 0 stands for no position in a book";
+            return false;
+        }
+    }
+    // The stored numbers of the book's own export, when they are the
+    // position the row gives (not left behind by an edit of the degrees).
+    std::optional<Position> stored;
+    std::optional<std::pair<double, double>> stored_ddmm;
+    bool stored_none = false;  // the page had no position: the degrees came from its TDs
+    {
+        double a = 0, b = 0, m1 = 0, m2 = 0;
+        if (parse_decimal(field_at(f, c.dms_north), a) &&
+            parse_decimal(field_at(f, c.dms_west), b)) {
+            if (a == 0.0) {
+                stored_none = td_given;
+            } else if (position_given && std::fabs(latitude_degrees(a) - lat) <= 2e-6 &&
+                       std::fabs(east_longitude_degrees(b) - lon) <= 2e-6) {
+                stored = Position{a, b};
+                if (parse_decimal(field_at(f, c.ddmm_north), m1) &&
+                    parse_decimal(field_at(f, c.ddmm_west), m2)) {
+                    WaypointRecord probe = blank_waypoint();
+                    probe.latitude_ddmm = m1;
+                    probe.longitude_ddmm = m2;
+                    waypoint_minutes_to_dms(probe);
+                    if (std::fabs(latitude_degrees(probe.latitude_dms) - latitude_degrees(a)) <=
+                            2e-6 &&
+                        std::fabs(latitude_degrees(probe.longitude_dms) - latitude_degrees(b)) <=
+                            2e-6)
+                        stored_ddmm = std::pair{m1, m2};
+                }
+            }
+        }
+    }
     // TDs of 0 are how a book keeps a page without TDs (and how export
-    // writes one): with a position beside them, the page is its position.
-    double zero1 = 1, zero2 = 1;
-    if (tds && position && parse_decimal(field_at(f, c.td1), zero1) &&
-        parse_decimal(field_at(f, c.td2), zero2) && zero1 == 0.0 && zero2 == 0.0)
-        tds = false;
+    // writes one): beside a position, the page is its position.
+    const bool tds_zero = td_given && tds.td1 == 0.0 && tds.td2 == 0.0;
+    bool has_tds = td_given && !tds_zero;
+    auto check_limits = [&](const TdPair& t, const char* before) {
+        const int16_t limits = td_limit_status(t.td1, t.td2, chain_index_, code_[4], code_[5]);
+        if (limits == 0) return true;
+        reason = before + limits_reason(limits);
+        return false;
+    };
     // A row of another triplet (an export of another book): its TDs are
     // not the book's. Its position serves as it is; without one, its own
     // TDs give the position on its own triplet. The book's TDs are then
     // computed for that position.
     const std::string row_triplet = upper_ascii(trim_blanks(field_at(f, c.triplet)));
-    if (!row_triplet.empty() && row_triplet != code_) {
-        if (position) {
-            tds = false;
-        } else if (tds) {
-            const Triplet* own = other_triplet(row_triplet);
-            if (own == nullptr) {
-                reason = "the row's triplet " + row_triplet + " is not in the chain table";
-                return false;
-            }
-            double td1 = 0, td2 = 0;
-            if (!parse_decimal(field_at(f, c.td1), td1) ||
-                !parse_decimal(field_at(f, c.td2), td2)) {
-                reason = "a TD is not a number";
-                return false;
-            }
-            std::optional<Position> reference;
-            if (!latitudes_.empty())
-                reference = Position{latitudes_[(latitudes_.size() - 1) / 2],
-                                     longitudes_[(longitudes_.size() - 1) / 2]};
-            std::array<Crossing, 2> crossings{};
-            const int n = own->crossings({td1, td2}, crossings);
-            if (n == 2 && !reference && crossings[0].distance_from_master_nm <= kCrossingReachNm &&
-                crossings[1].distance_from_master_nm <= kCrossingReachNm) {
-                reason = "the TDs of " + row_triplet +
-                         " fit two positions and the book has none to choose by; give the "
-                         "latitude and longitude of this page";
-                return false;
-            }
-            const std::optional<Position> p =
-                n == 0 ? std::nullopt : own->position({td1, td2}, reference);
-            if (!p) {
-                reason = "the TDs give no position on the row's triplet " + row_triplet;
-                return false;
-            }
-            w.latitude_dms = p->latitude_dms;
-            w.longitude_dms = p->longitude_dms;
-            waypoint_dms_to_minutes(w);
-            const TdPair t = triplet_->tds_at({w.latitude_dms, w.longitude_dms});
-            w.td1 = t.td1;
-            w.td2 = t.td2;
-            const int16_t limits = td_limit_status(w.td1, w.td2, chain_index_, code_[4], code_[5]);
-            if (limits != 0) {
-                reason = "the position lies outside the chain's coverage: " + limits_reason(limits);
-                return false;
-            }
-            return true;
-        }
-    }
-    if (tds) {
-        // Typed as TDs: the position comes from them, the crossing nearer
-        // the book's pages: the exact position, or the closed form rounded to
-        // whole seconds as Add stores it.
-        if (!parse_decimal(field_at(f, c.td1), w.td1) ||
-            !parse_decimal(field_at(f, c.td2), w.td2)) {
-            reason = "a TD is not a number";
+    const bool other = !row_triplet.empty() && row_triplet != code_;
+    if (other && position_given) has_tds = false;
+    if (other && !position_given && has_tds) {
+        const Triplet* own = other_triplet(row_triplet);
+        if (own == nullptr) {
+            reason = "the row's triplet " + row_triplet + " is not in the chain table";
             return false;
         }
-        const int16_t limits = td_limit_status(w.td1, w.td2, chain_index_, code_[4], code_[5]);
-        if (limits != 0) {
-            reason = limits_reason(limits);
-            return false;
-        }
-        // The crossing nearer the row's own position, else the book's pages.
-        std::optional<Position> reference = row_position;
-        if (!reference && !latitudes_.empty())
-            reference = Position{latitudes_[(latitudes_.size() - 1) / 2],
-                                 longitudes_[(longitudes_.size() - 1) / 2]};
+        const std::optional<Position> reference = book_reference();
         std::array<Crossing, 2> crossings{};
-        const int n = triplet_->crossings({w.td1, w.td2}, crossings);
-        if (n == 0) {
-            reason = "the time delay value is out of range (no position for these TDs)";
-            return false;
-        }
-        if (!reference && n == 2 && crossings[0].distance_from_master_nm <= kCrossingReachNm &&
+        const int n = own->crossings(tds, crossings);
+        if (n == 2 && !reference && crossings[0].distance_from_master_nm <= kCrossingReachNm &&
             crossings[1].distance_from_master_nm <= kCrossingReachNm) {
-            reason =
-                "the TDs fit two positions and the book has none to choose by; give the "
-                "latitude and longitude of this page";
+            reason = "the TDs of " + row_triplet +
+                     " fit two positions and the book has none to choose by; give the "
+                     "latitude and longitude of this page";
             return false;
         }
         std::optional<Position> p;
-        double from_master_nm = 0;
-        if (closed_form_) {
-            p = triplet_->position({w.td1, w.td2}, reference);
-            if (p) from_master_nm = triplet_->coverage_at(*p).distance_from_master_nm;
-        } else {
-            const ExactFix e = triplet_->exact_position({w.td1, w.td2}, reference);
-            if (e.status == ExactStatus::not_converged) {
-                reason =
-                    "no exact position fits these TDs (the search did not converge; "
-                    "--closed-form takes the program's own figure)";
-                return false;
-            }
-            if (e.converged()) {
-                p = e.position;
-                from_master_nm = e.distance_from_master_nm;
-            }
+        if (options.closed_form || closed_form_) {
+            p = n == 0 ? std::nullopt : own->position(tds, reference);
+        } else if (const ExactFix fix = own->exact_position(tds, reference); fix.converged()) {
+            p = fix.position;
         }
         if (!p) {
-            reason = "the time delay value is out of range (no position for these TDs)";
-            return false;
-        }
-        const Coverage served = triplet_->coverage_of({w.td1, w.td2}, from_master_nm);
-        if (!served.served()) {
-            reason = "the position of these TDs lies outside the chain's coverage: " +
-                     coverage_text(served);
+            reason = "the TDs give no position on the row's triplet " + row_triplet;
             return false;
         }
         w.latitude_dms = p->latitude_dms;
         w.longitude_dms = p->longitude_dms;
         waypoint_dms_to_minutes(w);
+        return tds_of_position(w, reason);
+    }
+
+    // The position as given: its stored numbers when the row has them, else
+    // the decimal-minute form the Add dialog takes and the DMS form of that.
+    auto set_given_position = [&] {
+        if (stored) {
+            w.latitude_dms = stored->latitude_dms;
+            w.longitude_dms = stored->longitude_dms;
+            if (stored_ddmm) {
+                w.latitude_ddmm = stored_ddmm->first;
+                w.longitude_ddmm = stored_ddmm->second;
+            } else {
+                waypoint_dms_to_minutes(w);
+            }
+            return;
+        }
+        w.latitude_ddmm = latitude_ddmm_of(lat);
+        w.longitude_ddmm = longitude_ddmm_of(lon);
+        waypoint_minutes_to_dms(w);
+    };
+    auto set_position = [&](const Position& p) {
+        w.latitude_dms = p.latitude_dms;
+        w.longitude_dms = p.longitude_dms;
+        waypoint_dms_to_minutes(w);
+    };
+
+    if (has_tds && position_given) {
+        if (!check_limits(tds, "")) return false;
+        const Position given{latitude_dms_of(lat), longitude_dms_of(lon)};
+        if (options.trust == Trust::position) {
+            set_given_position();
+            return tds_of_position(w, reason);
+        }
+        Position from_tds;
+        if (!position_of(tds, given, options.closed_form, from_tds, reason)) return false;
+        w.td1 = tds.td1;
+        w.td2 = tds.td2;
+        if (options.trust == Trust::tds) {
+            set_position(from_tds);
+            return true;
+        }
+        // Both as given, once they agree: the exact position of the TDs, or
+        // the program's own figure for them (what Add stored), near the
+        // position given.
+        const double d_exact = distance_metres(lat, lon, latitude_degrees(from_tds.latitude_dms),
+                                               east_longitude_degrees(from_tds.longitude_dms)) /
+                               kMetresPerNm;
+        double d = d_exact;
+        if (const std::optional<Position> program = triplet_->position(tds, given))
+            d = std::min(d, distance_metres(lat, lon, latitude_degrees(program->latitude_dms),
+                                            east_longitude_degrees(program->longitude_dms)) /
+                                kMetresPerNm);
+        if (!(d <= kAgreementNm)) {
+            char nm[32];
+            std::snprintf(nm, sizeof nm, "%.2f", d_exact);
+            reason =
+                "the TDs place the page at " +
+                position_text(latitude_degrees(from_tds.latitude_dms),
+                              east_longitude_degrees(from_tds.longitude_dms), PositionForm::dd) +
+                ", " + nm + " nm from the position given, " +
+                position_text(lat, lon, PositionForm::dd) +
+                "; --trust tds or --trust position says which to keep";
+            return false;
+        }
+        if (stored_none) return true;  // a page of TDs only, its position computed by export
+        set_given_position();
         return true;
     }
-    if (!position) {
+    if (has_tds) {
+        if (!check_limits(tds, "")) return false;
+        std::optional<Position> reference = book_reference();
+        if (!reference) {
+            std::array<Crossing, 2> crossings{};
+            const int n = triplet_->crossings(tds, crossings);
+            if (n == 2 && crossings[0].distance_from_master_nm <= kCrossingReachNm &&
+                crossings[1].distance_from_master_nm <= kCrossingReachNm) {
+                reason =
+                    "the TDs fit two positions and the book has none to choose by; give the "
+                    "latitude and longitude of this page";
+                return false;
+            }
+        }
+        Position p;
+        if (!position_of(tds, reference, options.closed_form, p, reason)) return false;
+        w.td1 = tds.td1;
+        w.td2 = tds.td2;
+        set_position(p);
+        return true;
+    }
+    if (!position_given) {
         reason = "the row holds neither td1 and td2 nor latitude and longitude";
         return false;
     }
-    // Typed as a position: kept in the decimal-minute form the Add dialog
-    // takes, its DMS form from that, and the TDs from the engine.
-    double lat = 0, lon = 0;
-    if (!parse_decimal(field_at(f, c.latitude), lat) ||
-        !parse_decimal(field_at(f, c.longitude), lon)) {
-        reason = "the latitude or the longitude is not a number";
-        return false;
-    }
-    if (!valid_degrees(lat, lon)) {
-        reason = "the position lies beyond 90 or 180 degrees";
-        return false;
-    }
-    if (lat == 0.0) {
-        reason = "a latitude of 0 stands for no position in a book";
-        return false;
-    }
-    w.latitude_ddmm = latitude_ddmm_of(lat);
-    w.longitude_ddmm = longitude_ddmm_of(lon);
-    waypoint_minutes_to_dms(w);
+    set_given_position();
+    if (tds_zero && stored && !other)
+        return true;  // the book's page had no TDs, and has none again
+    return tds_of_position(w, reason);
+}
+
+bool ImportTarget::tds_of_position(WaypointRecord& w, std::string& reason) const {
     // Never made-up TDs: a position the triplet does not serve is refused.
     const Coverage served = triplet_->coverage_at({w.latitude_dms, w.longitude_dms});
     if (!served.served()) {
@@ -324,6 +389,48 @@ bool ImportTarget::make_page(const std::vector<std::string_view>& f, const Impor
     }
     w.td1 = served.tds.td1;
     w.td2 = served.tds.td2;
+    return true;
+}
+
+std::optional<Position> ImportTarget::book_reference() const {
+    if (latitudes_.empty()) return std::nullopt;
+    return Position{latitudes_[(latitudes_.size() - 1) / 2],
+                    longitudes_[(longitudes_.size() - 1) / 2]};
+}
+
+bool ImportTarget::position_of(TdPair tds, std::optional<Position> reference, bool closed_form,
+                               Position& p, std::string& reason) const {
+    if (!reference) reference = book_reference();
+    double from_master_nm = 0;
+    if (closed_form || closed_form_) {
+        const std::optional<Position> fix = triplet_->position(tds, reference);
+        if (!fix) {
+            reason = "the time delay value is out of range (no position for these TDs)";
+            return false;
+        }
+        p = *fix;
+        from_master_nm = triplet_->coverage_at(p).distance_from_master_nm;
+    } else {
+        const ExactFix fix = triplet_->exact_position(tds, reference);
+        if (fix.status == ExactStatus::not_converged) {
+            reason =
+                "no exact position fits these TDs (the search did not converge; "
+                "--closed-form takes the program's own figure)";
+            return false;
+        }
+        if (!fix.converged()) {
+            reason = "the time delay value is out of range (no position for these TDs)";
+            return false;
+        }
+        p = fix.position;
+        from_master_nm = fix.distance_from_master_nm;
+    }
+    const Coverage served = triplet_->coverage_of(tds, from_master_nm);
+    if (!served.served()) {
+        reason =
+            "the position of these TDs lies outside the chain's coverage: " + coverage_text(served);
+        return false;
+    }
     return true;
 }
 

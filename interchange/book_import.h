@@ -1,7 +1,10 @@
 #pragma once
-// Pages for a book from the rows of a CSV: each row gives a TD pair or a
-// latitude and longitude, and the other form is computed as the Add command
-// computes it, so that an imported page is the page Add would have stored.
+// Pages for a book from the rows of a CSV: each row gives a TD pair, a
+// latitude and longitude, or both. A form not given is computed (the
+// position of TDs exactly, or as the Add command computes it on asking); a
+// row giving both keeps both once they are found to agree. A row of the
+// book's own CSV export, which carries the stored position numbers as well,
+// gives back the page it came from byte for byte, and its note.
 #include <map>
 #include <optional>
 #include <string>
@@ -16,8 +19,26 @@ namespace wq::interchange {
 // What the header of an import file offers.
 struct ImportColumns {
     int td1 = -1, td2 = -1, latitude = -1, longitude = -1;
-    int name = -1, comments = -1, type = -1, flags = -1, memory = -1;
+    int name = -1, comments = -1, type = -1, flags = -1, memory = -1, note = -1;
     int triplet = -1;  // a row's own triplet, when it names one
+    // The stored numbers export writes beside the position: the DMS form
+    // (west positive) and the decimal-minute form, exactly.
+    int dms_north = -1, dms_west = -1, ddmm_north = -1, ddmm_west = -1;
+};
+
+// A row's TDs and position agree when the position of the TDs lies within
+// this of the position given.
+constexpr double kAgreementNm = 0.5;
+
+// Which form of a row giving both is kept when they disagree; the other is
+// computed from it.
+enum class Trust { neither, tds, position };
+
+struct ImportOptions {
+    Trust trust = Trust::neither;
+    // The position of TDs as the Add command computes it (the closed-form
+    // crossing, rounded to whole seconds) instead of the exact one.
+    bool closed_form = false;
 };
 // False with `error` when the header names neither td1 and td2 nor
 // latitude and longitude.
@@ -30,10 +51,12 @@ class ImportTarget {
   public:
     // False for a triplet the chain table does not hold.
     bool set_up(const BookControlRecord& control, const std::vector<WaypointRecord>& pages);
-    // Makes the page of one row; false with `reason` for a row that cannot
-    // be stored.
+    // Makes the page of one row, and `note` the text of its note (PC
+    // bytes, at most 254, "" for none); false with `reason` for a row that
+    // cannot be stored.
     bool make_page(const std::vector<std::string_view>& fields, const ImportColumns& columns,
-                   WaypointRecord& page, std::string& reason) const;
+                   const ImportOptions& options, WaypointRecord& page, std::string& note,
+                   std::string& reason) const;
     // A page has been added: its position joins the crossing reference.
     void added(const WaypointRecord& page);
     const std::string& triplet_code() const { return code_; }
@@ -44,6 +67,15 @@ class ImportTarget {
   private:
     // The triplet a row names when it is not the book's, set up once.
     const Triplet* other_triplet(const std::string& code) const;
+    // The position of `tds`, the crossing nearer `reference` (else the
+    // book's pages); exact, or the closed form with `closed_form`. False
+    // with `reason`.
+    bool position_of(TdPair tds, std::optional<Position> reference, bool closed_form, Position& p,
+                     std::string& reason) const;
+    std::optional<Position> book_reference() const;
+    // The book's TDs of the page's position, refused (with `reason`) where
+    // the triplet does not serve it.
+    bool tds_of_position(WaypointRecord& w, std::string& reason) const;
 
     std::optional<Triplet> triplet_;
     std::string code_;

@@ -347,7 +347,15 @@ bool RecordFile::open_own(std::string_view name, std::size_t length, Own how) {
                                     : "not a valid file name";
         return false;
     }
-    path_ = *p;
+    return open_own_path(*p, length, how);
+}
+
+bool RecordFile::open_own_path(const fs::path& path, std::size_t length, Own how) {
+    close();
+    error_.clear();
+    length_ = length;
+    path_ = path;
+    const std::optional<fs::path> p = path;
     if (length == 0) {
         error_ = "a record length of 0 bytes";
         return false;

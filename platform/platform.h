@@ -63,6 +63,8 @@ class RecordFile {
     // link planted meanwhile is refused rather than followed.
     enum class Own { existing_only, create_or_own };
     bool open_own(std::string_view name, std::size_t length, Own how);
+    // The same for a path of the machine's own.
+    bool open_own_path(const std::filesystem::path& path, std::size_t length, Own how);
     // The same for a path of the machine's own; `create` false refuses a
     // missing file instead of making it.
     bool open_path(const std::filesystem::path& path, std::size_t length, bool create);

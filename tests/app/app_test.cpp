@@ -518,8 +518,8 @@ TEST_F(AppTest, ColourAndMonochromeSwitchRepaintMarkAndStore) {
     EXPECT_EQ(screen().back(1, 2), 3);
     EXPECT_EQ(menu_get_state(*ui_, kMenuConfig, kConfigColour), 2);
     EXPECT_EQ(menu_get_state(*ui_, kMenuConfig, kConfigMonochrome), 1);
-    // The bar was redrawn blank with its titles: the status fields are gone.
-    EXPECT_EQ(text(1, 55, 20), std::string(20, ' '));
+    // The bar was redrawn with its titles and its status fields.
+    expect_status_fields("7980WY", "LPT1:", "C:", "DEM");
     auto bytes = read_bytes(kSettingsFileName);
     ASSERT_EQ(bytes.size(), kSettingsSize);
     EXPECT_EQ(bytes[6], 0);
@@ -528,6 +528,7 @@ TEST_F(AppTest, ColourAndMonochromeSwitchRepaintMarkAndStore) {
     ASSERT_TRUE(run("{A-C}M"));
     EXPECT_EQ(sh_->colours, monochrome_values());
     EXPECT_EQ(screen().back(2, 2), 0);
+    expect_status_fields("7980WY", "LPT1:", "C:", "DEM");
     EXPECT_EQ(menu_get_state(*ui_, kMenuConfig, kConfigColour), 1);
     EXPECT_EQ(menu_get_state(*ui_, kMenuConfig, kConfigMonochrome), 2);
     bytes = read_bytes(kSettingsFileName);

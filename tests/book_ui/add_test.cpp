@@ -196,6 +196,46 @@ TEST_F(AddWaypoints, BadTdThenExitStoresNothing) {
     EXPECT_FALSE(sh.book_file.is_open());
 }
 
+// A latitude or longitude whose minutes are 60 or more (or whose degrees
+// lie beyond 90 or 180) is refused with an alert naming the field, as a bad
+// TD is, instead of being carried into the degrees.
+TEST_F(AddWaypoints, ImpossibleMinutesAreRefusedNamingTheField) {
+    const struct {
+        const char *lat, *lon, *alert;
+    } cases[] = {{"2975.00", "8500", "BAD LATITUDE"}, {"2960", "8500", "BAD LATITUDE"},
+                 {"-2960", "8500", "BAD LATITUDE"},   {"9030", "8500", "BAD LATITUDE"},
+                 {"2930", "8560.5", "BAD LONGITUDE"}, {"2930", "-10075", "BAD LONGITUDE"},
+                 {"2930", "18030", "BAD LONGITUDE"}};
+    for (const auto& c : cases) {
+        write_book("ABC", "7980WY", {});
+        // Screens seen so far, counted over every run of this test.
+        const std::string what = std::string(c.alert).find("LATITUDE") != std::string::npos
+                                     ? "The latitude value was out of range"
+                                     : "The longitude value was out of range";
+        const int alerts = backend.screens_with(c.alert), told = backend.screens_with(what);
+        // LAT/LON; the bad pair; Retry; a good pair; No More.
+        ASSERT_TRUE(run("{Tab}{Enter}" + entry(c.lat, c.lon) + "{Enter}" +
+                            entry("2959.99", "8500") + "{Tab}{Enter}",
+                        [&] { add_waypoints(sh); }))
+            << c.lat << " " << c.lon;
+        EXPECT_EQ(backend.screens_with(c.alert), alerts + 1) << c.lat << " " << c.lon;
+        EXPECT_EQ(backend.screens_with(what), told + 1) << c.lat << " " << c.lon;
+        EXPECT_EQ(count_of("QZ50BOOK.ABC"), 2) << c.lat << " " << c.lon;
+        const WaypointRecord w = page_of("QZ50BOOK.ABC", 2);
+        EXPECT_EQ(w.latitude_ddmm, 2959.99);
+        EXPECT_LT(w.latitude_dms, 30.0);
+    }
+    // Exit at the alert stores nothing.
+    write_book("ABC", "7980WY", {});
+    const auto before = file_bytes("QZ50BOOK.ABC");
+    const int alerts = backend.screens_with("BAD LONGITUDE");
+    ASSERT_TRUE(
+        run("{Tab}{Enter}" + entry("2930", "8575") + "{Tab}{Enter}", [&] { add_waypoints(sh); }));
+    EXPECT_EQ(backend.screens_with("BAD LONGITUDE"), alerts + 1);
+    EXPECT_EQ(file_bytes("QZ50BOOK.ABC"), before);
+    EXPECT_FALSE(sh.book_file.is_open());
+}
+
 TEST_F(AddWaypoints, AmbiguousFirstPageAsksWhichCrossing) {
     write_book("ABC", "7980WY", {});
     // The engine's premise: both crossings of these TDs lie within reach.

@@ -22,11 +22,12 @@ namespace wq::test {
 namespace {
 
 ToolRun import_rows(const std::string& book, const std::string& csv_file, bool dry_run = false,
-                    bool closed_form = false) {
+                    const std::string& trust = "", bool closed_form = false) {
     tool::ImportArgs args;
     args.book = book;
     args.input = csv_file;
     args.dry_run = dry_run;
+    args.trust = trust;
     args.closed_form = closed_form;
     return run_tool(
         [&](std::ostream& out, std::ostream& err) { return tool::run_import(args, out, err); });
@@ -44,7 +45,7 @@ class ImportTest : public BookUiTest {
         write_book("IMP", "7980WY", start);
         ASSERT_TRUE(run(script, [&] { add_waypoints(sh); }));
         write_raw("rows.csv", std::vector<uint8_t>(csv.begin(), csv.end()));
-        const ToolRun r = import_rows("QZ50BOOK.IMP", "rows.csv", false, true);
+        const ToolRun r = import_rows("QZ50BOOK.IMP", "rows.csv", false, "", true);
         EXPECT_EQ(r.status, 0) << r.err;
         const int record = static_cast<int>(start.size()) + 2;
         ASSERT_EQ(record_bytes("QZ50BOOK.ABC", record).size(), kBookRecordSize);
@@ -81,7 +82,7 @@ TEST_F(ImportTest, APageByTdsGetsTheExactPositionOfItsTds) {
     const std::string csv = "Name,TD1,TD2\nWRECK 9,14183.1,46488.3\n";
     write_raw("rows.csv", std::vector<uint8_t>(csv.begin(), csv.end()));
     ASSERT_EQ(import_rows("QZ50BOOK.IMP", "rows.csv").status, 0);
-    ASSERT_EQ(import_rows("QZ50BOOK.ADD", "rows.csv", false, true).status, 0);
+    ASSERT_EQ(import_rows("QZ50BOOK.ADD", "rows.csv", false, "", true).status, 0);
     const WaypointRecord exact = page_of("QZ50BOOK.IMP", 3);
     WaypointRecord closed = page_of("QZ50BOOK.ADD", 3);
     EXPECT_EQ(exact.td1, 14183.1);
@@ -166,61 +167,194 @@ TEST_F(ImportTest, BadRowsAreReportedByLineAndTheRestAddedInOrder) {
     EXPECT_EQ(file_size("QZ50BOOK.IMP"), 4 * kBookRecordSize);
 }
 
-// A book's own export, edited or not, imports again: the type as its name,
-// TDs of 0 (a page with no TDs) over a position.
-TEST_F(ImportTest, ABooksOwnCsvExportImportsAgain) {
-    const TdPair tds = Triplet::make("7980WY", 0)->tds_at({29.4000, 85.3000});
-    const double td1 = tds.td1, td2 = tds.td2;
-    WaypointRecord wreck = page("WRECK", 29.4000, 85.3000, td1, td2);
-    wreck.structure_type = 9;
-    WaypointRecord no_tds = page("NO TDS", 29.3000, 85.0000);
-    no_tds.structure_type = 2;
-    write_book("SRC", "7980WY", {wreck, no_tds, page("PLAIN", 29.3500, 85.1000, td1, td2)});
+// A book made in the program (pages added by position and by TDs, notes
+// written in Edit), with a page of TDs only and one of a position only,
+// exported and imported into a new empty book of its triplet: the same
+// pages byte for byte, the same notes file, the same control record.
+TEST_F(ImportTest, ExportThenImportGivesBackTheVeryPagesAndNotes) {
+    write_book("ABC", "7980WY", {});  // the current book of the settings
+    ASSERT_TRUE(
+        run("{Tab}{Enter}"
+            "2930.17{Enter}8500.42{Enter}  SEA BUOY{Enter}7{Enter}12{Enter}"
+            "LEDGE, 1 \"x\"{Enter}x{Enter}{Enter}{Enter}{Enter}q{Enter}{Enter}"
+            "{Enter}"
+            "2945.5{Enter}8512.253{Enter}DROP{Enter}{Enter}{Enter}{Enter}"
+            "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}"
+            "{Tab}{Enter}",
+            [&] { add_waypoints(sh); }));
+    ASSERT_TRUE(
+        run("{Enter}"
+            "14183.1{Enter}46488.3{Enter}WRECK 9{Enter}9{Enter}{Enter}DEEP{Enter}"
+            "{Enter}a{Enter}{Enter}{Enter}{Enter}{Enter}"
+            "{Tab}{Enter}",
+            [&] { add_waypoints(sh); }));
+    const std::string to_note = "{Down}{Down}{Down}{Down}", save = "{Tab}{Right}{Enter}";
+    ASSERT_TRUE(run("1{Enter}" + to_note + "deep & \"cold\", <here>" + save + "{Esc}",
+                    [&] { edit_waypoints(sh); }));
+    ASSERT_TRUE(run("3{Enter}" + to_note + "  WRECK ON THE LEDGE" + save + "{Esc}",
+                    [&] { edit_waypoints(sh); }));
+    std::vector<WaypointRecord> pages;
+    for (int r = 2; r <= 4; ++r) pages.push_back(page_of("QZ50BOOK.ABC", r));
+    ASSERT_EQ(pages[0].note_record, 1);
+    ASSERT_EQ(pages[2].note_record, 2);
+    ASSERT_NE(pages[0].latitude_ddmm, 2930.0);  // typed with decimals of a minute
+    // A page of TDs only and a page of a position only, as converted old
+    // books hold them.
+    const TdPair tds = Triplet::make("7980WY", 0)->tds_at({29.4012, 85.3034});
+    pages.push_back(page("TDS ONLY", 0, 0, tds.td1, tds.td2));
+    pages.push_back(page("NO TDS", 29.1530, 84.5959));
+    pages.back().latitude_ddmm = 2915.5;
+    pages.back().longitude_ddmm = 8459.9833;
+    write_book("ABC", "7980WY", pages, -1, 2);
     write_book("DST", "7980WY", {});
-    std::ostringstream out, err;
-    ASSERT_EQ(tool::run_export({"QZ50BOOK.SRC", "", "pages.csv"}, out, err), 0) << err.str();
 
+    std::ostringstream out, err;
+    ASSERT_EQ(tool::run_export({"QZ50BOOK.ABC", "", "pages.csv"}, out, err), 0) << err.str();
     const ToolRun r = import_rows("QZ50BOOK.DST", "pages.csv");
     EXPECT_EQ(r.status, 0) << r.err;
-    ASSERT_EQ(control_of("QZ50BOOK.DST").record_count, 4) << r.err;
-    const struct {
-        const char* name;
-        int type;
-        double lat, lon;
-    } want[] = {{"WRECK", 9, 29.4000, 85.3000},
-                {"NO TDS", 2, 29.3000, 85.0000},
-                {"PLAIN", 0, 29.4000, 85.3000}};  // PLAIN's TDs are the wreck's
-    for (int i = 0; i < 3; ++i) {
-        const WaypointRecord w = page_of("QZ50BOOK.DST", i + 2);
-        EXPECT_EQ(trimmed(w.name), want[i].name);
-        EXPECT_EQ(w.structure_type, want[i].type) << want[i].name;
-        // Within the whole second a position from TDs is rounded to.
-        EXPECT_NEAR(interchange::latitude_degrees(w.latitude_dms),
-                    interchange::latitude_degrees(want[i].lat), 1.5 / 3600)
-            << want[i].name;
-        EXPECT_NEAR(interchange::latitude_degrees(w.longitude_dms),
-                    interchange::latitude_degrees(want[i].lon), 1.5 / 3600)
-            << want[i].name;
-    }
-    // TDs that fit two positions, in a book with no pages: the row's own
-    // position chooses between the crossings.
-    write_book("ONE", "7980WY", {});
-    const std::string both = "td1,td2,latitude,longitude\n" + interchange::exact_number_text(td1) +
-                             "," + interchange::exact_number_text(td2) + ",29.66,-85.5\n";
-    write_raw("both.csv", std::vector<uint8_t>(both.begin(), both.end()));
-    const ToolRun one = import_rows("QZ50BOOK.ONE", "both.csv");
-    EXPECT_EQ(one.status, 0) << one.err;
-    EXPECT_NEAR(interchange::latitude_degrees(page_of("QZ50BOOK.ONE", 2).latitude_dms),
-                29 + 40 / 60.0, 1.5 / 3600);
+    for (int record = 1; record <= 6; ++record)
+        EXPECT_EQ(record_bytes("QZ50BOOK.DST", record), record_bytes("QZ50BOOK.ABC", record))
+            << "record " << record;
+    EXPECT_EQ(file_bytes("QZ50BOOK.DST"), file_bytes("QZ50BOOK.ABC"));
+    EXPECT_EQ(file_bytes("QZ50NOTE.DST"), file_bytes("QZ50NOTE.ABC"));
+    EXPECT_EQ(trimmed(note_of("QZ50NOTE.DST", 2).text), "  WRECK ON THE LEDGE");
 
-    // A type is a number 0 to 9 or one of the names, in any case.
-    const std::string csv = "latitude,longitude,type\n29.5,-85,wreck\n29.5,-85,SHOAL\n";
+    // The same export with its degrees edited in a spreadsheet: the stored
+    // numbers no longer match and the edited position is taken.
+    std::string csv = text_of_file("pages.csv");
+    const std::size_t at = csv.find("29.502833");
+    ASSERT_NE(at, std::string::npos) << csv;
+    csv.replace(at, 9, "29.504833");  // 0.12 nm: still agrees with its TDs
+    write_raw("edited.csv", std::vector<uint8_t>(csv.begin(), csv.end()));
+    write_book("ED", "7980WY", {});
+    EXPECT_EQ(import_rows("QZ50BOOK.ED", "edited.csv").status, 0);
+    EXPECT_NEAR(interchange::latitude_degrees(page_of("QZ50BOOK.ED", 2).latitude_dms), 29.504833,
+                1e-9);
+}
+
+// TDs and a position that disagree by more than half a mile: refused with
+// both positions named, unless --trust says which to keep.
+TEST_F(ImportTest, TdsAndAPositionThatDisagreeAreRefusedUnlessOneIsTrusted) {
+    const std::optional<Triplet> t = Triplet::make("7980WY", 0);
+    const TdPair tds = t->tds_at({29.4000, 85.3000});  // 29.666667 -85.500000
+    const std::string td_text =
+        interchange::exact_number_text(tds.td1) + "," + interchange::exact_number_text(tds.td2);
+    // 0.3 nm north of it, and 11 nm away.
+    const std::string csv = "name,td1,td2,latitude,longitude\nNEAR," + td_text +
+                            ",29.671667,-85.5\nFAR," + td_text + ",29.583333,-85.166667\n";
+    write_raw("rows.csv", std::vector<uint8_t>(csv.begin(), csv.end()));
+
+    write_book("IMP", "7980WY", {});
+    const ToolRun r = import_rows("QZ50BOOK.IMP", "rows.csv");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("line 3: the TDs place the page at 29.666667 -85.500000, 18."),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("from the position given, 29.583333 -85.166667; --trust tds or --trust "
+                         "position says which to keep"),
+              std::string::npos)
+        << r.err;
+    // The near row keeps both as given.
+    ASSERT_EQ(control_of("QZ50BOOK.IMP").record_count, 2);
+    WaypointRecord w = page_of("QZ50BOOK.IMP", 2);
+    EXPECT_EQ(w.td1, tds.td1);
+    EXPECT_EQ(w.td2, tds.td2);
+    EXPECT_NEAR(interchange::latitude_degrees(w.latitude_dms), 29.671667, 1e-9);
+
+    struct {
+        const char* trust;
+        double lat, lon;  // where the far page lands
+        bool tds_as_given;
+    } cases[] = {{"tds", 29 + 40 / 60.0, -85.5, true}, {"position", 29.583333, -85.166667, false}};
+    for (const auto& c : cases) {
+        write_book("IMP", "7980WY", {});
+        const ToolRun trusted = import_rows("QZ50BOOK.IMP", "rows.csv", false, c.trust);
+        EXPECT_EQ(trusted.status, 0) << c.trust << "\n" << trusted.err;
+        w = page_of("QZ50BOOK.IMP", 3);
+        EXPECT_LT(interchange::distance_metres(interchange::latitude_degrees(w.latitude_dms),
+                                               interchange::east_longitude_degrees(w.longitude_dms),
+                                               c.lat, c.lon),
+                  0.05)
+            << c.trust;
+        const TdPair at = t->tds_at({w.latitude_dms, w.longitude_dms});
+        EXPECT_NEAR(at.td1, w.td1, 1e-6) << c.trust;  // the other form computed from it
+        EXPECT_NEAR(at.td2, w.td2, 1e-6) << c.trust;
+        EXPECT_EQ(w.td1 == tds.td1 && w.td2 == tds.td2, c.tds_as_given) << c.trust;
+    }
+}
+
+// Calibrated positions out of convert import as they are, beside the TDs
+// that were read.
+TEST_F(ImportTest, ConvertOutputImportsWithItsCalibratedPositions) {
+    const std::optional<Triplet> t = Triplet::make("7980WY", 0);
+    std::string spots = "td1,td2,latitude,longitude\n", rows = "name,td1,td2\n";
+    for (const auto& [lat, lon] : {std::pair{29.5, -85.0}, {30.0, -86.5}, {28.5, -83.5}}) {
+        const TdPair at =
+            t->tds_at({interchange::latitude_dms_of(lat), interchange::longitude_dms_of(lon)});
+        spots += interchange::exact_number_text(at.td1 + 0.8) + "," +
+                 interchange::exact_number_text(at.td2 - 1.3) + "," + std::to_string(lat) + "," +
+                 std::to_string(lon) + "\n";
+    }
+    const TdPair read =
+        t->tds_at({interchange::latitude_dms_of(29.2), interchange::longitude_dms_of(-85.6)});
+    rows += "FIX," + interchange::exact_number_text(read.td1 + 0.8) + "," +
+            interchange::exact_number_text(read.td2 - 1.3) + "\n";
+    write_raw("spots.csv", std::vector<uint8_t>(spots.begin(), spots.end()));
+    write_raw("tds.csv", std::vector<uint8_t>(rows.begin(), rows.end()));
+    tool::ConvertArgs cv;
+    cv.triplet = "7980WY";
+    cv.calibrate = "spots.csv";
+    cv.calibrate_constant = true;
+    cv.quiet = true;
+    cv.input = "tds.csv";
+    std::ostringstream out, err;
+    ASSERT_EQ(tool::run_convert(cv, out, err), 0) << err.str();
+    const std::string converted = out.str();
+    write_raw("converted.csv", std::vector<uint8_t>(converted.begin(), converted.end()));
+    interchange::CsvReader reader(converted);
+    std::vector<std::string_view> f;
+    ASSERT_TRUE(reader.next(f));
+    ASSERT_TRUE(reader.next(f));
+    const double lat = std::stod(std::string(f[3])), lon = std::stod(std::string(f[4]));
+    EXPECT_NEAR(lat, 29.2, 1.5 / 3600);  // the calibration took the offset off
+    EXPECT_NEAR(lon, -85.6, 1.5 / 3600);
+
+    write_book("IMP", "7980WY", {});
+    const ToolRun r = import_rows("QZ50BOOK.IMP", "converted.csv");
+    EXPECT_EQ(r.status, 0) << r.err;
+    const WaypointRecord w = page_of("QZ50BOOK.IMP", 2);
+    EXPECT_NEAR(interchange::latitude_degrees(w.latitude_dms), lat, 1e-9);
+    EXPECT_NEAR(interchange::east_longitude_degrees(w.longitude_dms), lon, 1e-9);
+    EXPECT_EQ(w.td1, read.td1 + 0.8);  // the TDs as they were read
+}
+
+// Positions in the notation of GPS sets and charts; the type by its name.
+TEST_F(ImportTest, PositionsInEveryNotationAndTypesByName) {
+    write_book("DST", "7980WY", {});
+    const std::string csv =
+        "latitude,longitude,type\n"
+        "29.5,-85,wreck\n"
+        "29 30.000N,085 00.000W,2\n"
+        "N29\xC2\xB0"
+        "30'00\",W85\xC2\xB0"
+        "00'00\",\n"
+        "29.5,-85,SHOAL\n"
+        "29 60N,85W,\n"
+        "29.5,85.5W x,\n";
     write_raw("types.csv", std::vector<uint8_t>(csv.begin(), csv.end()));
     const ToolRun types = import_rows("QZ50BOOK.DST", "types.csv");
     EXPECT_EQ(types.status, 1);
-    EXPECT_EQ(page_of("QZ50BOOK.DST", 5).structure_type, 9);
-    EXPECT_NE(types.err.find("line 3: the type"), std::string::npos) << types.err;
-    EXPECT_NE(types.err.find("1 page added, 1 row left out"), std::string::npos) << types.err;
+    EXPECT_EQ(page_of("QZ50BOOK.DST", 2).structure_type, 9);
+    for (int r = 3; r <= 4; ++r) EXPECT_EQ(record_bytes("QZ50BOOK.DST", r).size(), kBookRecordSize);
+    EXPECT_EQ(page_of("QZ50BOOK.DST", 3).latitude_dms, page_of("QZ50BOOK.DST", 2).latitude_dms);
+    EXPECT_EQ(page_of("QZ50BOOK.DST", 4).longitude_dms, page_of("QZ50BOOK.DST", 2).longitude_dms);
+    EXPECT_NE(types.err.find("line 5: the type"), std::string::npos) << types.err;
+    EXPECT_NE(types.err.find("line 6: latitude \"29 60N\": minutes of 60 or more"),
+              std::string::npos)
+        << types.err;
+    EXPECT_NE(types.err.find("line 7: \"85.5W x\": \"x\" is no part"), std::string::npos)
+        << types.err;
+    EXPECT_NE(types.err.find("3 pages added, 3 rows left out"), std::string::npos) << types.err;
 }
 
 TEST_F(ImportTest, AFullBookTakesNoMorePages) {

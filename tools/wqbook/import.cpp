@@ -19,6 +19,7 @@
 #include "interchange/gpx.h"
 #include "interchange/symbols.h"
 #include "interchange/text.h"
+#include "platform/platform.h"
 #include "tools/wqbook/input.h"
 #include "tools/wqbook/interchange_commands.h"
 
@@ -46,6 +47,57 @@ struct Row {
     std::string refused;  // why the row cannot be a page, before its fields are looked at
 };
 using NextRow = std::function<bool(Row&)>;
+
+// The book's notes file, opened when the first note is to be written.
+struct Notes {
+    std::string path;
+    RecordFile file;
+};
+
+std::string book_notes_path(const std::string& book) {
+    const std::filesystem::path p(book);
+    const std::string suffix = interchange::suffix_of_book_name(p.filename().string());
+    if (suffix.empty()) return "";
+    return interchange::find_beside(p.parent_path(), std::string(kNotesStem) + suffix).string();
+}
+
+// Gives `page` (to be record `record` of the book) the note `text` as the
+// Edit command gives a page its first note: the next record of the notes
+// file, owned by the page, and the book's note count raised (written with
+// the page's own record by append_page).
+bool add_note(Notes& notes, BookFile& book, int record, const std::string& text,
+              WaypointRecord& page, std::string& error) {
+    if (notes.path.empty()) {
+        error = "the book's file name is not QZ50BOOK.xxx, so its notes file cannot be named";
+        return false;
+    }
+    if (!notes.file.is_open()) {
+        if (!notes.file.open_own_path(notes.path, kNoteRecordSize,
+                                      RecordFile::Own::create_or_own) ||
+            !notes.file.try_lock(RecordFile::Lock::exclusive)) {
+            error =
+                "the notes file " + notes.path + " cannot be written: " + notes.file.last_error();
+            notes.file.close();
+            return false;
+        }
+    }
+    if (book.control.note_count >= kMaxBookRecords) {
+        error = "the notes file of this book is full";
+        return false;
+    }
+    const int n = book.control.note_count + 1;
+    NoteRecord r = blank_note();
+    r.owner_record = static_cast<int16_t>(record);
+    set_text(r.text, text);
+    std::string why;
+    if (!write_record_filling_gap(notes.file, n, encode(r), encode(blank_note()), why)) {
+        error = "the notes file " + notes.path + " cannot be written: " + why;
+        return false;
+    }
+    book.control.note_count = static_cast<int16_t>(n);
+    page.note_record = static_cast<int16_t>(n);
+    return true;
+}
 
 // The words for the input's rows in messages.
 struct Unit {
@@ -89,15 +141,23 @@ int add_pages(const ImportArgs& args, const interchange::ImportColumns& columns,
         return refuse("is damaged: its triplet " + interchange::book_triplet(book.control) +
                       " is not in the chain table");
 
+    interchange::ImportOptions options;
+    options.closed_form = args.closed_form;
+    if (args.trust == "tds")
+        options.trust = interchange::Trust::tds;
+    else if (args.trust == "position")
+        options.trust = interchange::Trust::position;
+    Notes notes;
+    notes.path = book_notes_path(path);
     int bad = 0, written = 0, full = 0;
     int next_page = page_count(book) + 1;
     Row row;
     while (next(row)) {
         WaypointRecord page;
-        std::string reason;
+        std::string reason, note;
         if (!row.refused.empty()) {
             reason = row.refused;
-        } else if (!target.make_page(row.fields, columns, page, reason)) {
+        } else if (!target.make_page(row.fields, columns, options, page, note, reason)) {
         } else if (next_page + 1 > kMaxBookRecords) {
             ++full;
             continue;
@@ -109,7 +169,8 @@ int add_pages(const ImportArgs& args, const interchange::ImportColumns& columns,
             ++next_page;
             ++written;
             continue;
-        } else if (!append_page(book, page, error)) {
+        } else if ((!note.empty() && !add_note(notes, book, next_page + 1, note, page, error)) ||
+                   !append_page(book, page, error)) {
             err << "wqbook import: " << row.where << ": " << error << "; this and the " << unit.many
                 << " after it are not imported\n";
             err << "wqbook import: " << written << " pages added before the failure\n";

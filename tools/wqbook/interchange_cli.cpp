@@ -125,24 +125,35 @@ void add_interchange_commands(CLI::App& app, Chosen& chosen) {
     import_cmd->add_flag("--dry-run", im->dry_run,
                          "show the pages that would be added, write "
                          "nothing");
+    import_cmd
+        ->add_option("--trust", im->trust,
+                     "for a row whose TDs and position disagree: keep the TDs (the "
+                     "position computed) or the position (the TDs computed)")
+        ->check(CLI::IsMember({"tds", "position"}))
+        ->type_name("tds|position");
     import_cmd->add_flag("--closed-form", im->closed_form,
-                         "the program's closed-form position from TDs (rounded to whole seconds) "
-                         "in place of the exact one");
+                         "the position of TDs as the program's Add computes it (rounded to "
+                         "whole seconds) instead of the exact one");
     import_cmd->footer(
-        "Columns (header, case ignored): td1 and td2, or latitude and longitude (decimal "
-        "degrees, east positive); optional name, comments, type (0-9 or its name, as export "
-        "writes it), flags (up to five "
-        "characters) and memory (0-99). A row with TDs gets its exact position from them (the "
-        "crossing nearer the row's own position or else the book's pages; TDs of 0 count as "
-        "none; --closed-form: rounded to whole seconds, as the Add command computes it), a row "
-        "with a position its TDs, as the Add command does; both are checked against the "
-        "chain's TD limits, and a position beyond loran reach (1200 nm from the master) is "
-        "refused. Bad rows are reported with "
-        "their line numbers and left out. A row whose triplet column names another triplet "
-        "than the book's takes its position (or the one its own TDs give on its triplet) and "
-        "the book's TDs for it. A CSV that cannot be read whole (a quote never closed, a line "
-        "over 1 MB, a zero byte) imports nothing. The book is held for writing while pages are "
-        "added; a damaged book is refused, and a read-only one unless --dry-run.\n"
+        "Columns (header, case ignored): td1 and td2, or latitude and longitude (north and east "
+        "positive, in any notation td2ll takes: 30.083333 -85.75, 30 05.000N, "
+        "N30\xC2\xB0"
+        "05'00\"), or both; optional name, comments, type (0-9 or its name, as "
+        "export writes it), flags (up to five characters), memory (0-99) and note (written to "
+        "the notes file as the Edit command writes a note). A row with TDs only gets its "
+        "position from them (exactly; the crossing nearer the book's pages), a row with a "
+        "position only its TDs; TDs of 0 count as none. A row with both keeps both once the "
+        "position of the TDs lies within 0.5 nm of the position given, and is refused, both "
+        "positions named, otherwise, unless --trust says which to keep. The dms_north, dms_west, "
+        "ddmm_north and ddmm_west columns of export give back the stored numbers, so a book's own "
+        "export imports into an empty book of its triplet as the very same pages. TDs are "
+        "checked against the chain's TD limits, and a position beyond loran reach (1200 nm from "
+        "the master) is refused. Bad rows are reported with their line numbers "
+        "and left out. A row whose triplet column names another triplet than the book's takes "
+        "its position (or the one its own TDs give on its triplet) and the book's TDs for it. A "
+        "CSV that cannot be read whole (a quote never closed, a line over 1 MB, a zero byte) "
+        "imports nothing. The book is held for writing while pages are added; a damaged book "
+        "is refused, and a read-only one unless --dry-run.\n"
         "GPX (IN named .gpx, or starting with '<'): each <wpt> becomes a page at its lat and lon "
         "with the book's TDs computed for it and the position checked against the chain's "
         "coverage; <name> and <cmt> kept (cut to 20 and 30 characters, the cut told), the type "

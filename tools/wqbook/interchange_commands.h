@@ -49,7 +49,8 @@ struct ImportArgs {
     std::string book;          // path of the QZ50BOOK.xxx to add pages to
     std::string input;         // the CSV or GPX; "-" is `in`
     bool dry_run = false;      // tell what would be added, write nothing
-    bool closed_form = false;  // positions from TDs as Add computes them, not the exact ones
+    std::string trust;         // "", "tds" or "position": the form kept when a row's two disagree
+    bool closed_form = false;  // positions of TDs as the Add command computes them
     std::istream* in = &std::cin;
     std::string sym_table = {};  // the GPS symbols of the structure types, or ""
 };
