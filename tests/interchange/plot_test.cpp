@@ -15,6 +15,7 @@
 
 #include "fixture.h"
 #include "interchange/chart.h"
+#include "interchange/coords.h"
 #include "tools/wqbook/interchange_commands.h"
 
 namespace wq::test {
@@ -382,6 +383,14 @@ TEST_F(PlotTest, NamesNeverOverlapAndTheOnesLeftOutAreCounted) {
             EXPECT_FALSE(l.left < m.left + m.width && m.left < l.left + l.width &&
                          l.top < m.top + m.height && m.top < l.top + l.height)
                 << a << " and " << b;
+        }
+        // Nor over a marker: no marker's middle within 3 units of the box.
+        for (const WaypointRecord& w : reef) {
+            const double x = report.frame.x(interchange::east_longitude_degrees(w.longitude_dms));
+            const double y = report.frame.y(interchange::latitude_degrees(w.latitude_dms));
+            EXPECT_FALSE(x > l.left - 3 && x < l.left + l.width + 3 && y > l.top - 3 &&
+                         y < l.top + l.height + 3)
+                << l.name << " covers the marker of " << trimmed(w.name);
         }
     }
     EXPECT_NE(
