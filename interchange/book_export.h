@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "interchange/book_source.h"
+#include "book/book_reader.h"
 #include "interchange/symbols.h"
 
 namespace wq::interchange {

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "book/book_reader.h"
 #include "engine/chains.h"
 #include "engine/format.h"
-#include "interchange/book_source.h"
 #include "interchange/coords.h"
 #include "interchange/csv.h"
 #include "interchange/position_text.h"

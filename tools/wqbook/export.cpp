@@ -2,8 +2,8 @@
 #include <ostream>
 #include <sstream>
 
+#include "book/book_reader.h"
 #include "interchange/book_export.h"
-#include "interchange/book_source.h"
 #include "interchange/symbols.h"
 #include "tools/wqbook/input.h"
 #include "tools/wqbook/interchange_commands.h"
@@ -33,10 +33,10 @@ int run_export(const ExportArgs& args, std::ostream& out, std::ostream& err) {
     const std::string& target = gpx ? args.gpx : kml ? args.kml : args.csv;
     interchange::SymbolTable symbols;
     if (!symbol_table(args.sym_table, symbols, "export", err)) return kBadUsage;
-    interchange::BookPages book;
+    BookPages book;
     std::vector<std::string> warnings;
     std::string error;
-    if (!interchange::load_book(args.book, book, warnings, error)) {
+    if (!load_book(args.book, book, warnings, error)) {
         err << "wqbook export: " << error << "\n";
         return kBadUsage;
     }

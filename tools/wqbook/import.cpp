@@ -11,9 +11,9 @@
 #include <string_view>
 
 #include "book/book_file.h"
+#include "book/book_reader.h"
 #include "engine/format.h"
 #include "interchange/book_import.h"
-#include "interchange/book_source.h"
 #include "interchange/coords.h"
 #include "interchange/csv.h"
 #include "interchange/gpx.h"
@@ -56,9 +56,9 @@ struct Notes {
 
 std::string book_notes_path(const std::string& book) {
     const std::filesystem::path p(book);
-    const std::string suffix = interchange::suffix_of_book_name(p.filename().string());
+    const std::string suffix = suffix_of_book_name(p.filename().string());
     if (suffix.empty()) return "";
-    return interchange::find_beside(p.parent_path(), std::string(kNotesStem) + suffix).string();
+    return find_beside(p.parent_path(), std::string(kNotesStem) + suffix).string();
 }
 
 // Gives `page` (to be record `record` of the book) the note `text` as the
@@ -138,7 +138,7 @@ int add_pages(const ImportArgs& args, const interchange::ImportColumns& columns,
     interchange::ImportTarget target;
     target.set_closed_form(args.closed_form);
     if (!target.set_up(book.control, pages))
-        return refuse("is damaged: its triplet " + interchange::book_triplet(book.control) +
+        return refuse("is damaged: its triplet " + book_triplet(book.control) +
                       " is not in the chain table");
 
     interchange::ImportOptions options;

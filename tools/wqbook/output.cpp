@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "book/book_file.h"
-#include "interchange/book_source.h"
+#include "book/book_reader.h"
 #include "platform/output_file.h"
 #include "platform/platform.h"
 #include "tools/wqbook/interchange_commands.h"
@@ -43,12 +43,10 @@ bool is_kept_file(const std::string& target, const std::vector<KeptFile>& keep,
 std::vector<KeptFile> book_files(const std::string& book) {
     std::vector<KeptFile> files{{book, "the book itself"}};
     const std::filesystem::path path(book);
-    const std::string suffix = interchange::suffix_of_book_name(path.filename().string());
+    const std::string suffix = suffix_of_book_name(path.filename().string());
     if (!suffix.empty())
-        files.push_back(
-            {interchange::find_beside(path.parent_path(), std::string(kNotesStem) + suffix)
-                 .string(),
-             "the book's notes file"});
+        files.push_back({find_beside(path.parent_path(), std::string(kNotesStem) + suffix).string(),
+                         "the book's notes file"});
     return files;
 }
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <ostream>
 
+#include "book/book_reader.h"
 #include "interchange/book_export.h"
-#include "interchange/book_source.h"
 #include "interchange/chart.h"
 #include "interchange/coords.h"
 #include "interchange/position_text.h"
@@ -94,10 +94,10 @@ int run_plot(const PlotArgs& args, std::ostream& out, std::ostream& err) {
         around_lon = d[1];
     }
 
-    interchange::BookPages book;
+    BookPages book;
     std::vector<std::string> warnings;
     std::string error;
-    if (!interchange::load_book(args.book, book, warnings, error)) {
+    if (!load_book(args.book, book, warnings, error)) {
         err << "wqbook plot: " << error << "\n";
         return kBadUsage;
     }
@@ -180,8 +180,7 @@ int run_plot(const PlotArgs& args, std::ostream& out, std::ostream& err) {
 
     const std::string suffix = book.suffix.empty() ? book.path.filename().string() : book.suffix;
     const std::string title = "Book " + interchange::record_text_utf8(suffix) + "  " +
-                              interchange::book_triplet(book.control) + "  (" +
-                              std::to_string(drawn.size()) +
+                              book_triplet(book.control) + "  (" + std::to_string(drawn.size()) +
                               (drawn.size() == 1 ? " waypoint)" : " waypoints)");
     std::string bytes;
     interchange::ChartReport report;

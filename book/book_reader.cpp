@@ -1,52 +1,12 @@
-#include "interchange/book_source.h"
+#include "book/book_reader.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "book/book_file.h"
 #include "util/ascii.h"
 
-namespace wq::interchange {
-
-namespace {
-
-// A file descriptor closed on every way out.
-struct Fd {
-    int fd = -1;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
-bool read_all(int fd, std::vector<uint8_t>& bytes, std::string& error) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = "not a plain file";
-        return false;
-    }
-    bytes.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            error = std::strerror(errno);
-            return false;
-        }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    bytes.resize(got);
-    return true;
-}
-
-}  // namespace
+namespace wq {
 
 std::string book_triplet(const BookControlRecord& control) {
     return trimmed(control.chain_code) + control.secondary_1 + control.secondary_2;
@@ -78,6 +38,39 @@ bool page_has_position(const WaypointRecord& w) {
 
 bool page_has_tds(const WaypointRecord& w) {
     return std::isfinite(w.td1) && std::isfinite(w.td2) && !(w.td1 == 0.0 && w.td2 == 0.0);
+}
+
+bool read_note_texts(const std::filesystem::path& path, int note_count,
+                     std::vector<std::string>& notes, std::string& error) {
+    // Read only, never made, and refused unless a plain file: a FIFO put in
+    // its place neither holds the read nor gives bytes.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        error = "not a plain file";
+        return false;
+    }
+    RecordFile file;
+    if (!file.open_path(path, kNoteRecordSize, false)) {
+        error = file.last_error();
+        return false;
+    }
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(file.file_size()));
+    std::size_t got = 0;
+    if (!file.read_at(0, bytes, got)) {
+        error = file.last_error();
+        return false;
+    }
+    const std::size_t whole = std::min<std::size_t>(
+        got / kNoteRecordSize, static_cast<std::size_t>(std::max(note_count, 0)));
+    std::vector<std::string> texts;
+    texts.reserve(whole);
+    for (std::size_t r = 0; r < whole; ++r) {
+        const NoteRecord note = decode_note(std::span<const uint8_t, kNoteRecordSize>(
+            bytes.data() + r * kNoteRecordSize, kNoteRecordSize));
+        texts.push_back(trimmed(note.text));
+    }
+    notes = std::move(texts);
+    return true;
 }
 
 bool load_book(const std::filesystem::path& path, BookPages& book,
@@ -121,32 +114,26 @@ bool load_book(const std::filesystem::path& path, BookPages& book,
     }
     const std::filesystem::path notes_path =
         find_beside(path.parent_path(), std::string(kNotesStem) + book.suffix);
-    Fd nf;
-    nf.fd = ::open(notes_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    std::vector<uint8_t> notes;
+    std::vector<std::string> notes;
     std::string why;
-    if (nf.fd < 0 || !read_all(nf.fd, notes, why)) {
+    if (!read_note_texts(notes_path, book.control.note_count, notes, why)) {
         warnings.push_back("the notes file " + notes_path.string() +
                            " cannot be read; notes are left out");
         return true;
     }
-    const int note_count = book.control.note_count;
     for (std::size_t i = 0; i < book.pages.size(); ++i) {
         const int n = book.pages[i].note_record;
         if (n <= 0) continue;
-        const std::size_t off = static_cast<std::size_t>(n - 1) * kNoteRecordSize;
         // Only records 1 to the note count are in use; a link beyond them or
         // beyond the file is a damaged link and gives no note.
-        if (n > note_count || off + kNoteRecordSize > notes.size()) {
+        if (static_cast<std::size_t>(n) > notes.size()) {
             warnings.push_back("page " + std::to_string(i + 1) + " links note " +
                                std::to_string(n) + ", which the notes file does not hold");
             continue;
         }
-        const NoteRecord note = decode_note(
-            std::span<const uint8_t, kNoteRecordSize>(notes.data() + off, kNoteRecordSize));
-        book.notes[i] = trimmed(note.text);
+        book.notes[i] = notes[static_cast<std::size_t>(n - 1)];
     }
     return true;
 }
 
-}  // namespace wq::interchange
+}  // namespace wq

@@ -1,14 +1,14 @@
 #pragma once
 // A book read whole from its path (QZ50BOOK.xxx anywhere on the disk), with
 // the notes of its pages from QZ50NOTE.xxx beside it, for the commands that
-// only read a book.
+// only read a book (export, plot, the tool's checks).
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "book/records.h"
 
-namespace wq::interchange {
+namespace wq {
 
 struct BookPages {
     std::filesystem::path path;
@@ -30,6 +30,13 @@ std::string book_triplet(const BookControlRecord& control);
 bool load_book(const std::filesystem::path& path, BookPages& book,
                std::vector<std::string>& warnings, std::string& error);
 
+// The texts (PC bytes, trimmed) of notes 1 to `note_count` of the notes
+// file at `path`, read whole; a note lying beyond the end of the file is
+// missing from `notes` (which holds as many as the file does). False with
+// `error` when the file cannot be read or is not a plain file.
+bool read_note_texts(const std::filesystem::path& path, int note_count,
+                     std::vector<std::string>& notes, std::string& error);
+
 // The file in `dir` whose name equals `name` without regard to case, or
 // `dir / name` when there is none.
 std::filesystem::path find_beside(const std::filesystem::path& dir, const std::string& name);
@@ -43,4 +50,4 @@ bool page_has_position(const WaypointRecord& page);
 // True when a page holds a TD pair (both finite, not both 0).
 bool page_has_tds(const WaypointRecord& page);
 
-}  // namespace wq::interchange
+}  // namespace wq
