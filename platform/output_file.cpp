@@ -248,8 +248,17 @@ bool OutputFile::open(const fs::path& target, bool replace, std::string& error) 
             return true;
         }
     }
-    fd_ = open_scratch_file(directory_of(target), target.filename().string(), false,
-                            new_file_mode(), scratch_, error);
+    // A file replaced keeps its permissions (one kept private stays so); a
+    // new one gets the usual permissions of a new file.
+    const bool replacing = ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    const mode_t mode = replacing ? (st.st_mode & 07777) : new_file_mode();
+    fd_ = open_scratch_file(directory_of(target), target.filename().string(), false, mode, scratch_,
+                            error);
+    if (fd_ >= 0 && replacing && ::fchmod(fd_, mode) != 0) {
+        error = errno_text(errno);
+        abandon();
+        return false;
+    }
     return fd_ >= 0;
 }
 

@@ -101,6 +101,16 @@ TEST_F(OutputFiles, ReplacedWholeOrRefused) {
             ASSERT_TRUE(f.commit(error)) << error;
         }
         EXPECT_EQ(text_of_file(dir() / "A"), "first");
+        // A file replaced keeps its permissions.
+        fs::permissions(dir() / "A", fs::perms::owner_read | fs::perms::owner_write);
+        {
+            OutputFile f;
+            ASSERT_TRUE(f.open(dir() / "A", true, error)) << error;
+            ASSERT_TRUE(f.write("first", error));
+            ASSERT_TRUE(f.commit(error)) << error;
+        }
+        EXPECT_EQ(fs::status(dir() / "A").permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write);
         {
             OutputFile f;
             ASSERT_TRUE(f.open(dir() / "A", true, error));
