@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 
 #include "book_ui/book_ui.h"
@@ -687,8 +688,9 @@ TEST_F(ImportTest, AGpxFromGpsbabelImports) {
 }
 
 // A book's own GPX export imports again into a book of its triplet: every
-// page with its name, comments, type, flags, memory position and position,
-// its TDs the engine's at that position; from a file and from a pipe.
+// page with its name, comments, type, flags, memory position, note and
+// position, its TDs the engine's at that position; from a file and from a
+// pipe.
 TEST_F(ImportTest, ABooksOwnGpxExportImportsAgain) {
     std::vector<WaypointRecord> pages;
     const double spots[][2] = {{29.3000, 85.0000}, {29.4512, 84.3030}, {30.0506, 86.2959}};
@@ -704,12 +706,21 @@ TEST_F(ImportTest, ABooksOwnGpxExportImportsAgain) {
         w.flag4 = 'Z';
         pages.push_back(w);
     }
-    write_book("SRC", "7980WY", pages);
+    // The second page has a note holding what a description separates by.
+    const std::string note_text = "GOOD BOTTOM; 40 FT, \"SNAPPER\" <HOLE>";
+    pages[1].note_record = 1;
+    write_book("SRC", "7980WY", pages, -1, 1);
+    NoteRecord note = blank_note();
+    note.owner_record = 3;
+    set_text(note.text, note_text);
+    const auto note_bytes = encode(note);
+    write_raw("QZ50NOTE.SRC", std::vector<uint8_t>(note_bytes.begin(), note_bytes.end()));
     std::ostringstream out, err;
     ASSERT_EQ(tool::run_export({"QZ50BOOK.SRC", "pages.gpx", ""}, out, err), 0) << err.str();
 
     for (const bool piped : {false, true}) {
         write_book("DST", "7980WY", {});
+        std::filesystem::remove("QZ50NOTE.DST");
         ToolRun r;
         if (piped) {
             std::ifstream f("pages.gpx");
@@ -740,7 +751,10 @@ TEST_F(ImportTest, ABooksOwnGpxExportImportsAgain) {
                         interchange::east_longitude_degrees(a.longitude_dms), 1e-6);
             EXPECT_NEAR(b.td1, a.td1, 0.001);
             EXPECT_NEAR(b.td2, a.td2, 0.001);
+            EXPECT_EQ(b.note_record, i == 1 ? 1 : 0) << i;
         }
+        EXPECT_EQ(trimmed(note_of("QZ50NOTE.DST", 1).text), note_text);
+        EXPECT_EQ(control_of("QZ50BOOK.DST").note_count, 1);
     }
 }
 

@@ -267,8 +267,8 @@ int import_csv(const ImportArgs& args, ToolInput& input, std::ostream& out, std:
 // comments, type, flags and memory. A name longer than a page keeps (20
 // characters) or a comment longer than 30 is cut, and the cut told; the
 // type is the structure type <type> names, else the one whose symbol <sym>
-// is; a description in the form export writes gives back the flags and the
-// memory position.
+// is; a description in the form export writes gives back the flags, the
+// memory position and the note.
 constexpr std::size_t kGpxLimit = std::size_t{64} << 20;
 
 // The text cut to what a record text of `size` bytes keeps, and the note
@@ -284,18 +284,23 @@ std::string cut_text(const std::string& utf8, std::size_t size, const char* what
     return kept;
 }
 
-// The flags and the memory position of a description export wrote
-// ("7980WY TD1 ... TD2 ...; page 3; flags X---Q; memory 12; ...").
-void own_description(const std::string& d, std::string& flags, std::string& memory) {
+// The flags, the memory position and the note of a description export
+// wrote ("7980WY TD1 ... TD2 ...; page 3; flags X---Q; memory 12; note: ...",
+// the note last, whatever it holds).
+void own_description(const std::string& d, std::string& flags, std::string& memory,
+                     std::string& note) {
     if (d.find(" TD1 ") == std::string::npos || d.find("; page ") == std::string::npos) return;
-    const std::size_t f = d.find("; flags ");
+    const std::size_t n = d.find("; note: ");
+    if (n != std::string::npos) note = d.substr(n + 8);
+    const std::string before = d.substr(0, n);
+    const std::size_t f = before.find("; flags ");
     if (f != std::string::npos) {
-        flags = d.substr(f + 8, d.find(';', f + 8) - (f + 8));
+        flags = before.substr(f + 8, before.find(';', f + 8) - (f + 8));
         for (char& c : flags)
             if (c == '-') c = ' ';
     }
-    const std::size_t m = d.find("; memory ");
-    if (m != std::string::npos) memory = d.substr(m + 9, d.find(';', m + 9) - (m + 9));
+    const std::size_t m = before.find("; memory ");
+    if (m != std::string::npos) memory = before.substr(m + 9, before.find(';', m + 9) - (m + 9));
 }
 
 int import_gpx(const ImportArgs& args, std::string text, std::ostream& out, std::ostream& err) {
@@ -321,7 +326,8 @@ int import_gpx(const ImportArgs& args, std::string text, std::ostream& out, std:
     columns.type = 4;
     columns.flags = 5;
     columns.memory = 6;
-    std::array<std::string, 7> cells;
+    columns.note = 7;
+    std::array<std::string, 8> cells;
     std::size_t at = 0;
     const NextRow next = [&](Row& row) {
         if (at == points.size()) return false;
@@ -349,7 +355,8 @@ int import_gpx(const ImportArgs& args, std::string text, std::ostream& out, std:
         }
         cells[5].clear();
         cells[6].clear();
-        own_description(w.description, cells[5], cells[6]);
+        cells[7].clear();
+        own_description(w.description, cells[5], cells[6], cells[7]);
         row.refused.clear();
         if (interchange::trim_blanks(w.lat).empty() || interchange::trim_blanks(w.lon).empty())
             row.refused = "the waypoint has no lat and lon";

@@ -158,8 +158,8 @@ void add_interchange_commands(CLI::App& app, Chosen& chosen) {
         "with the book's TDs computed for it and the position checked against the chain's "
         "coverage; <name> and <cmt> kept (cut to 20 and 30 characters, the cut told), the type "
         "from <type> (0-9 or a structure type's name) or else from <sym> by the symbol table "
-        "export uses (--sym-table FILE for another), the flags and memory back from a <desc> "
-        "that export wrote. Bad waypoints are reported and left out; route and track points "
+        "export uses (--sym-table FILE for another), the flags, memory and note back from a "
+        "<desc> that export wrote. Bad waypoints are reported and left out; route and track points "
         "are no waypoints.\n"
         "Exit status: 0 every row added, 1 some rows left out, 2 bad usage, a file that cannot "
         "be read, or a book refused.");
