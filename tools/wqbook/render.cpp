@@ -106,6 +106,15 @@ void add_render_command(CLI::App& app, Chosen& chosen) {
     cmd->add_option("--pdf", args->pdf, "write the pages as a PDF (- for standard output)");
     cmd->add_option("--text", args->text, "write the pages as UTF-8 text (- for standard output)");
     cmd->add_option("--paper", args->paper, "paper size of the PDF: letter (default) or a4");
+    cmd->footer(
+        "The byte 140 is a page eject where the reports put one, at the start of the stream or "
+        "of a line; anywhere else (in a name, a comment, a note) it is the letter \xc3\xae. A "
+        "page in condensed print (15) is set 132 columns wide, others 80. The stream is read "
+        "and written a page at a time; a line longer than 1 MB is no printer stream and is "
+        "refused. OUT is replaced only when whole; a FIFO or a device is written straight "
+        "through.\n"
+        "Exit status: 0 done, 2 bad usage, an input that cannot be read or an output that "
+        "cannot be written.");
     cmd->callback([args, &chosen] {
         chosen.run = [args](std::ostream& out, std::ostream& err) {
             return run_render(*args, out, err);
