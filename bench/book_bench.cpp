@@ -71,7 +71,7 @@ void open_suffix(benchmark::State& state, const char* suffix) {
     set_text(sh.settings.data_drive, "B:");
     set_text(sh.settings.book_suffix, suffix);
     for (auto _ : state) {
-        if (!open_book(sh)) {
+        if (std::string why; !open_book(sh, why)) {
             state.SkipWithError("the book did not open");
             return;
         }

@@ -143,7 +143,7 @@ void BM_BrowsePaging(benchmark::State& state) {
     wq::Shared sh(ui);
     sh.colours = wq::colour_values();
     wq::bench::set_bench_settings(sh.settings);
-    if (!wq::open_book(sh)) {
+    if (std::string why; !wq::open_book(sh, why)) {
         state.SkipWithError("the bench book does not open");
         return;
     }
@@ -195,7 +195,7 @@ void BM_RegisterPrintToFile(benchmark::State& state) {
     sh.colours = wq::colour_values();
     wq::bench::set_bench_settings(sh.settings);
     wq::set_text(sh.settings.printer_port, "LPT1:");
-    if (!wq::open_book(sh)) {
+    if (std::string why; !wq::open_book(sh, why)) {
         state.SkipWithError("the bench book does not open");
         return;
     }

@@ -79,7 +79,7 @@ void run_report(benchmark::State& state, int mode, char centre_flag2) {
     sh.colours = wq::colour_values();
     wq::bench::set_bench_settings(sh.settings);
     wq::set_text(sh.settings.printer_port, "LPT1:");
-    if (!wq::open_book(sh)) {
+    if (std::string why; !wq::open_book(sh, why)) {
         state.SkipWithError("the bench book does not open");
         return;
     }

@@ -12,12 +12,8 @@
 
 namespace wq {
 
-bool open_book(Shared& sh, BookAccess access, std::string* error) {
-    std::string why;
-    if (!open_book_file(book_file_name(sh.settings), access, sh.book_file, why)) {
-        if (error) *error = why;
-        return false;
-    }
+bool open_book(Shared& sh, BookAccess access, std::string& error) {
+    if (!open_book_file(book_file_name(sh.settings), access, sh.book_file, error)) return false;
     sh.control = sh.book_file.control;
 
     set_text(sh.settings.chain_gri, text_of(sh.control.chain_code));
@@ -38,7 +34,7 @@ bool open_book(Shared& sh, BookAccess access, std::string* error) {
     return true;
 }
 
-bool open_book(Shared& sh, std::string* error) {
+bool open_book(Shared& sh, std::string& error) {
     return open_book(sh, BookAccess::read, error);
 }
 
@@ -46,36 +42,33 @@ bool read_waypoint(Shared& sh, int record) {
     return read_page(sh.book_file, record - 1, sh.waypoint);
 }
 
-bool write_waypoint(Shared& sh, int record) {
-    std::string error;
+bool write_waypoint(Shared& sh, int record, std::string& error) {
     return write_page(sh.book_file, record - 1, sh.waypoint, error);
 }
 
-bool write_control_record(Shared& sh) {
+bool write_control_record(Shared& sh, std::string& error) {
     // The count in the buffer is the one read under the lock, changed only
     // by this program since.
     const BookControlRecord before = sh.book_file.control;
     sh.book_file.control = sh.control;
-    std::string error;
     if (write_control(sh.book_file, error)) return true;
     sh.book_file.control = before;
     return false;
 }
 
-bool append_waypoint(Shared& sh) {
+bool append_waypoint(Shared& sh, std::string& error) {
     // The note count may have changed in the buffer since the last write.
     sh.book_file.control.note_count = sh.control.note_count;
-    std::string error;
     const bool ok = append_page(sh.book_file, sh.waypoint, error);
     sh.control.record_count = sh.book_file.control.record_count;
     return ok;
 }
 
-bool open_notes(Shared& sh, std::string* error) {
+bool open_notes(Shared& sh, std::string& error) {
     sh.notes_file.close();
     const std::string name = notes_file_name(sh.settings);
     auto fail = [&](const std::string& why) {
-        if (error) *error = "The notes file " + name + " cannot be opened: " + why;
+        error = why;
         sh.notes_file.close();
         return false;
     };
@@ -106,11 +99,17 @@ bool read_note(Shared& sh, int record) {
     return whole;
 }
 
-bool write_note(Shared& sh, int record) {
+bool write_note(Shared& sh, int record, std::string& error) {
     // A page links its note through a 16-bit field; notes change only with
     // a book open for writing.
-    if (record < 1 || record > 32767 || !sh.book_file.writable()) return false;
-    std::string error;
+    if (record < 1 || record > 32767) {
+        error = "note " + std::to_string(record) + " is not a note of this book";
+        return false;
+    }
+    if (!sh.book_file.writable()) {
+        error = "the book is open for reading only";
+        return false;
+    }
     return write_record_filling_gap(sh.notes_file, record, encode(sh.note), encode(blank_note()),
                                     error);
 }

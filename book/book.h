@@ -18,10 +18,11 @@ namespace wq {
 // record count below 1 reads as an empty book (count 1); over a file that
 // holds pages it is damaged (sh.book_file.count_damaged) and nothing is
 // written to the book. The file opens read-only when it cannot be written;
-// writes then fail.
-bool open_book(Shared& sh, BookAccess access, std::string* error = nullptr);
+// writes then fail. On false sh.book_file is closed and sh.control and
+// sh.settings are as they were.
+bool open_book(Shared& sh, BookAccess access, std::string& error);
 // The book opened for reading.
-bool open_book(Shared& sh, std::string* error = nullptr);
+bool open_book(Shared& sh, std::string& error);
 // Reads page record `record` (2..) into sh.waypoint; a record past the end
 // of the file reads as a blank page (blank_waypoint(), with any bytes the
 // file does hold of a cut-off record laid over it). True when the whole
@@ -29,24 +30,27 @@ bool open_book(Shared& sh, std::string* error = nullptr);
 // missing pages are simply blank.
 bool read_waypoint(Shared& sh, int record);
 // Writes sh.waypoint to `record` (2 .. record count + 1), filling a gap
-// before it; false on a failed or refused write (sh.book_file.last_error()).
-bool write_waypoint(Shared& sh, int record);
+// before it; false on a failed or refused write, with the reason in `error`.
+bool write_waypoint(Shared& sh, int record, std::string& error);
 // Writes sh.control to record 1; false on a failed or refused write.
-bool write_control_record(Shared& sh);
+bool write_control_record(Shared& sh, std::string& error);
 // Appends sh.waypoint as the next page (append_page) and keeps sh.control
-// in step; false with sh.book_file.last_error() on a failure.
-bool append_waypoint(Shared& sh);
+// in step; false with the reason in `error`.
+bool append_waypoint(Shared& sh, std::string& error);
 // Opens the book's notes file into sh.notes_file, under the same kind of
 // lock as the open book. With the book open for writing the file is made
 // when missing (O_EXCL) and is never opened through a symbolic link; with
 // the book open for reading nothing is made: a missing notes file leaves
-// sh.notes_file closed (notes read blank) and is no failure.
-bool open_notes(Shared& sh, std::string* error = nullptr);
+// sh.notes_file closed (notes read blank) and is no failure. On false
+// sh.notes_file is closed and `error` says why (without the file's name,
+// which the caller shows).
+bool open_notes(Shared& sh, std::string& error);
 // Reads / writes note record n (1..) into / from sh.note; a note past the end
 // of the notes file reads as a blank note. A note written past the end fills
-// the gap with blank notes.
+// the gap with blank notes. A write is refused unless the book is open for
+// writing and `record` is 1..32767; false with the reason in `error`.
 bool read_note(Shared& sh, int record);
-bool write_note(Shared& sh, int record);
+bool write_note(Shared& sh, int record, std::string& error);
 
 // The number of pages of the open book (record count - 1, never below 0).
 int page_count(const Shared& sh);

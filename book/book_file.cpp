@@ -35,7 +35,7 @@ std::array<uint8_t, kBookRecordSize> blank_page_bytes() {
     return encode(blank_waypoint());
 }
 
-bool refuse_unwritable(BookFile& book, std::string& error) {
+bool refuse_unwritable(const BookFile& book, std::string& error) {
     if (book.writable()) return true;
     if (!book.is_open())
         error = "the book is not open";
@@ -45,7 +45,6 @@ bool refuse_unwritable(BookFile& book, std::string& error) {
         error = "it is open for reading only";
     else
         error = "the file is read-only";
-    book.error = error;
     return false;
 }
 
@@ -109,7 +108,6 @@ bool open_book_file(const std::string& path, BookAccess access, BookFile& book,
     auto fail = [&](BookOpenFailure why, std::string text) {
         book.close();
         book.failure = why;
-        book.error = text;
         error = std::move(text);
         return false;
     };
@@ -163,7 +161,6 @@ bool open_book_file(const std::string& path, BookAccess access, BookFile& book,
         book.control.record_count = 1;
     }
     book.failure = BookOpenFailure::none;
-    book.error.clear();
     return true;
 }
 
@@ -299,22 +296,17 @@ bool write_page(BookFile& book, int page, const WaypointRecord& w, std::string& 
     if (!refuse_unwritable(book, error)) return false;
     // Record 1 is the control record; the 16-bit count bounds the rest.
     if (page < 1 || page > page_count(book) + 1 || page + 1 > kMaxBookRecords) {
-        error = book.error = "page " + std::to_string(page) + " is not a page of this book";
+        error = "page " + std::to_string(page) + " is not a page of this book";
         return false;
     }
     const std::array<uint8_t, kBookRecordSize> blank = blank_page_bytes();
-    if (!write_record_filling_gap(book.records, page + 1, encode(w), blank, error)) {
-        book.error = error;
-        return false;
-    }
-    return true;
+    return write_record_filling_gap(book.records, page + 1, encode(w), blank, error);
 }
 
 bool append_page(BookFile& book, const WaypointRecord& w, std::string& error) {
     if (!refuse_unwritable(book, error)) return false;
     if (book.control.record_count >= kMaxBookRecords) {
-        error = book.error =
-            "the book is full: it holds " + std::to_string(kMaxBookRecords - 1) + " pages";
+        error = "the book is full: it holds " + std::to_string(kMaxBookRecords - 1) + " pages";
         return false;
     }
     const int page = page_count(book) + 1;
@@ -330,7 +322,7 @@ bool append_page(BookFile& book, const WaypointRecord& w, std::string& error) {
 bool write_control(BookFile& book, std::string& error) {
     if (!refuse_unwritable(book, error)) return false;
     if (!book.records.write(1, encode(book.control))) {
-        error = book.error = book.records.last_error();
+        error = book.records.last_error();
         return false;
     }
     return true;
@@ -340,11 +332,11 @@ bool delete_page(BookFile& book, int page, std::string& error) {
     if (!refuse_unwritable(book, error)) return false;
     const int count = book.control.record_count;
     if (page < 1 || page + 1 > count) {
-        error = book.error = "page " + std::to_string(page) + " is not a page of this book";
+        error = "page " + std::to_string(page) + " is not a page of this book";
         return false;
     }
     auto fail = [&](std::string why) {
-        error = book.error = std::move(why);
+        error = std::move(why);
         return false;
     };
     // The new file goes beside the file itself, so that the rename stays on

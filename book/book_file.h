@@ -39,7 +39,6 @@ struct BookFile {
     int pages_in_file = 0;  // records after record 1 (a cut-off last one included), at open
     BookOpenFailure failure = BookOpenFailure::none;
     std::string holder;  // with in_use: who holds the book ("process 12 (wqbook)") or ""
-    std::string error;   // the reason of the latest failure, in plain words
 
     bool is_open() const { return records.is_open(); }
     // Closes the file and with it the lock.
@@ -50,7 +49,6 @@ struct BookFile {
     bool writable() const {
         return is_open() && access == BookAccess::write && !read_only() && !count_damaged;
     }
-    const std::string& last_error() const { return error; }
 };
 
 constexpr std::string_view kBookStem = "QZ50BOOK.";

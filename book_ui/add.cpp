@@ -131,9 +131,9 @@ bool position_typed_well(Shared& sh, bool& retry) {
 // the count after it, so that a failure or a stop in between leaves the
 // count describing only pages that are really there.
 bool append_page(Shared& sh) {
-    if (append_waypoint(sh)) return true;
-    write_failure_box(sh, current_book_name(sh), sh.book_file.last_error(),
-                      "The waypoint was not added.");
+    std::string error;
+    if (append_waypoint(sh, error)) return true;
+    write_failure_box(sh, current_book_name(sh), error, "The waypoint was not added.");
     return false;
 }
 

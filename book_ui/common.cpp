@@ -131,7 +131,7 @@ bool open_current_book(Shared& sh, BookAccess access, bool needs_writable_file) 
         return false;
     }
     std::string error;
-    if (!open_book(sh, access, &error)) {
+    if (!open_book(sh, access, error)) {
         if (sh.book_file.failure == BookOpenFailure::in_use) {
             const std::string& who = sh.book_file.holder;
             notice_box(sh, name + " is in use by another Wavequillbook" +

@@ -74,16 +74,15 @@ bool make_note_record(Shared& sh) {
     const int record = sh.control.note_count + 1;
     sh.note.owner_record = sh.settings.current_record;
     set_text(sh.note.text, "");
-    if (!write_note(sh, record)) {
-        write_failure_box(sh, current_notes_name(sh), sh.notes_file.last_error(),
-                          "Nothing was saved.");
+    std::string error;
+    if (!write_note(sh, record, error)) {
+        write_failure_box(sh, current_notes_name(sh), error, "Nothing was saved.");
         return false;
     }
     sh.control.note_count = static_cast<int16_t>(record);
-    if (!write_control_record(sh)) {
+    if (!write_control_record(sh, error)) {
         sh.control.note_count = static_cast<int16_t>(record - 1);
-        write_failure_box(sh, current_book_name(sh), sh.book_file.last_error(),
-                          "Nothing was saved.");
+        write_failure_box(sh, current_book_name(sh), error, "Nothing was saved.");
         return false;
     }
     sh.waypoint.note_record = static_cast<int16_t>(record);
@@ -111,13 +110,12 @@ bool open_book_and_notes(Shared& sh) {
     // Edit may write: it takes the book for itself, though a book file that
     // cannot be written can still be looked through.
     if (!open_current_book(sh, BookAccess::write, false)) return false;
-    if (!open_notes(sh)) {
+    if (std::string error; !open_notes(sh, error)) {
         // A book on a read-only drive has no notes file and cannot get one;
         // its pages can still be looked at. Notes then read as blank, and a
         // save that needs the notes file says that it failed.
         notice_box(sh, "The notes file " + current_notes_name(sh) + " cannot be opened or made:|" +
-                           sh.notes_file.last_error().substr(0, 72) +
-                           "|Notes are not shown and none can be saved.");
+                           error.substr(0, 72) + "|Notes are not shown and none can be saved.");
         sh.notes_file.close();
     }
     return true;
@@ -364,16 +362,18 @@ void edit_waypoints(Shared& sh) {
             load_page(sh, r);
             edit_waypoint_dialog(sh);
             switch (st.dialog_status) {
-                case kSaved:
-                    if (!write_waypoint(sh, r)) {
-                        write_failure_box(sh, current_book_name(sh), sh.book_file.last_error(),
+                case kSaved: {
+                    std::string error;
+                    if (!write_waypoint(sh, r, error)) {
+                        write_failure_box(sh, current_book_name(sh), error,
                                           "The changes to this page were not saved.");
                     } else if (sh.waypoint.note_record > 0 &&
-                               !write_note(sh, sh.waypoint.note_record)) {
-                        write_failure_box(sh, current_notes_name(sh), sh.notes_file.last_error(),
+                               !write_note(sh, sh.waypoint.note_record, error)) {
+                        write_failure_box(sh, current_notes_name(sh), error,
                                           "The note was not saved.");
                     }
                     break;
+                }
                 case kNext:
                     ++r;
                     break;

@@ -83,12 +83,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     set_text(sh.settings.data_drive, "F:");
     set_text(sh.settings.book_suffix, "FZZ");
     std::string error;
-    if (!open_book(sh, &error)) {
+    if (!open_book(sh, error)) {
         if (error.empty()) std::abort();  // a refusal always says why
         return 0;
     }
     if (sh.control.record_count < 1 || page_count(sh) < 0) std::abort();
-    if (!open_notes(sh, &error)) std::abort();
+    if (!open_notes(sh, error)) std::abort();
     const int last = std::min(sh.control.record_count, static_cast<int16_t>(200));
     for (int r = 2; r <= last; ++r) {
         read_waypoint(sh, r);

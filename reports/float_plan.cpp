@@ -402,7 +402,8 @@ void float_plan(Shared& sh) {
         remove_scratch(sh);  // the book's check closed the files; the scratch file goes too
         return;
     }
-    open_notes(sh);
+    // A notes file that cannot be opened leaves the notes blank, unshown.
+    open_notes(sh, error);
 
     if (sh.settings.expert_mode == 1)
         alert_box(sh.ui(), 3,

@@ -366,8 +366,10 @@ void vicinity_command(Shared& sh) {
     SettingsRecord& st = sh.settings;
     if (!open_current_book(sh, BookAccess::read, false)) return;
     // The notes are for the sheet only; a notes file that cannot be opened
-    // (a read-only directory without one) leaves the notes blank.
-    open_notes(sh);
+    // (a read-only directory without one) leaves the notes blank; its
+    // reason is not shown.
+    std::string notes_error;
+    open_notes(sh, notes_error);
 
     if (st.expert_mode == 1) {
         const int answer = alert_box(

@@ -235,7 +235,7 @@ TEST_F(BookFiles, AnotherProcessHoldingTheBookIsNamed) {
     set_text(sh.settings.data_drive, "C:");
     set_text(sh.settings.book_suffix, "TST");
     std::string error;
-    EXPECT_FALSE(open_book(sh, BookAccess::read, &error));
+    EXPECT_FALSE(open_book(sh, BookAccess::read, error));
     EXPECT_EQ(sh.book_file.failure, BookOpenFailure::in_use);
     EXPECT_NE(sh.book_file.holder.find("process " + std::to_string(child)), std::string::npos)
         << sh.book_file.holder;
@@ -247,7 +247,7 @@ TEST_F(BookFiles, AnotherProcessHoldingTheBookIsNamed) {
     ASSERT_EQ(::write(done[1], &end, 1), 1);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(open_book(sh, BookAccess::write, &error)) << error;
+    EXPECT_TRUE(open_book(sh, BookAccess::write, error)) << error;
     for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
 }
 
@@ -310,12 +310,13 @@ TEST_F(BookFiles, ANoteAppendedPastTheEndOfTheNotesFileLeavesBlankNotes) {
     Shared sh;
     set_text(sh.settings.data_drive, "C:");
     set_text(sh.settings.book_suffix, "TST");
-    ASSERT_TRUE(open_book(sh, BookAccess::write));
-    ASSERT_TRUE(open_notes(sh));
+    std::string error;
+    ASSERT_TRUE(open_book(sh, BookAccess::write, error)) << error;
+    ASSERT_TRUE(open_notes(sh, error)) << error;
     sh.note = blank_note();
     sh.note.owner_record = 2;
     set_text(sh.note.text, "THIRD NOTE");
-    ASSERT_TRUE(write_note(sh, 3));
+    ASSERT_TRUE(write_note(sh, 3, error)) << error;
     const std::vector<uint8_t> file = bytes_of(dir() / "QZ50NOTE.TST");
     ASSERT_EQ(file.size(), 3u * 256);
     const std::array<uint8_t, 256> blank = encode(blank_note());

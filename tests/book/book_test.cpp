@@ -23,6 +23,7 @@ struct Page {
 
 class Books : public test::TempDirTest {
   protected:
+    std::string why;  // the reason of a failed call
     void SetUp() override {
         TempDirTest::SetUp();
         set_text(sh.settings.data_drive, "C:");
@@ -76,7 +77,7 @@ TEST_F(Books, OpenBookLoadsTheControlRecordAndCopiesTripletAndCorrection) {
         sh.settings.chain_gri = make_text<4>("0000");
         sh.settings.secondary1 = sh.settings.secondary2 = '?';
         std::string error;
-        ASSERT_TRUE(open_book(sh, &error)) << c.correction << ": " << error;
+        ASSERT_TRUE(open_book(sh, error)) << c.correction << ": " << error;
         EXPECT_EQ(text_of(sh.control.marker), kBookMarker);
         EXPECT_EQ(sh.control.record_count, 3);
         EXPECT_EQ(page_count(sh), 2);
@@ -88,17 +89,17 @@ TEST_F(Books, OpenBookLoadsTheControlRecordAndCopiesTripletAndCorrection) {
 
 TEST_F(Books, AMissingOrUnreachableBookIsAnErrorAndIsNotMade) {
     std::string error;
-    EXPECT_FALSE(open_book(sh, &error));
+    EXPECT_FALSE(open_book(sh, error));
     EXPECT_NE(error.find("C:QZ50BOOK.TST"), std::string::npos) << error;
     EXPECT_FALSE(fs::exists(book_path())) << "open_book must not create a book";
 
     // The book was there and went while the program ran (a shell).
     make_book(control(1), {});
-    ASSERT_TRUE(open_book(sh, &error)) << error;
+    ASSERT_TRUE(open_book(sh, error)) << error;
     sh.close_all_files();
     fs::remove(book_path());
     error.clear();
-    EXPECT_FALSE(open_book(sh, &error));
+    EXPECT_FALSE(open_book(sh, error));
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(sh.book_file.is_open());
     EXPECT_FALSE(fs::exists(book_path()));
@@ -111,7 +112,7 @@ TEST_F(Books, AMissingOrUnreachableBookIsAnErrorAndIsNotMade) {
         set_text(sh.settings.data_drive, drive);
         std::copy(suffix.begin(), suffix.end(), sh.settings.book_suffix.begin());
         error.clear();
-        EXPECT_FALSE(open_book(sh, &error)) << drive << suffix;
+        EXPECT_FALSE(open_book(sh, error)) << drive << suffix;
         EXPECT_FALSE(error.empty()) << drive << suffix;
     }
 }
@@ -121,7 +122,7 @@ TEST_F(Books, AFileTooShortForAControlRecordIsRefusedAsDamaged) {
         std::array<uint8_t, kBookRecordSize> c = encode(control(1));
         write_bytes(book_path(), std::vector<uint8_t>(c.begin(), c.begin() + size));
         std::string error;
-        EXPECT_FALSE(open_book(sh, &error)) << size;
+        EXPECT_FALSE(open_book(sh, error)) << size;
         EXPECT_NE(error.find("damaged"), std::string::npos) << size << ": " << error;
         EXPECT_EQ(fs::file_size(book_path()), size) << "nothing is written to it";
     }
@@ -130,7 +131,7 @@ TEST_F(Books, AFileTooShortForAControlRecordIsRefusedAsDamaged) {
 TEST_F(Books, ARecordCountBelowOneIsAnEmptyBook) {
     for (int count : {0, -1, -32768}) {
         make_book(control(count), {{30.1, 80.1}});
-        ASSERT_TRUE(open_book(sh)) << count;
+        ASSERT_TRUE(open_book(sh, why)) << count;
         EXPECT_EQ(sh.control.record_count, 1) << count;
         EXPECT_EQ(page_count(sh), 0) << count;
         EXPECT_FALSE(loran_reference_set()) << "the page beyond the count is ignored";
@@ -141,7 +142,7 @@ TEST_F(Books, PagesPastTheEndOfAShortBookReadBlank) {
     make_book(control(10), {{30.1, 80.1, "ONE"}, {30.2, 80.2, "TWO"}});
     // Cut the second page in the middle of its name.
     fs::resize_file(book_path(), 128 * 2 + 40);
-    ASSERT_TRUE(open_book(sh));
+    ASSERT_TRUE(open_book(sh, why));
     EXPECT_EQ(page_count(sh), 9);
 
     EXPECT_TRUE(read_waypoint(sh, 2));
@@ -162,11 +163,11 @@ TEST_F(Books, PagesPastTheEndOfAShortBookReadBlank) {
 
 TEST_F(Books, PagesAreWrittenAtTheirRecordsAndRecordOneIsNeverAPage) {
     make_book(control(1), {});
-    ASSERT_TRUE(open_book(sh, BookAccess::write));
+    ASSERT_TRUE(open_book(sh, BookAccess::write, why));
     sh.waypoint = page({30.3, 80.3, "NEW PAGE"});
-    ASSERT_TRUE(write_waypoint(sh, 2));
+    ASSERT_TRUE(write_waypoint(sh, 2, why));
     sh.control.record_count = 2;
-    ASSERT_TRUE(write_control_record(sh));
+    ASSERT_TRUE(write_control_record(sh, why));
 
     std::vector<uint8_t> file = bytes_of(book_path());
     ASSERT_EQ(file.size(), 256u);
@@ -174,13 +175,13 @@ TEST_F(Books, PagesAreWrittenAtTheirRecordsAndRecordOneIsNeverAPage) {
     EXPECT_TRUE(std::equal(want_page.begin(), want_page.end(), file.begin() + 128));
     EXPECT_EQ(file[14], 2);
 
-    EXPECT_FALSE(write_waypoint(sh, 1)) << "record 1 is the control record";
-    EXPECT_FALSE(write_waypoint(sh, 0));
-    EXPECT_FALSE(write_waypoint(sh, kMaxBookRecords + 1));
+    EXPECT_FALSE(write_waypoint(sh, 1, why)) << "record 1 is the control record";
+    EXPECT_FALSE(write_waypoint(sh, 0, why));
+    EXPECT_FALSE(write_waypoint(sh, kMaxBookRecords + 1, why));
     EXPECT_EQ(bytes_of(book_path()), file);
 
     sh.close_all_files();
-    ASSERT_TRUE(open_book(sh));
+    ASSERT_TRUE(open_book(sh, why));
     EXPECT_EQ(page_count(sh), 1);
     ASSERT_TRUE(read_waypoint(sh, 2));
     EXPECT_EQ(trimmed(sh.waypoint.name), "NEW PAGE");
@@ -189,9 +190,9 @@ TEST_F(Books, PagesAreWrittenAtTheirRecordsAndRecordOneIsNeverAPage) {
 TEST_F(Books, ReadingABookMakesNoNotesFileAndWritingOneNeverFollowsALink) {
     make_book(control(1), {});
     // Read: no notes file is made, and none is needed.
-    ASSERT_TRUE(open_book(sh, BookAccess::read));
+    ASSERT_TRUE(open_book(sh, BookAccess::read, why));
     std::string error;
-    EXPECT_TRUE(open_notes(sh, &error)) << error;
+    EXPECT_TRUE(open_notes(sh, error)) << error;
     EXPECT_FALSE(sh.notes_file.is_open());
     EXPECT_FALSE(fs::exists(dir() / "QZ50NOTE.TST"));
     EXPECT_TRUE(read_note(sh, 1) == false && sh.note == blank_note());
@@ -200,24 +201,24 @@ TEST_F(Books, ReadingABookMakesNoNotesFileAndWritingOneNeverFollowsALink) {
     // Written, through a link planted under the name towards a file that
     // does not exist yet: refused, nothing made there.
     fs::create_symlink(dir() / "planted", dir() / "QZ50NOTE.TST");
-    ASSERT_TRUE(open_book(sh, BookAccess::write));
-    EXPECT_FALSE(open_notes(sh, &error));
+    ASSERT_TRUE(open_book(sh, BookAccess::write, why));
+    EXPECT_FALSE(open_notes(sh, error));
     EXPECT_NE(error.find("symbolic link"), std::string::npos) << error;
     EXPECT_FALSE(fs::exists(dir() / "planted"));
 }
 
 TEST_F(Books, NotesFileIsMadeWhenMissingAndNotesPastItsEndReadBlank) {
     make_book(control(1), {});
-    ASSERT_TRUE(open_book(sh, BookAccess::write));
+    ASSERT_TRUE(open_book(sh, BookAccess::write, why));
     std::string error;
-    ASSERT_TRUE(open_notes(sh, &error)) << error;
+    ASSERT_TRUE(open_notes(sh, error)) << error;
     EXPECT_TRUE(fs::exists(dir() / "QZ50NOTE.TST"));
     EXPECT_EQ(fs::file_size(dir() / "QZ50NOTE.TST"), 0u);
 
     sh.note = blank_note();
     sh.note.owner_record = 2;
     set_text(sh.note.text, "A NOTE");
-    ASSERT_TRUE(write_note(sh, 1));
+    ASSERT_TRUE(write_note(sh, 1, why));
     EXPECT_EQ(fs::file_size(dir() / "QZ50NOTE.TST"), 256u);
     sh.note = blank_note();
     ASSERT_TRUE(read_note(sh, 1));
@@ -230,7 +231,7 @@ TEST_F(Books, NotesFileIsMadeWhenMissingAndNotesPastItsEndReadBlank) {
         EXPECT_FALSE(read_note(sh, r)) << r;
         EXPECT_EQ(encode(sh.note), encode(blank_note())) << "note " << r;
     }
-    EXPECT_FALSE(write_note(sh, 0));
+    EXPECT_FALSE(write_note(sh, 0, why));
 }
 
 TEST_F(Books, FailedWritesAreReportedAndChangeNothing) {
@@ -238,24 +239,24 @@ TEST_F(Books, FailedWritesAreReportedAndChangeNothing) {
     const std::vector<uint8_t> before = bytes_of(book_path());
     // A full disk.
     fs::create_symlink("/dev/full", dir() / "FULL.BIN");
-    ASSERT_TRUE(open_book(sh, BookAccess::write));
+    ASSERT_TRUE(open_book(sh, BookAccess::write, why));
     ASSERT_TRUE(sh.book_file.records.open("FULL.BIN", kBookRecordSize));
     ASSERT_TRUE(sh.notes_file.open("FULL.BIN", kNoteRecordSize));
-    EXPECT_FALSE(write_waypoint(sh, 3));
-    EXPECT_FALSE(write_control_record(sh));
-    EXPECT_FALSE(write_note(sh, 1));
+    EXPECT_FALSE(write_waypoint(sh, 3, why));
+    EXPECT_FALSE(write_control_record(sh, why));
+    EXPECT_FALSE(write_note(sh, 1, why));
     sh.close_all_files();
 
     // A book the user may read but not write.
     fs::permissions(book_path(),
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     EXPECT_TRUE(as_plain_user([this] {
-        if (!open_book(sh, BookAccess::write) || !sh.book_file.read_only()) return false;
+        if (!open_book(sh, BookAccess::write, why) || !sh.book_file.read_only()) return false;
         if (!read_waypoint(sh, 2) || trimmed(sh.waypoint.name) != "KEEP") return false;
         sh.waypoint = page({31, 81, "LOST"});
         sh.control.record_count = 3;
-        return !write_waypoint(sh, 3) && !write_control_record(sh) &&
-               !sh.book_file.last_error().empty();
+        why.clear();
+        return !write_waypoint(sh, 3, why) && !write_control_record(sh, why) && !why.empty();
     }));
     EXPECT_EQ(bytes_of(book_path()), before);
 }
@@ -306,7 +307,7 @@ TEST_F(Books, CrossingReferenceIsTheMedianPositionOfThePagesInUse) {
     };
     for (const Case& c : cases) {
         make_book(control(c.count), c.pages);
-        ASSERT_TRUE(open_book(sh)) << c.what;
+        ASSERT_TRUE(open_book(sh, why)) << c.what;
         double lat = -1, lon = -1;
         EXPECT_EQ(book_median_position(sh, lat, lon), c.has_reference) << c.what;
         EXPECT_EQ(loran_reference_set(), c.has_reference) << c.what;
@@ -320,19 +321,19 @@ TEST_F(Books, CrossingReferenceIsTheMedianPositionOfThePagesInUse) {
 
 TEST_F(Books, StoringTheFirstPositionSetsTheReference) {
     make_book(control(1), {});
-    ASSERT_TRUE(open_book(sh, BookAccess::write));
+    ASSERT_TRUE(open_book(sh, BookAccess::write, why));
     EXPECT_FALSE(loran_reference_set());
     sh.waypoint = page({30.3, 80.3});
-    ASSERT_TRUE(write_waypoint(sh, 2));
+    ASSERT_TRUE(write_waypoint(sh, 2, why));
     sh.control.record_count = 2;
-    ASSERT_TRUE(write_control_record(sh));
+    ASSERT_TRUE(write_control_record(sh, why));
     update_crossing_reference(sh);
     EXPECT_TRUE(loran_reference_set());
 
     // Opening a book without positions clears what the last one set.
     sh.close_all_files();
     make_book(control(1), {});
-    ASSERT_TRUE(open_book(sh));
+    ASSERT_TRUE(open_book(sh, why));
     EXPECT_FALSE(loran_reference_set());
 }
 

@@ -118,7 +118,8 @@ TEST_F(BookSelection, ChoosingABookOfAnotherChainTakesItsPlaceInTheChainList) {
 
     // Opening a book puts the place right whatever the settings held.
     sh.settings.chain_index = 12;
-    ASSERT_TRUE(open_book(sh));
+    std::string error;
+    ASSERT_TRUE(open_book(sh, error)) << error;
     EXPECT_EQ(sh.settings.chain_index, 8);
     check_td_limits(14183.1, 46488.3, sh.settings);
     EXPECT_EQ(sh.settings.dialog_status, 0) << "TDs of 7980 W Y inside its own limits";

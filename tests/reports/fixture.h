@@ -121,8 +121,8 @@ class ReportTest : public ScriptedTest<ReportBackend> {
     // menu command does before the report.
     void open_for_report() {
         std::string error;
-        ASSERT_TRUE(open_book(sh, &error)) << error;
-        open_notes(sh);
+        ASSERT_TRUE(open_book(sh, error)) << error;
+        open_notes(sh, error);
         ASSERT_TRUE(prepare_scratch_file(sh, error)) << error;
     }
 

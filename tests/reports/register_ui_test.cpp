@@ -285,7 +285,7 @@ class BrowseDisplay : public RegisterCommand {
     void open_pages(int n) {
         write_pages(n);
         std::string error;
-        ASSERT_TRUE(open_book(sh, &error)) << error;
+        ASSERT_TRUE(open_book(sh, error)) << error;
         records.clear();
         for (int r = 2; r <= n + 1; ++r) records.push_back(static_cast<int16_t>(r));
     }

@@ -103,7 +103,7 @@ TEST_F(Init, TheSampleBookOpensAndItsPagesRoundTripThroughTheEngine) {
     set_text(sh.settings.data_drive, "D:");
     set_text(sh.settings.book_suffix, "DEM");
     std::string error;
-    ASSERT_TRUE(open_book(sh, &error)) << error;
+    ASSERT_TRUE(open_book(sh, error)) << error;
     EXPECT_EQ(text_of(sh.control.marker), kBookMarker);
     EXPECT_EQ(triplet_code(sh.settings), "7980WY");
     EXPECT_EQ(sh.control.record_count * 128u, file.size());
