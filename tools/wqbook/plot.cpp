@@ -168,7 +168,11 @@ int run_plot(const PlotArgs& args, std::ostream& out, std::ostream& err) {
                     << interchange::degrees_text(p.longitude)
                     << " lies far from all the other pages: left out of the chart (--area "
                        "draws it)\n";
-                named += (named.empty() ? "" : ", ") + std::to_string(page_of[i]);
+                // The chart names the first few; stderr has them all.
+                if (next <= 5)
+                    named += (named.empty() ? "" : ", ") + std::to_string(page_of[i]);
+                else if (next == 6)
+                    named += " and " + std::to_string(far.size() - 5) + " more";
                 continue;
             }
             drawn.push_back(points[i]);
