@@ -341,6 +341,13 @@ bool parse_coordinates(std::string_view text, int count, std::vector<double>& de
         error = "no position: the text is empty";
         return false;
     }
+    // A coordinate is at most a letter, three numbers and their marks: a
+    // longer text is no list of `count`, and is not searched for cuts.
+    if (tk.size() > static_cast<std::size_t>(8 * count)) {
+        error = quoted(text.substr(0, 40)) + (text.size() > 40 ? "...: " : ": ") + "too long for " +
+                std::to_string(count) + " coordinates";
+        return false;
+    }
     // The plain reading first: when it cuts the text into `count` pieces,
     // its answer stands, and so does its refusal.
     const std::vector<std::size_t> cuts = plain_cuts(tk, cut, count);

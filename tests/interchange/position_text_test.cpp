@@ -183,6 +183,17 @@ TEST(PositionText, PairsThatCannotBeReadAreRefused) {
         EXPECT_FALSE(parse_coordinates(c.text, 2, v, error)) << c.text;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.text << ": " << error;
     }
+    // A long run of numbers is refused at once, not searched for cuts.
+    std::string many;
+    for (int i = 0; i < 20000; ++i) many += "1 ";
+    std::vector<double> v;
+    std::string error;
+    EXPECT_FALSE(parse_coordinates(many, 4, v, error));
+    EXPECT_NE(error.find("too long for 4 coordinates"), std::string::npos) << error;
+    // A number too long for a double is far beyond any coordinate.
+    double d = 0;
+    EXPECT_FALSE(parse_coordinate(std::string(400, '9'), Axis::latitude, d, error));
+    EXPECT_NE(error.find("a latitude beyond 90 degrees"), std::string::npos) << error;
 }
 
 TEST(PositionText, TheBooksOwnFormOnlyWithItsMinutesAndSecondsBelowSixty) {
