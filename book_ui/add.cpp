@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "book/book.h"
+#include "book/new_page.h"
 #include "book_ui/book_ui.h"
 #include "book_ui/internal.h"
 #include "dialogs/status_row.h"
@@ -64,38 +65,30 @@ void store_add_fields(Shared& sh) {
     w.flag5 = flag_of(edit_field_text(ui, 11));
 }
 
-std::string_view triplet_of(const WaypointRecord& w) {
-    return std::string_view(w.triplet_code.data(), w.triplet_code.size());
-}
-
 // Fills the position of a page typed by its TDs. False when nothing is to
 // be stored (a bad TD, or the user would not say which crossing is meant);
 // `retry` then tells whether the user wants to enter the page again.
 bool position_from_tds(Shared& sh, bool& retry) {
     WaypointRecord& w = sh.waypoint;
     retry = false;
-    int16_t mode = CALC_TD_TO_POSITION;
-    loran_calc(mode, w.td1, w.td2, w.latitude_dms, w.longitude_dms, triplet_of(w));
-    if (mode == CALC_BAD_TD) {
+    const TdPosition fix =
+        position_of_tds(loran_triplet(), {w.td1, w.td2}, loran_reference(), TdFix::program);
+    if (fix.fault == TdFixFault::no_position) {
         int answer = alert_box(sh.ui(), 4, "BAD TIME DELAY|The time delay value was out of range.",
                                10, 20, 13, 60, "Retry", "Exit", "");
         retry = answer == 1;
         return false;
     }
-    // With no page of the book to go by, two crossings both within loran
-    // reach of the master are equally likely: the user has to say which.
-    if (!loran_reference_set()) {
-        std::array<Crossing, 2> crossings{};
-        if (loran_crossings(w.td1, w.td2, crossings) == 2 &&
-            crossings[0].distance_from_master_nm <= kCrossingReachNm &&
-            crossings[1].distance_from_master_nm <= kCrossingReachNm) {
-            int chosen = crossing_question(sh, crossings);
-            if (chosen < 0) return false;
-            w.latitude_dms = crossings[static_cast<std::size_t>(chosen)].latitude_dms;
-            w.longitude_dms = crossings[static_cast<std::size_t>(chosen)].longitude_dms;
-        }
+    if (fix.fault == TdFixFault::two_crossings) {
+        // With no page of the book to go by, two crossings both within loran
+        // reach of the master are equally likely: the user has to say which.
+        const int chosen = crossing_question(sh, fix.crossings);
+        if (chosen < 0) return false;
+        const Crossing& c = fix.crossings[static_cast<std::size_t>(chosen)];
+        set_page_position(w, {c.latitude_dms, c.longitude_dms});
+        return true;
     }
-    waypoint_dms_to_minutes(w);
+    set_page_position(w, fix.position);
     return true;
 }
 
@@ -153,8 +146,7 @@ void add_waypoint_dialog(Shared& sh) {
                   7, 9, 15, 71, "OK", "", "");
     }
 
-    sh.waypoint = blank_waypoint();
-    set_text(sh.waypoint.triplet_code, triplet_code(st));
+    sh.waypoint = new_page(triplet_code(st));
 
     if (st.dialog_status == kModeAsk) {
         int answer = alert_box(ui, 4, "Are you entering LORAN or LAT/LON coordinates?", 10, 10, 12,
@@ -311,10 +303,8 @@ void add_waypoints(Shared& sh) {
                 if (retry) continue;
                 break;
             }
-            WaypointRecord& w = sh.waypoint;
-            waypoint_minutes_to_dms(w);
-            int16_t mode = CALC_POSITION_TO_TD;
-            loran_calc(mode, w.td1, w.td2, w.latitude_dms, w.longitude_dms, triplet_of(w));
+            waypoint_minutes_to_dms(sh.waypoint);
+            set_page_tds(loran_triplet(), sh.waypoint);
         }
 
         if (!append_page(sh)) break;

@@ -124,6 +124,14 @@ bool loran_reference_set() {
     return g_engine.reference.has_value();
 }
 
+const Triplet& loran_triplet() {
+    return g_engine.triplet;
+}
+
+std::optional<Position> loran_reference() {
+    return g_engine.reference;
+}
+
 int loran_crossings(double td1, double td2, std::array<Crossing, 2>& out) {
     return g_engine.triplet.crossings({td1, td2}, out);
 }

@@ -11,6 +11,7 @@
 // state at all, holds its own Triplet value (engine/triplet.h).
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "engine/chains.h"
@@ -46,6 +47,12 @@ void loran_calc(int16_t& mode, double& a, double& b, double& c, double& d,
 void loran_set_reference(double latitude_dms, double longitude_dms);
 void loran_clear_reference();
 bool loran_reference_set();
+
+// The triplet of the latest mode-1 call and the reference, as values for
+// the functions that take a triplet (a new page is made from them as
+// import makes its pages).
+const Triplet& loran_triplet();
+std::optional<Position> loran_reference();
 
 // Every crossing of the lines of position of (td1, td2) on the current
 // triplet: 0 (a TD out of range, or lines that do not meet), 1 or 2. The

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "book/book_reader.h"
+#include "book/new_page.h"
 #include "engine/chains.h"
 #include "engine/format.h"
 #include "interchange/coords.h"
@@ -137,8 +138,7 @@ bool ImportTarget::make_page(const std::vector<std::string_view>& f, const Impor
                              std::string& reason) const {
     note.clear();
     // The Add dialog's cleared buffer: numbers 0, texts blank, the book's triplet.
-    w = blank_waypoint();
-    set_text(w.triplet_code, code_);
+    w = new_page(code_);
     if (!store_text(field_at(f, c.name), w.name, "name", reason)) return false;
     if (!store_text(field_at(f, c.comments), w.comments, "comments", reason)) return false;
     int number = 0;
@@ -255,29 +255,20 @@ bool ImportTarget::make_page(const std::vector<std::string_view>& f, const Impor
             reason = "the row's triplet " + row_triplet + " is not in the chain table";
             return false;
         }
-        const std::optional<Position> reference = book_reference();
-        std::array<Crossing, 2> crossings{};
-        const int n = own->crossings(tds, crossings);
-        if (n == 2 && !reference && crossings[0].distance_from_master_nm <= kCrossingReachNm &&
-            crossings[1].distance_from_master_nm <= kCrossingReachNm) {
+        const TdPosition p =
+            position_of_tds(*own, tds, book_reference(),
+                            options.closed_form || closed_form_ ? TdFix::program : TdFix::exact);
+        if (p.fault == TdFixFault::two_crossings) {
             reason = "the TDs of " + row_triplet +
                      " fit two positions and the book has none to choose by; give the "
                      "latitude and longitude of this page";
             return false;
         }
-        std::optional<Position> p;
-        if (options.closed_form || closed_form_) {
-            p = n == 0 ? std::nullopt : own->position(tds, reference);
-        } else if (const ExactFix fix = own->exact_position(tds, reference); fix.converged()) {
-            p = fix.position;
-        }
-        if (!p) {
+        if (p.fault != TdFixFault::none) {
             reason = "the TDs give no position on the row's triplet " + row_triplet;
             return false;
         }
-        w.latitude_dms = p->latitude_dms;
-        w.longitude_dms = p->longitude_dms;
-        waypoint_dms_to_minutes(w);
+        set_page_position(w, p.position);
         return tds_of_position(w, reason);
     }
 
@@ -299,11 +290,6 @@ bool ImportTarget::make_page(const std::vector<std::string_view>& f, const Impor
         w.longitude_ddmm = longitude_ddmm_of(lon);
         waypoint_minutes_to_dms(w);
     };
-    auto set_position = [&](const Position& p) {
-        w.latitude_dms = p.latitude_dms;
-        w.longitude_dms = p.longitude_dms;
-        waypoint_dms_to_minutes(w);
-    };
 
     if (has_tds && position_given) {
         if (!check_limits(tds, "")) return false;
@@ -317,7 +303,7 @@ bool ImportTarget::make_page(const std::vector<std::string_view>& f, const Impor
         w.td1 = tds.td1;
         w.td2 = tds.td2;
         if (options.trust == Trust::tds) {
-            set_position(from_tds);
+            set_page_position(w, from_tds);
             return true;
         }
         // Both as given, once they agree: the exact position of the TDs, or
@@ -349,23 +335,11 @@ bool ImportTarget::make_page(const std::vector<std::string_view>& f, const Impor
     }
     if (has_tds) {
         if (!check_limits(tds, "")) return false;
-        std::optional<Position> reference = book_reference();
-        if (!reference) {
-            std::array<Crossing, 2> crossings{};
-            const int n = triplet_->crossings(tds, crossings);
-            if (n == 2 && crossings[0].distance_from_master_nm <= kCrossingReachNm &&
-                crossings[1].distance_from_master_nm <= kCrossingReachNm) {
-                reason =
-                    "the TDs fit two positions and the book has none to choose by; give the "
-                    "latitude and longitude of this page";
-                return false;
-            }
-        }
         Position p;
-        if (!position_of(tds, reference, options.closed_form, p, reason)) return false;
+        if (!position_of(tds, book_reference(), options.closed_form, p, reason)) return false;
         w.td1 = tds.td1;
         w.td2 = tds.td2;
-        set_position(p);
+        set_page_position(w, p);
         return true;
     }
     if (!position_given) {
@@ -380,16 +354,12 @@ bool ImportTarget::make_page(const std::vector<std::string_view>& f, const Impor
 
 bool ImportTarget::tds_of_position(WaypointRecord& w, std::string& reason) const {
     // Never made-up TDs: a position the triplet does not serve is refused.
-    const Coverage served = triplet_->coverage_at({w.latitude_dms, w.longitude_dms});
-    if (!served.served()) {
-        reason = "the position lies outside the chain's coverage: " +
-                 (served.fault == CoverageFault::td_limits ? limits_reason(served.limit_status)
-                                                           : coverage_text(served));
-        return false;
-    }
-    w.td1 = served.tds.td1;
-    w.td2 = served.tds.td2;
-    return true;
+    const Coverage served = set_page_tds(*triplet_, w);
+    if (served.served()) return true;
+    reason = "the position lies outside the chain's coverage: " +
+             (served.fault == CoverageFault::td_limits ? limits_reason(served.limit_status)
+                                                       : coverage_text(served));
+    return false;
 }
 
 std::optional<Position> ImportTarget::book_reference() const {
@@ -400,32 +370,27 @@ std::optional<Position> ImportTarget::book_reference() const {
 
 bool ImportTarget::position_of(TdPair tds, std::optional<Position> reference, bool closed_form,
                                Position& p, std::string& reason) const {
-    if (!reference) reference = book_reference();
-    double from_master_nm = 0;
-    if (closed_form || closed_form_) {
-        const std::optional<Position> fix = triplet_->position(tds, reference);
-        if (!fix) {
-            reason = "the time delay value is out of range (no position for these TDs)";
+    const TdPosition fix = position_of_tds(
+        *triplet_, tds, reference, closed_form || closed_form_ ? TdFix::program : TdFix::exact);
+    switch (fix.fault) {
+        case TdFixFault::none:
+            break;
+        case TdFixFault::two_crossings:
+            reason =
+                "the TDs fit two positions and the book has none to choose by; give the "
+                "latitude and longitude of this page";
             return false;
-        }
-        p = *fix;
-        from_master_nm = triplet_->coverage_at(p).distance_from_master_nm;
-    } else {
-        const ExactFix fix = triplet_->exact_position(tds, reference);
-        if (fix.status == ExactStatus::not_converged) {
+        case TdFixFault::not_converged:
             reason =
                 "no exact position fits these TDs (the search did not converge; "
                 "--closed-form takes the program's own figure)";
             return false;
-        }
-        if (!fix.converged()) {
+        case TdFixFault::no_position:
             reason = "the time delay value is out of range (no position for these TDs)";
             return false;
-        }
-        p = fix.position;
-        from_master_nm = fix.distance_from_master_nm;
     }
-    const Coverage served = triplet_->coverage_of(tds, from_master_nm);
+    p = fix.position;
+    const Coverage served = triplet_->coverage_of(tds, fix.distance_from_master_nm);
     if (!served.served()) {
         reason =
             "the position of these TDs lies outside the chain's coverage: " + coverage_text(served);
