@@ -52,7 +52,7 @@ void show_awaiting_box(Shared& sh) {
 // a read-only or full disk would otherwise lose every Config choice silently.
 void save_settings(Shared& sh) {
     std::string error;
-    if (write_settings(sh.settings, &error)) return;
+    if (write_settings(sh.settings, error)) return;
     std::string text = " | The parameter file QZ50CNFG.PMS could not be written.|";
     if (!error.empty()) text += " " + error + "|";
     // Two short lines: a longer one would wrap into the box's separator.
@@ -190,10 +190,11 @@ int main_loop(Shared& sh, const AppHooks& hooks) {
                   9, 13, 15, 68, "Exit", "", "");
         return kExitNoSettings;
     }
-    if (!read_settings(sh.settings)) {
+    if (std::string why; !read_settings(sh.settings, why)) {
         // Present but unreadable (no permission, a directory of that name):
         // the program cannot go on without its settings and must not make
-        // them up.
+        // them up. The alert's words are fixed; the system's reason is not
+        // among them.
         alert_box(ui, 3,
                   " | The parameter file QZ50CNFG.PMS could not be read.|"
                   " You must make the above file readable to the program|"

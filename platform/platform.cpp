@@ -599,38 +599,45 @@ int RecordFile::records_in_file() const {
 
 // ------------------------------------------------------------ byte files
 
-std::optional<std::vector<uint8_t>> read_file_bytes(std::string_view name) {
+bool read_file_bytes(std::string_view name, std::vector<uint8_t>& out, std::string& error) {
     std::optional<fs::path> p = resolve_file(name);
-    if (!p) return std::nullopt;
-    int fd = ::open(p->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    // Only a plain file has an end: a device could be read for ever.
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
+    if (!p) {
+        error = "not a valid file name or drive";
+        return false;
     }
+    int fd = ::open(p->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        error = errno_text(errno);
+        return false;
+    }
+    auto fail = [&](std::string why) {
+        ::close(fd);
+        error = std::move(why);
+        return false;
+    };
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return fail(errno_text(errno));
+    // Only a plain file has an end: a device could be read for ever.
+    if (!S_ISREG(st.st_mode)) return fail("not a plain file");
     std::vector<uint8_t> data;
     uint8_t buf[65536];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
+        if (n < 0) return fail(errno_text(errno));
         if (n == 0) break;
         data.insert(data.end(), buf, buf + n);
     }
     ::close(fd);
-    return data;
+    out = std::move(data);
+    return true;
 }
 
 bool write_file_bytes(std::string_view name, std::size_t offset, std::span<const uint8_t> data,
-                      std::string* error) {
+                      std::string& error) {
     std::string why;
     auto fail = [&](std::string reason) {
-        if (error) *error = std::move(reason);
+        error = std::move(reason);
         return false;
     };
     std::optional<fs::path> p = resolve_file(name);

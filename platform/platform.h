@@ -137,13 +137,16 @@ class RecordFile {
     std::filesystem::path path_;
 };
 
-// Whole-file byte access (the settings file, old books).
-std::optional<std::vector<uint8_t>> read_file_bytes(std::string_view name);
+// Whole-file byte access (the settings file, old books). Reads the whole
+// of a plain file into `out`; false with `error` set (a missing file, one
+// that cannot be opened or read, a device or a directory) and `out` as it
+// was.
+bool read_file_bytes(std::string_view name, std::vector<uint8_t>& out, std::string& error);
 // Writes `data` at `offset`, creating the file when missing (O_EXCL),
 // leaving the rest of the file as it is. A symbolic link under the name is
 // never followed: the write is refused. False on failure with `error` set.
 bool write_file_bytes(std::string_view name, std::size_t offset, std::span<const uint8_t> data,
-                      std::string* error = nullptr);
+                      std::string& error);
 // Writes `data` as the whole of `target` by the rule of OutputFile
 // (platform/output_file.h): a regular file or a new name gets a scratch
 // file flushed to the disk and then put in its place, so that a failure

@@ -84,17 +84,17 @@ std::string triplet_code(const SettingsRecord& s) {
     return text_of(s.chain_gri) + s.secondary1 + s.secondary2;
 }
 
-bool read_settings(SettingsRecord& s) {
-    std::optional<std::vector<uint8_t>> data = read_file_bytes(kSettingsFileName);
-    if (!data) {
+bool read_settings(SettingsRecord& s, std::string& error) {
+    std::vector<uint8_t> data;
+    if (!read_file_bytes(kSettingsFileName, data, error)) {
         s = decode_settings({});
         return false;
     }
-    s = decode_settings(*data);
+    s = decode_settings(data);
     return true;
 }
 
-bool write_settings(const SettingsRecord& s, std::string* error) {
+bool write_settings(const SettingsRecord& s, std::string& error) {
     std::array<uint8_t, kSettingsSize> b = encode(s);
     return write_file_bytes(kSettingsFileName, 0, b, error);
 }

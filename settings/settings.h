@@ -55,12 +55,13 @@ SettingsRecord decode_settings(std::span<const uint8_t> bytes);
 // The triplet code: chain_gri followed by the two letters ("7980WY").
 std::string triplet_code(const SettingsRecord& s);
 
-// Reads QZ50CNFG.PMS of the current directory into `s`. False when the file
-// cannot be read (s then holds what could be read, zeros beyond).
-bool read_settings(SettingsRecord& s);
+// Reads QZ50CNFG.PMS of the current directory into `s`; a short file is
+// read as far as it goes, zeros beyond. False with `error` set when the
+// file cannot be read; `s` is then all zeros (decode_settings({})).
+bool read_settings(SettingsRecord& s, std::string& error);
 // Writes the 173 bytes at offset 0; bytes beyond offset 172 are left alone.
 // False on a failed write (`error` says why).
-bool write_settings(const SettingsRecord& s, std::string* error = nullptr);
+bool write_settings(const SettingsRecord& s, std::string& error);
 
 struct ColourScheme {
     int edit_fore = 15, edit_back = 3;

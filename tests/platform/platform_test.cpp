@@ -286,7 +286,10 @@ TEST_F(RecordFiles, DirectoriesAndFifosAreRefusedWithoutWaiting) {
         EXPECT_FALSE(f.is_open()) << name;
         EXPECT_FALSE(f.last_error().empty()) << name;
     }
-    EXPECT_FALSE(read_file_bytes("PIPE.BIN"));
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_FALSE(read_file_bytes("PIPE.BIN", bytes, error));
+    EXPECT_NE(error.find("not a plain file"), std::string::npos) << error;
 }
 
 // Files of the program's own in a directory others can write: a link
@@ -395,21 +398,28 @@ TEST_F(RecordFiles, MovingHandsTheOpenFileOver) {
 // ------------------------------------------------------------------ byte files
 
 TEST_F(Platform, ByteFilesWriteAtAnOffsetAndLeaveTheRest) {
-    EXPECT_FALSE(read_file_bytes("NONE.BIN"));
+    std::vector<uint8_t> got = {9};
+    std::string error;
+    EXPECT_FALSE(read_file_bytes("NONE.BIN", got, error));
+    EXPECT_NE(error.find("No such file"), std::string::npos) << error;
+    EXPECT_EQ(got, std::vector<uint8_t>{9}) << "a failed read leaves its output as it was";
     std::vector<uint8_t> head = {1, 2, 3};
-    ASSERT_TRUE(write_file_bytes("bytes.bin", 0, head));
+    ASSERT_TRUE(write_file_bytes("bytes.bin", 0, head, error)) << error;
     EXPECT_TRUE(fs::exists(dir() / "BYTES.BIN"));
     std::vector<uint8_t> more(6, 0xEE);
-    ASSERT_TRUE(write_file_bytes("BYTES.BIN", 0, more));
-    ASSERT_TRUE(write_file_bytes("BYTES.BIN", 1, head));
-    EXPECT_EQ(read_file_bytes("Bytes.Bin"), (std::vector<uint8_t>{0xEE, 1, 2, 3, 0xEE, 0xEE}));
+    ASSERT_TRUE(write_file_bytes("BYTES.BIN", 0, more, error)) << error;
+    ASSERT_TRUE(write_file_bytes("BYTES.BIN", 1, head, error)) << error;
+    ASSERT_TRUE(read_file_bytes("Bytes.Bin", got, error)) << error;
+    EXPECT_EQ(got, (std::vector<uint8_t>{0xEE, 1, 2, 3, 0xEE, 0xEE}));
 
     fs::create_symlink("/dev/full", dir() / "FULL.BIN");
-    std::string error;
-    EXPECT_FALSE(write_file_bytes("FULL.BIN", 0, head, &error));
+    error.clear();
+    EXPECT_FALSE(write_file_bytes("FULL.BIN", 0, head, error));
     EXPECT_FALSE(error.empty());
-    EXPECT_FALSE(read_file_bytes("FULL.BIN")) << "a device is not read as a file";
-    EXPECT_FALSE(write_file_bytes("../X.BIN", 0, head, &error));
+    error.clear();
+    EXPECT_FALSE(read_file_bytes("FULL.BIN", got, error)) << "a device is not read as a file";
+    EXPECT_NE(error.find("not a plain file"), std::string::npos) << error;
+    EXPECT_FALSE(write_file_bytes("../X.BIN", 0, head, error));
 }
 
 // ------------------------------------------------------------------ date and shell

@@ -124,19 +124,20 @@ TEST(SettingsNames, TripletCode) {
 
 class SettingsFile : public TempDirTest {
   protected:
+    std::string why;  // the reason of a failed call
     fs::path file() const { return dir() / kSettingsFileName; }
 };
 
 TEST_F(SettingsFile, WholeFileRoundTripsThroughReadAndWrite) {
     write_bytes(file(), distinctive_image());
     SettingsRecord s;
-    ASSERT_TRUE(read_settings(s));
-    ASSERT_TRUE(write_settings(s));
+    ASSERT_TRUE(read_settings(s, why));
+    ASSERT_TRUE(write_settings(s, why));
     EXPECT_EQ(bytes_of(file()), distinctive_image());
 
     s.reserved_16 = 100;
     set_text(s.start_date, "01-02-27");
-    ASSERT_TRUE(write_settings(s));
+    ASSERT_TRUE(write_settings(s, why));
     std::vector<uint8_t> want = distinctive_image();
     want[16] = 100;
     want[17] = 0;
@@ -147,9 +148,9 @@ TEST_F(SettingsFile, WholeFileRoundTripsThroughReadAndWrite) {
 TEST_F(SettingsFile, FoundWhateverTheCaseOfItsName) {
     write_bytes(dir() / "qz50cnfg.pms", hand_written_image());
     SettingsRecord s;
-    ASSERT_TRUE(read_settings(s));
+    ASSERT_TRUE(read_settings(s, why));
     EXPECT_EQ(text_of(s.chain_gri), "7980");
-    ASSERT_TRUE(write_settings(s));
+    ASSERT_TRUE(write_settings(s, why));
     EXPECT_FALSE(fs::exists(file())) << "the existing file is written, not a second one";
 }
 
@@ -160,12 +161,12 @@ TEST_F(SettingsFile, AShortFileReadsWhatIsThereAndIsWrittenBackWhole) {
         write_bytes(file(), head);
         SettingsRecord s;
         s.expert_mode = 7;
-        ASSERT_TRUE(read_settings(s)) << "cut at " << cut;
+        ASSERT_TRUE(read_settings(s, why)) << "cut at " << cut;
         std::vector<uint8_t> want(kSettingsSize, 0);
         std::copy(head.begin(), head.end(), want.begin());
         std::array<uint8_t, kSettingsSize> got = encode(s);
         EXPECT_TRUE(std::equal(got.begin(), got.end(), want.begin())) << "cut at " << cut;
-        ASSERT_TRUE(write_settings(s));
+        ASSERT_TRUE(write_settings(s, why));
         EXPECT_EQ(bytes_of(file()), want) << "cut at " << cut;
     }
 }
@@ -177,9 +178,9 @@ TEST_F(SettingsFile, BytesBeyondTheRecordOfALongerFileAreLeftAlone) {
     whole.insert(whole.end(), tail.begin(), tail.end());
     write_bytes(file(), whole);
     SettingsRecord s;
-    ASSERT_TRUE(read_settings(s));
+    ASSERT_TRUE(read_settings(s, why));
     s.monochrome = -1;
-    ASSERT_TRUE(write_settings(s));
+    ASSERT_TRUE(write_settings(s, why));
     std::vector<uint8_t> want = whole;
     want[6] = 0xFF;
     want[7] = 0xFF;
@@ -189,7 +190,8 @@ TEST_F(SettingsFile, BytesBeyondTheRecordOfALongerFileAreLeftAlone) {
 TEST_F(SettingsFile, MissingOrUnwritableFilesAreReported) {
     SettingsRecord s;
     s.expert_mode = 2;
-    EXPECT_FALSE(read_settings(s));
+    EXPECT_FALSE(read_settings(s, why));
+    EXPECT_FALSE(why.empty());
     EXPECT_EQ(s, decode_settings({})) << "nothing read: zeros";
 
     // A full disk: no file may grow past 100 bytes (the record is larger).
@@ -201,7 +203,7 @@ TEST_F(SettingsFile, MissingOrUnwritableFilesAreReported) {
         rlimit limit = saved;
         limit.rlim_cur = 100;
         setrlimit(RLIMIT_FSIZE, &limit);
-        EXPECT_FALSE(write_settings(s, &error));
+        EXPECT_FALSE(write_settings(s, error));
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, old_signal);
     }
@@ -218,14 +220,14 @@ TEST_F(SettingsFile, APlantedLinkIsNeverWrittenThrough) {
         fs::remove(file());
         fs::create_symlink(dir() / target, file());
         std::string error;
-        EXPECT_FALSE(write_settings(SettingsRecord{}, &error)) << target;
+        EXPECT_FALSE(write_settings(SettingsRecord{}, error)) << target;
         EXPECT_NE(error.find("symbolic link"), std::string::npos) << target << ": " << error;
         EXPECT_EQ(text_of_file(dir() / "elsewhere" / "precious"), "keep") << target;
         EXPECT_FALSE(fs::exists(dir() / "elsewhere" / "made")) << target;
     }
     // A plain file of the name is written as ever.
     fs::remove(file());
-    EXPECT_TRUE(write_settings(SettingsRecord{}));
+    EXPECT_TRUE(write_settings(SettingsRecord{}, why));
     EXPECT_EQ(fs::file_size(file()), kSettingsSize);
 }
 
