@@ -89,6 +89,8 @@ bool import_columns(const std::vector<std::string>& header, ImportColumns& c, st
     c.memory = find_column(header, "memory");
     c.triplet = find_column(header, "triplet");
     c.note = find_column(header, "note");
+    // convert's own output: its status and crossings columns beside the rest.
+    if (find_column(header, "crossings") >= 0) c.status = find_column(header, "status");
     c.dms_north = find_column(header, "dms_north");
     c.dms_west = find_column(header, "dms_west");
     c.ddmm_north = find_column(header, "ddmm_north");
@@ -317,7 +319,11 @@ bool ImportTarget::make_page(const std::vector<std::string_view>& f, const Impor
             d = std::min(d, distance_metres(lat, lon, latitude_degrees(program->latitude_dms),
                                             east_longitude_degrees(program->longitude_dms)) /
                                 kMetresPerNm);
-        if (!(d <= kAgreementNm)) {
+        // A row convert wrote ("ok") holds the TDs as read and the position
+        // its calibration made of them: both kept, however far the
+        // calibration moved it.
+        const bool converted = c.status >= 0 && trim_blanks(field_at(f, c.status)) == "ok";
+        if (!converted && !(d <= kAgreementNm)) {
             char nm[32];
             std::snprintf(nm, sizeof nm, "%.2f", d_exact);
             reason =

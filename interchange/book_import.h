@@ -21,6 +21,7 @@ struct ImportColumns {
     int td1 = -1, td2 = -1, latitude = -1, longitude = -1;
     int name = -1, comments = -1, type = -1, flags = -1, memory = -1, note = -1;
     int triplet = -1;  // a row's own triplet, when it names one
+    int status = -1;   // the status column of convert's output, when the file is one
     // The stored numbers export writes beside the position: the DMS form
     // (west positive) and the decimal-minute form, exactly.
     int dms_north = -1, dms_west = -1, ddmm_north = -1, ddmm_west = -1;

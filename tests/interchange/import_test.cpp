@@ -327,6 +327,26 @@ TEST_F(ImportTest, ConvertOutputImportsWithItsCalibratedPositions) {
     EXPECT_NEAR(interchange::latitude_degrees(w.latitude_dms), lat, 1e-9);
     EXPECT_NEAR(interchange::east_longitude_degrees(w.longitude_dms), lon, 1e-9);
     EXPECT_EQ(w.td1, read.td1 + 0.8);  // the TDs as they were read
+
+    // However far a calibration moves a row, convert's output keeps it; the
+    // same TDs and position in a CSV of the user's own are refused.
+    const std::string far = "name,td1,td2,latitude,longitude,lat_dm,lon_dm,crossings,status\nFAR," +
+                            interchange::exact_number_text(read.td1) + "," +
+                            interchange::exact_number_text(read.td2) +
+                            ",29.25,-85.6,N29 15.0000,W085 36.0000,2,ok\n";
+    write_raw("far.csv", std::vector<uint8_t>(far.begin(), far.end()));
+    const std::string own = "name,td1,td2,latitude,longitude\nFAR," +
+                            interchange::exact_number_text(read.td1) + "," +
+                            interchange::exact_number_text(read.td2) + ",29.25,-85.6\n";
+    write_raw("own.csv", std::vector<uint8_t>(own.begin(), own.end()));
+    EXPECT_EQ(import_rows("QZ50BOOK.IMP", "far.csv").status, 0);
+    EXPECT_NEAR(interchange::latitude_degrees(page_of("QZ50BOOK.IMP", 3).latitude_dms), 29.25,
+                1e-9);
+    const ToolRun refused = import_rows("QZ50BOOK.IMP", "own.csv");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("2.99 nm from the position given, 29.250000 -85.600000"),
+              std::string::npos)
+        << refused.err;
 }
 
 // Positions in the notation of GPS sets and charts; the type by its name.
