@@ -2,7 +2,10 @@
 // them (record texts turned into UTF-8, positions in decimal degrees), and
 // reading the file back: it is valid UTF-8 with no control character and
 // no character reference, it parses, and it holds the same waypoints, each
-// position to six decimals and each text as it was.
+// position to six decimals and each text as it was, read by a general XML
+// parser and by the tool's own GPX reader. The writer that goes a waypoint
+// at a time gives the same bytes as the whole-list one. The reader also
+// takes the raw input as a GPX text of its own.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -75,14 +78,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         p.name = in.text();
         p.comment = in.text();
         p.description = in.text();
+        p.symbol = in.text();
         p.type = in.text();
         points.push_back(std::move(p));
+    }
+
+    // The raw input read as a GPX file: no crash, and waypoints only from a
+    // text that parsed.
+    {
+        std::vector<wq::interchange::GpxWaypointIn> read;
+        int others = 0;
+        std::string error;
+        const bool ok = wq::interchange::read_gpx_waypoints(
+            std::string_view(reinterpret_cast<const char*>(data), size), read, others, error);
+        if (ok ? others < 0 : (error.empty() || !read.empty())) std::abort();
+        for (const auto& w : read)
+            if (w.line < 1) std::abort();
     }
 
     std::ostringstream out;
     if (!wq::interchange::write_gpx(out, title, points)) std::abort();
     const std::string file = out.str();
     if (!valid_xml_text(file)) std::abort();
+    std::ostringstream streamed;
+    wq::interchange::GpxWriter writer(streamed, title);
+    for (const GpxWaypoint& p : points) writer.add(p);
+    if (!writer.finish() || streamed.str() != file) std::abort();
 
     pugi::xml_document doc;
     if (!doc.load_buffer(file.data(), file.size())) std::abort();
@@ -98,9 +119,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         if (!same_text(p.name, w.child_value("name")) ||
             !same_text(p.comment, w.child_value("cmt")) ||
             !same_text(p.description, w.child_value("desc")) ||
-            !same_text(p.type, w.child_value("type")))
+            !same_text(p.symbol, w.child_value("sym")) || !same_text(p.type, w.child_value("type")))
             std::abort();
     }
     if (i != points.size()) std::abort();
+
+    std::vector<wq::interchange::GpxWaypointIn> back;
+    int others = 0;
+    std::string error;
+    if (!wq::interchange::read_gpx_waypoints(file, back, others, error) || others != 0 ||
+        back.size() != points.size())
+        std::abort();
+    for (std::size_t k = 0; k < back.size(); ++k) {
+        const GpxWaypoint& p = points[k];
+        const wq::interchange::GpxWaypointIn& w = back[k];
+        if (w.lat != wq::interchange::degrees_text(p.latitude) ||
+            w.lon != wq::interchange::degrees_text(p.longitude))
+            std::abort();
+        if (!same_text(p.name, w.name.c_str()) || !same_text(p.comment, w.comment.c_str()) ||
+            !same_text(p.description, w.description.c_str()) ||
+            !same_text(p.symbol, w.symbol.c_str()) || !same_text(p.type, w.type.c_str()))
+            std::abort();
+    }
     return 0;
 }
