@@ -68,7 +68,7 @@ class BookDirectory {
     wq::bench::BenchDirectory dir_;  // made before the book is written into it
 };
 
-void run_report(benchmark::State& state, int mode, char centre_flag2) {
+void run_report(benchmark::State& state, wq::VicinityOutput mode, char centre_flag2) {
     const int pages = static_cast<int>(state.range(0));
     BookDirectory dir(pages, centre_flag2);
     WaitingBackend backend;
@@ -97,7 +97,7 @@ void run_report(benchmark::State& state, int mode, char centre_flag2) {
         state.PauseTiming();
         // A home port's sheet lists every neighbour: a shorter one means the
         // figure measured something else.
-        if (mode == wq::kVicinityPrinter && centre_flag2 == 'H' &&
+        if (mode == wq::VicinityOutput::printer && centre_flag2 == 'H' &&
             std::filesystem::file_size("LPT1.PRN") < static_cast<std::uintmax_t>(pages - 1) * 79) {
             state.SkipWithError("the home port's sheet does not list every neighbour");
             return;
@@ -110,14 +110,14 @@ void run_report(benchmark::State& state, int mode, char centre_flag2) {
 }
 
 void BM_VicinityScreen(benchmark::State& s) {
-    run_report(s, wq::kVicinityScreen, ' ');
+    run_report(s, wq::VicinityOutput::screen, ' ');
 }
 void BM_VicinityPrinter(benchmark::State& s) {
-    run_report(s, wq::kVicinityPrinter, ' ');
+    run_report(s, wq::VicinityOutput::printer, ' ');
 }
 // A home port prints every neighbour: 32,765 entry lines on 585 pages.
 void BM_VicinityPrinterHomePort(benchmark::State& s) {
-    run_report(s, wq::kVicinityPrinter, 'H');
+    run_report(s, wq::VicinityOutput::printer, 'H');
 }
 
 }  // namespace

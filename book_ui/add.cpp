@@ -82,10 +82,9 @@ bool position_from_tds(Shared& sh, bool& retry) {
     if (fix.fault == TdFixFault::two_crossings) {
         // With no page of the book to go by, two crossings both within loran
         // reach of the master are equally likely: the user has to say which.
-        const int chosen = crossing_question(sh, fix.crossings);
-        if (chosen < 0) return false;
-        const Crossing& c = fix.crossings[static_cast<std::size_t>(chosen)];
-        set_page_position(w, {c.latitude_dms, c.longitude_dms});
+        const std::optional<Crossing> chosen = crossing_question(sh, fix.crossings);
+        if (!chosen) return false;
+        set_page_position(w, {chosen->latitude_dms, chosen->longitude_dms});
         return true;
     }
     set_page_position(w, fix.position);

@@ -183,7 +183,7 @@ std::string dms_text(double dms, bool latitude) {
     return out;
 }
 
-int crossing_question(Shared& sh, const std::array<Crossing, 2>& crossings) {
+std::optional<Crossing> crossing_question(Shared& sh, const std::array<Crossing, 2>& crossings) {
     auto line = [](std::string_view label, const Crossing& c) {
         return std::string(label) + dms_text(c.latitude_dms, true) + "  " +
                dms_text(c.longitude_dms, false);
@@ -193,9 +193,9 @@ int crossing_question(Shared& sh, const std::array<Crossing, 2>& crossings) {
     text += line("First:   ", crossings[0]) + "|";
     text += line("Second:  ", crossings[1]);
     int answer = alert_box(sh.ui(), 4, text, 9, 15, 15, 65, "First", "Second", "Cancel");
-    if (answer == 1) return 0;
-    if (answer == 2) return 1;
-    return -1;
+    if (answer == 1) return crossings[0];
+    if (answer == 2) return crossings[1];
+    return std::nullopt;
 }
 
 }  // namespace wq

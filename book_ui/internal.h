@@ -3,6 +3,7 @@
 // creation, the checks on a new suffix, small window helpers and the plain
 // messages shown when a file cannot be used.
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,7 +71,7 @@ void write_failure_box(Shared& sh, const std::string& file, const std::string& e
 std::string dms_text(double dms, bool latitude);
 
 // Asked when the TDs of a new page fit two positions and nothing tells which
-// is meant: 0 or 1, the crossing chosen, or -1 for "Cancel".
-int crossing_question(Shared& sh, const std::array<Crossing, 2>& crossings);
+// is meant: the crossing chosen, or none for "Cancel".
+std::optional<Crossing> crossing_question(Shared& sh, const std::array<Crossing, 2>& crossings);
 
 }  // namespace wq

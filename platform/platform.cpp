@@ -522,15 +522,16 @@ bool RecordFile::write(int record, std::span<const uint8_t> data) {
     return write_records(record, data);
 }
 
-int RecordFile::read_records(int first, std::span<uint8_t> out) {
+bool RecordFile::read_records(int first, std::span<uint8_t> out, int& whole) {
     std::fill(out.begin(), out.end(), uint8_t{0});
     if (fd_ < 0 || first < 1 || length_ == 0 || out.size() % length_ != 0) {
         error_ = fd_ < 0 ? "the file is not open" : "not a run of records of this file";
-        return -1;
+        return false;
     }
     std::size_t got = 0;
-    if (!read_at(static_cast<std::uint64_t>(first - 1) * length_, out, got)) return -1;
-    return static_cast<int>(got / length_);
+    if (!read_at(static_cast<std::uint64_t>(first - 1) * length_, out, got)) return false;
+    whole = static_cast<int>(got / length_);
+    return true;
 }
 
 bool RecordFile::write_records(int first, std::span<const uint8_t> data) {

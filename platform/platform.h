@@ -105,9 +105,10 @@ class RecordFile {
     bool write(int record, std::span<const uint8_t> data);
     // A run of consecutive records from `first` on, moved with one call
     // instead of one per record: `out` / `data` hold whole records. A read
-    // fills what lies past the end of the file with zero bytes and returns
-    // how many whole records lay in the file (-1 on a failed read).
-    int read_records(int first, std::span<uint8_t> out);
+    // fills what lies past the end of the file with zero bytes and sets
+    // `whole` to how many whole records lay in the file; false on a failed
+    // read (`whole` then as it was).
+    bool read_records(int first, std::span<uint8_t> out, int& whole);
     bool write_records(int first, std::span<const uint8_t> data);
     // Writes raw bytes at `offset` (a cut-off last record included).
     bool write_at(std::uint64_t offset, std::span<const uint8_t> data);

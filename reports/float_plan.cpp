@@ -361,7 +361,7 @@ class FloatPlanDialog {
                     notice_box(sh_, "The scratch file could not be made:|" + error.substr(0, 72));
                     return PlanRun::refused;
                 }
-                const VicinityOutcome o = vicinity_report(sh_, record, kVicinitySheet, &out);
+                const VicinityOutcome o = vicinity_sheet(sh_, record, out);
                 // Escape during a sheet's pass ends that sheet alone: it
                 // adds nothing, and the plans and the other sheets print.
                 if (o == VicinityOutcome::escaped) continue;

@@ -45,10 +45,11 @@ void heading_distance_calculator(Shared& sh);
 // report. The book and its notes are closed when it returns.
 void show_vicinity(Shared& sh);
 
-// Modes of vicinity_report.
-constexpr int kVicinityScreen = 1;   // the nearest 16 on the screen
-constexpr int kVicinityPrinter = 2;  // paper prompt, then one sheet on its own
-constexpr int kVicinitySheet = 3;    // the sheet composed onto the caller's printout
+// Where vicinity_report puts the list of neighbours.
+enum class VicinityOutput {
+    screen,   // the nearest 16 on the screen
+    printer,  // paper prompt, then one sheet on its own
+};
 
 enum class VicinityOutcome {
     done,       // shown, printed or composed
@@ -72,9 +73,10 @@ bool prepare_scratch_file(Shared& sh, std::string& error);
 // (sh.book_file, sh.control; the notes in sh.notes_file when open). The
 // caller has prepared the scratch file; on every path it is closed (and
 // with it gone) here, and window handle 1 (the progress window or the list) is
-// closed. Mode kVicinitySheet composes onto `sheet` (required there) without
-// prompt, printer reset or progress lines; the caller delivers it. Every
-// failure has been shown in an alert before this returns.
-VicinityOutcome vicinity_report(Shared& sh, int centre_record, int mode, Printout* sheet = nullptr);
+// closed. Every failure has been shown in an alert before this returns.
+VicinityOutcome vicinity_report(Shared& sh, int centre_record, VicinityOutput output);
+// The printed sheet of vicinity_report composed onto `sheet`, without
+// prompt, printer reset or progress lines; the caller delivers it.
+VicinityOutcome vicinity_sheet(Shared& sh, int centre_record, Printout& sheet);
 
 }  // namespace wq

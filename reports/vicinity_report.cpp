@@ -178,11 +178,16 @@ bool prepare_scratch_file(Shared& sh, std::string& error) {
     return true;
 }
 
-VicinityOutcome vicinity_report(Shared& sh, int centre_record, int mode, Printout* sheet) {
+namespace {
+
+// The three ends of one pass: the list on the screen, a sheet printed on
+// its own, or a sheet composed onto `sheet` (given with Pass::sheet only).
+enum class Pass { screen, printer, sheet };
+
+VicinityOutcome vicinity_pass(Shared& sh, int centre_record, Pass mode, Printout* sheet) {
     Ui& ui = sh.ui();
     const int count = sh.control.record_count;
-    const bool printing = mode == kVicinityPrinter || mode == kVicinitySheet;
-    const bool with_progress = mode != kVicinitySheet;
+    const bool with_progress = mode != Pass::sheet;
 
     // The centre, its notes and where it lies.
     int16_t status = 0;
@@ -209,7 +214,7 @@ VicinityOutcome vicinity_report(Shared& sh, int centre_record, int mode, Printou
         return VicinityOutcome::refused;
     }
 
-    if (mode == kVicinityPrinter) {
+    if (mode == Pass::printer) {
         int answer = 0;
         paper_prompt(sh, answer);
         if (answer == 2) {
@@ -246,8 +251,10 @@ VicinityOutcome vicinity_report(Shared& sh, int centre_record, int mode, Printou
 
     for (int first = 2; first <= count && !escaped; first += kChunkRecords) {
         const int n = std::min(kChunkRecords, count - first + 1);
-        const int whole = sh.book_file.records.read_records(
-            first, std::span<uint8_t>(pages.data(), static_cast<std::size_t>(n) * kBookRecordSize));
+        int whole = 0;
+        const bool read = sh.book_file.records.read_records(
+            first, std::span<uint8_t>(pages.data(), static_cast<std::size_t>(n) * kBookRecordSize),
+            whole);
         const int run_start = next_scratch;
         std::size_t filled = 0;
         for (int i = 0; i < n && !escaped; ++i) {
@@ -286,13 +293,13 @@ VicinityOutcome vicinity_report(Shared& sh, int centre_record, int mode, Printou
             index.push_back(static_cast<int16_t>(next_scratch++));
             distance.push_back(v.distance);
         }
-        if (whole < 0 ||
+        if (!read ||
             (filled > 0 && !sh.scratch.write_records(
                                run_start, std::span<const uint8_t>(scratch.data(), filled)))) {
             const std::string why =
-                whole < 0 ? "The book could not be read: " + sh.book_file.records.last_error()
-                          : "The scratch file " + scratch_file_name(sh.settings) +
-                                " could not be written:|" + scratch_reason(sh.scratch);
+                !read ? "The book could not be read: " + sh.book_file.records.last_error()
+                      : "The scratch file " + scratch_file_name(sh.settings) +
+                            " could not be written:|" + scratch_reason(sh.scratch);
             notice_box(sh, why.substr(0, 150) + "|The vicinity report was stopped.");
             finish(sh);
             return VicinityOutcome::failed;
@@ -311,12 +318,8 @@ VicinityOutcome vicinity_report(Shared& sh, int centre_record, int mode, Printou
     }
     vicinity_heap_sort(index, distance);
 
-    if (mode == kVicinityScreen) {
+    if (mode == Pass::screen) {
         show_list(sh, centre, index);
-        finish(sh);
-        return VicinityOutcome::done;
-    }
-    if (!printing) {
         finish(sh);
         return VicinityOutcome::done;
     }
@@ -325,8 +328,8 @@ VicinityOutcome vicinity_report(Shared& sh, int centre_record, int mode, Printou
         progress(sh, 4, 3, time_of_day() + "  Printing Page....");
         ui_present(ui);
     }
-    if (mode == kVicinitySheet) {
-        if (sheet) compose_sheet(sh, centre, index, *sheet);
+    if (mode == Pass::sheet) {
+        compose_sheet(sh, centre, index, *sheet);
         finish(sh);
         return VicinityOutcome::done;
     }
@@ -336,6 +339,17 @@ VicinityOutcome vicinity_report(Shared& sh, int centre_record, int mode, Printou
     compose_sheet(sh, centre, index, p);
     finish(sh);
     return deliver_or_alert(sh, p) ? VicinityOutcome::done : VicinityOutcome::failed;
+}
+
+}  // namespace
+
+VicinityOutcome vicinity_report(Shared& sh, int centre_record, VicinityOutput output) {
+    return vicinity_pass(sh, centre_record,
+                         output == VicinityOutput::screen ? Pass::screen : Pass::printer, nullptr);
+}
+
+VicinityOutcome vicinity_sheet(Shared& sh, int centre_record, Printout& sheet) {
+    return vicinity_pass(sh, centre_record, Pass::sheet, &sheet);
 }
 
 void page_check(int record, int16_t& status, const BookControlRecord& control) {
@@ -420,7 +434,7 @@ void vicinity_command(Shared& sh) {
         notice_box(sh, error.substr(0, 150) + "|The vicinity report was stopped.");
         return;
     }
-    vicinity_report(sh, record, choice, nullptr);
+    vicinity_report(sh, record, choice == 1 ? VicinityOutput::screen : VicinityOutput::printer);
 }
 
 }  // namespace

@@ -219,12 +219,15 @@ TEST_F(RecordFiles, RunsOfRecordsMoveInOneCallAtTheirOffsets) {
     // Three records asked from record 2: two lie in the file, the third
     // reads as zeros.
     std::vector<uint8_t> out(48, 0x55);
-    EXPECT_EQ(f.read_records(2, out), 2);
+    int whole = 0;
+    ASSERT_TRUE(f.read_records(2, out, whole)) << f.last_error();
+    EXPECT_EQ(whole, 2);
     EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 32), run);
     EXPECT_EQ(std::vector<uint8_t>(out.begin() + 32, out.end()), record(0));
 
     EXPECT_FALSE(f.write_records(1, record(1, 20))) << "only whole records";
-    EXPECT_EQ(f.read_records(0, out), -1);
+    EXPECT_FALSE(f.read_records(0, out, whole));
+    EXPECT_EQ(whole, 2) << "a refused read leaves the count as it was";
     EXPECT_EQ(f.records_in_file(), 3);
 }
 

@@ -248,7 +248,7 @@ TEST_F(ShowVicinity, PrintedSheetIsTheComposedOneAfterAPrinterReset) {
     sh.close_all_files();
     open_for_report();
     Printout sheet;
-    ASSERT_EQ(vicinity_report(sh, 2, kVicinitySheet, &sheet), VicinityOutcome::done);
+    ASSERT_EQ(vicinity_sheet(sh, 2, sheet), VicinityOutcome::done);
     const std::string want = std::string("\x1b@\r\n") + sheet.bytes;
     EXPECT_EQ(escaped_bytes(printed), escaped_bytes(want));
 }

@@ -145,7 +145,7 @@ class VicinitySheet : public ReportTest {
     Printout compose(int centre_record = 2) {
         open_for_report();
         Printout p;
-        EXPECT_EQ(vicinity_report(sh, centre_record, kVicinitySheet, &p), VicinityOutcome::done);
+        EXPECT_EQ(vicinity_sheet(sh, centre_record, p), VicinityOutcome::done);
         EXPECT_FALSE(scratch_left());
         return p;
     }
@@ -299,10 +299,10 @@ TEST_F(VicinitySheet, SheetsComposedOneAfterAnotherCountTheEjectInTheNextTitleLi
     write_meridian_book(2, ' ');
     open_for_report();
     Printout p;
-    ASSERT_EQ(vicinity_report(sh, 2, kVicinitySheet, &p), VicinityOutcome::done);
+    ASSERT_EQ(vicinity_sheet(sh, 2, p), VicinityOutcome::done);
     const std::size_t first = p.bytes.size();
     ASSERT_TRUE(prepare_scratch_file(sh, error_));
-    ASSERT_EQ(vicinity_report(sh, 3, kVicinitySheet, &p), VicinityOutcome::done);
+    ASSERT_EQ(vicinity_sheet(sh, 3, p), VicinityOutcome::done);
     EXPECT_FALSE(scratch_left());
     const std::string second = p.bytes.substr(first);
     const std::string title =
