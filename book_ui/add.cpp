@@ -6,6 +6,7 @@
 #include "book/new_page.h"
 #include "book_ui/book_ui.h"
 #include "book_ui/internal.h"
+#include "dialogs/explanations.h"
 #include "dialogs/status_row.h"
 #include "engine/format.h"
 #include "ui/toolkit.h"
@@ -134,16 +135,7 @@ bool append_page(Shared& sh) {
 void add_waypoint_dialog(Shared& sh) {
     Ui& ui = sh.ui();
     SettingsRecord& st = sh.settings;
-    if (st.expert_mode == 1) {
-        alert_box(ui, 4,
-                  "ADD NEW DATA RECORD||"
-                  "Enter your waypoint information into the fields shown.|"
-                  "Use arrow and tab  keys to select field to change.|"
-                  "The <ESC> key will exit this function immediately.|"
-                  "<EXIT> will leave this function without adding a new record.|"
-                  "<ADD RECORD> will save the data as it appears on the screen.|",
-                  7, 9, 15, 71, "OK", "", "");
-    }
+    explain_command(sh, Explanation::add_page);
 
     sh.waypoint = new_page(triplet_code(st));
 

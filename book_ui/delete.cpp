@@ -6,6 +6,7 @@
 #include "book/book.h"
 #include "book_ui/book_ui.h"
 #include "book_ui/internal.h"
+#include "dialogs/explanations.h"
 #include "dialogs/status_row.h"
 #include "ui/toolkit.h"
 #include "util/number.h"
@@ -107,20 +108,9 @@ void page_selection_dialog(Shared& sh, int& record) {
 void delete_waypoint(Shared& sh) {
     SettingsRecord& st = sh.settings;
     if (!open_current_book(sh, BookAccess::write, true)) return;
-    if (st.expert_mode == 1) {
-        int answer =
-            alert_box(sh.ui(), 3,
-                      "                 DELETE WAYPOINT RECORD|"
-                      "   This function deletes an individual record from the current data "
-                      "file and moves every record above it down one position to fill in "
-                      "the space left by the deleted record.| | Do NOT stop this process"
-                      " while it is operating or you may lose ALL data in the file.| |"
-                      "   Be sure you have current backup of this file before proceeding!!",
-                      7, 13, 20, 67, "Continue", "Exit Delete", "");
-        if (answer == 2) {
-            sh.book_file.close();
-            return;
-        }
+    if (!explain_command(sh, Explanation::delete_page)) {
+        sh.book_file.close();
+        return;
     }
     if (sh.control.record_count < 2) {
         alert_box(sh.ui(), 4, "There are no waypoints in this book to delete!", 11, 15, 13, 65,

@@ -4,6 +4,7 @@
 #include "book/book.h"
 #include "book_ui/book_ui.h"
 #include "book_ui/internal.h"
+#include "dialogs/explanations.h"
 #include "dialogs/status_row.h"
 #include "engine/format.h"
 #include "ui/toolkit.h"
@@ -310,19 +311,7 @@ void edit_waypoint_dialog(Shared& sh) {
 void edit_waypoints(Shared& sh) {
     SettingsRecord& st = sh.settings;
     if (!open_book_and_notes(sh)) return;
-    if (st.expert_mode == 1) {
-        alert_box(sh.ui(), 4,
-                  "EDIT DATA RECORD||"
-                  "Enter your waypoint information into the fields|"
-                  "shown. Use arrow keys to select field to change.|"
-                  "The <ESC> key will exit this function immediately.|"
-                  "<EXIT> will leave this function without changing any data.|"
-                  "<SAVE> will save the data as it appears on the screen.|"
-                  "<Next> will display the next higher sequential record.|"
-                  "<Prev> will display the next lower sequential record.|"
-                  "<Search> will Prompt you for another record number to display.|",
-                  5, 9, 17, 71, "OK", "", "");
-    }
+    explain_command(sh, Explanation::edit_page);
 
     for (;;) {
         // Page choice.

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "dialogs/dialogs.h"
+#include "dialogs/explanations.h"
 #include "ui/toolkit.h"
 
 namespace wq {
@@ -89,15 +90,7 @@ void personalization_dialog(Shared& sh) {
     Ui& ui = sh.ui();
     const ColourScheme& c = sh.colours;
 
-    if (sh.settings.expert_mode == 1) {
-        alert_box(ui, 4,
-                  "USER PERSONALIZATION||"
-                  "Enter your personal information into the fields|"
-                  "shown. Use arrow keys to select field to change.|"
-                  "<CANCEL> will exit leaving the original data intact.|"
-                  "<OK> will save the data as it appears in the change boxes.|",
-                  7, 9, 15, 69, "", "", "");
-    }
+    explain_command(sh, Explanation::personalization);
 
     open_dialog_window(sh, kWindow, 5, 12, 18, 68, true, "Personalization");
     for (const FieldRow& r : kRows) {

@@ -7,6 +7,7 @@
 #include "book/book.h"
 #include "book_ui/internal.h"
 #include "dialogs/dialogs.h"
+#include "dialogs/explanations.h"
 #include "engine/engine.h"
 #include "engine/format.h"
 #include "reports/fields.h"
@@ -252,24 +253,10 @@ struct Calculator {
 }  // namespace
 
 void heading_distance_calculator(Shared& sh) {
-    Ui& ui = sh.ui();
     if (!open_current_book(sh, BookAccess::read, false)) return;
-    if (sh.settings.expert_mode == 1) {
-        const int answer =
-            alert_box(ui, 3,
-                      "              HEADING AND DISTANCE CALCULATIONS|"
-                      "   This function calculates heading, and distance between any two "
-                      "loran fixes you designate. You can enter the page number of the desired "
-                      "record in the current file or you can enter any pair of loran line of "
-                      "positions. This loran fix must be applicable to the current loran triplet "
-                      "shown on line one on this screen.|"
-                      "   You will be prompted to enter a current position fix and a "
-                      "destination position fix. Once this is done the results will be displayed.",
-                      7, 13, 20, 67, "Continue", "Exit", "");
-        if (answer == 2) {
-            sh.book_file.close();
-            return;
-        }
+    if (!explain_command(sh, Explanation::calculator)) {
+        sh.book_file.close();
+        return;
     }
     open_dialog_window(sh, kCalcWindow, 5, 10, 19, 70, true, "H/D Calculations");
     Calculator calc(sh);

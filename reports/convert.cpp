@@ -9,6 +9,7 @@
 #include "book/book_file.h"
 #include "book_ui/book_ui.h"
 #include "dialogs/dialogs.h"
+#include "dialogs/explanations.h"
 #include "dialogs/status_row.h"
 #include "engine/engine.h"
 #include "engine/format.h"
@@ -166,19 +167,7 @@ void convert_old_book(Shared& sh) {
     Ui& ui = sh.ui();
     SettingsRecord& st = sh.settings;
 
-    if (st.expert_mode == 1) {
-        const int answer =
-            alert_box(ui, 3,
-                      "            CONVERT DATA FILE TO V5 FORMAT|"
-                      "   This function converts a LOCATION.* file from older versions "
-                      " of the Wavequillbook to the new file format used in this version.| |"
-                      "    You will be prompted to supply the [drive] [path] "
-                      "and filename of the old file. | | The data file generated with this "
-                      "function will"
-                      " be given the name QZ50BOOK.NEW.",
-                      7, 13, 19, 67, "Continue", "Exit", "");
-        if (answer == 2) return;
-    }
+    if (!explain_command(sh, Explanation::old_book)) return;
 
     // The new book can only be written on a drive that stands for a
     // directory: said before anything is asked, not after every step.

@@ -10,6 +10,7 @@
 #include "book/book.h"
 #include "book_ui/internal.h"
 #include "dialogs/dialogs.h"
+#include "dialogs/explanations.h"
 #include "engine/engine.h"
 #include "engine/format.h"
 #include "platform/platform.h"
@@ -405,19 +406,7 @@ void float_plan(Shared& sh) {
     // A notes file that cannot be opened leaves the notes blank, unshown.
     open_notes(sh, error);
 
-    if (sh.settings.expert_mode == 1)
-        alert_box(sh.ui(), 3,
-                  "                     Float Plan Generation|"
-                  "   A float plan is to a boater what a flight plan is to a flyer. "
-                  "That is, it defines your trip and any intermediate waypoints "
-                  "during the trip. Not only does it provide a plan for your trip "
-                  "but it advises others as to your location during the trip.|"
-                  "   Leave a copy of the float plan on shore with someone. If you do not "
-                  "return at the expected time, they will know where to begin looking "
-                  "for you.|"
-                  "   Enter the requested information as prompted and then select the "
-                  "desired printed output.",
-                  6, 8, 17, 72, "Continue", "", "");
+    explain_command(sh, Explanation::float_plan);
 
     FloatPlanDialog(sh).run();
     remove_scratch(sh);

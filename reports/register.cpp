@@ -10,6 +10,7 @@
 #include "book/book_file.h"
 #include "book_ui/internal.h"
 #include "dialogs/dialogs.h"
+#include "dialogs/explanations.h"
 #include "reports/browse.h"
 #include "reports/deliver.h"
 #include "reports/reports.h"
@@ -115,22 +116,10 @@ void print_register(Shared& sh, const std::vector<int16_t>& records) {
 
 void waypoint_register(Shared& sh) {
     Ui& ui = sh.ui();
-    const SettingsRecord& st = sh.settings;
     const ColourScheme& c = sh.colours;
     if (!open_current_book(sh, BookAccess::read, false)) return;
 
-    if (st.expert_mode == 1) {
-        const int answer =
-            alert_box(ui, 3,
-                      "                       WAYPOINT REGISTER|"
-                      "   The waypoint register is a list of all the waypoints in a data file. "
-                      "You can direct this list to either the printer of the display screen. "
-                      "You will be given the choice of sequencing this list alphabetically by "
-                      "waypoint name, numerically by time delay 1(TD1), or numerically by the "
-                      "memory position of your loran unit.",
-                      9, 8, 16, 72, "Continue", "Exit", "");
-        if (answer == 2) return;
-    }
+    if (!explain_command(sh, Explanation::waypoint_register)) return;
     if (page_count(sh) < 1) {
         alert_box(ui, 4, "This book is empty. Nothing to print!", 10, 20, 12, 60, "Exit", "", "");
         return;

@@ -11,6 +11,7 @@
 #include "book_ui/book_ui.h"
 #include "book_ui/internal.h"
 #include "dialogs/dialogs.h"
+#include "dialogs/explanations.h"
 #include "engine/engine.h"
 #include "engine/format.h"
 #include "platform/platform.h"
@@ -385,21 +386,9 @@ void vicinity_command(Shared& sh) {
     std::string notes_error;
     open_notes(sh, notes_error);
 
-    if (st.expert_mode == 1) {
-        const int answer = alert_box(
-            ui, 3,
-            "               Show Vicinity Information|"
-            "   This function scans the current data file and shows information "
-            "about the vicinity of any waypoint in the file that you select.|"
-            "   You will be prompted to enter the waypoint page, or record, number "
-            "in the file that centers on the area about which"
-            " you desire information.|   You will then be asked if you want output on the screen"
-            " or the printer.",
-            7, 13, 18, 67, "Continue", "Exit", "");
-        if (answer == 2) {
-            sh.book_file.close();
-            return;
-        }
+    if (!explain_command(sh, Explanation::vicinity)) {
+        sh.book_file.close();
+        return;
     }
 
     int record = 0;
