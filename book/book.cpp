@@ -30,6 +30,9 @@ bool open_book(Shared& sh, BookAccess access, std::string& error) {
     int16_t mode = CALC_SET_TRIPLET;
     double a = sh.control.magnetic_correction, b = 0, c = 0, d = 0;
     loran_calc(mode, a, b, c, d, triplet_code(sh.settings));
+    // The triplet as the engine set it up (a triplet it cannot set up has
+    // stopped the program by then).
+    sh.triplet = loran_triplet();
     update_crossing_reference(sh);
     return true;
 }
@@ -131,6 +134,7 @@ void update_crossing_reference(Shared& sh) {
         loran_set_reference(latitude, longitude);
     else
         loran_clear_reference();
+    sh.reference = loran_reference();
 }
 
 }  // namespace wq

@@ -1,9 +1,12 @@
 #pragma once
+#include <optional>
+
 // What the commands share: the settings, the colours, the record buffers of
 // the current book and the open files. The dispatcher owns one Shared and
 // hands it to every operation by reference.
 #include "book/book_file.h"
 #include "book/records.h"
+#include "engine/triplet.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
 
@@ -28,6 +31,11 @@ struct Shared {
     RecordFile old_book;    // an old-format book being converted
     RecordFile scratch;     // QZ50RELA.DAT of the vicinity report and float plan
     PrinterDevice printer;  // the printer port while a report is delivered
+    // The open book's triplet and crossing reference (the median position
+    // of its pages), set by open_book and update_crossing_reference: the
+    // conversions of the commands take them from here.
+    std::optional<Triplet> triplet;
+    std::optional<Position> reference;
 
     // Closes every open file.
     void close_all_files() {

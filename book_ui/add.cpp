@@ -73,7 +73,7 @@ bool position_from_tds(Shared& sh, bool& retry) {
     WaypointRecord& w = sh.waypoint;
     retry = false;
     const TdPosition fix =
-        position_of_tds(loran_triplet(), {w.td1, w.td2}, loran_reference(), TdFix::program);
+        position_of_tds(*sh.triplet, {w.td1, w.td2}, sh.reference, TdFix::program);
     if (fix.fault == TdFixFault::no_position) {
         int answer = alert_box(sh.ui(), 4, "BAD TIME DELAY|The time delay value was out of range.",
                                10, 20, 13, 60, "Retry", "Exit", "");
@@ -269,6 +269,11 @@ void add_waypoint_dialog(Shared& sh) {
 
 void add_waypoints(Shared& sh) {
     if (!open_current_book(sh, BookAccess::write, true)) return;
+    // The book's triplet, set up as the book was opened.
+    if (!sh.triplet) {
+        sh.book_file.close();
+        return;
+    }
     sh.settings.dialog_status = kModeAsk;
     for (;;) {
         if (sh.control.record_count >= kMaxBookRecords) {
@@ -295,7 +300,7 @@ void add_waypoints(Shared& sh) {
                 break;
             }
             waypoint_minutes_to_dms(sh.waypoint);
-            set_page_tds(loran_triplet(), sh.waypoint);
+            set_page_tds(*sh.triplet, sh.waypoint);
         }
 
         if (!append_page(sh)) break;

@@ -11,8 +11,8 @@
 #include "book_ui/internal.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/explanations.h"
-#include "engine/engine.h"
 #include "engine/format.h"
+#include "engine/triplet.h"
 #include "platform/platform.h"
 #include "reports/deliver.h"
 #include "reports/fields.h"
@@ -342,11 +342,10 @@ class FloatPlanDialog {
                 waypoint_dms_to_minutes(leg.record);
             }
             // The same point twice gives 0 nm and the correction as heading.
-            int16_t mode = CALC_HEADING_DISTANCE;
-            double a = from_lat, b = from_lon, c = lat, d = lon;
-            loran_calc(mode, a, b, c, d, "");
-            leg.distance_nm = d;
-            leg.heading = heading_degrees(c);
+            const HeadingDistance hd =
+                sh_.triplet->heading_distance({from_lat, from_lon}, {lat, lon});
+            leg.distance_nm = hd.distance_nm;
+            leg.heading = heading_degrees(hd.heading);
             legs.push_back(leg);
             from_lat = lat;
             from_lon = lon;
@@ -373,7 +372,9 @@ class FloatPlanDialog {
     }
 
     bool position_or_alert(int record, double& lat, double& lon) {
-        if (page_position(sh_.waypoint, lat, lon)) return true;
+        // The book's triplet, set up when the book was opened.
+        if (sh_.triplet && page_position(*sh_.triplet, sh_.reference, sh_.waypoint, lat, lon))
+            return true;
         stop_alert("Page " + std::to_string(record - 1) +
                    " has no position, and its TDs|give none. Nothing printed.");
         return false;

@@ -3,8 +3,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/engine.h"
-
 namespace wq {
 
 namespace {
@@ -17,19 +15,18 @@ bool plain_position(const WaypointRecord& w) {
 
 }  // namespace
 
-bool page_position(const WaypointRecord& w, double& latitude, double& longitude) {
+bool page_position(const Triplet& triplet, std::optional<Position> reference,
+                   const WaypointRecord& w, double& latitude, double& longitude) {
     if (plain_position(w)) {
         latitude = w.latitude_dms;
         longitude = w.longitude_dms;
         return true;
     }
     if (!std::isfinite(w.td1) || !std::isfinite(w.td2)) return false;
-    int16_t mode = CALC_TD_TO_POSITION;
-    double td1 = w.td1, td2 = w.td2, lat = 0, lon = 0;
-    loran_calc(mode, td1, td2, lat, lon, "");
-    if (mode == CALC_BAD_TD) return false;
-    latitude = lat;
-    longitude = lon;
+    const std::optional<Position> p = triplet.position({w.td1, w.td2}, reference);
+    if (!p) return false;
+    latitude = p->latitude_dms;
+    longitude = p->longitude_dms;
     return true;
 }
 

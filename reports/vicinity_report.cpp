@@ -12,8 +12,8 @@
 #include "book_ui/internal.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/explanations.h"
-#include "engine/engine.h"
 #include "engine/format.h"
+#include "engine/triplet.h"
 #include "platform/platform.h"
 #include "reports/deliver.h"
 #include "reports/fields.h"
@@ -58,7 +58,8 @@ void progress(Shared& sh, int row, int col, const std::string& text) {
     window_print(ui, 3, text);
 }
 
-VicinityRecord neighbour_record(const WaypointRecord& w, int record, const VicinityCentre& centre) {
+VicinityRecord neighbour_record(const Triplet& triplet, std::optional<Position> reference,
+                                const WaypointRecord& w, int record, const VicinityCentre& centre) {
     VicinityRecord v;
     v.td1 = w.td1;
     v.td2 = w.td2;
@@ -69,14 +70,13 @@ VicinityRecord neighbour_record(const WaypointRecord& w, int record, const Vicin
     v.name = w.name;
     v.comments = w.comments;
     double lat = 0, lon = 0;
-    if (page_position(w, lat, lon)) {
+    if (page_position(triplet, reference, w, lat, lon)) {
         // From the centre to the neighbour; the same point gives 0 nm and
         // the correction as the heading.
-        int16_t mode = CALC_HEADING_DISTANCE;
-        double a = centre.latitude_dms, b = centre.longitude_dms, c = lat, d = lon;
-        loran_calc(mode, a, b, c, d, "");
-        v.distance = d;
-        v.heading = heading_degrees(c);
+        const HeadingDistance hd =
+            triplet.heading_distance({centre.latitude_dms, centre.longitude_dms}, {lat, lon});
+        v.distance = hd.distance_nm;
+        v.heading = heading_degrees(hd.heading);
     } else {
         // No distance: the entry sorts behind every measured one and shows
         // blank distance and heading.
@@ -190,6 +190,14 @@ VicinityOutcome vicinity_pass(Shared& sh, int centre_record, Pass mode, Printout
     const int count = sh.control.record_count;
     const bool with_progress = mode != Pass::sheet;
 
+    // The book's triplet, set up when the book was opened, as every way
+    // here does first.
+    if (!sh.triplet) {
+        finish(sh);
+        return VicinityOutcome::refused;
+    }
+    const Triplet& triplet = *sh.triplet;
+
     // The centre, its notes and where it lies.
     int16_t status = 0;
     page_check(centre_record, status, sh.control);
@@ -202,8 +210,8 @@ VicinityOutcome vicinity_pass(Shared& sh, int centre_record, Pass mode, Printout
         read_note(sh, centre.page.note_record);
         centre.note = sh.note;
     }
-    if (status != kPageInBook ||
-        !page_position(centre.page, centre.latitude_dms, centre.longitude_dms)) {
+    if (status != kPageInBook || !page_position(triplet, sh.reference, centre.page,
+                                                centre.latitude_dms, centre.longitude_dms)) {
         notice_box(sh,
                    status != kPageInBook
                        ? "Record " + std::to_string(centre_record) + " is not a page of this book."
@@ -287,7 +295,7 @@ VicinityOutcome vicinity_pass(Shared& sh, int centre_record, Pass mode, Printout
                 read_waypoint(sh, r);
                 w = sh.waypoint;
             }
-            const VicinityRecord v = neighbour_record(w, r, centre);
+            const VicinityRecord v = neighbour_record(triplet, sh.reference, w, r, centre);
             const auto b = encode(v);
             std::copy(b.begin(), b.end(), scratch.begin() + static_cast<std::ptrdiff_t>(filled));
             filled += kVicinityRecordSize;

@@ -292,6 +292,34 @@ TEST_F(VicinitySheet, CentreAloneEndsAfterTheColumnHeader) {
     EXPECT_EQ(escaped_bytes(p.bytes), escaped_bytes(want + std::string(1, kPageEject)));
 }
 
+TEST_F(VicinitySheet, DistancesAndHeadingsComeFromTheBooksOwnTriplet) {
+    // Pages with a position and one with TDs alone, measured on the book's
+    // triplet and correction, whatever the engine's default triplet was set
+    // to after the book was opened.
+    write_meridian_book(3, ' ');
+    BookFile book;
+    std::string error;
+    ASSERT_TRUE(open_book_file("QZ50BOOK.ABC", BookAccess::read, book, error)) << error;
+    std::vector<WaypointRecord> pages;
+    ASSERT_TRUE(read_all_pages(book, pages, error)) << error;
+    book.close();
+    const auto [td1, td2] = tds_at(north_of_centre(5), kCentreLon);
+    pages.push_back(page("TDS ONLY", 0, 0, td1, td2));
+    write_book(pages, "7980WY", -2.5);
+    const Printout want = compose();
+    ASSERT_NE(want.bytes.find("TDS ONLY"), std::string::npos);
+    sh.close_all_files();
+
+    open_for_report();
+    int16_t mode = CALC_SET_TRIPLET;
+    double a = 12, b = 0, c = 0, d = 0;
+    loran_calc(mode, a, b, c, d, "9960WX");
+    loran_set_reference(45.0, 70.0);
+    Printout p;
+    ASSERT_EQ(vicinity_sheet(sh, 2, p), VicinityOutcome::done);
+    EXPECT_EQ(escaped_bytes(p.bytes), escaped_bytes(want.bytes));
+}
+
 TEST_F(VicinitySheet, SheetsComposedOneAfterAnotherCountTheEjectInTheNextTitleLine) {
     // Several sheets on one printout, as the float plan prints them: each
     // ends with the eject and no line end, so the next title line starts
