@@ -20,7 +20,7 @@ namespace wq::interchange {
 
 const char* const kBookCsvHeader =
     "page,name,latitude,longitude,lat_dm,lon_dm,td1,td2,triplet,type,flags,memory,comments,note,"
-    "dms_north,dms_west,ddmm_north,ddmm_west";
+    "dms_north,dms_west,ddmm_north,ddmm_west,note_record";
 
 namespace {
 
@@ -218,8 +218,8 @@ bool write_book_csv(std::ostream& out, const BookPages& book,
     s.reserve(160 * (pages.size() + 1));
     s += kBookCsvHeader;
     s += '\n';
-    std::vector<std::string> f(18);
-    std::vector<std::string_view> views(18);
+    std::vector<std::string> f(19);
+    std::vector<std::string_view> views(19);
     for (const ExportedPage& e : pages) {
         const WaypointRecord& w = book.pages[static_cast<std::size_t>(e.page - 1)];
         f[0] = std::to_string(e.page);
@@ -243,6 +243,9 @@ bool write_book_csv(std::ostream& out, const BookPages& book,
         f[15] = exact_number_text(w.longitude_dms);
         f[16] = exact_number_text(w.latitude_ddmm);
         f[17] = exact_number_text(w.longitude_ddmm);
+        // The page's record in the notes file, so that a new book gets its
+        // notes in the same records.
+        f[18] = std::to_string(w.note_record);
         for (std::size_t k = 0; k < f.size(); ++k) views[k] = f[k];
         append_csv_record(s, views);
     }

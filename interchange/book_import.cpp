@@ -89,6 +89,7 @@ bool import_columns(const std::vector<std::string>& header, ImportColumns& c, st
     c.memory = find_column(header, "memory");
     c.triplet = find_column(header, "triplet");
     c.note = find_column(header, "note");
+    c.note_record = find_column(header, "note_record");
     // convert's own output: its status and crossings columns beside the rest.
     if (find_column(header, "crossings") >= 0) c.status = find_column(header, "status");
     c.dms_north = find_column(header, "dms_north");

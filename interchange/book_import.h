@@ -25,6 +25,7 @@ struct ImportColumns {
     // The stored numbers export writes beside the position: the DMS form
     // (west positive) and the decimal-minute form, exactly.
     int dms_north = -1, dms_west = -1, ddmm_north = -1, ddmm_west = -1;
+    int note_record = -1;  // the page's record in the notes file of the book exported
 };
 
 // A row's TDs and position agree when the position of the TDs lies within

@@ -190,14 +190,20 @@ TEST_F(ImportTest, ExportThenImportGivesBackTheVeryPagesAndNotes) {
             "{Tab}{Enter}",
             [&] { add_waypoints(sh); }));
     const std::string to_note = "{Down}{Down}{Down}{Down}", save = "{Tab}{Right}{Enter}";
-    ASSERT_TRUE(run("1{Enter}" + to_note + "deep & \"cold\", <here>" + save + "{Esc}",
-                    [&] { edit_waypoints(sh); }));
+    // Notes written out of page order, and one written and then cleared
+    // (its record kept, blank).
     ASSERT_TRUE(run("3{Enter}" + to_note + "  WRECK ON THE LEDGE" + save + "{Esc}",
+                    [&] { edit_waypoints(sh); }));
+    ASSERT_TRUE(run("2{Enter}" + to_note + "GONE" + save + "{Esc}", [&] { edit_waypoints(sh); }));
+    ASSERT_TRUE(
+        run("2{Enter}" + to_note + "{Home}{C-End}" + save + "{Esc}", [&] { edit_waypoints(sh); }));
+    ASSERT_TRUE(run("1{Enter}" + to_note + "deep & \"cold\", <here>" + save + "{Esc}",
                     [&] { edit_waypoints(sh); }));
     std::vector<WaypointRecord> pages;
     for (int r = 2; r <= 4; ++r) pages.push_back(page_of("QZ50BOOK.ABC", r));
-    ASSERT_EQ(pages[0].note_record, 1);
-    ASSERT_EQ(pages[2].note_record, 2);
+    ASSERT_EQ(pages[0].note_record, 3);
+    ASSERT_EQ(pages[1].note_record, 2);
+    ASSERT_EQ(pages[2].note_record, 1);
     ASSERT_NE(pages[0].latitude_ddmm, 2930.0);  // typed with decimals of a minute
     // A page of TDs only and a page of a position only, as converted old
     // books hold them.
@@ -206,7 +212,7 @@ TEST_F(ImportTest, ExportThenImportGivesBackTheVeryPagesAndNotes) {
     pages.push_back(page("NO TDS", 29.1530, 84.5959));
     pages.back().latitude_ddmm = 2915.5;
     pages.back().longitude_ddmm = 8459.9833;
-    write_book("ABC", "7980WY", pages, -1, 2);
+    write_book("ABC", "7980WY", pages, -1, 3);
     write_book("DST", "7980WY", {});
 
     std::ostringstream out, err;
@@ -218,7 +224,18 @@ TEST_F(ImportTest, ExportThenImportGivesBackTheVeryPagesAndNotes) {
             << "record " << record;
     EXPECT_EQ(file_bytes("QZ50BOOK.DST"), file_bytes("QZ50BOOK.ABC"));
     EXPECT_EQ(file_bytes("QZ50NOTE.DST"), file_bytes("QZ50NOTE.ABC"));
-    EXPECT_EQ(trimmed(note_of("QZ50NOTE.DST", 2).text), "  WRECK ON THE LEDGE");
+    EXPECT_EQ(trimmed(note_of("QZ50NOTE.DST", 1).text), "  WRECK ON THE LEDGE");
+
+    // Into a book that has pages already, each note takes the next record,
+    // as Edit gives it, and a cleared note makes none.
+    write_book("MOR", "7980WY", {page("BASE", 29.30, 85.0)});
+    EXPECT_EQ(import_rows("QZ50BOOK.MOR", "pages.csv").status, 0);
+    EXPECT_EQ(control_of("QZ50BOOK.MOR").note_count, 2);
+    EXPECT_EQ(page_of("QZ50BOOK.MOR", 3).note_record, 1);
+    EXPECT_EQ(page_of("QZ50BOOK.MOR", 4).note_record, 0);
+    EXPECT_EQ(page_of("QZ50BOOK.MOR", 5).note_record, 2);
+    EXPECT_EQ(trimmed(note_of("QZ50NOTE.MOR", 1).text), "deep & \"cold\", <here>");
+    EXPECT_EQ(note_of("QZ50NOTE.MOR", 2).owner_record, 5);
 
     // The same export with its degrees edited in a spreadsheet: the stored
     // numbers no longer match and the edited position is taken.

@@ -4,10 +4,12 @@
 // numbers and left out.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <functional>
 #include <ostream>
+#include <set>
 #include <string_view>
 
 #include "book/book_file.h"
@@ -64,8 +66,10 @@ std::string book_notes_path(const std::string& book) {
 // Gives `page` (to be record `record` of the book) the note `text` as the
 // Edit command gives a page its first note: the next record of the notes
 // file, owned by the page, and the book's note count raised (written with
-// the page's own record by append_page).
-bool add_note(Notes& notes, BookFile& book, int record, const std::string& text,
+// the page's own record by append_page). With `wanted` above 0 the note
+// takes that record instead (records between the end of the file and it
+// read as blank notes), as a book's own export asks for a new book.
+bool add_note(Notes& notes, BookFile& book, int record, const std::string& text, int wanted,
               WaypointRecord& page, std::string& error) {
     if (notes.path.empty()) {
         error = "the book's file name is not QZ50BOOK.xxx, so its notes file cannot be named";
@@ -85,7 +89,7 @@ bool add_note(Notes& notes, BookFile& book, int record, const std::string& text,
         error = "the notes file of this book is full";
         return false;
     }
-    const int n = book.control.note_count + 1;
+    const int n = wanted > 0 ? wanted : book.control.note_count + 1;
     NoteRecord r = blank_note();
     r.owner_record = static_cast<int16_t>(record);
     set_text(r.text, text);
@@ -94,7 +98,7 @@ bool add_note(Notes& notes, BookFile& book, int record, const std::string& text,
         error = "the notes file " + notes.path + " cannot be written: " + why;
         return false;
     }
-    book.control.note_count = static_cast<int16_t>(n);
+    book.control.note_count = static_cast<int16_t>(std::max<int>(book.control.note_count, n));
     page.note_record = static_cast<int16_t>(n);
     return true;
 }
@@ -149,12 +153,39 @@ int add_pages(const ImportArgs& args, const interchange::ImportColumns& columns,
         options.trust = interchange::Trust::position;
     Notes notes;
     notes.path = book_notes_path(path);
+    // Into a new book (no pages, no notes) a book's own export takes its
+    // notes in the records they had, blank ones too, so the pages come out
+    // byte for byte; into a book that has some, each note takes the next
+    // record as Edit gives it.
+    const bool new_book = page_count(book) == 0 && book.control.note_count == 0;
+    std::set<int> note_records_taken;
+    // The note record a row's note takes in a new book: the one it asks
+    // for while no other row has it, else the next one free. 0 elsewhere
+    // (add_note then takes the next record). Always true.
+    auto note_wanted = [&](const Row& r, const std::string& text, int& number) {
+        number = 0;
+        if (!new_book) return true;
+        const int c = columns.note_record;
+        int n = 0;
+        if (c >= 0 && static_cast<std::size_t>(c) < r.fields.size() &&
+            interchange::parse_whole(r.fields[static_cast<std::size_t>(c)], 1, kMaxBookRecords,
+                                     n) &&
+            note_records_taken.count(n) == 0) {
+            number = n;
+        } else if (!text.empty()) {
+            number = book.control.note_count + 1;
+            while (note_records_taken.count(number) > 0) ++number;
+        }
+        if (number > 0) note_records_taken.insert(number);
+        return true;
+    };
     int bad = 0, written = 0, full = 0;
     int next_page = page_count(book) + 1;
     Row row;
     while (next(row)) {
         WaypointRecord page;
         std::string reason, note;
+        int wanted = 0;
         if (!row.refused.empty()) {
             reason = row.refused;
         } else if (!target.make_page(row.fields, columns, options, page, note, reason)) {
@@ -169,7 +200,9 @@ int add_pages(const ImportArgs& args, const interchange::ImportColumns& columns,
             ++next_page;
             ++written;
             continue;
-        } else if ((!note.empty() && !add_note(notes, book, next_page + 1, note, page, error)) ||
+        } else if (!note_wanted(row, note, wanted) ||
+                   ((!note.empty() || wanted > 0) &&
+                    !add_note(notes, book, next_page + 1, note, wanted, page, error)) ||
                    !append_page(book, page, error)) {
             err << "wqbook import: " << row.where << ": " << error << "; this and the " << unit.many
                 << " after it are not imported\n";
