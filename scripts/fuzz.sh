@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 seconds="${1:-${FUZZ_SECONDS:-60}}"
 shift || true
 harnesses=("$@")
-[ ${#harnesses[@]} -gt 0 ] || harnesses=(fuzz_records fuzz_open_book fuzz_csv fuzz_printer_pages fuzz_gpx)
+[ ${#harnesses[@]} -gt 0 ] || harnesses=(fuzz_records fuzz_open_book fuzz_csv fuzz_printer_pages fuzz_gpx fuzz_export)
 out=build-fuzz
 jobs="${JOBS:-$(nproc)}"
 
@@ -42,6 +42,7 @@ mkdir -p "$seeds"
     printf 'NOTES!\x02\x00A NOTE'
 } > "$seeds/fuzz_records"
 cp "$seeds/fuzz_records" "$seeds/fuzz_open_book"
+cp "$seeds/fuzz_records" "$seeds/fuzz_export"
 printf '\xef\xbb\xbfname,td1,td2,note\r\nREEF,14183.2,46488.8,"a ""quoted"", note"\n\nWRECK,1.4e4,-2,\n"open' \
     > "$seeds/fuzz_csv"
 printf '\x1b@\x0fREGISTER  PAGE 1\r\n  14183.2  46488.8 \xf8\r____\n\x8c\x14VICINITY\r\n\x8c' \
