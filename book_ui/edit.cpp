@@ -7,6 +7,7 @@
 #include "dialogs/explanations.h"
 #include "dialogs/status_row.h"
 #include "engine/format.h"
+#include "ui/field_dialog.h"
 #include "ui/toolkit.h"
 #include "util/number.h"
 
@@ -20,11 +21,32 @@ constexpr int16_t kPrev = 8;
 constexpr int16_t kSearch = 12;
 constexpr int16_t kLeft = 99;
 
-// Focus of the edit dialog: fields 5..14, or 100 + a button handle.
-constexpr int kButtonFocus = 100;
+// The buttons, in their row order; with the fields 5..14 before them they
+// are the places of the dialog's focus ring.
 constexpr int kExit = 1, kSave = 2, kNextButton = 4, kPrevButton = 5, kSearchButton = 6;
-// The buttons in their row order, as Tab, Left and Right walk them.
 constexpr std::array<int, 5> kButtonRow = {kExit, kSave, kNextButton, kPrevButton, kSearchButton};
+
+// Where the arrows lead from each place (1-10 the fields 5..14, 11-15 the
+// buttons): down the rows of the fields, up from a button to the field
+// above it, and Left and Right along the buttons.
+constexpr PlaceSteps kEditSteps[] = {
+    {0, 2, 0, 0},    // name
+    {1, 4, 0, 0},    // structure type
+    {2, 4, 0, 0},    // loran memory
+    {3, 5, 0, 0},    // comments
+    {4, 10, 0, 0},   // flag 1
+    {5, 10, 0, 0},   // flag 2
+    {6, 10, 0, 0},   // flag 3
+    {7, 10, 0, 0},   // flag 4
+    {8, 10, 0, 0},   // flag 5
+    {0, 11, 0, 0},   // the note
+    {5, 1, 15, 12},  // Exit
+    {6, 1, 11, 13},  // SAVE
+    {7, 1, 12, 14},  // Next
+    {8, 1, 13, 15},  // Prev
+    {9, 1, 14, 10},  // Search
+};
+constexpr FieldDialog kEditKeys = {5, 10, kButtonRow, kExit, kExit, kEditSteps};
 
 struct FieldPlace {
     int handle, row, col, visible, max;
@@ -56,12 +78,6 @@ std::string fixed_text(double value) {
     std::string text;
     format_fixed(value, text, 5, 2);
     return text;
-}
-
-int button_index(int handle) {
-    for (std::size_t i = 0; i < kButtonRow.size(); ++i)
-        if (kButtonRow[i] == handle) return static_cast<int>(i);
-    return 0;
 }
 
 // A first non-empty note gets the next record of the notes file. The note
@@ -136,17 +152,36 @@ void load_page(Shared& sh, int r) {
     if (w.note_record > 0) read_note(sh, w.note_record);
 }
 
-}  // namespace
+// The status the dialog ends with when `button` is pressed (SAVE aside).
+int16_t status_of(int button) {
+    switch (button) {
+        case kNextButton:
+            return kNext;
+        case kPrevButton:
+            return kPrev;
+        case kSearchButton:
+            return kSearch;
+        default:
+            return kLeft;  // Exit and Escape
+    }
+}
 
-void edit_waypoint_dialog(Shared& sh) {
+// SAVE: a first note needs its record before the page can link to it.
+// False (after the alert) when the notes file could not take it.
+bool save_edit_fields(Shared& sh) {
+    const bool has_text = !rtrim(edit_field_text(sh.ui(), 14)).empty();
+    if (sh.waypoint.note_record == 0 && has_text && !make_note_record(sh)) return false;
+    store_edit_fields(sh);
+    return true;
+}
+
+// The window of the page in the buffers: its TDs and position, the labels,
+// the fields filled from the page and its note, and the buttons.
+void show_edit_page(Shared& sh) {
     Ui& ui = sh.ui();
     const ColourScheme& c = sh.colours;
-    SettingsRecord& st = sh.settings;
-    WaypointRecord& w = sh.waypoint;
-
-    if (w.note_record == 0) sh.note = blank_note();
-    st.dialog_status = kSaved;
-
+    const SettingsRecord& st = sh.settings;
+    const WaypointRecord& w = sh.waypoint;
     open_dialog_window(sh, 2, 5, 7, 19, 73, true, "Edit Data ");
     const std::string gri = trimmed(st.chain_gri);
     print_at(sh, 1, 20, gri + st.secondary1);
@@ -194,118 +229,27 @@ void edit_waypoint_dialog(Shared& sh) {
     open_push_button(sh, kNextButton, 1, "Next", 15, 30);
     open_push_button(sh, kPrevButton, 1, "Prev", 15, 42);
     open_push_button(sh, kSearchButton, 1, "Search", 15, 54);
+}
 
-    // What a button does when it is pressed: leave, store or a status.
-    auto press = [&](int button) -> int {
-        switch (button) {
-            case kExit:
-                return kLeft;
-            case kSave:
-                return -1;
-            case kNextButton:
-                return kNext;
-            case kPrevButton:
-                return kPrev;
-            case kSearchButton:
-                return kSearch;
-            default:
-                return -2;  // not a button of this dialog
-        }
-    };
+}  // namespace
 
-    int focus = 5;
+void edit_waypoint_dialog(Shared& sh) {
+    if (sh.waypoint.note_record == 0) sh.note = blank_note();
+    sh.settings.dialog_status = kSaved;
+    show_edit_page(sh);
+    FocusRing ring(static_cast<int>(std::size(kEditSteps)));
     for (;;) {
-        const bool on_field = focus < kButtonFocus;
-        const int button = on_field ? 0 : focus - kButtonFocus;
-        const int bi = button_index(button);
-        // The focused button shows it (highlighted brackets), so that Enter
-        // never takes a button the user cannot see is chosen; while a field
-        // has the focus, "Exit" is marked as at the start.
-        for (int b : kButtonRow) button_put_state(ui, b, b == (on_field ? kExit : button) ? 2 : 1);
-        window_do(ui, button, on_field ? focus : 0);
-        int outcome = -2;  // -2 nothing yet, -1 store, otherwise the status to end with
-        switch (dialog_event(ui, 0)) {
-            case kEvButton:
-                outcome = press(dialog_event(ui, 1));
-                break;
-            case kEvEditField: {
-                int k = dialog_event(ui, 2);
-                if (k >= 5 && k <= 14) focus = k;
-                break;
-            }
-            case kEvEnter:
-                if (on_field)
-                    focus = focus < 14 ? focus + 1 : kButtonFocus + kExit;
-                else
-                    outcome = press(button);
-                break;
-            case kEvTab:
-                if (on_field)
-                    focus = focus < 14 ? focus + 1 : kButtonFocus + kExit;
-                else
-                    focus = button == kSearchButton
-                                ? 5
-                                : kButtonFocus + kButtonRow[static_cast<std::size_t>(bi + 1)];
-                break;
-            case kEvShiftTab:
-                if (on_field)
-                    focus = focus == 5 ? kButtonFocus + kSearchButton : focus - 1;
-                else
-                    focus = button == kExit
-                                ? 14
-                                : kButtonFocus + kButtonRow[static_cast<std::size_t>(bi - 1)];
-                break;
-            case kEvUp:
-                if (on_field) {
-                    if (focus >= 6 && focus <= 13) --focus;
-                } else {
-                    focus = 9 + bi;  // Exit 9, SAVE 10, Next 11, Prev 12, Search 13
-                }
-                break;
-            case kEvDown:
-                if (!on_field)
-                    focus = 5;
-                else if (focus == 5)
-                    focus = 6;
-                else if (focus <= 7)
-                    focus = 8;
-                else if (focus == 8)
-                    focus = 9;
-                else if (focus <= 13)
-                    focus = 14;
-                else
-                    focus = kButtonFocus + kExit;
-                break;
-            case kEvLeft:
-                if (!on_field)
-                    focus = kButtonFocus + kButtonRow[static_cast<std::size_t>((bi + 4) % 5)];
-                break;
-            case kEvRight:
-                if (!on_field)
-                    focus = button == kSearchButton
-                                ? 14
-                                : kButtonFocus + kButtonRow[static_cast<std::size_t>(bi + 1)];
-                break;
-            case kEvEscape:
-                outcome = kLeft;
-                break;
-            default:
-                break;
-        }
-        if (outcome == -1) {
-            // SAVE: a first note needs its record before the page can link to it.
-            const bool has_text = !rtrim(edit_field_text(ui, 14)).empty();
-            if (w.note_record == 0 && has_text && !make_note_record(sh)) continue;
-            store_edit_fields(sh);
-            st.dialog_status = kSaved;
+        const int button = run_field_dialog(sh.ui(), kEditKeys, ring);
+        if (button != kSave) {
+            sh.settings.dialog_status = status_of(button);
             break;
         }
-        if (outcome >= 0) {
-            st.dialog_status = static_cast<int16_t>(outcome);
+        if (save_edit_fields(sh)) {
+            sh.settings.dialog_status = kSaved;
             break;
         }
     }
-    window_close(ui, 2);
+    window_close(sh.ui(), 2);
 }
 
 void edit_waypoints(Shared& sh) {

@@ -189,6 +189,35 @@ TEST_F(EditWaypoints, TheFocusedButtonIsShown) {
     }
 }
 
+TEST_F(EditWaypoints, TheArrowsWalkTheFieldsByTheirRows) {
+    // A letter typed after the keys lands in the field that has the focus
+    // (handles 5 name, 7 memory, 8 comments, 9-13 flags, 14 the note).
+    struct ArrowCase {
+        std::string keys;
+        int field;
+    };
+    const ArrowCase cases[] = {
+        {"{Up}", 5},                                  // nothing above the name
+        {"{Tab}{Tab}{Up}{Up}{Up}", 5},                // memory, type, name, name
+        {"{Down}{Down}{Up}", 7},                      // type, comments, memory
+        {"{Down}{Down}{Down}{Right}{Left}", 9},       // flag 1: Left and Right stay
+        {"{Down}{Down}{Down}{Down}{Down}{Down}", 5},  // ..., the note, Exit, the name
+        {"{S-Tab}{Up}", 13},                          // Search: up to flag 5
+        {"{S-Tab}{Left}{Left}{Left}{Up}", 10},        // SAVE: up to flag 2
+        {"{S-Tab}{Left}{Left}{Left}{Left}{Up}", 9},   // Exit: up to flag 1
+        {"{S-Tab}{Left}{Left}{Left}{Left}{Left}{Right}{Right}", 14},  // round the buttons
+        {"{S-Tab}{S-Tab}{S-Tab}{S-Tab}{S-Tab}{S-Tab}", 14},           // the ring back
+    };
+    for (const ArrowCase& c : cases) {
+        EXPECT_FALSE(run("1{Enter}" + c.keys + "Q", [&] { edit_waypoints(sh); }));
+        for (int k = 5; k <= 14; ++k)
+            EXPECT_EQ(edit_field_text(ui, k).find('Q') != std::string::npos, k == c.field)
+                << c.keys << " field " << k;
+        window_close(ui, 0);
+        sh.close_all_files();
+    }
+}
+
 TEST_F(EditWaypoints, OnePageIsShownAtOnce) {
     write_book("ONE", "7980WY", {page("SOLO", 29.30, 85.0)});
     set_text(sh.settings.book_suffix, "ONE");

@@ -1,0 +1,75 @@
+#include "ui/field_dialog.h"
+
+#include <algorithm>
+
+#include "ui/toolkit.h"
+
+namespace wq {
+
+namespace {
+
+// The place a key's step leads to from `from`, or 0 for no step.
+int step_of(const FieldDialog& d, int from, int event) {
+    const PlaceSteps& s = d.steps[static_cast<std::size_t>(from - 1)];
+    switch (event) {
+        case kEvUp:
+            return s.up;
+        case kEvDown:
+            return s.down;
+        case kEvLeft:
+            return s.left;
+        case kEvRight:
+            return s.right;
+        case kEvTab:
+            return s.tab;
+        case kEvShiftTab:
+            return s.shift_tab;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+int run_field_dialog(Ui& ui, const FieldDialog& d, FocusRing& ring) {
+    auto is_button = [&](int handle) {
+        return std::find(d.buttons.begin(), d.buttons.end(), handle) != d.buttons.end();
+    };
+    for (;;) {
+        const int place = ring.current();
+        const bool on_field = place <= d.fields;
+        const int button = on_field ? 0 : d.buttons[static_cast<std::size_t>(place - d.fields - 1)];
+        const int marked = on_field ? d.default_button : button;
+        for (int b : d.buttons) button_put_state(ui, b, b == marked ? 2 : 1);
+        window_do(ui, button, on_field ? d.first_field + place - 1 : 0);
+
+        const int event = dialog_event(ui, 0);
+        switch (event) {
+            case kEvButton:
+                if (const int b = dialog_event(ui, 1); is_button(b)) return b;
+                break;
+            case kEvEditField:
+                if (const int k = dialog_event(ui, 2);
+                    k >= d.first_field && k < d.first_field + d.fields)
+                    ring.focus(k - d.first_field + 1);
+                break;
+            case kEvEscape:
+                return d.escape_button;
+            case kEvEnter:
+                if (!on_field) return button;
+                [[fallthrough]];  // in a field Enter is Tab
+            case kEvTab:
+            case kEvShiftTab:
+                if (const int to = step_of(d, place, event == kEvShiftTab ? kEvShiftTab : kEvTab))
+                    ring.focus(to);
+                else
+                    ring.apply(event == kEvShiftTab ? Move::previous : Move::next);
+                break;
+            default:
+                if (const int to = step_of(d, place, event)) ring.focus(to);
+                break;
+        }
+    }
+}
+
+}  // namespace wq

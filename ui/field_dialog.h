@@ -1,0 +1,38 @@
+#pragma once
+// The keys of a dialog of edit fields and push buttons: one focus ring of
+// its places (the fields in order, then the buttons in their ring order)
+// and a table of where the arrow keys lead from each place.
+#include <span>
+
+#include "ui/list_model.h"
+
+namespace wq {
+
+struct Ui;
+
+// Where the keys take the focus from one place: a place (1..count), or 0.
+// For the arrows 0 means the key does nothing there; for Tab and Shift-Tab
+// it means the ring's next and previous place.
+struct PlaceSteps {
+    int up, down, left, right;
+    int tab = 0, shift_tab = 0;
+};
+
+struct FieldDialog {
+    int first_field;                    // the handle of the first edit field
+    int fields;                         // edit fields first_field.. take places 1..fields
+    std::span<const int> buttons;       // the button handles of places fields+1.. in ring order
+    int default_button;                 // marked while a field has the focus
+    int escape_button;                  // the button Escape stands for
+    std::span<const PlaceSteps> steps;  // one row a place, place 1 first
+};
+
+// Works the dialog's keys from the focus in `ring` until a button is
+// pressed, by Enter on it, by the mouse or by Escape (escape_button); returns
+// that button's handle. Enter and Tab in a field go to the next place; a
+// click on a field focuses it. The focused button shows highlighted
+// brackets, the default one while a field has the focus. The ring keeps
+// the focus for the next call.
+int run_field_dialog(Ui& ui, const FieldDialog& dialog, FocusRing& ring);
+
+}  // namespace wq
