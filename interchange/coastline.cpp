@@ -1,13 +1,15 @@
 #include "interchange/coastline.h"
 
 #include <gmt.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+
+#include "platform/platform.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The GMT library keeps a few strings of every module it runs until the
@@ -24,12 +26,12 @@ namespace {
 constexpr const char* kDefaultShoreDirectory = "/usr/share/gmt-gshhg";
 
 bool is_file(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
 }
 bool is_directory(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
 }
 
 // The library's messages, kept for the error text instead of going to the
@@ -61,7 +63,7 @@ class Session {
         // nothing from it; without the package holding it the shoreline
         // directory serves, as the shoreline files are named explicitly.
         if (!std::getenv("GMT_SHAREDIR") && !is_directory("/usr/share/gmt"))
-            ::setenv("GMT_SHAREDIR", dir_for_share_.c_str(), 0);
+            set_environment_default("GMT_SHAREDIR", dir_for_share_);
         api_ = GMT_Create_Session("wqbook", 0U, GMT_SESSION_NOEXIT | GMT_SESSION_NOHISTORY,
                                   keep_message);
     }

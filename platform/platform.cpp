@@ -676,6 +676,14 @@ bool replace_file_bytes(const fs::path& target, std::span<const uint8_t> data, b
     return file.open(target, replace, error) && file.write(data, error) && file.commit(error);
 }
 
+bool standard_error_is_terminal() {
+    return ::isatty(STDERR_FILENO) == 1;
+}
+
+void set_environment_default(const char* name, const std::string& value) {
+    ::setenv(name, value.c_str(), 0);
+}
+
 std::string lock_holder(const fs::path& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return "";

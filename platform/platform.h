@@ -183,6 +183,11 @@ void file_step_done();
 // (wqbook)", or "" when the system does not tell.
 std::string lock_holder(const std::filesystem::path& path);
 
+// Whether the standard error stream is a terminal.
+bool standard_error_is_terminal();
+// Sets the environment variable `name` to `value` unless it is set already.
+void set_environment_default(const char* name, const std::string& value);
+
 // The local date as mm-dd-yyyy.
 std::string system_date();
 // A date mm-dd-yyyy as mm-dd-yy, the form the settings and books keep; any

@@ -1,7 +1,5 @@
 // wqbook convert: a CSV of TD pairs in, the same rows with their positions
 // out; calibration on known spots; the converted rows as GPX waypoints too.
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <filesystem>

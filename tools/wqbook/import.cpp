@@ -2,8 +2,6 @@
 // positions or from the waypoints of a GPX, each page made and written as
 // the Add command makes and writes it; bad rows reported with their line
 // numbers and left out.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <filesystem>
@@ -455,9 +453,8 @@ int run_import(const ImportArgs& args, std::ostream& out, std::ostream& err) {
     // A CSV: from its first byte again (the standard input or a pipe
     // first kept whole, so that it can be read again; a file is read again
     // from its start).
-    struct stat st {};
-    const bool file =
-        args.input != "-" && ::stat(args.input.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    std::error_code ec;
+    const bool file = args.input != "-" && std::filesystem::is_regular_file(args.input, ec);
     while (got > 0 && !file)
         if (!input.read(buf, sizeof buf, got, error)) {
             err << "wqbook import: " << error << "; nothing imported\n";

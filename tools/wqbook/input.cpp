@@ -2,14 +2,8 @@
 // inputs that cannot be read twice.
 #include "tools/wqbook/input.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 namespace wq::tool {
 
@@ -21,83 +15,38 @@ namespace {
 // than a full disk.
 constexpr std::uint64_t kMostKeptBytes = std::uint64_t{1} << 30;
 
-// An unnamed scratch file in the temporary directory; where the
-// filesystem makes none, a named one removed at once, so that nothing is
-// left behind either way.
-int open_spool(std::string& error) {
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string dir = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
-    int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0) return fd;
-    std::string pattern = dir + "/wqbook-input-XXXXXX";
-    fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) {
-        error = "cannot make a scratch file in " + dir + ": " + std::strerror(errno);
-        return -1;
-    }
-    ::unlink(pattern.c_str());
-    return fd;
-}
-
-bool write_all(int fd, const char* p, std::size_t n, std::string& error) {
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-            error = std::string("cannot keep a copy of the input: ") +
-                    (w < 0 ? std::strerror(errno) : "nothing could be written");
-            return false;
-        }
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return true;
-}
-
-bool read_fd(int fd, char* buf, std::size_t cap, std::size_t& got, std::string& error) {
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, cap);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            error = std::strerror(errno);
-            return false;
-        }
-        got = static_cast<std::size_t>(n);
-        return true;
-    }
-}
-
 }  // namespace
 
-ToolInput::~ToolInput() {
-    if (fd_ >= 0) ::close(fd_);
-    if (spool_ >= 0) ::close(spool_);
-}
+ToolInput::~ToolInput() = default;
 
 bool ToolInput::open(const std::string& name, std::istream& standard_input, bool twice,
                      std::string& error) {
     twice_ = twice;
     bool seekable = false;
+    std::string why;
     if (name == "-") {
         what_ = "the standard input";
         stream_ = &standard_input;
     } else {
         what_ = name;
-        fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-        if (fd_ < 0) {
-            error = "cannot open " + name + ": " + std::strerror(errno);
+        if (!file_.open(name, why)) {
+            error = "cannot open " + name + ": " + why;
             return false;
         }
-        struct stat st {};
-        if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+        if (file_.is_directory()) {
             error = "cannot read " + name + ": it is a directory";
             return false;
         }
-        seekable = S_ISREG(st.st_mode);
+        seekable = file_.is_regular();
     }
     if (twice && !seekable) {
-        spool_ = open_spool(error);
-        if (spool_ < 0) return false;
+        // A copy in the temporary directory.
+        const char* tmp = std::getenv("TMPDIR");
+        const std::string dir = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+        if (!spool_.open_scratch(dir, why)) {
+            error = "cannot make a scratch file in " + dir + ": " + why;
+            return false;
+        }
     }
     return true;
 }
@@ -106,7 +55,7 @@ bool ToolInput::read(char* buf, std::size_t cap, std::size_t& got, std::string& 
     got = 0;
     std::string why;
     if (from_spool_) {
-        if (read_fd(spool_, buf, cap, got, why)) return true;
+        if (spool_.read(buf, cap, got, why)) return true;
         error = "cannot read the copy of " + what_ + ": " + why;
         return false;
     }
@@ -119,11 +68,11 @@ bool ToolInput::read(char* buf, std::size_t cap, std::size_t& got, std::string& 
             error = "cannot read the standard input";
             return false;
         }
-    } else if (!read_fd(fd_, buf, cap, got, why)) {
+    } else if (!file_.read(buf, cap, got, why)) {
         error = "cannot read " + what_ + ": " + why;
         return false;
     }
-    if (spool_ < 0) return true;
+    if (!spool_.is_open()) return true;
     kept_ += got;
     if (kept_ > kMostKeptBytes) {
         error = what_ +
@@ -131,7 +80,9 @@ bool ToolInput::read(char* buf, std::size_t cap, std::size_t& got, std::string& 
                 "as a file by name";
         return false;
     }
-    return write_all(spool_, buf, got, error);
+    if (spool_.append(buf, got, why)) return true;
+    error = "cannot keep a copy of the input: " + why;
+    return false;
 }
 
 interchange::ReadBytes ToolInput::reader() {
@@ -141,12 +92,12 @@ interchange::ReadBytes ToolInput::reader() {
 }
 
 bool ToolInput::rewind(std::string& error) {
-    const int fd = spool_ >= 0 ? spool_ : fd_;
-    if (!twice_ || fd < 0 || ::lseek(fd, 0, SEEK_SET) != 0) {
+    InputFile& again = spool_.is_open() ? spool_ : file_;
+    if (!twice_ || !again.is_open() || !again.rewind()) {
         error = "cannot read " + what_ + " a second time";
         return false;
     }
-    from_spool_ = spool_ >= 0;
+    from_spool_ = spool_.is_open();
     return true;
 }
 

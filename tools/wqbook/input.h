@@ -6,6 +6,7 @@
 #include <string>
 
 #include "interchange/csv.h"
+#include "platform/input_file.h"
 
 namespace wq::tool {
 
@@ -34,8 +35,8 @@ class ToolInput {
 
   private:
     std::istream* stream_ = nullptr;  // the standard input, when it is the input
-    int fd_ = -1;                     // the file, when it is one
-    int spool_ = -1;                  // the kept copy of a pipe or device
+    InputFile file_;                  // the file, when it is one
+    InputFile spool_;                 // the kept copy of a pipe or device
     bool twice_ = false;
     bool from_spool_ = false;
     std::uint64_t kept_ = 0;  // bytes copied into the spool

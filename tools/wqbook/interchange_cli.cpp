@@ -1,9 +1,8 @@
 // The command lines of export, convert, import and plot.
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <memory>
 
+#include "platform/platform.h"
 #include "tools/wqbook/interchange_commands.h"
 
 namespace wq::tool {
@@ -104,7 +103,7 @@ void add_interchange_commands(CLI::App& app, Chosen& chosen) {
         "Exit status: 0 every row converted, 1 some rows not (all rows still written), 2 bad "
         "usage or a file that cannot be read.");
     convert_cmd->callback([cv, &chosen] {
-        cv->err_is_terminal = ::isatty(STDERR_FILENO) == 1;
+        cv->err_is_terminal = standard_error_is_terminal();
         chosen.run = [cv](std::ostream& out, std::ostream& err) {
             return run_convert(*cv, out, err);
         };
