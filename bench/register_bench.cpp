@@ -24,7 +24,7 @@
 #include "reports/browse.h"
 #include "reports/register.h"
 #include "settings/settings.h"
-#include "ui/script_backend.h"
+#include "tests/support/script_backend.h"
 #include "ui/toolkit.h"
 #include "util/fixed_text.h"
 

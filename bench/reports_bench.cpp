@@ -20,7 +20,7 @@
 #include "engine/format.h"
 #include "reports/reports.h"
 #include "settings/settings.h"
-#include "ui/script_backend.h"
+#include "tests/support/script_backend.h"
 #include "ui/toolkit.h"
 
 namespace {

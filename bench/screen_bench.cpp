@@ -6,8 +6,8 @@
 
 #include <string>
 
+#include "tests/support/script_backend.h"
 #include "ui/cp437.h"
-#include "ui/script_backend.h"
 #include "ui/toolkit.h"
 
 namespace wq {

@@ -16,7 +16,7 @@
 
 #include "book/shared.h"
 #include "settings/settings.h"
-#include "ui/script_backend.h"
+#include "tests/support/script_backend.h"
 #include "ui/toolkit.h"
 
 namespace wq::testing {

@@ -23,7 +23,7 @@
 #include "settings/settings.h"
 #include "tests/book/book_files.h"
 #include "tests/platform/temp_dir.h"
-#include "ui/script_backend.h"
+#include "tests/support/script_backend.h"
 #include "ui/toolkit.h"
 #include "util/bytes.h"
 

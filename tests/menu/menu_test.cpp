@@ -10,8 +10,8 @@
 
 #include "app/commands.h"
 #include "dialogs/menu_items.h"
+#include "tests/support/script_backend.h"
 #include "ui/menu_state.h"
-#include "ui/script_backend.h"
 #include "ui/toolkit.h"
 #include "util/fixed_text.h"
 

@@ -34,7 +34,7 @@
 #include "engine/format.h"
 #include "settings/settings.h"
 #include "tests/app/scenario.h"
-#include "ui/script_backend.h"
+#include "tests/support/script_backend.h"
 #include "ui/toolkit.h"
 #include "util/ascii.h"
 

@@ -11,7 +11,7 @@
 #include "reports/register.h"
 #include "tests/platform/temp_dir.h"
 #include "tests/render/fixture.h"
-#include "ui/script_backend.h"
+#include "tests/support/script_backend.h"
 #include "ui/toolkit.h"
 #include "util/fixed_text.h"
 

@@ -22,7 +22,7 @@
 #include "tests/book/book_files.h"
 #include "tests/book_ui/fixture.h"
 #include "tests/platform/temp_dir.h"
-#include "ui/script_backend.h"
+#include "tests/support/script_backend.h"
 #include "ui/toolkit.h"
 
 namespace wq::test {

@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "tests/support/script_backend.h"
 #include "tests/util/turkish_locale.h"
 #include "ui/menu_state.h"
-#include "ui/script_backend.h"
 #include "ui/toolkit.h"
 
 namespace wq {

@@ -1,5 +1,5 @@
 // The test script language and the backend that plays it.
-#include "ui/script_backend.h"
+#include "tests/support/script_backend.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "ui/script_backend.h"
+#include "tests/support/script_backend.h"
 #include "ui/toolkit.h"
 
 namespace wq::test {

@@ -1,4 +1,4 @@
-#include "ui/script_backend.h"
+#include "tests/support/script_backend.h"
 
 #include <map>
 
