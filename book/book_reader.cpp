@@ -73,9 +73,11 @@ bool read_note_texts(const std::filesystem::path& path, int note_count,
     return true;
 }
 
-bool load_book(const std::filesystem::path& path, BookPages& book,
+namespace {
+
+// load_book's work on values of its own, handed out only when it succeeds.
+bool read_book(const std::filesystem::path& path, BookPages& book,
                std::vector<std::string>& warnings, std::string& error) {
-    book = BookPages{};
     book.path = path;
     book.suffix = suffix_of_book_name(path.filename().string());
     const std::string shown = path.string();
@@ -133,6 +135,23 @@ bool load_book(const std::filesystem::path& path, BookPages& book,
         }
         book.notes[i] = notes[static_cast<std::size_t>(n - 1)];
     }
+    return true;
+}
+
+}  // namespace
+
+bool load_book(const std::filesystem::path& path, BookPages& book,
+               std::vector<std::string>& warnings, std::string& error) {
+    BookPages read;
+    std::vector<std::string> found;
+    std::string why;
+    if (!read_book(path, read, found, why)) {
+        error = std::move(why);
+        return false;
+    }
+    book = std::move(read);
+    warnings.insert(warnings.end(), std::make_move_iterator(found.begin()),
+                    std::make_move_iterator(found.end()));
     return true;
 }
 

@@ -25,8 +25,9 @@ std::string book_triplet(const BookControlRecord& control);
 // the book makes this fail). Pages past the end of a cut-off file read as
 // blank pages. False when the file cannot be read, is held by a writer, or
 // is no book (no whole control record, no "QZ50CTRL" marker); `error` then
-// says why. Problems with the notes file (missing is no problem) go to
-// `warnings`, one line each.
+// says why, and `book` and `warnings` are as they were. Problems with the
+// notes file (missing is no problem) are added to `warnings`, one line
+// each.
 bool load_book(const std::filesystem::path& path, BookPages& book,
                std::vector<std::string>& warnings, std::string& error);
 

@@ -132,6 +132,31 @@ TEST_F(BookReader, NotesThatCannotBeReadAreLeftOutWithOneWarning) {
     EXPECT_NE(warnings[0].find("notes are left out"), std::string::npos);
 }
 
+// A failed read hands out nothing: what the caller held before (an earlier
+// book, the warnings so far) stays as it was.
+TEST_F(BookReader, AFailedReadLeavesTheBookAndTheWarningsAsTheyWere) {
+    make_book({0}, 0, "QZ50BOOK.OLD");
+    BookPages book;
+    std::vector<std::string> warnings = {"an earlier warning"};
+    std::string error;
+    ASSERT_TRUE(load_book(dir() / "QZ50BOOK.OLD", book, warnings, error)) << error;
+    ASSERT_EQ(book.pages.size(), 1u);
+
+    // A file that is no book, and a name with no file: no empty book
+    // comes out in place of the earlier one.
+    std::vector<uint8_t> bytes = bytes_of(dir() / "QZ50BOOK.OLD");
+    bytes[0] = 'X';  // no "QZ50CTRL" marker
+    write_bytes(dir() / "QZ50BOOK.BAD", bytes);
+    for (const char* name : {"QZ50BOOK.BAD", "QZ50BOOK.NONE"}) {
+        error.clear();
+        EXPECT_FALSE(load_book(dir() / name, book, warnings, error)) << name;
+        EXPECT_FALSE(error.empty()) << name;
+        EXPECT_EQ(book.suffix, "OLD") << name;
+        EXPECT_EQ(book.pages.size(), 1u) << name;
+        EXPECT_EQ(warnings, std::vector<std::string>{"an earlier warning"}) << name;
+    }
+}
+
 TEST_F(BookReader, ANoteReaderTakesOnlyWholeNotesUpToTheCount) {
     make_notes(3, 200);
     const fs::path notes = dir() / "qz50note.tst";
