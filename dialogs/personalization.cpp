@@ -6,6 +6,7 @@
 
 #include "dialogs/dialogs.h"
 #include "dialogs/explanations.h"
+#include "ui/field_dialog.h"
 #include "ui/toolkit.h"
 
 namespace wq {
@@ -15,10 +16,20 @@ namespace {
 constexpr int kWindow = 2;
 constexpr int kFieldCount = 5;
 
-// Focus: on the edit fields, or on one of the two buttons (their handles).
-constexpr int kOnFields = 0;
+// The buttons; after the fields 1..5 they are places 6 and 7 of the focus
+// ring.
 constexpr int kSave = 1;
 constexpr int kCancel = 2;
+constexpr int kButtons[] = {kSave, kCancel};
+// Where the arrows lead from each place: up and down the fields and on to
+// "Save", from a button up to the last field and down to the first, and
+// Left and Right between the buttons.
+constexpr PlaceSteps kSteps[] = {
+    {0, 2, 0, 0}, {1, 3, 0, 0}, {2, 4, 0, 0}, {3, 5, 0, 0}, {4, 6, 0, 0},  // the fields
+    {5, 1, 7, 7},                                                          // Save
+    {5, 1, 6, 6},                                                          // Cancel
+};
+constexpr FieldDialog kKeys = {1, kFieldCount, kButtons, kSave, kCancel, kSteps};
 
 struct FieldRow {
     int row;
@@ -106,90 +117,8 @@ void personalization_dialog(Shared& sh) {
     open_push_button(sh, kSave, 2, "Save", 14, 16);
     open_push_button(sh, kCancel, 1, "Cancel", 14, 36);
 
-    int focus = kOnFields;
-    int field = 1;
-    bool save = false;
-    bool done = false;
-    auto to_field = [&](int f) {
-        focus = kOnFields;
-        field = f;
-    };
-    auto to_button = [&](int b) {
-        focus = b;
-        field = 0;
-    };
-
-    while (!done) {
-        // The focused button shows it (highlighted brackets), so that Enter
-        // never takes a button the user cannot see is chosen; while a field
-        // has the focus, "Save" is marked as the default.
-        button_put_state(ui, kSave, focus == kCancel ? 1 : 2);
-        button_put_state(ui, kCancel, focus == kCancel ? 2 : 1);
-        window_do(ui, focus, focus == kOnFields ? field : 0);
-        switch (dialog_event(ui, 0)) {
-            case kEvButton: {
-                const int b = dialog_event(ui, 1);
-                if (b == kSave) save = done = true;
-                if (b == kCancel) done = true;
-                break;
-            }
-            case kEvEditField: {
-                const int f = dialog_event(ui, 2);
-                if (f >= 1 && f <= kFieldCount) to_field(f);
-                break;
-            }
-            case kEvEnter:
-                if (focus == kOnFields)
-                    field < kFieldCount ? to_field(field + 1) : to_button(kSave);
-                else if (focus == kSave)
-                    save = done = true;
-                else
-                    done = true;
-                break;
-            case kEvTab:
-                if (focus == kOnFields)
-                    field < kFieldCount ? to_field(field + 1) : to_button(kSave);
-                else if (focus == kSave)
-                    to_button(kCancel);
-                else
-                    to_field(1);
-                break;
-            case kEvShiftTab:
-                if (focus == kOnFields)
-                    field > 1 ? to_field(field - 1) : to_button(kCancel);
-                else if (focus == kSave)
-                    to_field(kFieldCount);
-                else
-                    to_button(kSave);
-                break;
-            case kEvUp:
-                if (focus == kOnFields)
-                    to_field(field > 1 ? field - 1 : 1);
-                else
-                    to_field(kFieldCount);
-                break;
-            case kEvDown:
-                if (focus == kOnFields)
-                    field < kFieldCount ? to_field(field + 1) : to_button(kSave);
-                else
-                    to_field(1);
-                break;
-            case kEvLeft:
-            case kEvRight:
-                if (focus == kSave)
-                    to_button(kCancel);
-                else if (focus == kCancel)
-                    to_button(kSave);
-                break;
-            case kEvEscape:
-                done = true;
-                break;
-            default:
-                break;
-        }
-    }
-
-    if (save)
+    FocusRing ring(static_cast<int>(std::size(kSteps)));
+    if (run_field_dialog(ui, kKeys, ring) == kSave)
         for (int i = 1; i <= kFieldCount; ++i) store_value(sh.settings, i, edit_field_text(ui, i));
     window_close(ui, kWindow);
 }
