@@ -9,6 +9,7 @@
 #include "dialogs/explanations.h"
 #include "dialogs/status_row.h"
 #include "engine/format.h"
+#include "ui/field_dialog.h"
 #include "ui/toolkit.h"
 #include "util/number.h"
 
@@ -21,9 +22,32 @@ constexpr int16_t kModeLoran = 1;
 constexpr int16_t kModeLatLon = 2;
 constexpr int16_t kLeft = 99;
 
-// Focus of the add dialog: fields 1..11, or one of the two buttons.
-constexpr int kFocusExit = 101;
-constexpr int kFocusAdd = 102;
+// The buttons. After the fields 1..11, "ADD RECORD" is place 12 of the
+// focus ring and "Exit" place 13, which Tab and Shift-Tab only leave: from
+// "ADD RECORD" Tab goes back to the first field, as Shift-Tab goes from it
+// to "ADD RECORD".
+constexpr int kExit = 1;
+constexpr int kAddRecord = 2;
+constexpr int kButtons[] = {kAddRecord, kExit};
+// Where the keys lead from each place: the arrows up the fields one by
+// one and down them by rows, from a button up to a flag, down to the first
+// field, and Left and Right between the buttons.
+constexpr PlaceSteps kSteps[] = {
+    {0, 3, 0, 0, 0, 12},     // TD1 or latitude
+    {1, 3, 0, 0},            // TD2 or longitude
+    {2, 4, 0, 0},            // name
+    {3, 6, 0, 0},            // structure type
+    {4, 6, 0, 0},            // loran memory
+    {5, 7, 0, 0},            // comments
+    {6, 12, 0, 0},           // flag 1
+    {7, 12, 0, 0},           // flag 2
+    {8, 12, 0, 0},           // flag 3
+    {9, 12, 0, 0},           // flag 4
+    {10, 12, 0, 0},          // flag 5
+    {9, 1, 13, 13, 1, 0},    // ADD RECORD
+    {7, 1, 12, 12, 12, 12},  // Exit
+};
+constexpr FieldDialog kKeys = {1, 11, kButtons, kAddRecord, kExit, kSteps};
 
 struct FieldPlace {
     int row, col, visible, max;
@@ -130,25 +154,26 @@ bool append_page(Shared& sh) {
     return false;
 }
 
-}  // namespace
-
-void add_waypoint_dialog(Shared& sh) {
-    Ui& ui = sh.ui();
+// The entry mode, asked when it is still to be chosen: false when the user
+// would not say (the dialog is then left).
+bool choose_entry_mode(Shared& sh) {
     SettingsRecord& st = sh.settings;
-    explain_command(sh, Explanation::add_page);
-
-    sh.waypoint = new_page(triplet_code(st));
-
-    if (st.dialog_status == kModeAsk) {
-        int answer = alert_box(ui, 4, "Are you entering LORAN or LAT/LON coordinates?", 10, 10, 12,
-                               70, "LORAN", "LAT/LON", "");
-        if (answer != 1 && answer != 2) {
-            st.dialog_status = kLeft;
-            return;
-        }
-        st.dialog_status = static_cast<int16_t>(answer);
+    if (st.dialog_status != kModeAsk) return true;
+    const int answer = alert_box(sh.ui(), 4, "Are you entering LORAN or LAT/LON coordinates?", 10,
+                                 10, 12, 70, "LORAN", "LAT/LON", "");
+    if (answer != 1 && answer != 2) {
+        st.dialog_status = kLeft;
+        return false;
     }
+    st.dialog_status = static_cast<int16_t>(answer);
+    return true;
+}
 
+// The window of a new page by the entry mode: the labels, the empty fields
+// and the buttons.
+void show_add_page(Shared& sh) {
+    Ui& ui = sh.ui();
+    const SettingsRecord& st = sh.settings;
     open_dialog_window(sh, 2, 5, 14, 18, 66, true, "Add Data Record");
     const std::string gri = trimmed(st.chain_gri);
     if (st.dialog_status == kModeLoran) {
@@ -178,93 +203,23 @@ void add_waypoint_dialog(Shared& sh) {
         edit_field_open(ui, k, "", f.row, f.col, sh.colours.edit_fore, sh.colours.edit_back,
                         f.visible, f.max);
     }
-    open_push_button(sh, 1, 1, "Exit", 14, 35);
-    open_push_button(sh, 2, 2, "ADD RECORD", 14, 11);
+    open_push_button(sh, kExit, 1, "Exit", 14, 35);
+    open_push_button(sh, kAddRecord, 2, "ADD RECORD", 14, 11);
+}
 
-    int focus = 1;
-    for (;;) {
-        const bool on_field = focus <= 11;
-        // The focused button shows it (highlighted brackets), so that Enter
-        // never takes a button the user cannot see is chosen; while a field
-        // has the focus, "ADD RECORD" is marked as the default.
-        button_put_state(ui, 1, focus == kFocusExit ? 2 : 1);
-        button_put_state(ui, 2, focus == kFocusExit ? 1 : 2);
-        window_do(ui, on_field ? 0 : focus - 100, on_field ? focus : 0);
-        int event = dialog_event(ui, 0);
-        bool leave = false, store = false;
-        switch (event) {
-            case kEvButton: {
-                int b = dialog_event(ui, 1);
-                leave = b == 1;
-                store = b == 2;
-                break;
-            }
-            case kEvEditField: {
-                int k = dialog_event(ui, 2);
-                if (k >= 1 && k <= 11) focus = k;
-                break;
-            }
-            case kEvEnter:
-                if (on_field)
-                    focus = focus < 11 ? focus + 1 : kFocusAdd;
-                else if (focus == kFocusExit)
-                    leave = true;
-                else
-                    store = true;
-                break;
-            case kEvTab:
-                if (on_field)
-                    focus = focus < 11 ? focus + 1 : kFocusAdd;
-                else
-                    focus = focus == kFocusExit ? kFocusAdd : 1;
-                break;
-            case kEvShiftTab:
-                if (on_field)
-                    focus = focus == 1 ? kFocusAdd : focus - 1;
-                else
-                    focus = focus == kFocusExit ? kFocusAdd : 11;
-                break;
-            case kEvUp:
-                if (on_field)
-                    focus = focus == 1 ? 1 : focus - 1;
-                else
-                    focus = focus == kFocusExit ? 7 : 9;
-                break;
-            case kEvDown:
-                if (!on_field)
-                    focus = 1;
-                else if (focus <= 2)
-                    focus = 3;
-                else if (focus == 3)
-                    focus = 4;
-                else if (focus <= 5)
-                    focus = 6;
-                else if (focus == 6)
-                    focus = 7;
-                else
-                    focus = kFocusAdd;
-                break;
-            case kEvLeft:
-            case kEvRight:
-                if (!on_field) focus = focus == kFocusExit ? kFocusAdd : kFocusExit;
-                break;
-            case kEvEscape:
-                leave = true;
-                break;
-            default:
-                break;
-        }
-        if (leave) {
-            window_close(ui, 2);
-            st.dialog_status = kLeft;
-            return;
-        }
-        if (store) {
-            store_add_fields(sh);
-            window_close(ui, 2);
-            return;
-        }
-    }
+}  // namespace
+
+void add_waypoint_dialog(Shared& sh) {
+    explain_command(sh, Explanation::add_page);
+    sh.waypoint = new_page(triplet_code(sh.settings));
+    if (!choose_entry_mode(sh)) return;
+    show_add_page(sh);
+    FocusRing ring(static_cast<int>(std::size(kSteps)));
+    if (run_field_dialog(sh.ui(), kKeys, ring) == kAddRecord)
+        store_add_fields(sh);
+    else
+        sh.settings.dialog_status = kLeft;
+    window_close(sh.ui(), 2);
 }
 
 void add_waypoints(Shared& sh) {

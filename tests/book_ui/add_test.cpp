@@ -125,6 +125,36 @@ TEST_F(AddWaypoints, TheFocusedButtonIsShown) {
     }
 }
 
+TEST_F(AddWaypoints, TheKeysWalkTheFieldsAndButtons) {
+    // A letter typed after the keys lands in the field that has the focus
+    // (1-2 the TDs, 3 name, 4 type, 5 memory, 6 comments, 7-11 flags).
+    write_book("ABC", "7980WY", {});
+    struct KeyCase {
+        std::string keys;
+        int field;
+    };
+    const KeyCase cases[] = {
+        {"{Up}", 1},                                          // nothing above field 1
+        {"{Tab}{Down}", 3},                                   // TD2, then the name's row
+        {"{Tab}{Tab}{Tab}{Tab}{Down}", 6},                    // memory, the comments' row
+        {"{Tab}{Tab}{Tab}{Tab}{Tab}{Tab}{Tab}{Tab}{Up}", 8},  // flag 3, one back
+        {"{Down}{Down}{Down}{Down}{Left}", 7},                // flag 1: Left stays
+        {"{Down}{Down}{Down}{Down}{Down}{Up}", 9},            // ADD RECORD, up to flag 3
+        {"{Down}{Down}{Down}{Down}{Down}{Right}{Up}", 7},     // Exit, up to flag 1
+        {"{S-Tab}{Tab}", 1},                                  // ADD RECORD, Tab: field 1
+        {"{S-Tab}{Right}{Tab}{S-Tab}", 11},                   // Exit, Tab: ADD RECORD
+        {"{S-Tab}{Right}{S-Tab}{Tab}", 1},                    // Exit, Shift-Tab: ADD RECORD
+    };
+    for (const KeyCase& c : cases) {
+        EXPECT_FALSE(run("{Enter}" + c.keys + "Q", [&] { add_waypoints(sh); }));
+        for (int k = 1; k <= 11; ++k)
+            EXPECT_EQ(edit_field_text(ui, k).find('Q') != std::string::npos, k == c.field)
+                << c.keys << " field " << k;
+        window_close(ui, 0);
+        sh.close_all_files();
+    }
+}
+
 TEST_F(AddWaypoints, LatLonLabels) {
     write_book("ABC", "7980WY", {});
     EXPECT_FALSE(run("{Tab}{Enter}", [&] { add_waypoints(sh); }));
