@@ -7,7 +7,10 @@
 
 namespace wq::tool {
 
-void add_interchange_commands(CLI::App& app, Chosen& chosen) {
+namespace {
+
+// export: a book's pages as GPX, KML or CSV.
+void add_export_command(CLI::App& app, Chosen& chosen) {
     auto ex = std::make_shared<ExportArgs>();
     CLI::App* export_cmd = app.add_subcommand(
         "export",
@@ -52,7 +55,10 @@ void add_interchange_commands(CLI::App& app, Chosen& chosen) {
             return run_export(*ex, out, err);
         };
     });
+}
 
+// convert: a CSV of TD pairs into positions.
+void add_td_csv_command(CLI::App& app, Chosen& chosen) {
     auto cv = std::make_shared<ConvertArgs>();
     CLI::App* convert_cmd = app.add_subcommand(
         "convert", "Convert a CSV of TD pairs into positions, one output row per input row");
@@ -108,7 +114,10 @@ void add_interchange_commands(CLI::App& app, Chosen& chosen) {
             return run_convert(*cv, out, err);
         };
     });
+}
 
+// import: pages from a CSV or a GPX into a book.
+void add_import_command(CLI::App& app, Chosen& chosen) {
     auto im = std::make_shared<ImportArgs>();
     CLI::App* import_cmd =
         app.add_subcommand("import",
@@ -170,7 +179,10 @@ void add_interchange_commands(CLI::App& app, Chosen& chosen) {
             return run_import(*im, out, err);
         };
     });
+}
 
+// plot: a chart of a book's waypoints.
+void add_plot_command(CLI::App& app, Chosen& chosen) {
     auto pl = std::make_shared<PlotArgs>();
     CLI::App* plot_cmd = app.add_subcommand("plot", "Draw a chart of a book's waypoints");
     plot_cmd->add_option("BOOK", pl->book, "path of a book file QZ50BOOK.xxx")
@@ -218,6 +230,15 @@ void add_interchange_commands(CLI::App& app, Chosen& chosen) {
     plot_cmd->callback([pl, &chosen] {
         chosen.run = [pl](std::ostream& out, std::ostream& err) { return run_plot(*pl, out, err); };
     });
+}
+
+}  // namespace
+
+void add_interchange_commands(CLI::App& app, Chosen& chosen) {
+    add_export_command(app, chosen);
+    add_td_csv_command(app, chosen);
+    add_import_command(app, chosen);
+    add_plot_command(app, chosen);
 }
 
 }  // namespace wq::tool
