@@ -31,10 +31,18 @@ std::string signed_text(double v) {
     return buf;
 }
 
-}  // namespace
+// The files read, which the outputs may never be.
+std::vector<KeptFile> files_read(const ConvertArgs& args) {
+    std::vector<KeptFile> inputs;
+    if (!args.input.empty() && args.input != "-") inputs.push_back({args.input, "the input"});
+    if (!args.calibrate.empty()) inputs.push_back({args.calibrate, "the spots file"});
+    return inputs;
+}
 
-int run_convert(const ConvertArgs& args, std::ostream& out, std::ostream& err) {
-    interchange::BatchSettings settings;
+// The options checked and set in `settings` and `default_fix` (the triplet
+// of rows without one, --near, the forms); false (said on err) for bad usage.
+bool settle_options(const ConvertArgs& args, interchange::BatchSettings& settings,
+                    interchange::TripletFix& default_fix, std::ostream& err) {
     // The triplet as a row's triplet column is read: case and blanks aside.
     const std::string triplet = upper_ascii(interchange::trim_blanks(args.triplet));
     settings.triplet = triplet;
@@ -45,99 +53,93 @@ int run_convert(const ConvertArgs& args, std::ostream& out, std::ostream& err) {
         std::vector<Position> near;
         if (!parse_positions(args.near, 1, args.dms_form, near, error)) {
             err << "wqbook convert: --near: " << error << "\n";
-            return kBadUsage;
+            return false;
         }
         settings.near = interchange::DmsPosition{near[0].latitude_dms, near[0].longitude_dms};
     }
-    interchange::TripletFix default_fix;
     default_fix.set_closed_form(args.closed_form);
     if (!triplet.empty() && !default_fix.set_up(triplet)) {
         err << "wqbook convert: unknown triplet \"" << args.triplet
             << "\": expected a chain code of the chain table and two of its secondary letters, "
                "e.g. 7980WY\n";
-        return kBadUsage;
+        return false;
     }
     if (args.gpx == "-") {
         err << "wqbook convert: --gpx needs a file: the converted rows go to the standard output\n";
-        return kBadUsage;
+        return false;
     }
     // The files read are never written, and said so before any row.
-    std::vector<KeptFile> inputs;
-    if (!args.input.empty() && args.input != "-") inputs.push_back({args.input, "the input"});
-    if (!args.calibrate.empty()) inputs.push_back({args.calibrate, "the spots file"});
-    if (std::string why; !args.gpx.empty() && is_kept_file(args.gpx, inputs, why)) {
+    if (std::string why; !args.gpx.empty() && is_kept_file(args.gpx, files_read(args), why)) {
         err << "wqbook convert: " << why << "\n";
-        return kBadUsage;
+        return false;
     }
     if (args.calibrate_constant && args.calibrate.empty()) {
         err << "wqbook convert: --calibrate-constant needs --calibrate PAIRS.csv\n";
-        return kBadUsage;
+        return false;
     }
-
-    interchange::Calibration calibration;
-    if (!args.calibrate.empty()) {
-        if (triplet.empty()) {
-            err << "wqbook convert: --calibrate needs --triplet: the spots belong to one triplet\n";
-            return kBadUsage;
-        }
-        std::string spots;
-        std::vector<std::string> refused;
-        if (!read_small_input(args.calibrate, *args.in, kMostSpotsBytes, spots, error) ||
-            !calibration.load(spots, default_fix, refused, error)) {
-            for (const std::string& r : refused) err << "wqbook convert: " << r << "\n";
-            err << "wqbook convert: " << args.calibrate << ": " << error << "\n";
-            return kBadUsage;
-        }
-        calibration.set_constant(args.calibrate_constant);
-        if (!args.quiet) {
-            for (const std::string& r : refused) err << "wqbook convert: " << r << "\n";
-            for (const interchange::KnownSpot& s : calibration.spots())
-                err << "wqbook convert: spot on line " << s.line << " ("
-                    << interchange::degrees_text(s.latitude) << " "
-                    << interchange::degrees_text(s.longitude) << "): residual TD1 "
-                    << signed_text(s.residual1) << " us, TD2 " << signed_text(s.residual2)
-                    << " us\n";
-            if (args.calibrate_constant)
-                err << "wqbook convert: correction everywhere (median of the spots): TD1 "
-                    << signed_text(calibration.median_residual1()) << " us, TD2 "
-                    << signed_text(calibration.median_residual2()) << " us\n";
-        }
-        settings.calibration = &calibration;
+    if (!args.calibrate.empty() && triplet.empty()) {
+        err << "wqbook convert: --calibrate needs --triplet: the spots belong to one triplet\n";
+        return false;
     }
+    return true;
+}
 
-    // The rows are read twice: once to the end for what would refuse the
-    // whole input (a quote never closed, a line too long, bytes that are
-    // not text), so that a refused input gives no row at all; then to
-    // convert them, each row written as it is converted.
-    ToolInput input;
-    if (!input.open(args.input, *args.in, true, error)) {
+// The known spots of --calibrate read into `calibration`, their residuals
+// told on err unless --quiet; false (said on err) when they cannot be used.
+bool load_calibration(const ConvertArgs& args, const interchange::TripletFix& default_fix,
+                      interchange::Calibration& calibration, std::ostream& err) {
+    std::string spots, error;
+    std::vector<std::string> refused;
+    if (!read_small_input(args.calibrate, *args.in, kMostSpotsBytes, spots, error) ||
+        !calibration.load(spots, default_fix, refused, error)) {
+        for (const std::string& r : refused) err << "wqbook convert: " << r << "\n";
+        err << "wqbook convert: " << args.calibrate << ": " << error << "\n";
+        return false;
+    }
+    calibration.set_constant(args.calibrate_constant);
+    if (args.quiet) return true;
+    for (const std::string& r : refused) err << "wqbook convert: " << r << "\n";
+    for (const interchange::KnownSpot& s : calibration.spots())
+        err << "wqbook convert: spot on line " << s.line << " ("
+            << interchange::degrees_text(s.latitude) << " "
+            << interchange::degrees_text(s.longitude) << "): residual TD1 "
+            << signed_text(s.residual1) << " us, TD2 " << signed_text(s.residual2) << " us\n";
+    if (args.calibrate_constant)
+        err << "wqbook convert: correction everywhere (median of the spots): TD1 "
+            << signed_text(calibration.median_residual1()) << " us, TD2 "
+            << signed_text(calibration.median_residual2()) << " us\n";
+    return true;
+}
+
+// The rows are read twice: once to the end for what would refuse the
+// whole input (a quote never closed, a line too long, bytes that are not
+// text), so that a refused input gives no row at all; then to convert
+// them. This is the first reading, the header checked against `settings`;
+// it leaves `rows` at the start again. False (said on err) for an input
+// refused.
+bool check_whole_input(ToolInput& input, interchange::CsvStream& rows,
+                       interchange::BatchSettings& settings, std::ostream& err) {
+    std::string error;
+    std::vector<std::string_view> f;
+    if (!rows.next(f)) {
+        err << "wqbook convert: " << input.what() << ": "
+            << (rows.failed() ? rows.error()
+                              : "the input is empty: it needs a header naming td1 and td2")
+            << "; no row converted\n";
+        return false;
+    }
+    if (!interchange::td_header_serves(std::vector<std::string>(f.begin(), f.end()), settings,
+                                       error)) {
         err << "wqbook convert: " << error << "\n";
-        return kBadUsage;
+        return false;
     }
-    interchange::CsvStream rows(input.reader());
-    {
-        std::vector<std::string_view> f;
-        if (!rows.next(f)) {
-            err << "wqbook convert: " << input.what() << ": "
-                << (rows.failed() ? rows.error()
-                                  : "the input is empty: it needs a header naming td1 and td2")
-                << "; no row converted\n";
-            return kBadUsage;
-        }
-        if (!interchange::td_header_serves(std::vector<std::string>(f.begin(), f.end()), settings,
-                                           error)) {
-            err << "wqbook convert: " << error << "\n";
-            return kBadUsage;
-        }
-        if (!rows.check_rest()) {
-            err << "wqbook convert: " << input.what() << ": " << rows.error()
-                << "; no row converted\n";
-            return kBadUsage;
-        }
+    if (!rows.check_rest()) {
+        err << "wqbook convert: " << input.what() << ": " << rows.error() << "; no row converted\n";
+        return false;
     }
     if (!input.rewind(error)) {
         err << "wqbook convert: " << error << "\n";
-        return kBadUsage;
+        return false;
     }
     if (!rows.utf8()) {
         settings.windows_1252 = true;
@@ -145,11 +147,55 @@ int run_convert(const ConvertArgs& args, std::ostream& out, std::ostream& err) {
             << " is not UTF-8: its texts are read as Windows-1252\n";
     }
     rows.restart(input.reader());
+    return true;
+}
+
+// The warnings after the rows: two crossings in reach, and the range of
+// the corrections; none with --quiet.
+void tell_summary(const ConvertArgs& args, bool calibrated,
+                  const interchange::BatchSummary& summary, std::ostream& err) {
+    if (args.quiet) return;
+    if (summary.two_within_reach > 0)
+        err << "wqbook convert: warning: " << summary.two_within_reach
+            << (summary.two_within_reach == 1 ? " row fits" : " rows fit")
+            << " two positions within loran reach (crossings 2); the crossing taken is the "
+               "standard one unless --near LAT LON names the waters\n";
+    if (!calibrated) return;
+    if (!args.calibrate_constant && summary.converted > 0)
+        err << "wqbook convert: corrections weighted by the inverse square of the distance "
+               "to each spot: TD1 "
+            << signed_text(summary.least1) << " to " << signed_text(summary.most1) << " us, TD2 "
+            << signed_text(summary.least2) << " to " << signed_text(summary.most2) << " us\n";
+    if (summary.uncalibrated > 0)
+        err << "wqbook convert: " << summary.uncalibrated
+            << " rows of another triplet were converted without a correction\n";
+}
+
+}  // namespace
+
+int run_convert(const ConvertArgs& args, std::ostream& out, std::ostream& err) {
+    interchange::BatchSettings settings;
+    interchange::TripletFix default_fix;
+    if (!settle_options(args, settings, default_fix, err)) return kBadUsage;
+    interchange::Calibration calibration;
+    if (!args.calibrate.empty()) {
+        if (!load_calibration(args, default_fix, calibration, err)) return kBadUsage;
+        settings.calibration = &calibration;
+    }
+
+    std::string error;
+    ToolInput input;
+    if (!input.open(args.input, *args.in, true, error)) {
+        err << "wqbook convert: " << error << "\n";
+        return kBadUsage;
+    }
+    interchange::CsvStream rows(input.reader());
+    if (!check_whole_input(input, rows, settings, err)) return kBadUsage;
 
     ToolOutput gpx_output;
     std::optional<interchange::GpxWriter> gpx;
     if (!args.gpx.empty()) {
-        if (!gpx_output.open(args.gpx, out, inputs, error)) {
+        if (!gpx_output.open(args.gpx, out, files_read(args), error)) {
             err << "wqbook convert: " << error << "\n";
             return kBadUsage;
         }
@@ -180,22 +226,7 @@ int run_convert(const ConvertArgs& args, std::ostream& out, std::ostream& err) {
             return kBadUsage;
         }
     }
-    if (summary.two_within_reach > 0 && !args.quiet)
-        err << "wqbook convert: warning: " << summary.two_within_reach
-            << (summary.two_within_reach == 1 ? " row fits" : " rows fit")
-            << " two positions within loran reach (crossings 2); the crossing taken is the "
-               "standard one unless --near LAT LON names the waters\n";
-    if (settings.calibration && !args.quiet) {
-        if (!args.calibrate_constant && summary.converted > 0)
-            err << "wqbook convert: corrections weighted by the inverse square of the distance "
-                   "to each spot: TD1 "
-                << signed_text(summary.least1) << " to " << signed_text(summary.most1)
-                << " us, TD2 " << signed_text(summary.least2) << " to "
-                << signed_text(summary.most2) << " us\n";
-        if (summary.uncalibrated > 0)
-            err << "wqbook convert: " << summary.uncalibrated
-                << " rows of another triplet were converted without a correction\n";
-    }
+    tell_summary(args, settings.calibration != nullptr, summary, err);
     return summary.converted == summary.rows ? kDone : kSomeNotConverted;
 }
 
