@@ -27,12 +27,10 @@ bool open_book(Shared& sh, BookAccess access, std::string& error) {
     // (huge, NaN) inside the 16-bit field.
     sh.settings.magnetic_correction = round_to_int16(sh.control.magnetic_correction * 100.0);
 
-    int16_t mode = CALC_SET_TRIPLET;
-    double a = sh.control.magnetic_correction, b = 0, c = 0, d = 0;
-    loran_calc(mode, a, b, c, d, triplet_code(sh.settings));
-    // The triplet as the engine set it up (a triplet it cannot set up has
-    // stopped the program by then).
-    sh.triplet = loran_triplet();
+    // A triplet that cannot be set up has stopped the program by then.
+    if (std::optional<Triplet> t =
+            loran_book_triplet(triplet_code(sh.settings), sh.control.magnetic_correction))
+        sh.triplet = t;
     update_crossing_reference(sh);
     return true;
 }
@@ -131,10 +129,9 @@ bool book_median_position(const Shared& sh, double& latitude_dms, double& longit
 void update_crossing_reference(Shared& sh) {
     double latitude = 0, longitude = 0;
     if (book_median_position(sh, latitude, longitude))
-        loran_set_reference(latitude, longitude);
+        sh.reference = Position{latitude, longitude};
     else
-        loran_clear_reference();
-    sh.reference = loran_reference();
+        sh.reference.reset();
 }
 
 }  // namespace wq

@@ -12,8 +12,8 @@ namespace wq {
 // into sh.control, copies the triplet and the magnetic correction (x 100,
 // halves to even) into sh.settings, and sets up the book's triplet and its
 // crossing reference (the median position of the pages that have one) in
-// sh.triplet and sh.reference, and as the engine's default triplet, which
-// the calculator converts on.
+// sh.triplet and sh.reference; a triplet that cannot be set up stops the
+// program with the engine's stop report (loran_book_triplet).
 // False when the file is missing (it is never made here), cannot be opened,
 // is in use by another program (sh.book_file.failure says which) or is too
 // short to hold a control record; `error` then says why in plain words. A
@@ -57,13 +57,14 @@ bool write_note(Shared& sh, int record, std::string& error);
 // The number of pages of the open book (record count - 1, never below 0).
 int page_count(const Shared& sh);
 
-// Recomputes the crossing reference (sh.reference and the engine's) from
-// the pages of the open book (records 2..sh.control.record_count): the median latitude and the
-// median longitude of the pages with a position (the lower median for an even number, so that the
-// reference is a valid DMS value), or no reference when no page has one. open_book calls it; a
-// command that stores a page calls it after the page and the raised record count are written.
+// Recomputes the crossing reference (sh.reference) from the pages of the
+// open book (records 2..sh.control.record_count): the median latitude and
+// the median longitude of the pages with a position (the lower median for
+// an even number, so that the reference is a valid DMS value), or no
+// reference when no page has one. open_book calls it; a command that stores
+// a page calls it after the page and the raised record count are written.
 void update_crossing_reference(Shared& sh);
-// The position update_crossing_reference gives the engine (DMS form); false
+// The position update_crossing_reference takes (DMS form); false
 // when no page of the open book has a position.
 bool book_median_position(const Shared& sh, double& latitude_dms, double& longitude_dms);
 

@@ -1,7 +1,7 @@
-// loran_calc: the program's one entry point into the engine, a short adapter
-// over one default triplet. It keeps what the dialogs rely on between calls:
-// the triplet of the latest mode-1 call, the reference position for choosing
-// between two crossings, and the stop hook of a failed set-up. The
+// loran_calc: the mode interface of the engine, a short adapter over one
+// default triplet. It keeps between calls the triplet of the latest mode-1
+// call and the reference position for choosing between two crossings; the
+// stop hook of a failed set-up serves it and a book's set-up alike. The
 // conversions themselves are the triplet's (triplet.cpp).
 #include "engine/engine.h"
 
@@ -124,12 +124,13 @@ bool loran_reference_set() {
     return g_engine.reference.has_value();
 }
 
-const Triplet& loran_triplet() {
-    return g_engine.triplet;
-}
-
-std::optional<Position> loran_reference() {
-    return g_engine.reference;
+std::optional<Triplet> loran_book_triplet(std::string_view triplet_code,
+                                          double magnetic_correction) {
+    // Only the first six characters name the triplet.
+    const std::string_view six = triplet_code.substr(0, 6);
+    std::optional<Triplet> t = Triplet::make(six, magnetic_correction);
+    if (!t) g_engine.stop_hook(stop_report(six, triplet_fault(six)).c_str());
+    return t;
 }
 
 int loran_crossings(double td1, double td2, std::array<Crossing, 2>& out) {

@@ -7,8 +7,9 @@
 // minutes/100 + seconds/10000, signed): latitude north positive, longitude
 // WEST positive and east negative.
 //
-// Code that needs a triplet other than the current book's, or no shared
-// state at all, holds its own Triplet value (engine/triplet.h).
+// The program holds its triplets as values (engine/triplet.h): the current
+// book's is set up by loran_book_triplet when the book is opened.
+// loran_calc keeps the older mode interface over one default triplet.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -26,7 +27,7 @@ constexpr int16_t CALC_HEADING_DISTANCE = 3;
 constexpr int16_t CALC_POSITION_TO_TD = 4;
 constexpr int16_t CALC_BAD_TD = 12;
 
-// The entry point of the dialogs: an adapter over one default triplet.
+// The mode interface: an adapter over one default triplet.
 //   mode 1: a = magnetic correction (signed degrees), triplet_code = 6 chars
 //   mode 2: a, b = TD1, TD2 in; c, d = latitude, longitude out, rounded to
 //           whole seconds. On a TD out of range, or TDs whose lines of
@@ -48,11 +49,12 @@ void loran_set_reference(double latitude_dms, double longitude_dms);
 void loran_clear_reference();
 bool loran_reference_set();
 
-// The triplet of the latest mode-1 call and the reference, as values for
-// the functions that take a triplet (a new page is made from them as
-// import makes its pages).
-const Triplet& loran_triplet();
-std::optional<Position> loran_reference();
+// The triplet of a book's code, set up as mode 1 sets one up but handed
+// back as a value instead of becoming the default: a code that names no
+// triplet reaches the stop hook with the stop report, which ends the
+// program. nullopt only when a hook returns.
+std::optional<Triplet> loran_book_triplet(std::string_view triplet_code,
+                                          double magnetic_correction);
 
 // Every crossing of the lines of position of (td1, td2) on the current
 // triplet: 0 (a TD out of range, or lines that do not meet), 1 or 2. The

@@ -94,9 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         read_waypoint(sh, r);
         if (sh.waypoint.note_record > 0) read_note(sh, sh.waypoint.note_record);
         if (r <= 6) {
-            int16_t mode = CALC_TD_TO_POSITION;
-            double td1 = sh.waypoint.td1, td2 = sh.waypoint.td2, lat = 0, lon = 0;
-            loran_calc(mode, td1, td2, lat, lon, triplet_code(sh.settings));
+            if (sh.triplet)
+                (void)sh.triplet->position({sh.waypoint.td1, sh.waypoint.td2}, sh.reference);
         }
     }
     update_crossing_reference(sh);

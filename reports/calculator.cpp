@@ -147,10 +147,12 @@ struct Calculator {
 
     // The position of a pair; false after the TD alert when it has none.
     bool position_of(const EnteredPair& pos, bool dest, double& lat, double& lon) {
-        int16_t mode = CALC_TD_TO_POSITION;
-        double a = pos.td1, b = pos.td2;
-        loran_calc(mode, a, b, lat, lon, "");
-        if (mode != CALC_BAD_TD) return true;
+        if (const std::optional<Position> p =
+                sh.triplet->position({pos.td1, pos.td2}, sh.reference)) {
+            lat = p->latitude_dms;
+            lon = p->longitude_dms;
+            return true;
+        }
         // Inside the limits but no crossing of the lines of position: the
         // pair has no position, and no result may be shown for it.
         td_alert(dest, 100);
@@ -176,9 +178,8 @@ struct Calculator {
         double lat1 = 0, lon1 = 0, lat2 = 0, lon2 = 0;
         if (!position_of(current, false, lat1, lon1)) return;
         if (!position_of(destination, true, lat2, lon2)) return;
-        int16_t mode = CALC_HEADING_DISTANCE;
-        double a = lat1, b = lon1, heading = lat2, distance = lon2;
-        loran_calc(mode, a, b, heading, distance, "");
+        const HeadingDistance hd = sh.triplet->heading_distance({lat1, lon1}, {lat2, lon2});
+        const double heading = hd.heading, distance = hd.distance_nm;
 
         std::string degrees;
         format_int(heading_degrees(heading), degrees, 3, 1);
@@ -254,7 +255,8 @@ struct Calculator {
 
 void heading_distance_calculator(Shared& sh) {
     if (!open_current_book(sh, BookAccess::read, false)) return;
-    if (!explain_command(sh, Explanation::calculator)) {
+    // The book's triplet, set up as the book was opened.
+    if (!sh.triplet || !explain_command(sh, Explanation::calculator)) {
         sh.book_file.close();
         return;
     }

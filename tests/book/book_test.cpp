@@ -134,7 +134,7 @@ TEST_F(Books, ARecordCountBelowOneIsAnEmptyBook) {
         ASSERT_TRUE(open_book(sh, why)) << count;
         EXPECT_EQ(sh.control.record_count, 1) << count;
         EXPECT_EQ(page_count(sh), 0) << count;
-        EXPECT_FALSE(loran_reference_set()) << "the page beyond the count is ignored";
+        EXPECT_FALSE(sh.reference.has_value()) << "the page beyond the count is ignored";
     }
 }
 
@@ -310,7 +310,7 @@ TEST_F(Books, CrossingReferenceIsTheMedianPositionOfThePagesInUse) {
         ASSERT_TRUE(open_book(sh, why)) << c.what;
         double lat = -1, lon = -1;
         EXPECT_EQ(book_median_position(sh, lat, lon), c.has_reference) << c.what;
-        EXPECT_EQ(loran_reference_set(), c.has_reference) << c.what;
+        EXPECT_EQ(sh.reference.has_value(), c.has_reference) << c.what;
         if (c.has_reference) {
             EXPECT_EQ(lat, c.latitude) << c.what;
             EXPECT_EQ(lon, c.longitude) << c.what;
@@ -322,19 +322,19 @@ TEST_F(Books, CrossingReferenceIsTheMedianPositionOfThePagesInUse) {
 TEST_F(Books, StoringTheFirstPositionSetsTheReference) {
     make_book(control(1), {});
     ASSERT_TRUE(open_book(sh, BookAccess::write, why));
-    EXPECT_FALSE(loran_reference_set());
+    EXPECT_FALSE(sh.reference.has_value());
     sh.waypoint = page({30.3, 80.3});
     ASSERT_TRUE(write_waypoint(sh, 2, why));
     sh.control.record_count = 2;
     ASSERT_TRUE(write_control_record(sh, why));
     update_crossing_reference(sh);
-    EXPECT_TRUE(loran_reference_set());
+    EXPECT_TRUE(sh.reference.has_value());
 
     // Opening a book without positions clears what the last one set.
     sh.close_all_files();
     make_book(control(1), {});
     ASSERT_TRUE(open_book(sh, why));
-    EXPECT_FALSE(loran_reference_set());
+    EXPECT_FALSE(sh.reference.has_value());
 }
 
 }  // namespace

@@ -113,7 +113,9 @@ TEST_F(Init, TheSampleBookOpensAndItsPagesRoundTripThroughTheEngine) {
     EXPECT_EQ(sh.control.magnetic_correction, 0.0);
     EXPECT_EQ(text_of(sh.control.created), today_short());
     EXPECT_EQ(sh.control.reserved_36, blanks<92>());
-    EXPECT_TRUE(loran_reference_set()) << "pages with positions set the reference";
+    EXPECT_TRUE(sh.reference.has_value()) << "pages with positions set the reference";
+    ASSERT_TRUE(sh.triplet.has_value());
+    const Triplet& triplet = *sh.triplet;
 
     std::vector<std::string> names;
     for (int r = 2; r <= sh.control.record_count; ++r) {
@@ -142,17 +144,12 @@ TEST_F(Init, TheSampleBookOpensAndItsPagesRoundTripThroughTheEngine) {
 
         // The TDs are those of the position, and with the book's reference
         // they lead back to it.
-        int16_t mode = CALC_POSITION_TO_TD;
-        double td1 = 0, td2 = 0, la = w.latitude_dms, lo = w.longitude_dms;
-        loran_calc(mode, td1, td2, la, lo, "7980WY");
-        EXPECT_NEAR(td1, w.td1, 1e-6) << name;
-        EXPECT_NEAR(td2, w.td2, 1e-6) << name;
-        mode = CALC_TD_TO_POSITION;
-        td1 = w.td1;
-        td2 = w.td2;
-        la = lo = 0;
-        loran_calc(mode, td1, td2, la, lo, "7980WY");
-        ASSERT_NE(mode, CALC_BAD_TD) << name;
+        const TdPair tds = triplet.tds_at({w.latitude_dms, w.longitude_dms});
+        EXPECT_NEAR(tds.td1, w.td1, 1e-6) << name;
+        EXPECT_NEAR(tds.td2, w.td2, 1e-6) << name;
+        const std::optional<Position> p = triplet.position({w.td1, w.td2}, sh.reference);
+        ASSERT_TRUE(p.has_value()) << name;
+        const double la = p->latitude_dms, lo = p->longitude_dms;
         EXPECT_NEAR(dms_degrees(la), lat, 4.0 / 3600) << name << " latitude " << la;
         EXPECT_NEAR(dms_degrees(lo), lon, 4.0 / 3600) << name << " longitude " << lo;
     }
