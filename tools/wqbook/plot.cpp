@@ -1,6 +1,7 @@
 // wqbook plot: a chart of a book's waypoints as SVG, PNG or PDF, of all of
 // them, of those around a page or a point, or of those in an area.
 #include <cmath>
+#include <optional>
 #include <ostream>
 
 #include "book/book_reader.h"
@@ -33,66 +34,153 @@ std::string count_text(std::size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-}  // namespace
+// Where the chart is drawn, from --area or --around (a page, or a point).
+struct PlotPlace {
+    std::optional<interchange::ChartArea> area;
+    int around_page = 0;  // 0: --around gave a point, or none
+    double around_lat = 0, around_lon = 0;
+};
 
-int run_plot(const PlotArgs& args, std::ostream& out, std::ostream& err) {
+// The output format and the area's arguments, checked before the book is
+// read; false (said on err) for bad usage.
+bool read_plot_options(const PlotArgs& args, interchange::ChartFormat& format, PlotPlace& place,
+                       std::ostream& err) {
     const int given =
         (args.svg.empty() ? 0 : 1) + (args.png.empty() ? 0 : 1) + (args.pdf.empty() ? 0 : 1);
     if (given != 1) {
         err << "wqbook plot: give exactly one of --svg OUT, --png OUT and --pdf OUT\n";
-        return kBadUsage;
+        return false;
     }
-    const interchange::ChartFormat format = !args.svg.empty()   ? interchange::ChartFormat::svg
-                                            : !args.png.empty() ? interchange::ChartFormat::png
-                                                                : interchange::ChartFormat::pdf;
-    const std::string& target = !args.svg.empty()   ? args.svg
-                                : !args.png.empty() ? args.png
-                                                    : args.pdf;
-    // The area's arguments, checked before the book is read.
+    format = !args.svg.empty()   ? interchange::ChartFormat::svg
+             : !args.png.empty() ? interchange::ChartFormat::png
+                                 : interchange::ChartFormat::pdf;
     if (!args.around.empty() && !args.area.empty()) {
         err << "wqbook plot: give --around or --area, not both\n";
-        return kBadUsage;
+        return false;
     }
     if (args.around.empty() != (args.radius < 0)) {
         err << "wqbook plot: --around and --radius NM go together\n";
-        return kBadUsage;
+        return false;
     }
     if (!args.around.empty() && (!std::isfinite(args.radius) || args.radius <= 0)) {
         err << "wqbook plot: --radius must be a distance in nautical miles above 0\n";
-        return kBadUsage;
+        return false;
     }
-    std::optional<interchange::ChartArea> area;
     if (!args.area.empty()) {
         if (args.area.size() != 4) {
             err << "wqbook plot: --area takes four numbers: SOUTH WEST NORTH EAST\n";
-            return kBadUsage;
+            return false;
         }
         std::vector<double> d;
-        if (!read_coordinates(args.area, 4, "--area", d, err)) return kBadUsage;
+        if (!read_coordinates(args.area, 4, "--area", d, err)) return false;
         const interchange::ChartArea a{d[0], d[1], d[2], d[3]};
         if (a.north <= a.south || a.east == a.west) {
             err << "wqbook plot: the area's north must lie above its south and its east apart "
                    "from its west\n";
-            return kBadUsage;
+            return false;
         }
-        area = a;
+        place.area = a;
     }
-    double around_lat = 0, around_lon = 0;
-    int around_page = 0;
     double page = 0;
     if (args.around.size() == 1 && parse_number(args.around[0], page)) {
         if (page < 1 || page != std::floor(page) || page > 65535) {
             err << "wqbook plot: --around takes a page number or a latitude and longitude, not "
                 << args.around[0] << "\n";
-            return kBadUsage;
+            return false;
         }
-        around_page = static_cast<int>(page);
+        place.around_page = static_cast<int>(page);
     } else if (!args.around.empty()) {
         std::vector<double> d;
-        if (!read_coordinates(args.around, 2, "--around", d, err)) return kBadUsage;
-        around_lat = d[0];
-        around_lon = d[1];
+        if (!read_coordinates(args.around, 2, "--around", d, err)) return false;
+        place.around_lat = d[0];
+        place.around_lon = d[1];
     }
+    return true;
+}
+
+// The pages within the radius of --around, the circle's square as the
+// chart's area.
+std::vector<interchange::ChartPoint> points_around(
+    const PlotArgs& args, const PlotPlace& place,
+    const std::vector<interchange::ChartPoint>& points, interchange::ChartOptions& options) {
+    const double lat = place.around_lat, lon = place.around_lon;
+    std::vector<interchange::ChartPoint> drawn;
+    for (const interchange::ChartPoint& p : points)
+        if (interchange::distance_nm(lat, lon, p.latitude, p.longitude) <= args.radius)
+            drawn.push_back(p);
+    // The circle's square, as an area.
+    const double dlat = args.radius / 60.0;
+    const double dlon = dlat / std::max(std::cos(lat * 3.14159265358979323846 / 180), 0.01);
+    interchange::ChartArea a{std::max(lat - dlat, -89.0), lon - dlon, std::min(lat + dlat, 89.0),
+                             lon + dlon};
+    if (a.west < -180) a.west += 360;
+    if (a.east > 180) a.east -= 360;
+    options.area = a;
+    options.circle = interchange::ChartCircle{lat, lon, args.radius};
+    const std::size_t outside = points.size() - drawn.size();
+    if (outside > 0)
+        options.footnotes.push_back(count_text(outside, "page", "pages") + " beyond " +
+                                    fixed_text(args.radius, 1) + " nm left out");
+    return drawn;
+}
+
+// The pages in the area of --area.
+std::vector<interchange::ChartPoint> points_in_area(
+    const interchange::ChartArea& area, const std::vector<interchange::ChartPoint>& points,
+    interchange::ChartOptions& options) {
+    std::vector<interchange::ChartPoint> drawn;
+    for (const interchange::ChartPoint& p : points)
+        if (interchange::in_area(area, p.latitude, p.longitude)) drawn.push_back(p);
+    options.area = area;
+    const std::size_t outside = points.size() - drawn.size();
+    if (outside > 0)
+        options.footnotes.push_back(count_text(outside, "page", "pages") +
+                                    " outside the area left out");
+    return drawn;
+}
+
+// All the pages but the ones far from the others, each of those told on err
+// and the first five named under the chart.
+std::vector<interchange::ChartPoint> points_near_the_others(
+    const std::vector<interchange::ChartPoint>& points, const std::vector<int>& page_of,
+    interchange::ChartOptions& options, std::ostream& err) {
+    std::vector<interchange::ChartPoint> drawn;
+    const std::vector<std::size_t> far = interchange::far_points(points);
+    std::size_t next = 0;
+    std::string named;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (next < far.size() && far[next] == i) {
+            ++next;
+            const interchange::ChartPoint& p = points[i];
+            err << "wqbook plot: notice: page " << page_of[i] << " (" << p.name << ") at "
+                << interchange::degrees_text(p.latitude) << " "
+                << interchange::degrees_text(p.longitude)
+                << " lies far from all the other pages: left out of the chart (--area "
+                   "draws it)\n";
+            // The chart names the first few; stderr has them all.
+            if (next <= 5)
+                named += (named.empty() ? "" : ", ") + std::to_string(page_of[i]);
+            else if (next == 6)
+                named += " and " + std::to_string(far.size() - 5) + " more";
+            continue;
+        }
+        drawn.push_back(points[i]);
+    }
+    if (!far.empty())
+        options.footnotes.push_back(std::string(far.size() == 1 ? "page " : "pages ") + named +
+                                    " far from the others left out");
+    return drawn;
+}
+
+}  // namespace
+
+int run_plot(const PlotArgs& args, std::ostream& out, std::ostream& err) {
+    interchange::ChartFormat format{};
+    PlotPlace place;
+    if (!read_plot_options(args, format, place, err)) return kBadUsage;
+    const std::string& target = !args.svg.empty()   ? args.svg
+                                : !args.png.empty() ? args.png
+                                                    : args.pdf;
 
     BookPages book;
     std::vector<std::string> warnings;
@@ -112,75 +200,25 @@ int run_plot(const PlotArgs& args, std::ostream& out, std::ostream& err) {
                           w.structure_type});
         page_of.push_back(p.page);
     }
-    if (around_page > 0) {
+    if (place.around_page > 0) {
         std::size_t k = 0;
-        while (k < page_of.size() && page_of[k] != around_page) ++k;
+        while (k < page_of.size() && page_of[k] != place.around_page) ++k;
         if (k == page_of.size()) {
-            err << "wqbook plot: the book has no page " << around_page << " with a position\n";
+            err << "wqbook plot: the book has no page " << place.around_page
+                << " with a position\n";
             return kBadUsage;
         }
-        around_lat = points[k].latitude;
-        around_lon = points[k].longitude;
+        place.around_lat = points[k].latitude;
+        place.around_lon = points[k].longitude;
     }
 
     // The pages drawn: those in the area, those within the radius, or all
     // but the ones far from the others.
     interchange::ChartOptions options;
-    std::vector<interchange::ChartPoint> drawn;
-    std::size_t outside = 0;
-    if (!args.around.empty()) {
-        for (const interchange::ChartPoint& p : points)
-            if (interchange::distance_nm(around_lat, around_lon, p.latitude, p.longitude) <=
-                args.radius)
-                drawn.push_back(p);
-        // The circle's square, as an area.
-        const double dlat = args.radius / 60.0;
-        const double dlon =
-            dlat / std::max(std::cos(around_lat * 3.14159265358979323846 / 180), 0.01);
-        interchange::ChartArea a{std::max(around_lat - dlat, -89.0), around_lon - dlon,
-                                 std::min(around_lat + dlat, 89.0), around_lon + dlon};
-        if (a.west < -180) a.west += 360;
-        if (a.east > 180) a.east -= 360;
-        options.area = a;
-        options.circle = interchange::ChartCircle{around_lat, around_lon, args.radius};
-        outside = points.size() - drawn.size();
-        if (outside > 0)
-            options.footnotes.push_back(count_text(outside, "page", "pages") + " beyond " +
-                                        fixed_text(args.radius, 1) + " nm left out");
-    } else if (area) {
-        for (const interchange::ChartPoint& p : points)
-            if (interchange::in_area(*area, p.latitude, p.longitude)) drawn.push_back(p);
-        options.area = area;
-        outside = points.size() - drawn.size();
-        if (outside > 0)
-            options.footnotes.push_back(count_text(outside, "page", "pages") +
-                                        " outside the area left out");
-    } else {
-        const std::vector<std::size_t> far = interchange::far_points(points);
-        std::size_t next = 0;
-        std::string named;
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            if (next < far.size() && far[next] == i) {
-                ++next;
-                const interchange::ChartPoint& p = points[i];
-                err << "wqbook plot: notice: page " << page_of[i] << " (" << p.name << ") at "
-                    << interchange::degrees_text(p.latitude) << " "
-                    << interchange::degrees_text(p.longitude)
-                    << " lies far from all the other pages: left out of the chart (--area "
-                       "draws it)\n";
-                // The chart names the first few; stderr has them all.
-                if (next <= 5)
-                    named += (named.empty() ? "" : ", ") + std::to_string(page_of[i]);
-                else if (next == 6)
-                    named += " and " + std::to_string(far.size() - 5) + " more";
-                continue;
-            }
-            drawn.push_back(points[i]);
-        }
-        if (!far.empty())
-            options.footnotes.push_back(std::string(far.size() == 1 ? "page " : "pages ") + named +
-                                        " far from the others left out");
-    }
+    const std::vector<interchange::ChartPoint> drawn =
+        !args.around.empty() ? points_around(args, place, points, options)
+        : place.area         ? points_in_area(*place.area, points, options)
+                             : points_near_the_others(points, page_of, options, err);
 
     const std::string suffix = book.suffix.empty() ? book.path.filename().string() : book.suffix;
     const std::string title = "Book " + interchange::record_text_utf8(suffix) + "  " +
