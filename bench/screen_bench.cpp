@@ -7,8 +7,8 @@
 #include <string>
 
 #include "tests/support/script_backend.h"
-#include "ui/cp437.h"
 #include "ui/toolkit.h"
+#include "util/cp437.h"
 
 namespace wq {
 namespace {

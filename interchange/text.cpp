@@ -3,7 +3,7 @@
 #include <array>
 #include <map>
 
-#include "ui/cp437.h"
+#include "util/cp437.h"
 
 namespace wq::interchange {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "ui/cp437.h"
+#include "util/cp437.h"
 
 namespace wq {
 

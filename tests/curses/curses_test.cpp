@@ -11,10 +11,10 @@
 #include <set>
 #include <string>
 
-#include "ui/cp437.h"
 #include "ui/curses/curses_backend.h"
 #include "ui/curses/keys.h"
 #include "ui/screen.h"
+#include "util/cp437.h"
 
 namespace wq {
 namespace {

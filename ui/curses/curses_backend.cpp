@@ -14,8 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ui/cp437.h"
 #include "ui/curses/keys.h"
+#include "util/cp437.h"
 
 // term.h defines macros named after terminfo capabilities; these clash with
 // ordinary words.

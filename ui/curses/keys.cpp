@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "ui/cp437.h"
 #include "util/ascii.h"
+#include "util/cp437.h"
 
 namespace wq {
 

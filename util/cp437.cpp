@@ -1,4 +1,4 @@
-#include "ui/cp437.h"
+#include "util/cp437.h"
 
 namespace wq {
 
