@@ -185,23 +185,12 @@ namespace {
 // its own, or a sheet composed onto `sheet` (given with Pass::sheet only).
 enum class Pass { screen, printer, sheet };
 
-VicinityOutcome vicinity_pass(Shared& sh, int centre_record, Pass mode, Printout* sheet) {
-    Ui& ui = sh.ui();
-    const int count = sh.control.record_count;
-    const bool with_progress = mode != Pass::sheet;
-
-    // The book's triplet, set up when the book was opened, as every way
-    // here does first.
-    if (!sh.triplet) {
-        finish(sh);
-        return VicinityOutcome::refused;
-    }
-    const Triplet& triplet = *sh.triplet;
-
-    // The centre, its notes and where it lies.
+// The centre page, its note and where it lies, read into `centre`; false
+// (after the notice) for a record that is no page of the book or a page
+// without a position.
+bool read_centre(Shared& sh, const Triplet& triplet, int centre_record, VicinityCentre& centre) {
     int16_t status = 0;
     page_check(centre_record, status, sh.control);
-    VicinityCentre centre;
     centre.record = centre_record;
     read_waypoint(sh, centre_record);
     centre.page = sh.waypoint;
@@ -210,43 +199,31 @@ VicinityOutcome vicinity_pass(Shared& sh, int centre_record, Pass mode, Printout
         read_note(sh, centre.page.note_record);
         centre.note = sh.note;
     }
-    if (status != kPageInBook || !page_position(triplet, sh.reference, centre.page,
-                                                centre.latitude_dms, centre.longitude_dms)) {
-        notice_box(sh,
-                   status != kPageInBook
+    if (status == kPageInBook && page_position(triplet, sh.reference, centre.page,
+                                               centre.latitude_dms, centre.longitude_dms))
+        return true;
+    notice_box(sh, status != kPageInBook
                        ? "Record " + std::to_string(centre_record) + " is not a page of this book."
                        : "Page " + std::to_string(centre_record - 1) + " (" +
                              trimmed(centre.page.name) +
                              ") has no position:|its latitude is 0 and its TDs do not give one,"
                              "|so no distances can be measured from it.");
-        finish(sh);
-        return VicinityOutcome::refused;
-    }
+    return false;
+}
 
-    if (mode == Pass::printer) {
-        int answer = 0;
-        paper_prompt(sh, answer);
-        if (answer == 2) {
-            finish(sh);
-            return VicinityOutcome::cancelled;
-        }
-    }
-    if (!sh.scratch.is_open()) {
-        std::string error;
-        if (!prepare_scratch_file(sh, error)) {
-            notice_box(sh, error.substr(0, 72) + "|The vicinity report was stopped.");
-            finish(sh);
-            return VicinityOutcome::failed;
-        }
-    }
-
-    if (with_progress) progress(sh, 2, 3, time_of_day());
-
-    // The pass: every page but the centre, read a run at a time, goes to the
-    // scratch file in book order, its scratch record number and distance to
-    // the two arrays.
-    std::vector<int16_t> index(1, 0);
-    std::vector<double> distance(1, 0.0);
+// The pass: every page but the centre, read a run at a time, goes to the
+// scratch file in book order, its scratch record number and distance to
+// `index` and `distance` (each with an unused entry 0). Escape stops it
+// (escaped); a book that cannot be read or a scratch file that cannot be
+// written stops it after the notice (failed).
+VicinityOutcome scan_book(Shared& sh, const Triplet& triplet, const VicinityCentre& centre,
+                          bool with_progress, std::vector<int16_t>& index,
+                          std::vector<double>& distance) {
+    Ui& ui = sh.ui();
+    const int count = sh.control.record_count;
+    const int centre_record = centre.record;
+    index.assign(1, 0);
+    distance.assign(1, 0.0);
     const auto reserve = static_cast<std::size_t>(std::max(0, count - 1));
     index.reserve(reserve);
     distance.reserve(reserve);
@@ -310,13 +287,55 @@ VicinityOutcome vicinity_pass(Shared& sh, int centre_record, Pass mode, Printout
                       : "The scratch file " + scratch_file_name(sh.settings) +
                             " could not be written:|" + scratch_reason(sh.scratch);
             notice_box(sh, why.substr(0, 150) + "|The vicinity report was stopped.");
+            return VicinityOutcome::failed;
+        }
+    }
+    return escaped ? VicinityOutcome::escaped : VicinityOutcome::done;
+}
+
+VicinityOutcome vicinity_pass(Shared& sh, int centre_record, Pass mode, Printout* sheet) {
+    Ui& ui = sh.ui();
+    const bool with_progress = mode != Pass::sheet;
+
+    // The book's triplet, set up when the book was opened, as every way
+    // here does first.
+    if (!sh.triplet) {
+        finish(sh);
+        return VicinityOutcome::refused;
+    }
+    const Triplet& triplet = *sh.triplet;
+
+    VicinityCentre centre;
+    if (!read_centre(sh, triplet, centre_record, centre)) {
+        finish(sh);
+        return VicinityOutcome::refused;
+    }
+
+    if (mode == Pass::printer) {
+        int answer = 0;
+        paper_prompt(sh, answer);
+        if (answer == 2) {
+            finish(sh);
+            return VicinityOutcome::cancelled;
+        }
+    }
+    if (!sh.scratch.is_open()) {
+        std::string error;
+        if (!prepare_scratch_file(sh, error)) {
+            notice_box(sh, error.substr(0, 72) + "|The vicinity report was stopped.");
             finish(sh);
             return VicinityOutcome::failed;
         }
     }
-    if (escaped) {
+
+    if (with_progress) progress(sh, 2, 3, time_of_day());
+
+    std::vector<int16_t> index;
+    std::vector<double> distance;
+    if (const VicinityOutcome o = scan_book(sh, triplet, centre, with_progress, index, distance);
+        o != VicinityOutcome::done) {
         finish(sh);
-        return VicinityOutcome::escaped;
+        return o;
     }
 
     // The progress lines are presented before the work they announce: the
