@@ -148,12 +148,14 @@ void shell_to_dos(Shared& sh, const AppHooks& hooks) {
     ui.cursor = Cursor{2, 1};
     ui_present(ui);
     ui_suspend(ui);
-    const int status = hooks.run_shell ? hooks.run_shell() : run_shell();
+    int status = 0;
+    std::string error;  // not shown: the alert's words are fixed
+    const bool ran = hooks.run_shell ? hooks.run_shell(error) : run_shell(status, error);
     ui_resume(ui);
     restore_screen_block(ui, 1, 1, saved);
     ui.cursor = cursor;
     mouse_show(ui);
-    if (status == -1) {
+    if (!ran) {
         alert_box(ui, 3, " | The command shell could not be started.", 9, 13, 15, 68, "OK", "", "");
     }
 }

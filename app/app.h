@@ -16,9 +16,9 @@ constexpr int kExitNoSettings = 1;  // the settings file is missing or unreadabl
 // What the program does around its commands that tests want to replace.
 struct AppHooks {
     // Runs the interactive command shell and waits for it (the terminal has
-    // been given back before); -1 when it could not be started. Empty: the
-    // platform's run_shell.
-    std::function<int()> run_shell;
+    // been given back before); false with the reason when it could not be
+    // started. Empty: the platform's run_shell.
+    std::function<bool(std::string& error)> run_shell;
 };
 
 // Runs start-up and the main loop over sh.ui() until "Exit to DOS"; returns

@@ -65,7 +65,7 @@ int main() {
     wq::Ui ui(backend);
     wq::Shared sh(ui);
     wq::AppHooks hooks;
-    hooks.run_shell = [] {
+    hooks.run_shell = [](std::string& error) {
         // The virtual screen is gone once the terminal is given back, so the
         // way home is said on the terminal itself.
         // Cleared first, as the program's own screen was, so the line stands
@@ -73,13 +73,14 @@ int main() {
         std::fputs("\033[H\033[2J", stdout);
         std::fputs("Enter EXIT to return to program\n", stdout);
         std::fflush(stdout);
-        const int status = wq::run_shell();
+        int status = 0;
+        const bool ran = wq::run_shell(status, error);
         // A terminal hung up while the shell had it sends its hangup to the
         // shell alone; the program finds a dead terminal on its return, where
         // every read fails at once. End as on a hangup of its own.
         struct termios modes {};
         if (tcgetattr(STDIN_FILENO, &modes) != 0 && errno != EINTR) raise(SIGHUP);
-        return status;
+        return ran;
     };
     const int status = wq::main_loop(sh, hooks);
     backend.suspend();

@@ -769,7 +769,7 @@ void take_terminal_back(pid_t own) {
 
 }  // namespace
 
-int run_shell() {
+bool run_shell(int& status, std::string& error) {
     // Only a program that had the terminal takes it back: one started in the
     // background must not seize it from the shell that started it.
     const pid_t own = ::getpgrp();
@@ -794,12 +794,14 @@ int run_shell() {
     // that ran and ended with any status of its own.
     int report[2] = {-1, -1};
     if (::pipe2(report, O_CLOEXEC) != 0) {
+        error = errno_text(errno);
         ::unsetenv(kExitFunction);
         ::sigaction(SIGINT, &old_int, nullptr);
         ::sigaction(SIGQUIT, &old_quit, nullptr);
-        return -1;
+        return false;
     }
     pid_t pid = ::fork();
+    const int fork_errno = errno;
     if (pid == 0) {
         // The shell starts with the default handling of every signal this
         // program may have changed.
@@ -813,35 +815,39 @@ int run_shell() {
         ::_exit(127);
     }
     ::close(report[1]);
-    bool exec_failed = false;
+    std::string why = pid < 0 ? errno_text(fork_errno) : std::string();
     if (pid > 0) {
         int e = 0;
         ssize_t n;
         do {
             n = ::read(report[0], &e, sizeof e);
         } while (n < 0 && errno == EINTR);
-        exec_failed = n > 0;
+        if (n > 0) why = std::string(shell) + ": " + errno_text(e);
     }
     ::close(report[0]);
-    int result = -1;
+    int result = 0;
     if (pid > 0) {
-        int status = 0;
+        int wait_status = 0;
         pid_t w;
         do {
-            w = ::waitpid(pid, &status, 0);
+            w = ::waitpid(pid, &wait_status, 0);
         } while (w < 0 && errno == EINTR);
-        if (w == pid && !exec_failed) {
-            if (WIFEXITED(status))
-                result = WEXITSTATUS(status);
-            else
-                result = 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-        }
+        if (w != pid && why.empty()) why = errno_text(errno);
+        if (WIFEXITED(wait_status))
+            result = WEXITSTATUS(wait_status);
+        else
+            result = 128 + (WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0);
     }
     ::unsetenv(kExitFunction);
     ::sigaction(SIGINT, &old_int, nullptr);
     ::sigaction(SIGQUIT, &old_quit, nullptr);
     if (had_terminal) take_terminal_back(own);
-    return result;
+    if (!why.empty()) {
+        error = std::move(why);
+        return false;
+    }
+    status = result;
+    return true;
 }
 
 }  // namespace wq

@@ -139,9 +139,9 @@ TEST_F(AppTest, ExitEndsWithAClearedWhiteOnBlackScreenAndWritesNothing) {
     // What the shell leaves in the settings file must survive Exit: the
     // program does not write the settings when it ends.
     const std::vector<uint8_t> marker(173, 0x5A);
-    hooks_.run_shell = [&] {
+    hooks_.run_shell = [&](std::string&) {
         write_bytes(kSettingsFileName, marker);
-        return 0;
+        return true;
     };
     run_to_end("{F10}{C-X}");
     EXPECT_EQ(status_, kExitNormal);
@@ -311,9 +311,9 @@ TEST_F(AppTest, QuickKeysRunTheirCommands) {
     write_settings_file(testing::sample_settings(2));
     make_book();
     int shells = 0;
-    hooks_.run_shell = [&] {
+    hooks_.run_shell = [&](std::string&) {
         ++shells;
-        return 0;
+        return true;
     };
     run_to_end("{F10}{F10}{C-X}");
     EXPECT_EQ(shells, 2);
@@ -594,10 +594,10 @@ TEST_F(AppTest, ShellGivesTheTerminalAwayAndPutsTheScreenBackExactly) {
     Screen during;
     int suspends_at_shell = -1;
     AppHooks hooks;
-    hooks.run_shell = [&] {
+    hooks.run_shell = [&](std::string&) {
         during = screen();
         suspends_at_shell = backend_->suspends();
-        return 0;
+        return true;
     };
     shell_to_dos(*sh_, hooks);
     EXPECT_EQ(suspends_at_shell, 1) << "the terminal is given back before the shell runs";
@@ -610,7 +610,10 @@ TEST_F(AppTest, ShellGivesTheTerminalAwayAndPutsTheScreenBackExactly) {
 TEST_F(AppTest, AShellThatCannotStartIsReportedAndTheProgramGoesOn) {
     write_settings_file(testing::sample_settings(2));
     make_book();
-    hooks_.run_shell = [] { return -1; };
+    hooks_.run_shell = [](std::string& error) {
+        error = "No such file or directory";
+        return false;
+    };
     ASSERT_TRUE(run("{F10}"));
     EXPECT_TRUE(on_screen("The command shell could not be started."));
     run_to_end("{F10}{Enter}{C-X}");

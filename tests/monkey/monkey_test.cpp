@@ -308,7 +308,7 @@ class MonkeyTest : public ::testing::Test {
         ui.fatal = [&](const std::string& message) { fatal = message; };
         Shared sh(ui);
         AppHooks hooks;
-        hooks.run_shell = [] { return 0; };
+        hooks.run_shell = [](std::string&) { return true; };
         bool ended = false;
         try {
             main_loop(sh, hooks);

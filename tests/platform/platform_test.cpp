@@ -452,14 +452,21 @@ TEST_F(Platform, ShellRunsSHELLAndReportsItsStatus) {
     touch(script, "#!/bin/sh\necho ran > \"$PWD/SHELL.OUT\"\nexit 3\n");
     fs::permissions(script, fs::perms::owner_all);
     ::setenv("SHELL", script.c_str(), 1);
-    EXPECT_EQ(run_shell(), 3);
+    int status = -5;
+    std::string error;
+    ASSERT_TRUE(run_shell(status, error)) << error;
+    EXPECT_EQ(status, 3);
     EXPECT_EQ(text_of_file(dir() / "SHELL.OUT"), "ran\n");
 
     // A shell ending with 127 of its own is not a shell that failed to start.
     touch(script, "#!/bin/sh\nexit 127\n");
-    EXPECT_EQ(run_shell(), 127);
+    ASSERT_TRUE(run_shell(status, error)) << error;
+    EXPECT_EQ(status, 127);
     ::setenv("SHELL", (dir() / "no-such-shell").c_str(), 1);
-    EXPECT_EQ(run_shell(), -1);
+    status = -5;
+    EXPECT_FALSE(run_shell(status, error));
+    EXPECT_NE(error.find("no-such-shell: No such file"), std::string::npos) << error;
+    EXPECT_EQ(status, -5) << "no status of a shell that never ran";
     ::unsetenv("SHELL");
 }
 
