@@ -163,59 +163,53 @@ std::optional<fs::path> find_old_book(std::string_view name) {
     return at;
 }
 
-void convert_old_book(Shared& sh) {
-    Ui& ui = sh.ui();
-    SettingsRecord& st = sh.settings;
+namespace {
 
-    if (!explain_command(sh, Explanation::old_book)) return;
+// The new book can only be written on a drive that stands for a directory.
+void unmapped_drive_alert(Shared& sh, const std::string& drive) {
+    const char letter = drive.size() >= 2 && drive[1] == ':' ? upper_ascii(drive[0]) : 'C';
+    convert_alert(sh,
+                  "The data drive " + std::string(1, letter) + ": is not mapped.|Map it with " +
+                      "WAVEQUILLBOOK_DRIVE_" + letter + "=/path|Nothing was converted.",
+                  "OK", "");
+}
 
-    // The new book can only be written on a drive that stands for a
-    // directory: said before anything is asked, not after every step.
-    const std::string drive = trimmed(st.data_drive);
-    auto unmapped_drive_alert = [&] {
-        const char letter = drive.size() >= 2 && drive[1] == ':' ? upper_ascii(drive[0]) : 'C';
-        convert_alert(sh,
-                      "The data drive " + std::string(1, letter) + ": is not mapped.|Map it with " +
-                          "WAVEQUILLBOOK_DRIVE_" + letter + "=/path|Nothing was converted.",
-                      "OK", "");
-    };
-    if (!resolve_file(drive + std::string(kConvertedBookName))) {
-        unmapped_drive_alert();
-        return;
-    }
-
-    // The old book. A name with wildcards matches files but names no one
-    // file: it is refused as a name that names none.
-    std::string name;
-    fs::path old_path;
+// Asks for the old book until a name finds one file; false for EXIT. A
+// name with wildcards matches files but names no one file: it is refused
+// as a name that names none.
+bool ask_old_book(Shared& sh, std::string& name, fs::path& old_path) {
     for (;;) {
         file_name_prompt(sh, name);
         if (std::optional<fs::path> found = find_old_book(name)) {
             old_path = *found;
-            break;
+            return true;
         }
         if (convert_alert(sh, name + "| Is not on drive and directory specified.", "Retry",
                           "EXIT") == 2)
-            return;
+            return false;
     }
+}
 
-    magnetic_correction_prompt(sh);
-
+// The old book read whole into `old`, `n` its records; false (after the
+// alert) for a file that cannot be read, is in the new format already or
+// holds more pages than a book can.
+bool read_old_book(Shared& sh, const std::string& name, const fs::path& old_path,
+                   std::vector<uint8_t>& old, std::uint64_t& n) {
     std::ifstream in(old_path, std::ios::binary);
     std::error_code ec;
     const std::uintmax_t size = fs::file_size(old_path, ec);
     if (!in || ec) {
         convert_alert(sh, name + "| could not be read:|" + errno_text(ec ? ec.value() : errno),
                       "OK", "");
-        return;
+        return false;
     }
     std::array<char, kOldRecordSize> first{};
     in.read(first.data(), first.size());
     if (std::string_view(first.data(), 8) == kBookMarker) {
         convert_alert(sh, name + " | is already in new format.", "OK", "");
-        return;
+        return false;
     }
-    const std::uint64_t n = old_record_count(size);
+    n = old_record_count(size);
     if (n > kMaxOldRecords) {
         // The record count of a book is 16 bits: more pages than it can
         // count would wrap it round and lose them all.
@@ -224,33 +218,25 @@ void convert_old_book(Shared& sh) {
                           std::to_string(kMaxOldRecords) + "|pages a book can hold. Nothing was " +
                           "converted.",
                       "OK", "");
-        return;
+        return false;
     }
-    std::vector<uint8_t> old(static_cast<std::size_t>(size));
+    old.resize(static_cast<std::size_t>(size));
     in.clear();
     in.seekg(0);
     in.read(reinterpret_cast<char*>(old.data()), static_cast<std::streamsize>(old.size()));
     if (static_cast<std::uintmax_t>(in.gcount()) != size) {
         convert_alert(sh, name + "| could not be read whole.|Nothing was converted.", "OK", "");
-        return;
+        return false;
     }
-    in.close();
+    return true;
+}
 
-    // The new book on the data drive (its name again: a file of that name
-    // may have come or gone meanwhile).
-    const std::optional<fs::path> target = resolve_file(drive + std::string(kConvertedBookName));
-    if (!target) {
-        unmapped_drive_alert();
-        return;
-    }
-    if (file_exists(drive + std::string(kConvertedBookName))) {
-        // Overwriting replaces the old file only once the new one is whole.
-        if (convert_alert(sh, " | QZ50BOOK.NEW exists! Is it OK to overwrite?", "Overwrite",
-                          "EXIT") != 1)
-            return;
-    }
-
-    // The triplet of the new book; the current book's is put back after.
+// The new book's bytes on the triplet the user chooses; the current book's
+// triplet is put back after. False (after the alert) for a choice that is
+// no triplet.
+bool convert_on_chosen_triplet(Shared& sh, const std::vector<uint8_t>& old,
+                               std::vector<uint8_t>& book) {
+    SettingsRecord& st = sh.settings;
     const FixedText<4> gri = st.chain_gri;
     const char secondary1 = st.secondary1;
     const char secondary2 = st.secondary2;
@@ -259,7 +245,6 @@ void convert_old_book(Shared& sh) {
     chain_selection(sh);
     const bool known = loran_triplet_known(trimmed(st.chain_gri) + st.secondary1 + st.secondary2);
     const std::string chosen = trimmed(st.chain_gri) + st.secondary1 + st.secondary2;
-    std::vector<uint8_t> book;
     if (known) book = converted_book_bytes(old, st);
     // All of the current book's chain comes back, its place in the chain
     // list and its name included: the TD limits of the calculator and of
@@ -278,16 +263,22 @@ void convert_old_book(Shared& sh) {
                       "The chain and secondaries " + chosen + "|are not a LORAN triplet.|" +
                           "Nothing was converted.",
                       "OK", "");
-        return;
+        return false;
     }
+    return true;
+}
 
+// Writes the new book whole in place of any file of its name; false (after
+// the alert) when it could not.
+bool write_converted_book(Shared& sh, const fs::path& target, const std::vector<uint8_t>& book) {
+    Ui& ui = sh.ui();
     open_dialog_window(sh, 1, 12, 15, 14, 65, false, "");
     window_locate(ui, 1, 2);
     window_print(ui, 4, " ");
     window_print(ui, 4, "File conversion in process... Please wait.");
     ui_present(ui);
     std::string error;
-    const BookReplace written = replace_book_file(*target, book, true, error);
+    const BookReplace written = replace_book_file(target, book, true, error);
     window_close(ui, 1);
     if (written == BookReplace::in_use) {
         alert_box(ui, 4,
@@ -295,15 +286,55 @@ void convert_old_book(Shared& sh) {
                       (error.empty() ? std::string() : "|(" + error.substr(0, 45) + ")") +
                       ";|try again when it is done.|Nothing was converted.",
                   10, 15, 15, 65, "OK", "", "");
-        return;
+        return false;
     }
     if (written != BookReplace::done) {
         convert_alert(sh,
                       std::string(kConvertedBookName) + " could not be written:|" +
                           error.substr(0, 50) + "|Nothing was converted.",
                       "OK", "");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void convert_old_book(Shared& sh) {
+    if (!explain_command(sh, Explanation::old_book)) return;
+
+    // The new book can only be written on a drive that stands for a
+    // directory: said before anything is asked, not after every step.
+    const std::string drive = trimmed(sh.settings.data_drive);
+    if (!resolve_file(drive + std::string(kConvertedBookName))) {
+        unmapped_drive_alert(sh, drive);
         return;
     }
+    std::string name;
+    fs::path old_path;
+    if (!ask_old_book(sh, name, old_path)) return;
+    magnetic_correction_prompt(sh);
+    std::vector<uint8_t> old;
+    std::uint64_t n = 0;
+    if (!read_old_book(sh, name, old_path, old, n)) return;
+
+    // The new book on the data drive (its name again: a file of that name
+    // may have come or gone meanwhile).
+    const std::optional<fs::path> target = resolve_file(drive + std::string(kConvertedBookName));
+    if (!target) {
+        unmapped_drive_alert(sh, drive);
+        return;
+    }
+    if (file_exists(drive + std::string(kConvertedBookName))) {
+        // Overwriting replaces the old file only once the new one is whole.
+        if (convert_alert(sh, " | QZ50BOOK.NEW exists! Is it OK to overwrite?", "Overwrite",
+                          "EXIT") != 1)
+            return;
+    }
+
+    std::vector<uint8_t> book;
+    if (!convert_on_chosen_triplet(sh, old, book)) return;
+    if (!write_converted_book(sh, *target, book)) return;
 
     // The buffers hold the new book's control record and last page.
     sh.control =
@@ -311,7 +342,7 @@ void convert_old_book(Shared& sh) {
     if (n > 0)
         sh.waypoint = decode_waypoint(std::span<const uint8_t, kBookRecordSize>(
             book.data() + n * kBookRecordSize, kBookRecordSize));
-    alert_box(ui, 4, "File conversion complete.", 10, 25, 12, 55, "OK", "", "");
+    alert_box(sh.ui(), 4, "File conversion complete.", 10, 25, 12, 55, "OK", "", "");
 }
 
 }  // namespace wq
