@@ -15,12 +15,6 @@ namespace {
 
 using wq::interchange::CsvReader;
 
-// A record the writer cannot give back as it is: one empty field is written
-// as an empty line, which a reader takes for no record at all.
-bool lone_empty_field(const std::vector<std::string>& fields) {
-    return fields.size() == 1 && fields[0].empty();
-}
-
 void check_number(std::string_view field) {
     double v = 0;
     if (!wq::interchange::parse_decimal(field, v)) return;
@@ -53,19 +47,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             damaged = true;
             continue;
         }
-        std::vector<std::string> copy(fields.begin(), fields.end());
-        if (!lone_empty_field(copy)) records.push_back(std::move(copy));
+        records.emplace_back(fields.begin(), fields.end());
     }
 
-    // Written back after a first record of its own (so that no field of
-    // the input stands where a byte-order mark would be skipped).
-    std::string written = "first\n";
+    std::string written;
     for (const std::vector<std::string>& r : records) {
         std::vector<std::string_view> views(r.begin(), r.end());
         wq::interchange::append_csv_record(written, views);
     }
     CsvReader again(written);
-    if (!again.next(fields) || fields.size() != 1 || fields[0] != "first") std::abort();
     for (const std::vector<std::string>& r : records) {
         if (!again.next(fields) || again.unterminated()) std::abort();
         if (fields.size() != r.size()) std::abort();

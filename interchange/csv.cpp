@@ -297,7 +297,10 @@ bool CsvStream::check_rest() {
 }
 
 void append_csv_field(std::string& out, std::string_view field) {
-    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+    // A field beginning with the byte-order mark is quoted as well, so that
+    // a reader never takes it for the mark of the file.
+    if (field.find_first_of(",\"\r\n") == std::string_view::npos &&
+        field.substr(0, 3) != "\xEF\xBB\xBF") {
         out.append(field);
         return;
     }
@@ -310,6 +313,11 @@ void append_csv_field(std::string& out, std::string_view field) {
 }
 
 void append_csv_record(std::string& out, const std::vector<std::string_view>& fields) {
+    // One empty field is written as "": an empty line is no record.
+    if (fields.size() == 1 && fields[0].empty()) {
+        out += "\"\"\n";
+        return;
+    }
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0) out.push_back(',');
         append_csv_field(out, fields[i]);
