@@ -105,9 +105,8 @@ struct Calculator {
             return;
         }
         const double record = std::nearbyint(v + 1.0);  // halves to even
-        int16_t status = kPageBelowFirst;
-        if (fits_int16(record)) page_check(static_cast<int>(record), status, sh.control);
-        if (status != kPageInBook) {
+        if (!fits_int16(record) ||
+            page_check(static_cast<int>(record), sh.control) != PageCheck::in_book) {
             alert_box(ui, 3, "<---<<< This Page Number invalid.", dest ? 9 : 6, 35, dest ? 11 : 8,
                       70, "Continue", "", "");
             return;

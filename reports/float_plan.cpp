@@ -108,10 +108,8 @@ bool page_record(const std::string& text, PageText kind, const BookControlRecord
     const double n = read_number(text);
     const double v = kind == PageText::origin ? std::nearbyint(n + 1) : std::nearbyint(n) + 1;
     if (!fits_int16(v)) return false;
-    int16_t status = 0;
-    page_check(static_cast<int>(v), status, control);
     record = static_cast<int>(v);
-    return status == kPageInBook;
+    return page_check(record, control) == PageCheck::in_book;
 }
 
 void page_invalid_alert(Shared& sh) {
@@ -253,9 +251,7 @@ class FloatPlanDialog {
     // A printing run. False when it ends the dialog (Cancel at the paper
     // prompt).
     bool print(bool all) {
-        int answer = 0;
-        paper_prompt(sh_, answer);
-        if (answer != 1) return false;
+        if (!paper_prompt(sh_)) return false;
         show_help(sh_, focus_, HelpText::printing);
         ui_present(ui_);
         Printout out;

@@ -125,15 +125,10 @@ void waypoint_register(Shared& sh) {
         return;
     }
 
-    // Escape in the output choice (choice 0) ends the register as Exit does.
-    int choice = 0;
-    output_choice_dialog(sh, 10, 20, choice);
-    if (choice != 1 && choice != 2) return;
-    if (choice == 2) {
-        int answer = 0;
-        paper_prompt(sh, answer);
-        if (answer != 1) return;
-    }
+    // Escape in the output choice ends the register as Exit does.
+    const OutputChoice choice = output_choice_dialog(sh, 10, 20);
+    if (choice != OutputChoice::screen && choice != OutputChoice::printer) return;
+    if (choice == OutputChoice::printer && !paper_prompt(sh)) return;
     RegisterOrder order = RegisterOrder::by_name;
     if (!sort_choice_dialog(sh, order)) return;
 
@@ -166,7 +161,7 @@ void waypoint_register(Shared& sh) {
         screen_print(ui, 12, 47, spaced(count - 1), c.box_fore, c.box_back);
     }
 
-    if (choice == 1)
+    if (choice == OutputChoice::screen)
         register_browse(sh, arrays.record);
     else
         print_register(sh, arrays.record);

@@ -17,21 +17,25 @@ namespace wq {
 // corners, sides and fill, as screen_box takes them.
 inline constexpr std::string_view kDoubleFrame = "\xc9\xcd\xbb\xba \xba\xc8\xcd\xbc";
 
-// Results of page_check.
-constexpr int16_t kPageInBook = 0;
-constexpr int16_t kPageBelowFirst = 4;  // record 1 (the control record) or below
-constexpr int16_t kPageAboveLast = 8;   // beyond control.record_count
+// Where a record number lies against the pages of a book.
+enum class PageCheck {
+    in_book,      // a page: records 2 .. control.record_count
+    below_first,  // record 1 (the control record) or below
+    above_last,   // beyond control.record_count
+};
 
 // Whether record number `record` is a page of the book whose control record
 // is `control`: pages are records 2 .. control.record_count.
-void page_check(int record, int16_t& status, const BookControlRecord& control);
+PageCheck page_check(int record, const BookControlRecord& control);
+
+// The answer to the output choice.
+enum class OutputChoice { screen, printer, exit, escaped };
 
 // "SCREEN or PRINTER?" with its interior at (row, col) .. (row + 3, col + 40).
-// choice: 1 Screen, 2 Printer, 3 Exit, 0 Escape.
-void output_choice_dialog(Shared& sh, int row, int col, int& choice);
-// "Adjust paper to top of form and make printer ready.": answer 1 OK,
-// 2 Cancel (Escape too).
-void paper_prompt(Shared& sh, int& answer);
+OutputChoice output_choice_dialog(Shared& sh, int row, int col);
+// "Adjust paper to top of form and make printer ready.": true for OK, false
+// for Cancel (Escape too).
+bool paper_prompt(Shared& sh);
 
 // ---- Run 5: heading and distance ----------------------------------------
 

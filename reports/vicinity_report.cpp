@@ -189,8 +189,7 @@ enum class Pass { screen, printer, sheet };
 // (after the notice) for a record that is no page of the book or a page
 // without a position.
 bool read_centre(Shared& sh, const Triplet& triplet, int centre_record, VicinityCentre& centre) {
-    int16_t status = 0;
-    page_check(centre_record, status, sh.control);
+    const PageCheck status = page_check(centre_record, sh.control);
     centre.record = centre_record;
     read_waypoint(sh, centre_record);
     centre.page = sh.waypoint;
@@ -199,10 +198,10 @@ bool read_centre(Shared& sh, const Triplet& triplet, int centre_record, Vicinity
         read_note(sh, centre.page.note_record);
         centre.note = sh.note;
     }
-    if (status == kPageInBook && page_position(triplet, sh.reference, centre.page,
-                                               centre.latitude_dms, centre.longitude_dms))
+    if (status == PageCheck::in_book && page_position(triplet, sh.reference, centre.page,
+                                                      centre.latitude_dms, centre.longitude_dms))
         return true;
-    notice_box(sh, status != kPageInBook
+    notice_box(sh, status != PageCheck::in_book
                        ? "Record " + std::to_string(centre_record) + " is not a page of this book."
                        : "Page " + std::to_string(centre_record - 1) + " (" +
                              trimmed(centre.page.name) +
@@ -312,9 +311,7 @@ VicinityOutcome vicinity_pass(Shared& sh, int centre_record, Pass mode, Printout
     }
 
     if (mode == Pass::printer) {
-        int answer = 0;
-        paper_prompt(sh, answer);
-        if (answer == 2) {
+        if (!paper_prompt(sh)) {
             finish(sh);
             return VicinityOutcome::cancelled;
         }
@@ -380,25 +377,31 @@ VicinityOutcome vicinity_sheet(Shared& sh, int centre_record, Printout& sheet) {
     return vicinity_pass(sh, centre_record, Pass::sheet, &sheet);
 }
 
-void page_check(int record, int16_t& status, const BookControlRecord& control) {
-    if (record < 2)
-        status = kPageBelowFirst;
-    else if (record > control.record_count)
-        status = kPageAboveLast;
-    else
-        status = kPageInBook;
+PageCheck page_check(int record, const BookControlRecord& control) {
+    if (record < 2) return PageCheck::below_first;
+    if (record > control.record_count) return PageCheck::above_last;
+    return PageCheck::in_book;
 }
 
-void output_choice_dialog(Shared& sh, int row, int col, int& choice) {
-    choice = alert_box(sh.ui(), 3,
-                       "  Should the output be directed to the |            SCREEN or PRINTER?",
-                       row, col, row + 3, col + 40, "Screen", "Printer", "Exit");
+OutputChoice output_choice_dialog(Shared& sh, int row, int col) {
+    const int button = alert_box(
+        sh.ui(), 3, "  Should the output be directed to the |            SCREEN or PRINTER?", row,
+        col, row + 3, col + 40, "Screen", "Printer", "Exit");
+    switch (button) {
+        case 1:
+            return OutputChoice::screen;
+        case 2:
+            return OutputChoice::printer;
+        case 3:
+            return OutputChoice::exit;
+        default:
+            return OutputChoice::escaped;
+    }
 }
 
-void paper_prompt(Shared& sh, int& answer) {
-    const int a = alert_box(sh.ui(), 4, " | Adjust paper to top of form and make printer ready.",
-                            10, 14, 14, 66, "OK", "Cancel", "");
-    answer = a == 1 ? 1 : 2;
+bool paper_prompt(Shared& sh) {
+    return alert_box(sh.ui(), 4, " | Adjust paper to top of form and make printer ready.", 10, 14,
+                     14, 66, "OK", "Cancel", "") == 1;
 }
 
 namespace {
@@ -433,9 +436,8 @@ void vicinity_command(Shared& sh) {
         }
     }
 
-    int choice = 0;
-    output_choice_dialog(sh, 10, 20, choice);
-    if (choice != 1 && choice != 2) {
+    const OutputChoice choice = output_choice_dialog(sh, 10, 20);
+    if (choice != OutputChoice::screen && choice != OutputChoice::printer) {
         sh.book_file.close();
         return;
     }
@@ -450,7 +452,9 @@ void vicinity_command(Shared& sh) {
         notice_box(sh, error.substr(0, 150) + "|The vicinity report was stopped.");
         return;
     }
-    vicinity_report(sh, record, choice == 1 ? VicinityOutput::screen : VicinityOutput::printer);
+    vicinity_report(
+        sh, record,
+        choice == OutputChoice::screen ? VicinityOutput::screen : VicinityOutput::printer);
 }
 
 }  // namespace

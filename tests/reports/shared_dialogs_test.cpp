@@ -7,37 +7,31 @@ namespace {
 TEST(PageCheck, PagesAreRecordsTwoToTheRecordCount) {
     BookControlRecord control;
     control.record_count = 5;  // four pages
-    const std::pair<int, int16_t> cases[] = {
-        {2, kPageInBook},      {5, kPageInBook},    {1, kPageBelowFirst},    {0, kPageBelowFirst},
-        {-3, kPageBelowFirst}, {6, kPageAboveLast}, {32767, kPageAboveLast},
+    const std::pair<int, PageCheck> cases[] = {
+        {2, PageCheck::in_book},        {5, PageCheck::in_book},      {1, PageCheck::below_first},
+        {0, PageCheck::below_first},    {-3, PageCheck::below_first}, {6, PageCheck::above_last},
+        {32767, PageCheck::above_last},
     };
-    for (auto [record, want] : cases) {
-        int16_t status = -1;
-        page_check(record, status, control);
-        EXPECT_EQ(status, want) << "record " << record;
-    }
+    for (auto [record, want] : cases) EXPECT_EQ(page_check(record, control), want) << record;
     control.record_count = 1;  // no pages
-    int16_t status = -1;
-    page_check(2, status, control);
-    EXPECT_EQ(status, kPageAboveLast);
+    EXPECT_EQ(page_check(2, control), PageCheck::above_last);
 }
 
 class SharedDialogs : public ReportTest {};
 
 TEST_F(SharedDialogs, OutputChoiceAnswersWithTheButtonOrZeroForEscape) {
-    const std::pair<const char*, int> cases[] = {
-        {"{Enter}", 1}, {"{Tab}{Enter}", 2}, {"{Tab}{Tab}{Enter}", 3}, {"{Esc}", 0}};
+    const std::pair<const char*, OutputChoice> cases[] = {{"{Enter}", OutputChoice::screen},
+                                                          {"{Tab}{Enter}", OutputChoice::printer},
+                                                          {"{Tab}{Tab}{Enter}", OutputChoice::exit},
+                                                          {"{Esc}", OutputChoice::escaped}};
     for (auto [keys, want] : cases) {
-        int choice = -1;
-        ASSERT_TRUE(run(keys, [&] { output_choice_dialog(sh, 10, 20, choice); })) << keys;
+        std::optional<OutputChoice> choice;
+        ASSERT_TRUE(run(keys, [&] { choice = output_choice_dialog(sh, 10, 20); })) << keys;
         EXPECT_EQ(choice, want) << keys;
     }
     // The box's interior runs from (10, 20) to (13, 60): its frame one cell
     // outside, the text on its first rows.
-    ASSERT_FALSE(run("", [&] {
-        int choice = 0;
-        output_choice_dialog(sh, 10, 20, choice);
-    }));
+    ASSERT_FALSE(run("", [&] { output_choice_dialog(sh, 10, 20); }));
     EXPECT_EQ(static_cast<uint8_t>(row_text(9, 19, 1)[0]), 218);
     EXPECT_EQ(static_cast<uint8_t>(row_text(14, 61, 1)[0]), 217);
     EXPECT_EQ(row_text(10, 20, 39), "  Should the output be directed to the ");
@@ -47,16 +41,14 @@ TEST_F(SharedDialogs, OutputChoiceAnswersWithTheButtonOrZeroForEscape) {
 }
 
 TEST_F(SharedDialogs, PaperPromptIsOkOrCancelAndEscapeCancels) {
-    const std::pair<const char*, int> cases[] = {{"{Enter}", 1}, {"{Tab}{Enter}", 2}, {"{Esc}", 2}};
+    const std::pair<const char*, bool> cases[] = {
+        {"{Enter}", true}, {"{Tab}{Enter}", false}, {"{Esc}", false}};
     for (auto [keys, want] : cases) {
-        int answer = -1;
-        ASSERT_TRUE(run(keys, [&] { paper_prompt(sh, answer); })) << keys;
-        EXPECT_EQ(answer, want) << keys;
+        std::optional<bool> ok;
+        ASSERT_TRUE(run(keys, [&] { ok = paper_prompt(sh); })) << keys;
+        EXPECT_EQ(ok, want) << keys;
     }
-    ASSERT_FALSE(run("", [&] {
-        int answer = 0;
-        paper_prompt(sh, answer);
-    }));
+    ASSERT_FALSE(run("", [&] { paper_prompt(sh); }));
     EXPECT_EQ(static_cast<uint8_t>(row_text(9, 13, 1)[0]), 218);
     EXPECT_EQ(static_cast<uint8_t>(row_text(15, 67, 1)[0]), 217);
     EXPECT_NE(find_row("Adjust paper to top of form and make printer ready."), 0);
