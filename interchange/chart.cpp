@@ -527,11 +527,10 @@ void draw_labels(cairo_t* cr, const std::vector<ChartPoint>& points,
     }
 }
 
-void draw(cairo_t* cr, const std::string& title, const std::vector<ChartPoint>& pts,
-          const ChartOptions& options, ChartFormat format, double w, double h,
-          ChartReport& report) {
-    // Longitudes that straddle 180 degrees are taken east of it.
-    std::vector<ChartPoint> points = pts;
+// Longitudes that straddle 180 degrees are taken east of it: the points
+// and the area moved there. True when they are.
+bool move_east_of_180(std::vector<ChartPoint>& points, const ChartOptions& options,
+                      std::optional<ChartArea>& area) {
     double lo = 1e9, hi = -1e9;
     for (const ChartPoint& p : points) {
         lo = std::min(lo, p.longitude);
@@ -543,48 +542,33 @@ void draw(cairo_t* cr, const std::string& title, const std::vector<ChartPoint>& 
     if (east_of_180)
         for (ChartPoint& p : points)
             if (p.longitude < 0) p.longitude += 360;
-    std::optional<ChartArea> area = options.area;
+    area = options.area;
     if (area && area->east < area->west) area->east += 360;
+    return east_of_180;
+}
 
+// The structure types present, each once, in order.
+std::vector<int> types_present(const std::vector<ChartPoint>& points) {
     std::vector<int> types;
     for (const ChartPoint& p : points) types.push_back(p.type >= 0 && p.type <= 9 ? p.type : 0);
     std::sort(types.begin(), types.end());
     types.erase(std::unique(types.begin(), types.end()), types.end());
-    report.legend = types;
+    return types;
+}
 
-    const Plot plot{kLeft, kTop, w - kLeft - kLegendWidth, h - kTop - kBottom};
-    const ChartFrame f = frame_for(points, area, plot);
-    report.frame = f;
-    report.plot_left = plot.left;
-    report.plot_top = plot.top;
-    report.plot_width = plot.width;
-    report.plot_height = plot.height;
-    // What the plot area shows.
+// What the plot area shows.
+ChartArea shown_area(const ChartFrame& f, const Plot& plot) {
     ChartArea shown;
     shown.west = f.lon0 - plot.width / 2 / f.scale / kRadian;
     shown.east = f.lon0 + plot.width / 2 / f.scale / kRadian;
     shown.south = latitude_of(f.y0 - plot.height / 2 / f.scale);
     shown.north = latitude_of(f.y0 + plot.height / 2 / f.scale);
+    return shown;
+}
+
+// The graticule with labels outside the plot area, and the plot's frame.
+void draw_graticule(cairo_t* cr, const ChartFrame& f, const Plot& plot, const ChartArea& shown) {
     const double west = shown.west, east = shown.east, south = shown.south, north = shown.north;
-
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    if (cairo_font_face_t* face = font_face_from_file(kFontFile))
-        cairo_set_font_face(cr, face);
-    else
-        cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
-                               CAIRO_FONT_WEIGHT_NORMAL);
-
-    // Water, then land.
-    cairo_rectangle(cr, plot.left, plot.top, plot.width, plot.height);
-    set_colour(cr, kWaterColour);
-    cairo_fill(cr);
-    if (options.coastline)
-        draw_land(cr, f, plot, shown,
-                  options.shore_dir.empty() ? shore_directory() : options.shore_dir, format,
-                  report);
-
-    // Graticule with labels outside the plot area.
     cairo_set_font_size(cr, 11);
     const double step_lon = graticule_step(east - west);
     const double step_lat = graticule_step(north - south);
@@ -622,44 +606,74 @@ void draw(cairo_t* cr, const std::string& title, const std::vector<ChartPoint>& 
     cairo_set_source_rgb(cr, 0.2, 0.2, 0.3);
     cairo_set_line_width(cr, 1.2);
     cairo_stroke(cr);
+}
 
-    // The circle of --around: points a radius away in every direction
-    // (a minute of latitude taken as a mile, the longitude's minutes
-    // widened by the latitude), dashed.
-    if (options.circle) {
-        const ChartCircle& c = *options.circle;
-        double lon = c.longitude;
-        if (east_of_180 && lon < 0) lon += 360;
-        cairo_save(cr);
-        cairo_rectangle(cr, plot.left, plot.top, plot.width, plot.height);
-        cairo_clip(cr);
-        cairo_new_path(cr);
-        for (int k = 0; k <= 72; ++k) {
-            const double a = k * 2 * kPi / 72;
-            const double lat = c.latitude + c.radius_nm / 60 * std::cos(a);
-            const double dlon =
-                c.radius_nm / 60 * std::sin(a) / std::max(std::cos(c.latitude * kRadian), 0.01);
-            cairo_line_to(cr, f.x(lon + dlon), f.y(lat));
-        }
-        const double dash[] = {6, 4};
-        cairo_set_dash(cr, dash, 2, 0);
-        cairo_set_source_rgb(cr, 0.1, 0.3, 0.6);
-        cairo_set_line_width(cr, 1.2);
-        cairo_stroke(cr);
-        cairo_restore(cr);
+// The circle of --around: points a radius away in every direction (a
+// minute of latitude taken as a mile, the longitude's minutes widened by
+// the latitude), dashed.
+void draw_circle(cairo_t* cr, const ChartFrame& f, const Plot& plot, const ChartCircle& c,
+                 bool east_of_180) {
+    double lon = c.longitude;
+    if (east_of_180 && lon < 0) lon += 360;
+    cairo_save(cr);
+    cairo_rectangle(cr, plot.left, plot.top, plot.width, plot.height);
+    cairo_clip(cr);
+    cairo_new_path(cr);
+    for (int k = 0; k <= 72; ++k) {
+        const double a = k * 2 * kPi / 72;
+        const double lat = c.latitude + c.radius_nm / 60 * std::cos(a);
+        const double dlon =
+            c.radius_nm / 60 * std::sin(a) / std::max(std::cos(c.latitude * kRadian), 0.01);
+        cairo_line_to(cr, f.x(lon + dlon), f.y(lat));
     }
+    const double dash[] = {6, 4};
+    cairo_set_dash(cr, dash, 2, 0);
+    cairo_set_source_rgb(cr, 0.1, 0.3, 0.6);
+    cairo_set_line_width(cr, 1.2);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
 
-    // Scale bar, bottom right inside the plot: nautical miles at the
-    // chart's middle latitude (one minute of latitude is one mile).
+// The scale bar, bottom right inside the plot: nautical miles at the
+// chart's middle latitude (one minute of latitude is one mile).
+struct ScaleBar {
+    double nm, length, x, y;
+};
+
+ScaleBar scale_bar_for(const ChartFrame& f, const Plot& plot) {
     const double mid_lat = latitude_of(f.y0);
     const double units_per_nm = f.scale * (kRadian / 60.0) / std::cos(mid_lat * kRadian);
     const double nm = scale_length(plot.width / 4 / units_per_nm);
     const double bar = nm * units_per_nm;
-    const double bx = plot.right() - bar - 20, by = plot.bottom() - 20;
-    BoxIndex taken(w, h);
-    taken.add({bx - 8, by - 22, bx + bar + 8, by + 8});
+    return {nm, bar, plot.right() - bar - 20, plot.bottom() - 20};
+}
 
-    // Markers, clipped to the plot, then the names.
+void draw_scale_bar(cairo_t* cr, const ScaleBar& s) {
+    const double bar = s.length, bx = s.x, by = s.y;
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.85);
+    cairo_rectangle(cr, bx - 8, by - 22, bar + 16, 30);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_set_line_width(cr, 2);
+    cairo_move_to(cr, bx, by - 5);
+    cairo_line_to(cr, bx, by);
+    cairo_line_to(cr, bx + bar, by);
+    cairo_line_to(cr, bx + bar, by - 5);
+    cairo_stroke(cr);
+    cairo_set_font_size(cr, 11);
+    const std::string miles = miles_text(s.nm);
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, miles.c_str(), &e);
+    cairo_move_to(cr, bx + bar / 2 - e.width / 2, by - 8);
+    cairo_show_text(cr, miles.c_str());
+}
+
+// The markers, clipped to the plot; returns where each point lies.
+std::vector<std::pair<double, double>> draw_markers(cairo_t* cr, const ChartFrame& f,
+                                                    const Plot& plot,
+                                                    const std::vector<ChartPoint>& points,
+                                                    const std::vector<int>& types,
+                                                    ChartFormat format) {
     std::vector<std::pair<double, double>> at;
     at.reserve(points.size());
     cairo_save(cr);
@@ -681,26 +695,12 @@ void draw(cairo_t* cr, const std::string& title, const std::vector<ChartPoint>& 
             paint_markers(cr, type);
         }
     cairo_restore(cr);
-    draw_labels(cr, points, at, plot, taken, report);
+    return at;
+}
 
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.85);
-    cairo_rectangle(cr, bx - 8, by - 22, bar + 16, 30);
-    cairo_fill(cr);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_set_line_width(cr, 2);
-    cairo_move_to(cr, bx, by - 5);
-    cairo_line_to(cr, bx, by);
-    cairo_line_to(cr, bx + bar, by);
-    cairo_line_to(cr, bx + bar, by - 5);
-    cairo_stroke(cr);
-    cairo_set_font_size(cr, 11);
-    const std::string miles = miles_text(nm);
-    cairo_text_extents_t e;
-    cairo_text_extents(cr, miles.c_str(), &e);
-    cairo_move_to(cr, bx + bar / 2 - e.width / 2, by - 8);
-    cairo_show_text(cr, miles.c_str());
-
-    // The legend, right of the plot: one line per structure type present.
+// The legend, right of the plot: one line per structure type present.
+void draw_legend(cairo_t* cr, const Plot& plot, const std::vector<int>& types,
+                 const ChartOptions& options, const ChartReport& report) {
     double ly = plot.top + 14;
     cairo_set_font_size(cr, 12);
     cairo_set_source_rgb(cr, 0, 0, 0);
@@ -722,8 +722,12 @@ void draw(cairo_t* cr, const std::string& title, const std::vector<ChartPoint>& 
         const std::string source = std::string("Shorelines: GSHHG, ") + detail_name(report.detail);
         cairo_show_text(cr, source.c_str());
     }
+}
 
-    // Footnotes under the longitude labels.
+// The footnotes under the longitude labels: the names left out, then the
+// caller's.
+void draw_footnote(cairo_t* cr, const Plot& plot, double h, const ChartOptions& options,
+                   const ChartReport& report) {
     std::vector<std::string> notes = options.footnotes;
     if (report.labels_left_out > 0)
         notes.insert(notes.begin(), std::to_string(report.labels_left_out) +
@@ -737,11 +741,59 @@ void draw(cairo_t* cr, const std::string& title, const std::vector<ChartPoint>& 
         cairo_move_to(cr, plot.left, h - 14);
         cairo_show_text(cr, footnote.c_str());
     }
+}
+
+void draw(cairo_t* cr, const std::string& title, const std::vector<ChartPoint>& pts,
+          const ChartOptions& options, ChartFormat format, double w, double h,
+          ChartReport& report) {
+    std::vector<ChartPoint> points = pts;
+    std::optional<ChartArea> area;
+    const bool east_of_180 = move_east_of_180(points, options, area);
+    const std::vector<int> types = types_present(points);
+    report.legend = types;
+
+    const Plot plot{kLeft, kTop, w - kLeft - kLegendWidth, h - kTop - kBottom};
+    const ChartFrame f = frame_for(points, area, plot);
+    report.frame = f;
+    report.plot_left = plot.left;
+    report.plot_top = plot.top;
+    report.plot_width = plot.width;
+    report.plot_height = plot.height;
+    const ChartArea shown = shown_area(f, plot);
+
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    if (cairo_font_face_t* face = font_face_from_file(kFontFile))
+        cairo_set_font_face(cr, face);
+    else
+        cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
+                               CAIRO_FONT_WEIGHT_NORMAL);
+
+    // Water, then land.
+    cairo_rectangle(cr, plot.left, plot.top, plot.width, plot.height);
+    set_colour(cr, kWaterColour);
+    cairo_fill(cr);
+    if (options.coastline)
+        draw_land(cr, f, plot, shown,
+                  options.shore_dir.empty() ? shore_directory() : options.shore_dir, format,
+                  report);
+    draw_graticule(cr, f, plot, shown);
+    if (options.circle) draw_circle(cr, f, plot, *options.circle, east_of_180);
+
+    // The names keep clear of the scale bar, which is drawn over them.
+    const ScaleBar scale = scale_bar_for(f, plot);
+    BoxIndex taken(w, h);
+    taken.add({scale.x - 8, scale.y - 22, scale.x + scale.length + 8, scale.y + 8});
+    const std::vector<std::pair<double, double>> at =
+        draw_markers(cr, f, plot, points, types, format);
+    draw_labels(cr, points, at, plot, taken, report);
+    draw_scale_bar(cr, scale);
+    draw_legend(cr, plot, types, options, report);
+    draw_footnote(cr, plot, h, options, report);
 
     // Title.
     cairo_set_font_size(cr, 18);
     cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_text_extents(cr, title.c_str(), &e);
     cairo_move_to(cr, plot.left, plot.top - 20);
     cairo_show_text(cr, title.c_str());
 }
