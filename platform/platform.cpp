@@ -676,6 +676,63 @@ bool replace_file_bytes(const fs::path& target, std::span<const uint8_t> data, b
     return file.open(target, replace, error) && file.write(data, error) && file.commit(error);
 }
 
+bool replace_file_start(std::string_view name, std::span<const uint8_t> data, std::string& error) {
+    std::optional<fs::path> p = resolve_file(name);
+    if (!p) {
+        error = "not a valid file name or drive";
+        return false;
+    }
+    struct stat st {};
+    const bool exists = ::lstat(p->c_str(), &st) == 0;
+    if (exists && S_ISLNK(st.st_mode)) {
+        error = "it is a symbolic link, which this program does not follow";
+        return false;
+    }
+    // Anything but a plain file (a device) is written into as ever, and
+    // refused there when it is neither.
+    if (exists && !S_ISREG(st.st_mode)) return write_file_bytes(name, 0, data, error);
+    std::vector<uint8_t> image(data.begin(), data.end());
+    mode_t mode = 0;
+    if (exists) {
+        // A file this program may not write stays as it is, as a write into
+        // it would be refused.
+        const int fd = ::open(p->c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) {
+            error = errno_text(errno);
+            return false;
+        }
+        ::close(fd);
+        // The bytes beyond `data` stay too.
+        std::vector<uint8_t> old;
+        std::string why;
+        if (!read_file_bytes(name, old, why)) return write_file_bytes(name, 0, data, error);
+        if (old.size() > image.size())
+            image.insert(image.end(), old.begin() + image.size(), old.end());
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    fs::path named;
+    std::string why;
+    const fs::path directory = p->parent_path().empty() ? fs::path(".") : p->parent_path();
+    const int fd = open_scratch_file(directory, p->filename().string(), false, mode, named, why);
+    // A directory that takes no new file: the file is written in place.
+    if (fd < 0) return write_file_bytes(name, 0, data, error);
+    if (exists && ::fchown(fd, st.st_uid, st.st_gid) != 0) {
+        // Another user's file becomes this user's, as a copy would.
+    }
+    const bool ok = ::fchmod(fd, mode) == 0 && write_all_at(fd, image, 0, why) &&
+                    put_scratch_in_place(fd, named, *p, true, why);
+    if (!ok) {
+        error = why.empty() ? errno_text(errno) : why;
+        if (!named.empty()) ::unlink(named.c_str());
+    }
+    ::close(fd);
+    return ok;
+}
+
 bool standard_error_is_terminal() {
     return ::isatty(STDERR_FILENO) == 1;
 }

@@ -157,6 +157,16 @@ bool write_file_bytes(std::string_view name, std::size_t offset, std::span<const
 bool replace_file_bytes(const std::filesystem::path& target, std::span<const uint8_t> data,
                         bool replace, std::string& error);
 
+// Writes `data` over the start of the program file `name` as a whole new
+// file put in its place by the rule of replace_file_bytes, so that a
+// failure or a kill leaves the file as it was: the bytes beyond `data`, the
+// permissions and, where the system allows, the owner stay. A file is made
+// when missing; a symbolic link under the name is refused (never followed),
+// and so is a file this program may not write. A device is written into as
+// write_file_bytes does, and so is a file in a directory that takes no new
+// file. False with `error` set.
+bool replace_file_start(std::string_view name, std::span<const uint8_t> data, std::string& error);
+
 // Writes all of `data` to the open file `fd` at byte `offset`, going on
 // after short writes and interruptions: the one write loop of the files.
 // False with `error` set.

@@ -96,7 +96,9 @@ bool read_settings(SettingsRecord& s, std::string& error) {
 
 bool write_settings(const SettingsRecord& s, std::string& error) {
     std::array<uint8_t, kSettingsSize> b = encode(s);
-    return write_file_bytes(kSettingsFileName, 0, b, error);
+    // Replaced whole, so that a kill or a full disk midway never leaves the
+    // settings torn.
+    return replace_file_start(kSettingsFileName, b, error);
 }
 
 ColourScheme colour_values() {

@@ -210,6 +210,40 @@ TEST_F(SettingsFile, MissingOrUnwritableFilesAreReported) {
     EXPECT_NE(error.find("too large"), std::string::npos) << error;
 }
 
+// The settings are replaced whole: a disk that fills midway leaves the
+// file as it was, not its first bytes new and the rest old; the file keeps
+// its permissions.
+TEST_F(SettingsFile, AFailedWriteLeavesTheFileWholeAndAWrittenOneKeepsItsMode) {
+    const std::vector<uint8_t> image = distinctive_image();
+    write_bytes(file(), image);
+    fs::permissions(file(), fs::perms(0640));
+    SettingsRecord s;
+    s.expert_mode = 1;
+    s.monochrome = 1;
+    std::string error;
+    {
+        const auto old_signal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit limit = saved;
+        limit.rlim_cur = 100;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        EXPECT_FALSE(write_settings(s, error));
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, old_signal);
+    }
+    EXPECT_NE(error.find("too large"), std::string::npos) << error;
+    EXPECT_EQ(bytes_of(file()), image) << "the file as it was";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir()), fs::directory_iterator()), 1)
+        << "nothing left beside it";
+
+    ASSERT_TRUE(write_settings(s, why)) << why;
+    SettingsRecord back;
+    ASSERT_TRUE(read_settings(back, why));
+    EXPECT_EQ(back, s);
+    EXPECT_EQ(fs::status(file()).permissions(), fs::perms(0640));
+}
+
 // The settings file lies in the directory the program starts in, which
 // others may write: a link planted under its name is never written through,
 // whether it points at a file or at a name not made yet.
