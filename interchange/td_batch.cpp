@@ -79,7 +79,133 @@ class TripletCache {
 struct RowResult {
     const char* status = "ok";
     TripletFix::Result fix;
+    const TripletFix* triplet = nullptr;  // the row's triplet, once it is known
 };
+
+// Where the columns of a row are; -1 for one the header does not name.
+struct TdColumns {
+    int td1, td2, triplet, name, comments;
+};
+
+// The fix of each row on its triplet (the row's own or the default),
+// corrected by the calibration when it is of the calibration's triplet;
+// the counts and the range of the corrections go to the summary.
+class RowFixer {
+  public:
+    RowFixer(const BatchSettings& settings, BatchSummary& summary)
+        : settings_(settings),
+          summary_(summary),
+          cache_(settings.closed_form),
+          default_fix_(settings.triplet.empty()
+                           ? nullptr
+                           : cache_.get(upper_ascii(trim_blanks(settings.triplet)))),
+          cal_(settings.calibration),
+          cal_triplet_(default_fix_ && cal_ ? default_fix_->code() : "") {}
+
+    RowResult fix_row(std::string_view td1_text, std::string_view td2_text,
+                      std::string_view triplet_text, bool has_triplet_column) {
+        RowResult r;
+        double td1 = 0, td2 = 0;
+        const TripletFix* fix = default_fix_;
+        std::string row_triplet;
+        if (has_triplet_column) {
+            row_triplet = upper_ascii(trim_blanks(triplet_text));
+            if (!row_triplet.empty()) fix = cache_.get(row_triplet);
+        }
+        r.triplet = fix;
+        if (!parse_decimal(td1_text, td1) || !parse_decimal(td2_text, td2)) {
+            r.status = "bad number";
+            return r;
+        }
+        if (fix == nullptr) {
+            r.status =
+                row_triplet.empty() && settings_.triplet.empty() ? "no triplet" : "unknown triplet";
+            return r;
+        }
+        r.fix = fix->position(td1, td2, settings_.near);
+        const bool calibrate = cal_ != nullptr && fix->code() == cal_triplet_;
+        if (cal_ != nullptr && !calibrate) ++summary_.uncalibrated;
+        if (calibrate) correct(*fix, td1, td2, r);
+        if (r.fix.fault != FixFault::none) {
+            r.status = fault_text(r.fix.fault);
+        } else if (!fix->coverage_of(td1, td2, r.fix).served()) {
+            // TDs outside the chain's limits, or a position beyond
+            // loran reach: no position the receiver could have read.
+            r.status = "out of coverage";
+            ++summary_.out_of_coverage;
+        }
+        return r;
+    }
+
+  private:
+    // The fix of the pair corrected as the calibration says at the place
+    // the pair was read.
+    void correct(const TripletFix& fix, double td1, double td2, RowResult& r) {
+        // The first, uncorrected fix says where the pair was read; if
+        // it gives none, the median correction may bring it in range.
+        TripletFix::Result first = r.fix;
+        if (first.fault != FixFault::none)
+            first = fix.position(td1 - cal_->median_residual1(), td2 - cal_->median_residual2(),
+                                 settings_.near);
+        if (first.fault != FixFault::none) return;
+        double c1 = 0, c2 = 0;
+        cal_->correction_at(first.position, c1, c2);
+        r.fix = fix.position(td1 - c1, td2 - c2,
+                             settings_.near ? settings_.near : std::optional(first.position));
+        if (first_correction_) {
+            summary_.least1 = summary_.most1 = c1;
+            summary_.least2 = summary_.most2 = c2;
+            first_correction_ = false;
+        }
+        summary_.least1 = std::min(summary_.least1, c1);
+        summary_.most1 = std::max(summary_.most1, c1);
+        summary_.least2 = std::min(summary_.least2, c2);
+        summary_.most2 = std::max(summary_.most2, c2);
+    }
+
+    const BatchSettings& settings_;
+    BatchSummary& summary_;
+    TripletCache cache_;
+    const TripletFix* default_fix_;
+    const Calibration* cal_;
+    std::string cal_triplet_;
+    bool first_correction_ = true;
+};
+
+// The header again, with the columns of the conversion after it.
+void append_header(std::string& buf, const std::vector<std::string>& header, bool dms_form) {
+    for (const std::string& h : header) {
+        append_csv_field(buf, h);
+        buf.push_back(',');
+    }
+    buf += dms_form ? kConvertedColumnsDms : kConvertedColumns;
+    buf.push_back('\n');
+}
+
+// The columns of a row converted: the degrees, the minutes (or DD.MMSS)
+// and the crossings in reach, then "ok".
+void append_position(std::string& buf, const TripletFix::Result& fix, bool dms_form) {
+    const double lat = latitude_degrees(fix.position.latitude_dms);
+    const double lon = east_longitude_degrees(fix.position.longitude_dms);
+    append_fixed(buf, lat, 6);
+    buf.push_back(',');
+    append_fixed(buf, lon, 6);
+    buf.push_back(',');
+    if (dms_form) {
+        // To the whole second, carried (an exact 29 29 59.9997 is
+        // 29.2960 cut at four decimals, which reads as 29 29 60).
+        append_fixed(buf, degrees_to_dms(lat), 4);
+        buf.push_back(',');
+        append_fixed(buf, degrees_to_dms(dms_to_degrees(fix.position.longitude_dms)), 4);
+    } else {
+        buf += latitude_dm_text(lat);
+        buf.push_back(',');
+        buf += longitude_dm_text(lon);
+    }
+    buf.push_back(',');
+    buf.push_back(static_cast<char>('0' + fix.crossings_within_reach));
+    buf += ",ok\n";
+}
 
 }  // namespace
 
@@ -119,89 +245,28 @@ bool convert_td_rows(CsvStream& reader, const BatchSettings& settings, std::ostr
     }
     const std::vector<std::string> header(f.begin(), f.end());
     if (!td_header_serves(header, settings, error)) return false;
-    const int c_td1 = find_column(header, "td1"), c_td2 = find_column(header, "td2");
-    const int c_triplet = find_column(header, "triplet");
-    const int c_name = find_column(header, "name"), c_comments = find_column(header, "comments");
+    const TdColumns c{find_column(header, "td1"), find_column(header, "td2"),
+                      find_column(header, "triplet"), find_column(header, "name"),
+                      find_column(header, "comments")};
     auto text = [&](std::string_view field) {
         return xml_text(trim_blanks(field), settings.windows_1252);
     };
 
     std::string buf;
     buf.reserve(kFlushBytes + 4096);
-    {
-        std::vector<std::string_view> h(header.begin(), header.end());
-        for (std::size_t i = 0; i < h.size(); ++i) {
-            append_csv_field(buf, h[i]);
-            buf.push_back(',');
-        }
-        buf += settings.dms_form ? kConvertedColumnsDms : kConvertedColumns;
-        buf.push_back('\n');
-    }
-
-    TripletCache cache(settings.closed_form);
-    const TripletFix* default_fix =
-        settings.triplet.empty() ? nullptr : cache.get(upper_ascii(trim_blanks(settings.triplet)));
-    const Calibration* cal = settings.calibration;
-    const std::string cal_triplet = default_fix && cal ? default_fix->code() : "";
-    bool first_correction = true;
+    append_header(buf, header, settings.dms_form);
+    RowFixer fixer(settings, summary);
     const std::size_t width = header.size();
 
     while (reader.next(f)) {
         ++summary.rows;
-        auto field = [&](int c) {
-            return static_cast<std::size_t>(c) < f.size() ? f[static_cast<std::size_t>(c)]
-                                                          : std::string_view();
+        auto field = [&](int col) {
+            return static_cast<std::size_t>(col) < f.size() ? f[static_cast<std::size_t>(col)]
+                                                            : std::string_view();
         };
-        RowResult r;
-        double td1 = 0, td2 = 0;
-        const TripletFix* fix = default_fix;
-        std::string row_triplet;
-        if (c_triplet >= 0) {
-            row_triplet = upper_ascii(trim_blanks(field(c_triplet)));
-            if (!row_triplet.empty()) fix = cache.get(row_triplet);
-        }
-        if (!parse_decimal(field(c_td1), td1) || !parse_decimal(field(c_td2), td2)) {
-            r.status = "bad number";
-        } else if (fix == nullptr) {
-            r.status =
-                row_triplet.empty() && settings.triplet.empty() ? "no triplet" : "unknown triplet";
-        } else {
-            r.fix = fix->position(td1, td2, settings.near);
-            const bool calibrate = cal != nullptr && fix->code() == cal_triplet;
-            if (cal != nullptr && !calibrate) ++summary.uncalibrated;
-            if (calibrate) {
-                // The first, uncorrected fix says where the pair was read; if
-                // it gives none, the median correction may bring it in range.
-                TripletFix::Result first = r.fix;
-                if (first.fault != FixFault::none)
-                    first = fix->position(td1 - cal->median_residual1(),
-                                          td2 - cal->median_residual2(), settings.near);
-                if (first.fault == FixFault::none) {
-                    double c1 = 0, c2 = 0;
-                    cal->correction_at(first.position, c1, c2);
-                    r.fix = fix->position(
-                        td1 - c1, td2 - c2,
-                        settings.near ? settings.near : std::optional(first.position));
-                    if (first_correction) {
-                        summary.least1 = summary.most1 = c1;
-                        summary.least2 = summary.most2 = c2;
-                        first_correction = false;
-                    }
-                    summary.least1 = std::min(summary.least1, c1);
-                    summary.most1 = std::max(summary.most1, c1);
-                    summary.least2 = std::min(summary.least2, c2);
-                    summary.most2 = std::max(summary.most2, c2);
-                }
-            }
-            if (r.fix.fault != FixFault::none) {
-                r.status = fault_text(r.fix.fault);
-            } else if (!fix->coverage_of(td1, td2, r.fix).served()) {
-                // TDs outside the chain's limits, or a position beyond
-                // loran reach: no position the receiver could have read.
-                r.status = "out of coverage";
-                ++summary.out_of_coverage;
-            }
-        }
+        const RowResult r =
+            fixer.fix_row(field(c.td1), field(c.td2),
+                          c.triplet >= 0 ? field(c.triplet) : std::string_view(), c.triplet >= 0);
 
         // The input row as it was, padded to the header's width.
         const std::size_t n = std::max(width, f.size());
@@ -213,35 +278,16 @@ bool convert_td_rows(CsvStream& reader, const BatchSettings& settings, std::ostr
         if (ok) {
             ++summary.converted;
             if (!settings.near && r.fix.crossings_within_reach == 2) ++summary.two_within_reach;
-            const double lat = latitude_degrees(r.fix.position.latitude_dms);
-            const double lon = east_longitude_degrees(r.fix.position.longitude_dms);
-            append_fixed(buf, lat, 6);
-            buf.push_back(',');
-            append_fixed(buf, lon, 6);
-            buf.push_back(',');
-            if (settings.dms_form) {
-                // To the whole second, carried (an exact 29 29 59.9997 is
-                // 29.2960 cut at four decimals, which reads as 29 29 60).
-                append_fixed(buf, degrees_to_dms(lat), 4);
-                buf.push_back(',');
-                append_fixed(buf, degrees_to_dms(dms_to_degrees(r.fix.position.longitude_dms)), 4);
-            } else {
-                buf += latitude_dm_text(lat);
-                buf.push_back(',');
-                buf += longitude_dm_text(lon);
-            }
-            buf.push_back(',');
-            buf.push_back(static_cast<char>('0' + r.fix.crossings_within_reach));
-            buf += ",ok\n";
+            append_position(buf, r.fix, settings.dms_form);
             if (settings.waypoint) {
                 GpxWaypoint w;
-                w.latitude = lat;
-                w.longitude = lon;
-                w.name = text(c_name >= 0 ? field(c_name) : std::string_view());
+                w.latitude = latitude_degrees(r.fix.position.latitude_dms);
+                w.longitude = east_longitude_degrees(r.fix.position.longitude_dms);
+                w.name = text(c.name >= 0 ? field(c.name) : std::string_view());
                 if (w.name.empty()) w.name = "ROW " + std::to_string(summary.rows);
-                if (c_comments >= 0) w.comment = text(field(c_comments));
+                if (c.comments >= 0) w.comment = text(field(c.comments));
                 w.description =
-                    fix->code() + " TD1 " + text(field(c_td1)) + " TD2 " + text(field(c_td2));
+                    r.triplet->code() + " TD1 " + text(field(c.td1)) + " TD2 " + text(field(c.td2));
                 settings.waypoint(w);
             }
         } else {
