@@ -128,6 +128,20 @@ class SettingsFile : public TempDirTest {
     fs::path file() const { return dir() / kSettingsFileName; }
 };
 
+// write_settings while no file may grow past `bytes`, as on a full disk.
+bool write_settings_within(rlim_t bytes, const SettingsRecord& s, std::string& error) {
+    const auto old_signal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limit = saved;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const bool written = write_settings(s, error);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old_signal);
+    return written;
+}
+
 TEST_F(SettingsFile, WholeFileRoundTripsThroughReadAndWrite) {
     write_bytes(file(), distinctive_image());
     SettingsRecord s;
@@ -196,17 +210,7 @@ TEST_F(SettingsFile, MissingOrUnwritableFilesAreReported) {
 
     // A full disk: no file may grow past 100 bytes (the record is larger).
     std::string error;
-    {
-        const auto old_signal = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit saved{};
-        getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit limit = saved;
-        limit.rlim_cur = 100;
-        setrlimit(RLIMIT_FSIZE, &limit);
-        EXPECT_FALSE(write_settings(s, error));
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, old_signal);
-    }
+    EXPECT_FALSE(write_settings_within(100, s, error));
     EXPECT_NE(error.find("too large"), std::string::npos) << error;
 }
 
@@ -221,17 +225,7 @@ TEST_F(SettingsFile, AFailedWriteLeavesTheFileWholeAndAWrittenOneKeepsItsMode) {
     s.expert_mode = 1;
     s.monochrome = 1;
     std::string error;
-    {
-        const auto old_signal = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit saved{};
-        getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit limit = saved;
-        limit.rlim_cur = 100;
-        setrlimit(RLIMIT_FSIZE, &limit);
-        EXPECT_FALSE(write_settings(s, error));
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, old_signal);
-    }
+    EXPECT_FALSE(write_settings_within(100, s, error));
     EXPECT_NE(error.find("too large"), std::string::npos) << error;
     EXPECT_EQ(bytes_of(file()), image) << "the file as it was";
     EXPECT_EQ(std::distance(fs::directory_iterator(dir()), fs::directory_iterator()), 1)
