@@ -8,8 +8,8 @@
 #include <limits>
 
 #include "engine/engine.h"
-#include "tests/book/book_files.h"
-#include "tests/platform/temp_dir.h"
+#include "tests/support/book_files.h"
+#include "tests/support/temp_dir.h"
 
 namespace wq {
 namespace {

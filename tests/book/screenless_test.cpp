@@ -10,7 +10,7 @@
 
 #include "book/book_file.h"
 #include "engine/triplet.h"
-#include "tests/platform/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace wq {
 namespace {

@@ -6,6 +6,7 @@
 #include "book_ui/internal.h"
 #include "engine/format.h"
 #include "fixture.h"
+#include "tests/support/triplet.h"
 
 namespace wq::test {
 namespace {
@@ -41,13 +42,9 @@ class AddWaypoints : public BookUiTest {
     // TDs of a position on the triplet of the open engine set-up.
     static void tds_of(const std::string& triplet, double lat_dms, double lon_dms, double& td1,
                        double& td2) {
-        double a = 0, b = 0, c = 0, d = 0;
-        int16_t mode = CALC_SET_TRIPLET;
-        loran_calc(mode, a, b, c, d, triplet);
-        mode = CALC_POSITION_TO_TD;
-        c = lat_dms;
-        d = lon_dms;
-        loran_calc(mode, td1, td2, c, d, triplet);
+        const Tds t = tds_on(triplet, lat_dms, lon_dms);
+        td1 = t.td1;
+        td2 = t.td2;
     }
     int16_t count_of(const std::string& file) { return control_of(file).record_count; }
 
@@ -269,9 +266,7 @@ TEST_F(AddWaypoints, ImpossibleMinutesAreRefusedNamingTheField) {
 TEST_F(AddWaypoints, AmbiguousFirstPageAsksWhichCrossing) {
     write_book("ABC", "7980WY", {});
     // The engine's premise: both crossings of these TDs lie within reach.
-    double a = 0, b = 0, c = 0, d = 0;
-    int16_t mode = CALC_SET_TRIPLET;
-    loran_calc(mode, a, b, c, d, "7980WY");
+    set_triplet("7980WY");
     loran_clear_reference();
     std::array<Crossing, 2> x{};
     ASSERT_EQ(loran_crossings(14183.1, 46488.3, x), 2);

@@ -21,9 +21,9 @@
 #include "engine/engine.h"
 #include "engine/format.h"
 #include "settings/settings.h"
-#include "tests/book/book_files.h"
-#include "tests/platform/temp_dir.h"
+#include "tests/support/book_files.h"
 #include "tests/support/script_backend.h"
+#include "tests/support/temp_dir.h"
 #include "ui/toolkit.h"
 #include "util/bytes.h"
 

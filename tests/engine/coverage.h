@@ -1,7 +1,7 @@
 #pragma once
-// Helpers shared by the engine tests: triplet values, loran_calc's default
-// triplet for the tests of that adapter, the pair orders that book creation
-// offers, and the coverage grid of a triplet (one-degree cells 30-600 nm
+// Helpers shared by the engine tests (triplet values and loran_calc's
+// default triplet from the test support's triplet helper): the pair orders
+// that book creation offers, and the coverage grid of a triplet (one-degree cells 30-600 nm
 // from the master whose TDs pass the TD limit check).
 #include <cmath>
 #include <functional>
@@ -12,31 +12,9 @@
 #include "engine/format.h"
 #include "engine/geodesy.h"
 #include "engine/triplet.h"
+#include "tests/support/triplet.h"
 
 namespace wq::test {
-
-// The triplet of a code the test knows to be good (an unknown one throws,
-// which fails the test).
-inline Triplet triplet(std::string_view code, double magnetic = 0) {
-    return Triplet::make(code, magnetic).value();
-}
-
-// loran_calc's default triplet: set-up, mode 4 and mode 2.
-inline void set_triplet(std::string_view code, double magnetic = 0) {
-    int16_t mode = CALC_SET_TRIPLET;
-    double a = magnetic, b = 0, c = 0, d = 0;
-    loran_calc(mode, a, b, c, d, code);
-}
-
-struct Tds {
-    double td1 = 0, td2 = 0;
-};
-inline Tds tds_at(double lat_dms, double lon_dms) {
-    int16_t mode = CALC_POSITION_TO_TD;
-    Tds t;
-    loran_calc(mode, t.td1, t.td2, lat_dms, lon_dms, "");
-    return t;
-}
 
 struct Fixed {
     int16_t mode = CALC_TD_TO_POSITION;

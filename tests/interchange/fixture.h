@@ -14,9 +14,10 @@
 #include "engine/engine.h"
 #include "engine/format.h"
 #include "interchange/csv.h"
-#include "tests/book/book_files.h"
 #include "tests/interchange/tool_run.h"
-#include "tests/platform/temp_dir.h"
+#include "tests/support/book_files.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/triplet.h"
 #include "tests/util/command_output.h"
 
 namespace wq::test {
@@ -29,13 +30,9 @@ inline WaypointRecord make_page(std::string_view name, double lat_dms, double lo
 // TDs of a DMS position on `triplet`, straight from the engine.
 inline void engine_tds(const std::string& triplet, double lat_dms, double lon_dms, double& td1,
                        double& td2) {
-    int16_t mode = CALC_SET_TRIPLET;
-    double a = 0, b = 0, c = 0, d = 0;
-    loran_calc(mode, a, b, c, d, triplet);
-    mode = CALC_POSITION_TO_TD;
-    c = lat_dms;
-    d = lon_dms;
-    loran_calc(mode, td1, td2, c, d, triplet);
+    const Tds t = tds_on(triplet, lat_dms, lon_dms);
+    td1 = t.td1;
+    td2 = t.td2;
 }
 
 class InterchangeTest : public TempDirTest {

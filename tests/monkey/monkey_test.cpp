@@ -35,6 +35,7 @@
 #include "settings/settings.h"
 #include "tests/app/scenario.h"
 #include "tests/support/script_backend.h"
+#include "tests/support/triplet.h"
 #include "ui/toolkit.h"
 #include "util/ascii.h"
 
@@ -217,11 +218,9 @@ std::vector<uint8_t> demo_book(const BookControlRecord& control, int16_t note_of
         w.latitude_dms = p.latitude_dms;
         w.longitude_dms = p.longitude_dms;
         waypoint_dms_to_minutes(w);
-        int16_t mode = CALC_SET_TRIPLET;
-        double a = 0, b = 0, c = 0, d = 0;
-        loran_calc(mode, a, b, c, d, "7980WY");
-        mode = CALC_POSITION_TO_TD;
-        loran_calc(mode, w.td1, w.td2, w.latitude_dms, w.longitude_dms, "7980WY");
+        const test::Tds tds = test::tds_on("7980WY", w.latitude_dms, w.longitude_dms);
+        w.td1 = tds.td1;
+        w.td2 = tds.td2;
         set_text(w.name, p.name);
         set_text(w.triplet_code, "7980WY");
         w.loran_memory = memory++;

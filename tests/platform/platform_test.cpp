@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <regex>
 
-#include "tests/platform/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace wq {
 namespace {

@@ -13,7 +13,7 @@
 #include <fstream>
 #include <functional>
 
-#include "tests/platform/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace wq {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "render/pages.h"
 #include "render/pdf.h"
-#include "tests/platform/temp_dir.h"
 #include "tests/render/fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace wq {
 namespace {

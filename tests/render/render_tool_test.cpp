@@ -7,12 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <future>
 #include <sstream>
 
 #include "platform/output_file.h"
-#include "tests/platform/temp_dir.h"
+#include "platform/platform.h"
 #include "tests/render/fixture.h"
+#include "tests/support/temp_dir.h"
 #include "tools/wqbook/render.h"
 
 namespace wq {
@@ -142,48 +144,77 @@ TEST_F(RenderTool, InputThatIsNoPrinterStreamIsRefused) {
         << err.str();
 }
 
-// A render killed part-way through its output leaves the earlier file and
-// nothing beside it; where scratch files have names, the next run removes
-// the one the killed run left.
+// A render killed right after each of its file steps in turn (the crash
+// points of platform/: each write of the output and its rename into place)
+// leaves the earlier file or the whole new one, and
+// at most a hidden scratch name beside it, which the next run removes. Both
+// forms of scratch file: unnamed, and the hidden name of a filesystem
+// without unnamed files.
 TEST_F(RenderTool, ARenderKilledPartWayLeavesNothingBehind) {
-    for (bool named : {false, true}) {
-        write_bytes(dir() / "out.pdf", {'O', 'L', 'D'});
-        const fs::path fifo = dir() / "in.prn";
-        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            use_named_scratch_files(named);
-            std::ostringstream o, e;
-            tool::run_render({fifo.string(), "out.pdf", "", "letter", nullptr}, o, e);
-            ::_exit(0);
-        }
-        // Pages go in until the render has taken some; it then waits for
-        // more in the middle of its output, and is killed there.
-        const int in = ::open(fifo.c_str(), O_WRONLY);
-        ASSERT_GE(in, 0);
-        std::string pages;
-        for (int i = 0; i < 2000; ++i) pages += "PAGE " + std::to_string(i) + "\r\n\x8c";
-        ASSERT_EQ(::write(in, pages.data(), pages.size()), static_cast<ssize_t>(pages.size()));
-        ::usleep(200 * 1000);
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        ::close(in);
-        fs::remove(fifo);
+    std::string pages;
+    for (int i = 0; i < 40; ++i) pages += "PAGE " + std::to_string(i) + "\r\n\x8c";
+    const auto names = [this] {
         std::vector<std::string> left;
         for (const auto& e : fs::directory_iterator(dir())) left.push_back(e.path().filename());
-        EXPECT_EQ(text_of_file(dir() / "out.pdf"), "OLD") << named;
-        if (!named) {
-            EXPECT_EQ(left, std::vector<std::string>{"out.pdf"});
-            continue;
+        std::sort(left.begin(), left.end());
+        return left;
+    };
+    const auto whole_pdf = [](const std::string& t) {
+        return t.rfind("%PDF", 0) == 0 && t.find("%%EOF") != std::string::npos;
+    };
+    for (bool named : {false, true}) {
+        use_named_scratch_files(named);
+        // The whole run once, to learn its steps.
+        write_bytes(dir() / "out.pdf", {'O', 'L', 'D'});
+        set_crash_after_steps(0);
+        std::istringstream all(pages);
+        ASSERT_EQ(run({"-", "out.pdf", "", "letter", &all}), 0) << err.str();
+        const long steps = file_steps_taken();
+        ASSERT_TRUE(whole_pdf(text_of_file(dir() / "out.pdf"))) << named;
+        ASSERT_GE(steps, 2) << named;  // written, then put in place
+        bool old_seen = false, new_seen = false;
+        for (long step = 1; step <= steps; ++step) {
+            write_bytes(dir() / "out.pdf", {'O', 'L', 'D'});
+            std::fflush(nullptr);
+            const pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                set_crash_after_steps(step);
+                std::istringstream in(pages);
+                std::ostringstream o, e;
+                tool::run_render({"-", "out.pdf", "", "letter", &in}, o, e);
+                ::_exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+                << "step " << step << " of " << steps << " was not reached";
+            const std::string now = text_of_file(dir() / "out.pdf");
+            EXPECT_TRUE(now == "OLD" || whole_pdf(now)) << "step " << step << " " << named;
+            (now == "OLD" ? old_seen : new_seen) = true;
+            if (now == "OLD") {
+                EXPECT_FALSE(new_seen) << "the old file back after the new one";
+            }
+            std::vector<std::string> left = names();
+            ASSERT_GE(left.size(), 1u);
+            EXPECT_LE(left.size(), 2u) << "step " << step << " " << named;
+            for (const std::string& n : left)
+                EXPECT_TRUE(n == "out.pdf" || n[0] == '.') << n << " step " << step;
+            if (named && now == "OLD") {
+                EXPECT_EQ(left.size(), 2u) << "the killed run's named scratch file, step " << step;
+            }
+            if (step == steps || (!named && step == 1)) {
+                EXPECT_EQ(left, std::vector<std::string>{"out.pdf"}) << "step " << step;
+            }
+            // The next run removes what the killed one left.
+            std::istringstream next("NEXT\r\n");
+            ASSERT_EQ(run({"-", "out.pdf", "", "letter", &next}), 0) << err.str();
+            EXPECT_EQ(names(), std::vector<std::string>{"out.pdf"}) << "step " << step;
         }
-        ASSERT_EQ(left.size(), 2u) << "the killed run's named scratch file";
-        std::istringstream page("NEXT\r\n");
-        ASSERT_EQ(run({"-", "out.pdf", "", "letter", &page}), 0) << err.str();
-        left.clear();
-        for (const auto& e : fs::directory_iterator(dir())) left.push_back(e.path().filename());
-        EXPECT_EQ(left, std::vector<std::string>{"out.pdf"});
+        EXPECT_TRUE(old_seen && new_seen) << named;
     }
+    set_crash_after_steps(0);
+    use_named_scratch_files(false);
 }
 
 }  // namespace

@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "reports/register.h"
-#include "tests/platform/temp_dir.h"
 #include "tests/render/fixture.h"
 #include "tests/support/script_backend.h"
+#include "tests/support/temp_dir.h"
 #include "ui/toolkit.h"
 #include "util/fixed_text.h"
 

@@ -19,10 +19,11 @@
 #include "engine/format.h"
 #include "reports/reports.h"
 #include "settings/settings.h"
-#include "tests/book/book_files.h"
 #include "tests/book_ui/fixture.h"
-#include "tests/platform/temp_dir.h"
+#include "tests/support/book_files.h"
 #include "tests/support/script_backend.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/triplet.h"
 #include "ui/toolkit.h"
 
 namespace wq::test {
@@ -88,14 +89,8 @@ class ReportTest : public ScriptedTest<ReportBackend> {
 
     // The TDs of a position on 7980 W Y.
     static std::pair<double, double> tds_at(double lat_dms, double lon_dms) {
-        int16_t mode = CALC_SET_TRIPLET;
-        double a = 0, b = 0, c = 0, d = 0;
-        loran_calc(mode, a, b, c, d, "7980WY");
-        mode = CALC_POSITION_TO_TD;
-        c = lat_dms;
-        d = lon_dms;
-        loran_calc(mode, a, b, c, d, "");
-        return {a, b};
+        const Tds t = tds_on("7980WY", lat_dms, lon_dms);
+        return {t.td1, t.td2};
     }
 
     void write_book(const std::vector<WaypointRecord>& pages, std::string_view triplet = "7980WY",

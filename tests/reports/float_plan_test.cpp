@@ -8,7 +8,8 @@
 #include <iterator>
 
 #include "fixture.h"
-#include "tests/reports/sheet_lines.h"
+#include "tests/support/golden.h"
+#include "tests/support/sheet_lines.h"
 
 namespace wq::test {
 namespace {
@@ -50,38 +51,9 @@ TEST(FloatPlanForm, ByteForByte) {
     compose_float_plan(p, s, fields, {out_leg, back},
                        {"ANN", "BEN", "CY", "DOT", "ED", "FAY", "GUS"});
 
-    const std::string rule(77, '=');
-    const std::vector<std::string> expected = {
-        "THE WAVEQUILLBOOK" + blanks(50) + "DEC 24 2026",
-        blanks(34) + "FLOAT PLAN",
-        " VESSEL: SEA LARK" + blanks(17) + blanks(25) + "NUMBER: FL1234AB  ",
-        "CAPTAIN: THE SKIPPER" + blanks(14) + blanks(25) + "VHF CALL: WXY123    ",
-        blanks(31) + " MIN: 555-0100    ",
-        "",
-        rule,
-        "|        NAME         | 7980W  | 7980Y  | DIST |HEAD|  LATITUDE | LONGITUDE |",
-        rule,
-        "| BLACK ROCK" + blanks(10) + "|14183.09|46488.31| 12.3 | 007|   2917.59 |  8500.00  |",
-        "|" + std::string(75, '-') + "|",
-        "|   Memory Pos:   7   |Page:  12    Comment: GOOD FISHING" + blanks(18) + " |",
-        rule,
-        "| PASS" + blanks(16) + "|14183.09|46488.31|***** | 359|   2917.59 |  8500.00  |",
-        "|" + std::string(75, '-') + "|",
-        "|" + blanks(21) + "|Page:   3    Comment: " + blanks(30) + " |",
-        rule,
-        "PASSENGERS:   ANN" + blanks(17) + "BEN" + blanks(17) + "CY",
-        blanks(14) + "DOT" + blanks(17) + "ED" + blanks(18) + "FAY",
-        blanks(14) + "GUS",
-        "",
-        "Comments: BACK BY DARK",
-        "",
-        "Notes:",
-        "\x8c",  // the eject ends the form without a line end
-    };
-    const std::vector<std::string> got = lines_of(p.bytes);
-    ASSERT_EQ(got.size(), expected.size()) << escaped_bytes(p.bytes);
-    for (std::size_t i = 0; i < got.size(); ++i)
-        EXPECT_EQ(escaped_bytes(got[i]), escaped_bytes(expected[i])) << "line " << i + 1;
+    // The overflowed distance shows as stars; the eject ends the form
+    // without a line end.
+    EXPECT_EQ(readable(escaped_bytes(p.bytes)), golden_text("float_plan.txt"));
 }
 
 class FloatPlanDialogTest : public ReportTest {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+
+#include "tests/support/golden.h"
 
 namespace wq {
 namespace {
@@ -64,6 +67,22 @@ TEST(Printout, LineWiderThanTheDeviceIsBrokenAfter133Columns) {
 
 TEST(Printout, EscapingIsUnambiguous) {
     EXPECT_EQ(escaped_bytes("a\\{b\xf8"), "a\\\\{123}b{248}");
+}
+
+// The golden files of the printed sheets hold the escaped form exactly: what
+// they decode to escapes back to their text, line breaks after each {10}.
+TEST(Printout, GoldenFilesHoldTheEscapedFormOfTheirBytes) {
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(WQ_SOURCE_DIR) /
+                                                             "tests/golden")) {
+        const std::string name = e.path().filename().string();
+        EXPECT_EQ(test::readable(escaped_bytes(test::golden_bytes(name))), test::golden_text(name))
+            << name;
+        ++files;
+    }
+    EXPECT_GT(files, 0);
+    EXPECT_EQ(test::golden_bytes("float_plan.txt").substr(0, 3), "THE");
+    EXPECT_EQ(test::readable("A{13}{10}B{10}"), "A{13}{10}\nB{10}\n");
 }
 
 }  // namespace

@@ -13,7 +13,8 @@
 
 #include "engine/format.h"
 #include "reports/printout.h"
-#include "tests/reports/sheet_lines.h"
+#include "tests/support/golden.h"
+#include "tests/support/sheet_lines.h"
 #include "util/fixed_text.h"
 
 namespace wq {
@@ -172,7 +173,9 @@ RegisterEntry entry(int page_number, std::string_view name) {
 }
 
 using test::blanks;
+using test::golden_text;
 using test::lines_of;
+using test::readable;
 
 const std::string kRule(132, '=');
 
@@ -233,23 +236,12 @@ TEST(RegisterPrint, OneEntryPageByteForByte) {
     Printout p;
     compose_register(p, register_settings(), std::span<const RegisterEntry>(&e, 1));
 
-    std::vector<std::string> expected = header_lines(false);
-    // Columns 1-20 name, 23-26 page, 30-37 TD1, 40-47 TD2, 50-57 latitude,
-    // 61-68 longitude, 71-74 note, 81 type, 87-88 memory, 93-97 flags,
-    // 102-131 comments.
-    expected.push_back("BLACK ROCK" + blanks(10) + blanks(2) + "  12" + blanks(3) + "14183.09" +
-                       blanks(2) + "46488.31" + blanks(2) + " 2917.59" + blanks(3) + " 8500.00" +
-                       blanks(2) + "   3" + blanks(6) + "3" + blanks(5) + " 7" + blanks(4) +
-                       "AH   " + blanks(4) + "GOOD FISHING" + blanks(18) + blanks(1));
-    for (int i = 0; i < 46; ++i) expected.push_back("");
-    for (const std::string& l : footer_lines()) expected.push_back(l);
-    expected.push_back("\x8c");  // the eject, without a line end
-
-    const std::vector<std::string> got = lines_of(p.bytes);
-    ASSERT_EQ(got.size(), expected.size()) << escaped_bytes(p.bytes);
-    for (std::size_t i = 0; i < got.size(); ++i)
-        EXPECT_EQ(escaped_bytes(got[i]), escaped_bytes(expected[i])) << "line " << i + 1;
-    EXPECT_EQ(got[6].size(), 132u);
+    // The header, then the entry in columns 1-20 name, 23-26 page, 30-37
+    // TD1, 40-47 TD2, 50-57 latitude, 61-68 longitude, 71-74 note, 81 type,
+    // 87-88 memory, 93-97 flags, 102-131 comments, 46 blank lines, the
+    // footer and the eject without a line end.
+    EXPECT_EQ(readable(escaped_bytes(p.bytes)), golden_text("register_one_entry.txt"));
+    EXPECT_EQ(lines_of(p.bytes)[6].size(), 132u);
 }
 
 TEST(RegisterPrint, NumbersThatDoNotFitShowAsOverflowed) {

@@ -7,7 +7,8 @@
 #include <regex>
 
 #include "fixture.h"
-#include "tests/reports/sheet_lines.h"
+#include "tests/support/golden.h"
+#include "tests/support/sheet_lines.h"
 #include "util/bytes.h"
 
 namespace wq::test {
@@ -150,19 +151,9 @@ class VicinitySheet : public ReportTest {
         return p;
     }
 
-    static std::string head() {
-        return "THE WAVEQUILLBOOK" + std::string(38, ' ') + "WAYPOINT VICINITY INFO\r\n" + rule() +
-               "  LAT       LON" + std::string(53, ' ') + "HOME PORT\r\n" + "2930.00   8500.00" +
-               std::string(42, ' ') + "14183.09  46488.30\r\n" + rule() + "  \r\n" +
-               "TYPE = WRECK" + std::string(17, ' ') + "FLAGS= AHBCD" + std::string(3, ' ') +
-               "LORAN WP:  7 " + std::string(6, ' ') + "DATE: 12-22-26\r\n" + "  \r\n" +
-               "DESCRIPTION: SUNKEN TUG IN 60 FT           " + std::string(25, ' ') +
-               "PAGE=   1\r\n" + "NOTES:" + std::string(62, ' ') + "BOOK= ABC\r\n" + "        " +
-               std::string(64, 'a') + "\r\n" + "        " + std::string(64, 'b') + "\r\n" +
-               "        " + std::string(64, 'c') + "\r\n" + "        " + std::string(62, 'd') +
-               "\r\n" + "\r\n" + std::string(26, ' ') + "NEAREST RECORDED POSITIONS\r\n" +
-               column_block();
-    }
+    // The sheet of the home port centre of write_meridian_book down to its
+    // column header.
+    static std::string head() { return golden_bytes("vicinity_head.txt"); }
 
     // Checks entry line `line` against neighbour `k` of the meridian book
     // (page neighbours + 2 - k): its fields at their columns, the heading
@@ -286,10 +277,8 @@ TEST(VicinitySheetHead, CentrePositionKeepsItsHemisphereInEveryChain) {
 TEST_F(VicinitySheet, CentreAloneEndsAfterTheColumnHeader) {
     write_meridian_book(0, ' ');
     const Printout p = compose();
-    const std::string h = head();
-    std::string want = h;
-    want.replace(want.find("FLAGS= AHBCD"), 12, "FLAGS= A BCD");
-    EXPECT_EQ(escaped_bytes(p.bytes), escaped_bytes(want + std::string(1, kPageEject)));
+    // A plain centre's flags: the second one is a blank.
+    EXPECT_EQ(readable(escaped_bytes(p.bytes)), golden_text("vicinity_centre_alone.txt"));
 }
 
 TEST_F(VicinitySheet, DistancesAndHeadingsComeFromTheBooksOwnTriplet) {

@@ -8,7 +8,7 @@
 #include <csignal>
 #include <fstream>
 
-#include "tests/platform/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace wq {
 namespace {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "tests/support/triplet.h"
 #include "tools/wqbook/commands.h"
 
 namespace {
@@ -306,9 +307,7 @@ TEST(Convert, VersionOnTheTool) {
 // Each command holds its own triplet: the engine's current triplet and
 // reference, those of an open book, are as they were afterwards.
 TEST(Convert, CommandsLeaveTheEnginesCurrentTripletAlone) {
-    int16_t mode = wq::CALC_SET_TRIPLET;
-    double a = 0, b = 0, c = 0, d = 0;
-    wq::loran_calc(mode, a, b, c, d, "9960YX");
+    wq::test::set_triplet("9960YX");
     wq::loran_set_reference(40.0, 72.0);
     for (const char* args :
          {"td2ll 7980WY 14545.3 45154.1 --near 34.00 78.00 --dms-form",
@@ -316,13 +315,9 @@ TEST(Convert, CommandsLeaveTheEnginesCurrentTripletAlone) {
           "hd 7980WY 30.0 80.0 31.0 80.0 --magnetic 5 --dms-form", "td2ll 7980WW 1 2 --dms-form"}) {
         wqbook(args);
         EXPECT_TRUE(wq::loran_reference_set()) << args;
-        mode = wq::CALC_POSITION_TO_TD;
-        c = 40.30;
-        d = 72.00;
-        wq::loran_calc(mode, a, b, c, d, "");
-        EXPECT_NEAR(a, 43605.0159, 1e-4) << args;
-        mode = wq::CALC_HEADING_DISTANCE;
-        a = 30.0, b = 80.0, c = 31.0, d = 80.0;
+        EXPECT_NEAR(wq::test::tds_at(40.30, 72.00).td1, 43605.0159, 1e-4) << args;
+        int16_t mode = wq::CALC_HEADING_DISTANCE;
+        double a = 30.0, b = 80.0, c = 31.0, d = 80.0;
         wq::loran_calc(mode, a, b, c, d, "");
         EXPECT_NEAR(c, 359.99999348, 1e-5) << args << ": the correction is the book's";
     }

@@ -8,7 +8,8 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "tests/platform/temp_dir.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/triplet.h"
 #include "tools/wqbook/commands.h"
 
 namespace wq::tool {
@@ -82,15 +83,9 @@ TEST_F(InitDirectory, AFileInTheWayIsRefusedEvenWithParents) {
 // The sample pages' TDs come from init's own triplet: the engine's current
 // one is as it was.
 TEST_F(InitDirectory, LeavesTheEnginesCurrentTripletAlone) {
-    int16_t mode = CALC_SET_TRIPLET;
-    double a = 0, b = 0, c = 0, d = 0;
-    loran_calc(mode, a, b, c, d, "9960YX");
+    test::set_triplet("9960YX");
     ASSERT_EQ(init({(dir() / "demo").string()}).status, 0);
-    mode = CALC_POSITION_TO_TD;
-    c = 40.30;
-    d = 72.00;
-    loran_calc(mode, a, b, c, d, "");
-    EXPECT_NEAR(a, 43605.0159, 1e-4);
+    EXPECT_NEAR(test::tds_at(40.30, 72.00).td1, 43605.0159, 1e-4);
 }
 
 TEST_F(InitDirectory, HelpNamesTheParentsOption) {

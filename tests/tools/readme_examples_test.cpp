@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tools/wqbook/commands.h"
 
 namespace wq {

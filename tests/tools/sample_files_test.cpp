@@ -11,7 +11,7 @@
 #include "book/book.h"
 #include "engine/engine.h"
 #include "engine/format.h"
-#include "tests/platform/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tools/wqbook/commands.h"
 
 namespace wq {
