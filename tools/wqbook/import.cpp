@@ -107,24 +107,19 @@ struct Unit {
     const char* many;
 };
 
-// Pages made of the rows `next` gives and added to the book (or, on a dry
-// run, told), as the Add command makes and writes them; `finished` tells
-// at the end whether the input was read whole.
-int add_pages(const ImportArgs& args, const interchange::ImportColumns& columns,
-              const NextRow& next, const std::function<bool(std::string&)>& finished,
-              const Unit& unit, std::ostream& out, std::ostream& err) {
+// The book opened for the import, held for writing (or for reading on a
+// dry run) as long as it is open, and the import's target set up from its
+// pages; false (said on err) when it is read-only or damaged.
+bool open_import_book(const ImportArgs& args, const std::string& path, BookFile& book,
+                      interchange::ImportTarget& target, std::ostream& err) {
     std::string error;
-    // The book, held for writing (or for reading on a dry run) as long as
-    // it is open, refused when it is read-only or damaged.
-    BookFile book;
-    const std::string path = std::filesystem::absolute(args.book).string();
     if (!open_book_file(path, args.dry_run ? BookAccess::read : BookAccess::write, book, error)) {
         err << "wqbook import: " << error << " Nothing imported.\n";
-        return kBadUsage;
+        return false;
     }
     auto refuse = [&](const std::string& why) {
         err << "wqbook import: " << args.book << " " << why << "; nothing imported\n";
-        return kBadUsage;
+        return false;
     };
     if (text_of(book.control.marker) != kBookMarker)
         return refuse("is not a book: its first record does not start with QZ50CTRL");
@@ -137,11 +132,63 @@ int add_pages(const ImportArgs& args, const interchange::ImportColumns& columns,
     if (book.read_only() && !args.dry_run) return refuse("is read-only");
     std::vector<WaypointRecord> pages;
     if (!read_all_pages(book, pages, error)) return refuse("cannot be read: " + error);
-    interchange::ImportTarget target;
     target.set_closed_form(args.closed_form);
     if (!target.set_up(book.control, pages))
         return refuse("is damaged: its triplet " + book_triplet(book.control) +
                       " is not in the chain table");
+    return true;
+}
+
+// The note records the rows' notes take. Into a new book (no pages, no
+// notes) a book's own export takes its notes in the records they had,
+// blank ones too, so the pages come out byte for byte; into a book that
+// has some, each note takes the next record as Edit gives it.
+class NoteNumbers {
+  public:
+    NoteNumbers(const BookFile& book, const interchange::ImportColumns& columns)
+        : book_(book),
+          columns_(columns),
+          new_book_(page_count(book) == 0 && book.control.note_count == 0) {}
+
+    // The note record a row's note takes in a new book: the one it asks
+    // for while no other row has it, else the next one free. 0 elsewhere
+    // (add_note then takes the next record).
+    int wanted(const Row& r, const std::string& text) {
+        int number = 0;
+        if (!new_book_) return number;
+        const int c = columns_.note_record;
+        int n = 0;
+        if (c >= 0 && static_cast<std::size_t>(c) < r.fields.size() &&
+            interchange::parse_whole(r.fields[static_cast<std::size_t>(c)], 1, kMaxBookRecords,
+                                     n) &&
+            taken_.count(n) == 0) {
+            number = n;
+        } else if (!text.empty()) {
+            number = book_.control.note_count + 1;
+            while (taken_.count(number) > 0) ++number;
+        }
+        if (number > 0) taken_.insert(number);
+        return number;
+    }
+
+  private:
+    const BookFile& book_;
+    const interchange::ImportColumns& columns_;
+    const bool new_book_;
+    std::set<int> taken_;
+};
+
+// Pages made of the rows `next` gives and added to the book (or, on a dry
+// run, told), as the Add command makes and writes them; `finished` tells
+// at the end whether the input was read whole.
+int add_pages(const ImportArgs& args, const interchange::ImportColumns& columns,
+              const NextRow& next, const std::function<bool(std::string&)>& finished,
+              const Unit& unit, std::ostream& out, std::ostream& err) {
+    std::string error;
+    BookFile book;
+    interchange::ImportTarget target;
+    const std::string path = std::filesystem::absolute(args.book).string();
+    if (!open_import_book(args, path, book, target, err)) return kBadUsage;
 
     interchange::ImportOptions options;
     options.closed_form = args.closed_form;
@@ -151,39 +198,22 @@ int add_pages(const ImportArgs& args, const interchange::ImportColumns& columns,
         options.trust = interchange::Trust::position;
     Notes notes;
     notes.path = book_notes_path(path);
-    // Into a new book (no pages, no notes) a book's own export takes its
-    // notes in the records they had, blank ones too, so the pages come out
-    // byte for byte; into a book that has some, each note takes the next
-    // record as Edit gives it.
-    const bool new_book = page_count(book) == 0 && book.control.note_count == 0;
-    std::set<int> note_records_taken;
-    // The note record a row's note takes in a new book: the one it asks
-    // for while no other row has it, else the next one free. 0 elsewhere
-    // (add_note then takes the next record). Always true.
-    auto note_wanted = [&](const Row& r, const std::string& text, int& number) {
-        number = 0;
-        if (!new_book) return true;
-        const int c = columns.note_record;
-        int n = 0;
-        if (c >= 0 && static_cast<std::size_t>(c) < r.fields.size() &&
-            interchange::parse_whole(r.fields[static_cast<std::size_t>(c)], 1, kMaxBookRecords,
-                                     n) &&
-            note_records_taken.count(n) == 0) {
-            number = n;
-        } else if (!text.empty()) {
-            number = book.control.note_count + 1;
-            while (note_records_taken.count(number) > 0) ++number;
-        }
-        if (number > 0) note_records_taken.insert(number);
-        return true;
-    };
+    NoteNumbers note_numbers(book, columns);
     int bad = 0, written = 0, full = 0;
     int next_page = page_count(book) + 1;
+    // The page's note (when it has one or a record is asked for), then the
+    // page; false with `error` when the book or its notes refuse them.
+    auto write_page = [&](const Row& row, const std::string& note, WaypointRecord& page) {
+        const int wanted = note_numbers.wanted(row, note);
+        if ((!note.empty() || wanted > 0) &&
+            !add_note(notes, book, next_page + 1, note, wanted, page, error))
+            return false;
+        return append_page(book, page, error);
+    };
     Row row;
     while (next(row)) {
         WaypointRecord page;
         std::string reason, note;
-        int wanted = 0;
         if (!row.refused.empty()) {
             reason = row.refused;
         } else if (!target.make_page(row.fields, columns, options, page, note, reason)) {
@@ -198,10 +228,7 @@ int add_pages(const ImportArgs& args, const interchange::ImportColumns& columns,
             ++next_page;
             ++written;
             continue;
-        } else if (!note_wanted(row, note, wanted) ||
-                   ((!note.empty() || wanted > 0) &&
-                    !add_note(notes, book, next_page + 1, note, wanted, page, error)) ||
-                   !append_page(book, page, error)) {
+        } else if (!write_page(row, note, page)) {
             err << "wqbook import: " << row.where << ": " << error << "; this and the " << unit.many
                 << " after it are not imported\n";
             err << "wqbook import: " << written << " pages added before the failure\n";
