@@ -76,6 +76,7 @@ BookControlRecord new_control_record(const SettingsRecord& s);
 // never made here. Takes the lock for `access`, then reads record 1. False
 // with `error` (and book.failure) when the file is missing, cannot be
 // opened, is in use by another program, or holds no whole control record.
+// Whatever `book` held is closed first; on false it stays closed.
 bool open_book_file(const std::string& path, BookAccess access, BookFile& book, std::string& error);
 
 // How replace_book_file ended.
