@@ -75,6 +75,140 @@ void insert_sorted(std::vector<double>& v, double x) {
     v.insert(std::upper_bound(v.begin(), v.end(), x), x);
 }
 
+// The fields of a page beside its position and TDs, from a row: name,
+// comments, type, memory, flags, and `note` the text of its note.
+bool read_page_fields(const std::vector<std::string_view>& f, const ImportColumns& c,
+                      WaypointRecord& w, std::string& note, std::string& reason) {
+    if (!store_text(field_at(f, c.name), w.name, "name", reason)) return false;
+    if (!store_text(field_at(f, c.comments), w.comments, "comments", reason)) return false;
+    int number = 0;
+    const std::string_view type = trim_blanks(field_at(f, c.type));
+    if (!type.empty()) {
+        // A number, or the name export writes for it.
+        if (!parse_whole(type, 0, 9, number) && !structure_type_named(type, number)) {
+            reason = "the type is neither a whole number from 0 to 9 nor a structure's name";
+            return false;
+        }
+        w.structure_type = static_cast<int16_t>(number);
+    }
+    const std::string_view memory = trim_blanks(field_at(f, c.memory));
+    if (!memory.empty()) {
+        if (!parse_whole(memory, 0, 99, number)) {
+            reason = "the memory is not a whole number from 0 to 99";
+            return false;
+        }
+        w.loran_memory = static_cast<int16_t>(number);
+    }
+    std::string flags;
+    const std::string_view flag_field = field_at(f, c.flags);
+    std::string_view flag_text = unguarded_text(flag_field);
+    while (!flag_text.empty() && flag_text.back() == ' ') flag_text.remove_suffix(1);
+    if (!utf8_to_record_text(flag_text, flags) || flags.size() > 5) {
+        reason = "the flags are more than five characters a book can keep";
+        return false;
+    }
+    flags.resize(5, ' ');
+    char* const slots[] = {&w.flag1, &w.flag2, &w.flag3, &w.flag4, &w.flag5};
+    for (std::size_t i = 0; i < 5; ++i) *slots[i] = upper_ascii(flags[i]);
+
+    if (c.note >= 0) {
+        std::string_view text = field_at(f, c.note);
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+        if (!utf8_to_record_text(unguarded_text(text), note)) {
+            reason = "the note holds a character a book cannot keep";
+            return false;
+        }
+        if (note.size() > 254) note.resize(254);  // as the Edit dialog stores it
+    }
+    return true;
+}
+
+}  // namespace
+
+// What a row gives of a page's place: TDs, a position (decimal degrees,
+// east positive), and the stored numbers of the book's own export.
+struct ImportTarget::RowPlace {
+    bool td_given = false, position_given = false;
+    TdPair tds;
+    double lat = 0, lon = 0;
+    // The stored numbers, when they are the position the row gives (not
+    // left behind by an edit of the degrees).
+    std::optional<Position> stored;
+    std::optional<std::pair<double, double>> stored_ddmm;
+    bool stored_none = false;  // the page had no position: the degrees came from its TDs
+};
+
+namespace {
+
+bool read_row_place(const std::vector<std::string_view>& f, const ImportColumns& c,
+                    ImportTarget::RowPlace& p, std::string& reason) {
+    const std::string_view td1_text = trim_blanks(field_at(f, c.td1));
+    const std::string_view td2_text = trim_blanks(field_at(f, c.td2));
+    const std::string_view lat_text = trim_blanks(field_at(f, c.latitude));
+    const std::string_view lon_text = trim_blanks(field_at(f, c.longitude));
+    p.td_given = !td1_text.empty() || !td2_text.empty();
+    p.position_given = !lat_text.empty() || !lon_text.empty();
+    if (p.td_given &&
+        (!parse_decimal(td1_text, p.tds.td1) || !parse_decimal(td2_text, p.tds.td2))) {
+        reason = "a TD is not a number";
+        return false;
+    }
+    if (p.position_given) {
+        if (!parse_coordinate(lat_text, Axis::latitude, p.lat, reason) ||
+            !parse_coordinate(lon_text, Axis::longitude, p.lon, reason))
+            return false;
+        if (p.lat == 0.0) {
+            reason = "a latitude of 0 stands for no position in a book";
+            return false;
+        }
+    }
+    // The stored numbers of the book's own export.
+    {
+        double a = 0, b = 0, m1 = 0, m2 = 0;
+        if (parse_decimal(field_at(f, c.dms_north), a) &&
+            parse_decimal(field_at(f, c.dms_west), b)) {
+            if (a == 0.0) {
+                p.stored_none = p.td_given;
+            } else if (p.position_given && std::fabs(latitude_degrees(a) - p.lat) <= 2e-6 &&
+                       std::fabs(east_longitude_degrees(b) - p.lon) <= 2e-6) {
+                p.stored = Position{a, b};
+                if (parse_decimal(field_at(f, c.ddmm_north), m1) &&
+                    parse_decimal(field_at(f, c.ddmm_west), m2)) {
+                    WaypointRecord probe = blank_waypoint();
+                    probe.latitude_ddmm = m1;
+                    probe.longitude_ddmm = m2;
+                    waypoint_minutes_to_dms(probe);
+                    if (std::fabs(latitude_degrees(probe.latitude_dms) - latitude_degrees(a)) <=
+                            2e-6 &&
+                        std::fabs(latitude_degrees(probe.longitude_dms) - latitude_degrees(b)) <=
+                            2e-6)
+                        p.stored_ddmm = std::pair{m1, m2};
+                }
+            }
+        }
+    }
+    return true;
+}
+
+// The position as given: its stored numbers when the row has them, else
+// the decimal-minute form the Add dialog takes and the DMS form of that.
+void set_given_position(const ImportTarget::RowPlace& p, WaypointRecord& w) {
+    if (p.stored) {
+        w.latitude_dms = p.stored->latitude_dms;
+        w.longitude_dms = p.stored->longitude_dms;
+        if (p.stored_ddmm) {
+            w.latitude_ddmm = p.stored_ddmm->first;
+            w.longitude_ddmm = p.stored_ddmm->second;
+        } else {
+            waypoint_dms_to_minutes(w);
+        }
+        return;
+    }
+    w.latitude_ddmm = latitude_ddmm_of(p.lat);
+    w.longitude_ddmm = longitude_ddmm_of(p.lon);
+    waypoint_minutes_to_dms(w);
+}
+
 }  // namespace
 
 bool import_columns(const std::vector<std::string>& header, ImportColumns& c, std::string& error) {
@@ -136,225 +270,133 @@ void ImportTarget::added(const WaypointRecord& w) {
     insert_sorted(longitudes_, w.longitude_dms);
 }
 
+bool ImportTarget::within_limits(TdPair t, std::string& reason) const {
+    const int16_t limits = td_limit_status(t.td1, t.td2, chain_index_, code_[4], code_[5]);
+    if (limits == 0) return true;
+    reason = limits_reason(limits);
+    return false;
+}
+
+// A row of another triplet (an export of another book) without a
+// position: its own TDs give the position on its own triplet, and the
+// book's TDs are computed for that position.
+bool ImportTarget::page_of_other_triplet(const std::string& row_triplet, TdPair tds,
+                                         const ImportOptions& options, WaypointRecord& w,
+                                         std::string& reason) const {
+    const Triplet* own = other_triplet(row_triplet);
+    if (own == nullptr) {
+        reason = "the row's triplet " + row_triplet + " is not in the chain table";
+        return false;
+    }
+    const TdPosition p =
+        position_of_tds(*own, tds, book_reference(),
+                        options.closed_form || closed_form_ ? TdFix::program : TdFix::exact);
+    if (p.fault == TdFixFault::two_crossings) {
+        reason = "the TDs of " + row_triplet +
+                 " fit two positions and the book has none to choose by; give the "
+                 "latitude and longitude of this page";
+        return false;
+    }
+    if (p.fault != TdFixFault::none) {
+        reason = "the TDs give no position on the row's triplet " + row_triplet;
+        return false;
+    }
+    set_page_position(w, p.position);
+    return tds_of_position(w, reason);
+}
+
+// A row giving both TDs and a position: the one --trust names, the other
+// computed from it; else both as given, once they agree (or the row is one
+// convert wrote, `converted`).
+bool ImportTarget::page_of_both(const RowPlace& place, bool converted, const ImportOptions& options,
+                                WaypointRecord& w, std::string& reason) const {
+    const TdPair tds = place.tds;
+    const double lat = place.lat, lon = place.lon;
+    if (!within_limits(tds, reason)) return false;
+    const Position given{latitude_dms_of(lat), longitude_dms_of(lon)};
+    if (options.trust == Trust::position) {
+        set_given_position(place, w);
+        return tds_of_position(w, reason);
+    }
+    Position from_tds;
+    if (!position_of(tds, given, options.closed_form, from_tds, reason)) return false;
+    w.td1 = tds.td1;
+    w.td2 = tds.td2;
+    if (options.trust == Trust::tds) {
+        set_page_position(w, from_tds);
+        return true;
+    }
+    // Both as given, once they agree: the exact position of the TDs, or
+    // the program's own figure for them (what Add stored), near the
+    // position given.
+    const double d_exact = distance_metres(lat, lon, latitude_degrees(from_tds.latitude_dms),
+                                           east_longitude_degrees(from_tds.longitude_dms)) /
+                           kMetresPerNm;
+    double d = d_exact;
+    if (const std::optional<Position> program = triplet_->position(tds, given))
+        d = std::min(d, distance_metres(lat, lon, latitude_degrees(program->latitude_dms),
+                                        east_longitude_degrees(program->longitude_dms)) /
+                            kMetresPerNm);
+    if (!converted && !(d <= kAgreementNm)) {
+        char nm[32];
+        std::snprintf(nm, sizeof nm, "%.2f", d_exact);
+        reason = "the TDs place the page at " +
+                 position_text(latitude_degrees(from_tds.latitude_dms),
+                               east_longitude_degrees(from_tds.longitude_dms), PositionForm::dd) +
+                 ", " + nm + " nm from the position given, " +
+                 position_text(lat, lon, PositionForm::dd) +
+                 "; --trust tds or --trust position says which to keep";
+        return false;
+    }
+    if (place.stored_none) return true;  // a page of TDs only, its position computed by export
+    set_given_position(place, w);
+    return true;
+}
+
 bool ImportTarget::make_page(const std::vector<std::string_view>& f, const ImportColumns& c,
                              const ImportOptions& options, WaypointRecord& w, std::string& note,
                              std::string& reason) const {
     note.clear();
     // The Add dialog's cleared buffer: numbers 0, texts blank, the book's triplet.
     w = new_page(code_);
-    if (!store_text(field_at(f, c.name), w.name, "name", reason)) return false;
-    if (!store_text(field_at(f, c.comments), w.comments, "comments", reason)) return false;
-    int number = 0;
-    const std::string_view type = trim_blanks(field_at(f, c.type));
-    if (!type.empty()) {
-        // A number, or the name export writes for it.
-        if (!parse_whole(type, 0, 9, number) && !structure_type_named(type, number)) {
-            reason = "the type is neither a whole number from 0 to 9 nor a structure's name";
-            return false;
-        }
-        w.structure_type = static_cast<int16_t>(number);
-    }
-    const std::string_view memory = trim_blanks(field_at(f, c.memory));
-    if (!memory.empty()) {
-        if (!parse_whole(memory, 0, 99, number)) {
-            reason = "the memory is not a whole number from 0 to 99";
-            return false;
-        }
-        w.loran_memory = static_cast<int16_t>(number);
-    }
-    std::string flags;
-    const std::string_view flag_field = field_at(f, c.flags);
-    std::string_view flag_text = unguarded_text(flag_field);
-    while (!flag_text.empty() && flag_text.back() == ' ') flag_text.remove_suffix(1);
-    if (!utf8_to_record_text(flag_text, flags) || flags.size() > 5) {
-        reason = "the flags are more than five characters a book can keep";
-        return false;
-    }
-    flags.resize(5, ' ');
-    char* const slots[] = {&w.flag1, &w.flag2, &w.flag3, &w.flag4, &w.flag5};
-    for (std::size_t i = 0; i < 5; ++i) *slots[i] = upper_ascii(flags[i]);
-
-    if (c.note >= 0) {
-        std::string_view text = field_at(f, c.note);
-        while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-        if (!utf8_to_record_text(unguarded_text(text), note)) {
-            reason = "the note holds a character a book cannot keep";
-            return false;
-        }
-        if (note.size() > 254) note.resize(254);  // as the Edit dialog stores it
-    }
-
-    // What the row gives.
-    const std::string_view td1_text = trim_blanks(field_at(f, c.td1));
-    const std::string_view td2_text = trim_blanks(field_at(f, c.td2));
-    const std::string_view lat_text = trim_blanks(field_at(f, c.latitude));
-    const std::string_view lon_text = trim_blanks(field_at(f, c.longitude));
-    const bool td_given = !td1_text.empty() || !td2_text.empty();
-    const bool position_given = !lat_text.empty() || !lon_text.empty();
-    TdPair tds;
-    if (td_given && (!parse_decimal(td1_text, tds.td1) || !parse_decimal(td2_text, tds.td2))) {
-        reason = "a TD is not a number";
-        return false;
-    }
-    double lat = 0, lon = 0;
-    if (position_given) {
-        if (!parse_coordinate(lat_text, Axis::latitude, lat, reason) ||
-            !parse_coordinate(lon_text, Axis::longitude, lon, reason))
-            return false;
-        if (lat == 0.0) {
-            reason = "a latitude of 0 stands for no position in a book";
-            return false;
-        }
-    }
-    // The stored numbers of the book's own export, when they are the
-    // position the row gives (not left behind by an edit of the degrees).
-    std::optional<Position> stored;
-    std::optional<std::pair<double, double>> stored_ddmm;
-    bool stored_none = false;  // the page had no position: the degrees came from its TDs
-    {
-        double a = 0, b = 0, m1 = 0, m2 = 0;
-        if (parse_decimal(field_at(f, c.dms_north), a) &&
-            parse_decimal(field_at(f, c.dms_west), b)) {
-            if (a == 0.0) {
-                stored_none = td_given;
-            } else if (position_given && std::fabs(latitude_degrees(a) - lat) <= 2e-6 &&
-                       std::fabs(east_longitude_degrees(b) - lon) <= 2e-6) {
-                stored = Position{a, b};
-                if (parse_decimal(field_at(f, c.ddmm_north), m1) &&
-                    parse_decimal(field_at(f, c.ddmm_west), m2)) {
-                    WaypointRecord probe = blank_waypoint();
-                    probe.latitude_ddmm = m1;
-                    probe.longitude_ddmm = m2;
-                    waypoint_minutes_to_dms(probe);
-                    if (std::fabs(latitude_degrees(probe.latitude_dms) - latitude_degrees(a)) <=
-                            2e-6 &&
-                        std::fabs(latitude_degrees(probe.longitude_dms) - latitude_degrees(b)) <=
-                            2e-6)
-                        stored_ddmm = std::pair{m1, m2};
-                }
-            }
-        }
-    }
+    if (!read_page_fields(f, c, w, note, reason)) return false;
+    RowPlace place;
+    if (!read_row_place(f, c, place, reason)) return false;
     // TDs of 0 are how a book keeps a page without TDs (and how export
     // writes one): beside a position, the page is its position.
-    const bool tds_zero = td_given && tds.td1 == 0.0 && tds.td2 == 0.0;
-    bool has_tds = td_given && !tds_zero;
-    auto check_limits = [&](const TdPair& t, const char* before) {
-        const int16_t limits = td_limit_status(t.td1, t.td2, chain_index_, code_[4], code_[5]);
-        if (limits == 0) return true;
-        reason = before + limits_reason(limits);
-        return false;
-    };
-    // A row of another triplet (an export of another book): its TDs are
-    // not the book's. Its position serves as it is; without one, its own
-    // TDs give the position on its own triplet. The book's TDs are then
-    // computed for that position.
+    const bool tds_zero = place.td_given && place.tds.td1 == 0.0 && place.tds.td2 == 0.0;
+    bool has_tds = place.td_given && !tds_zero;
+    // A row of another triplet: its TDs are not the book's. Its position
+    // serves as it is; without one, its own TDs give the position.
     const std::string row_triplet = upper_ascii(trim_blanks(field_at(f, c.triplet)));
     const bool other = !row_triplet.empty() && row_triplet != code_;
-    if (other && position_given) has_tds = false;
-    if (other && !position_given && has_tds) {
-        const Triplet* own = other_triplet(row_triplet);
-        if (own == nullptr) {
-            reason = "the row's triplet " + row_triplet + " is not in the chain table";
-            return false;
-        }
-        const TdPosition p =
-            position_of_tds(*own, tds, book_reference(),
-                            options.closed_form || closed_form_ ? TdFix::program : TdFix::exact);
-        if (p.fault == TdFixFault::two_crossings) {
-            reason = "the TDs of " + row_triplet +
-                     " fit two positions and the book has none to choose by; give the "
-                     "latitude and longitude of this page";
-            return false;
-        }
-        if (p.fault != TdFixFault::none) {
-            reason = "the TDs give no position on the row's triplet " + row_triplet;
-            return false;
-        }
-        set_page_position(w, p.position);
-        return tds_of_position(w, reason);
-    }
-
-    // The position as given: its stored numbers when the row has them, else
-    // the decimal-minute form the Add dialog takes and the DMS form of that.
-    auto set_given_position = [&] {
-        if (stored) {
-            w.latitude_dms = stored->latitude_dms;
-            w.longitude_dms = stored->longitude_dms;
-            if (stored_ddmm) {
-                w.latitude_ddmm = stored_ddmm->first;
-                w.longitude_ddmm = stored_ddmm->second;
-            } else {
-                waypoint_dms_to_minutes(w);
-            }
-            return;
-        }
-        w.latitude_ddmm = latitude_ddmm_of(lat);
-        w.longitude_ddmm = longitude_ddmm_of(lon);
-        waypoint_minutes_to_dms(w);
-    };
-
-    if (has_tds && position_given) {
-        if (!check_limits(tds, "")) return false;
-        const Position given{latitude_dms_of(lat), longitude_dms_of(lon)};
-        if (options.trust == Trust::position) {
-            set_given_position();
-            return tds_of_position(w, reason);
-        }
-        Position from_tds;
-        if (!position_of(tds, given, options.closed_form, from_tds, reason)) return false;
-        w.td1 = tds.td1;
-        w.td2 = tds.td2;
-        if (options.trust == Trust::tds) {
-            set_page_position(w, from_tds);
-            return true;
-        }
-        // Both as given, once they agree: the exact position of the TDs, or
-        // the program's own figure for them (what Add stored), near the
-        // position given.
-        const double d_exact = distance_metres(lat, lon, latitude_degrees(from_tds.latitude_dms),
-                                               east_longitude_degrees(from_tds.longitude_dms)) /
-                               kMetresPerNm;
-        double d = d_exact;
-        if (const std::optional<Position> program = triplet_->position(tds, given))
-            d = std::min(d, distance_metres(lat, lon, latitude_degrees(program->latitude_dms),
-                                            east_longitude_degrees(program->longitude_dms)) /
-                                kMetresPerNm);
+    if (other && place.position_given) has_tds = false;
+    if (other && !place.position_given && has_tds)
+        return page_of_other_triplet(row_triplet, place.tds, options, w, reason);
+    if (has_tds && place.position_given) {
         // A row convert wrote ("ok") holds the TDs as read and the position
         // its calibration made of them: both kept, however far the
         // calibration moved it.
         const bool converted = c.status >= 0 && trim_blanks(field_at(f, c.status)) == "ok";
-        if (!converted && !(d <= kAgreementNm)) {
-            char nm[32];
-            std::snprintf(nm, sizeof nm, "%.2f", d_exact);
-            reason =
-                "the TDs place the page at " +
-                position_text(latitude_degrees(from_tds.latitude_dms),
-                              east_longitude_degrees(from_tds.longitude_dms), PositionForm::dd) +
-                ", " + nm + " nm from the position given, " +
-                position_text(lat, lon, PositionForm::dd) +
-                "; --trust tds or --trust position says which to keep";
-            return false;
-        }
-        if (stored_none) return true;  // a page of TDs only, its position computed by export
-        set_given_position();
-        return true;
+        return page_of_both(place, converted, options, w, reason);
     }
     if (has_tds) {
-        if (!check_limits(tds, "")) return false;
+        // Typed as TDs: the position comes from them, the crossing nearer
+        // the book's pages.
+        if (!within_limits(place.tds, reason)) return false;
         Position p;
-        if (!position_of(tds, book_reference(), options.closed_form, p, reason)) return false;
-        w.td1 = tds.td1;
-        w.td2 = tds.td2;
+        if (!position_of(place.tds, book_reference(), options.closed_form, p, reason)) return false;
+        w.td1 = place.tds.td1;
+        w.td2 = place.tds.td2;
         set_page_position(w, p);
         return true;
     }
-    if (!position_given) {
+    if (!place.position_given) {
         reason = "the row holds neither td1 and td2 nor latitude and longitude";
         return false;
     }
-    set_given_position();
-    if (tds_zero && stored && !other)
+    set_given_position(place, w);
+    if (tds_zero && place.stored && !other)
         return true;  // the book's page had no TDs, and has none again
     return tds_of_position(w, reason);
 }

@@ -66,7 +66,18 @@ class ImportTarget {
     // whole seconds) in place of the exact ones.
     void set_closed_form(bool closed_form) { closed_form_ = closed_form; }
 
+    // What a row gives of a page's place (defined beside make_page).
+    struct RowPlace;
+
   private:
+    // The parts of make_page: TDs within the chain's limits; a row of
+    // another triplet; a row giving both TDs and a position.
+    bool within_limits(TdPair tds, std::string& reason) const;
+    bool page_of_other_triplet(const std::string& row_triplet, TdPair tds,
+                               const ImportOptions& options, WaypointRecord& w,
+                               std::string& reason) const;
+    bool page_of_both(const RowPlace& place, bool converted, const ImportOptions& options,
+                      WaypointRecord& w, std::string& reason) const;
     // The triplet a row names when it is not the book's, set up once.
     const Triplet* other_triplet(const std::string& code) const;
     // The position of `tds`, the crossing nearer `reference` (else the
