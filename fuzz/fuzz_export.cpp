@@ -21,8 +21,8 @@
 
 #include "book/book_reader.h"
 #include "book/records.h"
-#include "engine/chains.h"
 #include "engine/engine.h"
+#include "fuzz/fuzz_support.h"
 #include "interchange/book_export.h"
 #include "interchange/coords.h"
 #include "interchange/csv.h"
@@ -31,36 +31,6 @@
 namespace {
 
 using namespace wq;
-
-std::vector<std::string> known_triplets() {
-    std::vector<std::string> out;
-    for (const ChainEntry& c : kChainTable)
-        for (int i = 0; i < c.secondary_count; ++i)
-            for (int j = 0; j < c.secondary_count; ++j)
-                if (i != j)
-                    out.push_back(std::string(c.code) + c.secondaries[i].letter +
-                                  c.secondaries[j].letter);
-    return out;
-}
-
-// Valid UTF-8 with no control character but line end and tab, and no
-// character reference (XML 1.0 forbids most of those below 32).
-bool clean_xml_text(const std::string& s) {
-    for (std::size_t i = 0; i < s.size();) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        const std::size_t extra = b < 0x80             ? 0
-                                  : (b & 0xE0) == 0xC0 ? 1
-                                  : (b & 0xF0) == 0xE0 ? 2
-                                                       : 3;
-        if (b >= 0x80 && ((b & 0xC0) == 0x80 || b < 0xC2 || b > 0xF4)) return false;
-        if (b < 0x20 && b != '\n' && b != '\t') return false;
-        if (i + extra >= s.size() && extra > 0) return false;
-        for (std::size_t k = 1; k <= extra; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += extra + 1;
-    }
-    return s.find("&#") == std::string::npos;
-}
 
 std::size_t count_elements(const pugi::xml_node& node, const char* name) {
     std::size_t n = std::strcmp(node.name(), name) == 0 ? 1 : 0;
@@ -72,7 +42,7 @@ std::size_t count_elements(const pugi::xml_node& node, const char* name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    static const std::vector<std::string> triplets = known_triplets();
+    static const std::vector<std::string> triplets = wq::fuzz::known_triplets();
     const std::string_view all(reinterpret_cast<const char*>(data), size);
     const std::size_t cut = all.find("NOTES!");
     std::vector<uint8_t> image(data, data + (cut == std::string_view::npos ? size : cut));
@@ -119,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         std::abort();
     for (const std::ostringstream* xml : {&gpx, &kml}) {
         const std::string text = xml->str();
-        if (!clean_xml_text(text)) std::abort();
+        if (!wq::fuzz::clean_xml_text(text)) std::abort();
         pugi::xml_document doc;
         if (!doc.load_buffer(text.data(), text.size())) std::abort();
         const char* item = xml == &gpx ? "wpt" : "Placemark";

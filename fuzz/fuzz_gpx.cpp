@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/fuzz_support.h"
 #include "interchange/coords.h"
 #include "interchange/gpx.h"
 #include "interchange/text.h"
@@ -44,20 +45,6 @@ struct Input {
         return out;
     }
 };
-
-bool valid_xml_text(const std::string& s) {
-    for (std::size_t i = 0; i < s.size();) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        std::size_t extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : 3;
-        if (b >= 0x80 && ((b & 0xC0) == 0x80 || b < 0xC2 || b > 0xF4)) return false;
-        if (b < 0x20 && b != '\n' && b != '\t') return false;
-        if (i + extra >= s.size() && extra > 0) return false;
-        for (std::size_t k = 1; k <= extra; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += extra + 1;
-    }
-    return s.find("&#") == std::string::npos;
-}
 
 // A text as it reads back: an element holding only blanks comes back empty.
 bool same_text(const std::string& wrote, const char* read) {
@@ -99,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::ostringstream out;
     if (!wq::interchange::write_gpx(out, title, points)) std::abort();
     const std::string file = out.str();
-    if (!valid_xml_text(file)) std::abort();
+    if (!wq::fuzz::clean_xml_text(file)) std::abort();
     std::ostringstream streamed;
     wq::interchange::GpxWriter writer(streamed, title);
     for (const GpxWaypoint& p : points) writer.add(p);

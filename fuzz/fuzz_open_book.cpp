@@ -19,19 +19,9 @@
 
 #include "book/book.h"
 #include "engine/engine.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
-
-std::vector<std::string> known_triplets() {
-    std::vector<std::string> out;
-    for (const wq::ChainEntry& c : wq::kChainTable)
-        for (int i = 0; i < c.secondary_count; ++i)
-            for (int j = 0; j < c.secondary_count; ++j)
-                if (i != j)
-                    out.push_back(std::string(c.code) + c.secondaries[i].letter +
-                                  c.secondaries[j].letter);
-    return out;
-}
 
 std::string scratch_dir;
 
@@ -56,7 +46,7 @@ void map_scratch_drive() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     using namespace wq;
-    static const std::vector<std::string> triplets = known_triplets();
+    static const std::vector<std::string> triplets = wq::fuzz::known_triplets();
     map_scratch_drive();
 
     std::string_view all(reinterpret_cast<const char*>(data), size);
