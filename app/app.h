@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "book/shared.h"
 #include "dialogs/menu_items.h"
+#include "dialogs/shared.h"
 
 namespace wq {
 

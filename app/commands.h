@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "app/app.h"
-#include "book/shared.h"
+#include "dialogs/shared.h"
 
 namespace wq {
 

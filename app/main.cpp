@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "app/app.h"
-#include "book/shared.h"
+#include "dialogs/shared.h"
 #include "engine/engine.h"
 #include "platform/platform.h"
 #include "ui/curses/curses_backend.h"

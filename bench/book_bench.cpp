@@ -67,7 +67,7 @@ void open_suffix(benchmark::State& state, const char* suffix) {
         state.SkipWithError("the scratch books could not be made");
         return;
     }
-    Shared sh;
+    BookState sh;
     set_text(sh.settings.data_drive, "B:");
     set_text(sh.settings.book_suffix, suffix);
     for (auto _ : state) {
@@ -76,7 +76,7 @@ void open_suffix(benchmark::State& state, const char* suffix) {
             return;
         }
         benchmark::DoNotOptimize(sh.control.record_count);
-        sh.close_all_files();
+        sh.close_book_files();
     }
 }
 

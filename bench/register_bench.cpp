@@ -20,7 +20,7 @@
 #include "bench/bench_book.h"
 #include "book/book.h"
 #include "book/records.h"
-#include "book/shared.h"
+#include "dialogs/shared.h"
 #include "reports/browse.h"
 #include "reports/register.h"
 #include "settings/settings.h"

@@ -16,7 +16,7 @@
 #include "bench/bench_book.h"
 #include "book/book.h"
 #include "book/records.h"
-#include "book/shared.h"
+#include "dialogs/shared.h"
 #include "engine/format.h"
 #include "reports/reports.h"
 #include "settings/settings.h"

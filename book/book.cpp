@@ -12,7 +12,7 @@
 
 namespace wq {
 
-bool open_book(Shared& sh, BookAccess access, std::string& error) {
+bool open_book(BookState& sh, BookAccess access, std::string& error) {
     if (!open_book_file(book_file_name(sh.settings), access, sh.book_file, error)) return false;
     sh.control = sh.book_file.control;
 
@@ -35,19 +35,19 @@ bool open_book(Shared& sh, BookAccess access, std::string& error) {
     return true;
 }
 
-bool open_book(Shared& sh, std::string& error) {
+bool open_book(BookState& sh, std::string& error) {
     return open_book(sh, BookAccess::read, error);
 }
 
-bool read_waypoint(Shared& sh, int record) {
+bool read_waypoint(BookState& sh, int record) {
     return read_page(sh.book_file, record - 1, sh.waypoint);
 }
 
-bool write_waypoint(Shared& sh, int record, std::string& error) {
+bool write_waypoint(BookState& sh, int record, std::string& error) {
     return write_page(sh.book_file, record - 1, sh.waypoint, error);
 }
 
-bool write_control_record(Shared& sh, std::string& error) {
+bool write_control_record(BookState& sh, std::string& error) {
     // The count in the buffer is the one read under the lock, changed only
     // by this program since.
     const BookControlRecord before = sh.book_file.control;
@@ -57,7 +57,7 @@ bool write_control_record(Shared& sh, std::string& error) {
     return false;
 }
 
-bool append_waypoint(Shared& sh, std::string& error) {
+bool append_waypoint(BookState& sh, std::string& error) {
     // The note count may have changed in the buffer since the last write.
     sh.book_file.control.note_count = sh.control.note_count;
     const bool ok = append_page(sh.book_file, sh.waypoint, error);
@@ -65,7 +65,7 @@ bool append_waypoint(Shared& sh, std::string& error) {
     return ok;
 }
 
-bool open_notes(Shared& sh, std::string& error) {
+bool open_notes(BookState& sh, std::string& error) {
     sh.notes_file.close();
     const std::string name = notes_file_name(sh.settings);
     auto fail = [&](const std::string& why) {
@@ -93,14 +93,14 @@ bool open_notes(Shared& sh, std::string& error) {
     return true;
 }
 
-bool read_note(Shared& sh, int record) {
+bool read_note(BookState& sh, int record) {
     std::array<uint8_t, kNoteRecordSize> bytes = encode(blank_note());
     bool whole = read_record_over(sh.notes_file, record, bytes);
     sh.note = decode_note(bytes);
     return whole;
 }
 
-bool write_note(Shared& sh, int record, std::string& error) {
+bool write_note(BookState& sh, int record, std::string& error) {
     // A page links its note through a 16-bit field; notes change only with
     // a book open for writing.
     if (record < 1 || record > 32767) {
@@ -115,18 +115,18 @@ bool write_note(Shared& sh, int record, std::string& error) {
                                     error);
 }
 
-int page_count(const Shared& sh) {
+int page_count(const BookState& sh) {
     return std::max(0, sh.control.record_count - 1);
 }
 
-bool book_median_position(const Shared& sh, double& latitude_dms, double& longitude_dms) {
+bool book_median_position(const BookState& sh, double& latitude_dms, double& longitude_dms) {
     std::vector<WaypointRecord> pages;
     std::string error;
     if (!read_all_pages(sh.book_file, pages, error)) return false;
     return median_position(pages, latitude_dms, longitude_dms);
 }
 
-void update_crossing_reference(Shared& sh) {
+void update_crossing_reference(BookState& sh) {
     double latitude = 0, longitude = 0;
     if (book_median_position(sh, latitude, longitude))
         sh.reference = Position{latitude, longitude};

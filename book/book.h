@@ -3,7 +3,7 @@
 #include <string>
 
 #include "book/book_file.h"
-#include "book/shared.h"
+#include "book/book_state.h"
 
 namespace wq {
 
@@ -22,23 +22,23 @@ namespace wq {
 // written to the book. The file opens read-only when it cannot be written;
 // writes then fail. On false sh.book_file is closed and sh.control and
 // sh.settings are as they were.
-bool open_book(Shared& sh, BookAccess access, std::string& error);
+bool open_book(BookState& sh, BookAccess access, std::string& error);
 // The book opened for reading.
-bool open_book(Shared& sh, std::string& error);
+bool open_book(BookState& sh, std::string& error);
 // Reads page record `record` (2..) into sh.waypoint; a record past the end
 // of the file reads as a blank page (blank_waypoint(), with any bytes the
 // file does hold of a cut-off record laid over it). True when the whole
 // record lay in the file; false is not an error to show: a damaged book's
 // missing pages are simply blank.
-bool read_waypoint(Shared& sh, int record);
+bool read_waypoint(BookState& sh, int record);
 // Writes sh.waypoint to `record` (2 .. record count + 1), filling a gap
 // before it; false on a failed or refused write, with the reason in `error`.
-bool write_waypoint(Shared& sh, int record, std::string& error);
+bool write_waypoint(BookState& sh, int record, std::string& error);
 // Writes sh.control to record 1; false on a failed or refused write.
-bool write_control_record(Shared& sh, std::string& error);
+bool write_control_record(BookState& sh, std::string& error);
 // Appends sh.waypoint as the next page (append_page) and keeps sh.control
 // in step; false with the reason in `error`.
-bool append_waypoint(Shared& sh, std::string& error);
+bool append_waypoint(BookState& sh, std::string& error);
 // Opens the book's notes file into sh.notes_file, under the same kind of
 // lock as the open book. With the book open for writing the file is made
 // when missing (O_EXCL) and is never opened through a symbolic link; with
@@ -46,16 +46,16 @@ bool append_waypoint(Shared& sh, std::string& error);
 // sh.notes_file closed (notes read blank) and is no failure. On false
 // sh.notes_file is closed and `error` says why (without the file's name,
 // which the caller shows).
-bool open_notes(Shared& sh, std::string& error);
+bool open_notes(BookState& sh, std::string& error);
 // Reads / writes note record n (1..) into / from sh.note; a note past the end
 // of the notes file reads as a blank note. A note written past the end fills
 // the gap with blank notes. A write is refused unless the book is open for
 // writing and `record` is 1..32767; false with the reason in `error`.
-bool read_note(Shared& sh, int record);
-bool write_note(Shared& sh, int record, std::string& error);
+bool read_note(BookState& sh, int record);
+bool write_note(BookState& sh, int record, std::string& error);
 
 // The number of pages of the open book (record count - 1, never below 0).
-int page_count(const Shared& sh);
+int page_count(const BookState& sh);
 
 // Recomputes the crossing reference (sh.reference) from the pages of the
 // open book (records 2..sh.control.record_count): the median latitude and
@@ -63,9 +63,9 @@ int page_count(const Shared& sh);
 // an even number, so that the reference is a valid DMS value), or no
 // reference when no page has one. open_book calls it; a command that stores
 // a page calls it after the page and the raised record count are written.
-void update_crossing_reference(Shared& sh);
+void update_crossing_reference(BookState& sh);
 // The position update_crossing_reference takes (DMS form); false
 // when no page of the open book has a position.
-bool book_median_position(const Shared& sh, double& latitude_dms, double& longitude_dms);
+bool book_median_position(const BookState& sh, double& latitude_dms, double& longitude_dms);
 
 }  // namespace wq

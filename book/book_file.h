@@ -3,7 +3,7 @@
 // as read under the book's advisory lock, and free functions that read its
 // pages and write them in the safe order (a page before the count that
 // includes it). Reports, export, conversion and the companion tool stand on
-// this; open_book(Shared&) is the entry point the dialogs use.
+// this; open_book(BookState&) is the entry point the dialogs use.
 //
 // Locking: a book opened for writing holds an exclusive lock, one opened for
 // reading a shared one, for as long as it is open. A lock is taken at once

@@ -3,7 +3,7 @@
 // pages, and the page selection they share.
 #include <string_view>
 
-#include "book/shared.h"
+#include "dialogs/shared.h"
 
 namespace wq {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "book/shared.h"
 #include "dialogs/dialogs.h"
+#include "dialogs/shared.h"
 #include "engine/engine.h"
 
 namespace wq {

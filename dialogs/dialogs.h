@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "book/shared.h"
+#include "dialogs/shared.h"
 
 namespace wq {
 

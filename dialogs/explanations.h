@@ -1,7 +1,7 @@
 #pragma once
 // The boxes that expert mode 1 (the beginner's setting) shows as a command
 // starts: what the command does and how its dialog is worked.
-#include "book/shared.h"
+#include "dialogs/shared.h"
 
 namespace wq {
 

@@ -4,7 +4,7 @@
 // 72, the page number on screen at 75 (76 in the page selection dialog).
 #include <string>
 
-#include "book/shared.h"
+#include "dialogs/shared.h"
 
 namespace wq {
 

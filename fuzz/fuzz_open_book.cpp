@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     ::unlink((scratch_dir + "/QZ50NOTE.FZZ").c_str());
     if (cut != std::string_view::npos) write_file("QZ50NOTE.FZZ", notes.data(), notes.size());
 
-    Shared sh;
+    BookState sh;
     set_text(sh.settings.data_drive, "F:");
     set_text(sh.settings.book_suffix, "FZZ");
     std::string error;
@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     BookFile writer;
     if (open_book_file("F:QZ50BOOK.FZZ", BookAccess::write, writer, error)) std::abort();
     if (writer.failure != BookOpenFailure::in_use) std::abort();
-    sh.close_all_files();
+    sh.close_book_files();
     if (!open_book_file("F:QZ50BOOK.FZZ", BookAccess::write, writer, error)) std::abort();
     if (writer.count_damaged &&
         append_page(writer, pages.empty() ? blank_waypoint() : pages[0], error))

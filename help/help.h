@@ -1,6 +1,6 @@
 #pragma once
 // The help screens of the Help menu.
-#include "book/shared.h"
+#include "dialogs/shared.h"
 
 namespace wq {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "book/records.h"
-#include "book/shared.h"
+#include "dialogs/shared.h"
 
 namespace wq {
 

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "book/records.h"
-#include "book/shared.h"
+#include "dialogs/shared.h"
 #include "settings/settings.h"
 
 namespace wq {

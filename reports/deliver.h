@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "book/shared.h"
+#include "dialogs/shared.h"
 #include "reports/printout.h"
 
 namespace wq {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "book/records.h"
-#include "book/shared.h"
+#include "dialogs/shared.h"
 #include "reports/printout.h"
 #include "settings/settings.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "book/shared.h"
+#include "dialogs/shared.h"
 #include "reports/printout.h"
 
 namespace wq {

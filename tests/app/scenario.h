@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "book/shared.h"
+#include "dialogs/shared.h"
 #include "settings/settings.h"
 #include "tests/support/script_backend.h"
 #include "ui/toolkit.h"

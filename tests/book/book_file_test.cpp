@@ -231,7 +231,7 @@ TEST_F(BookFiles, AnotherProcessHoldingTheBookIsNamed) {
     ASSERT_EQ(go, 'y');
 
     const std::vector<uint8_t> before = bytes_of(path());
-    Shared sh;
+    BookState sh;
     set_text(sh.settings.data_drive, "C:");
     set_text(sh.settings.book_suffix, "TST");
     std::string error;
@@ -307,7 +307,7 @@ TEST_F(BookFiles, ABookOpenForReadingIsNeverWritten) {
 
 TEST_F(BookFiles, ANoteAppendedPastTheEndOfTheNotesFileLeavesBlankNotes) {
     make_book(2, 1);
-    Shared sh;
+    BookState sh;
     set_text(sh.settings.data_drive, "C:");
     set_text(sh.settings.book_suffix, "TST");
     std::string error;

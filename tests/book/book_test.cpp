@@ -31,7 +31,7 @@ class Books : public test::TempDirTest {
         loran_clear_reference();
     }
     void TearDown() override {
-        sh.close_all_files();
+        sh.close_book_files();
         TempDirTest::TearDown();
     }
 
@@ -60,7 +60,7 @@ class Books : public test::TempDirTest {
     }
     fs::path book_path() const { return dir() / "QZ50BOOK.TST"; }
 
-    Shared sh;  // no screen: the book layer needs none
+    BookState sh;  // no screen: the book layer needs none
 };
 
 TEST_F(Books, OpenBookLoadsTheControlRecordAndCopiesTripletAndCorrection) {
@@ -96,7 +96,7 @@ TEST_F(Books, AMissingOrUnreachableBookIsAnErrorAndIsNotMade) {
     // The book was there and went while the program ran (a shell).
     make_book(control(1), {});
     ASSERT_TRUE(open_book(sh, error)) << error;
-    sh.close_all_files();
+    sh.close_book_files();
     fs::remove(book_path());
     error.clear();
     EXPECT_FALSE(open_book(sh, error));
@@ -180,7 +180,7 @@ TEST_F(Books, PagesAreWrittenAtTheirRecordsAndRecordOneIsNeverAPage) {
     EXPECT_FALSE(write_waypoint(sh, kMaxBookRecords + 1, why));
     EXPECT_EQ(bytes_of(book_path()), file);
 
-    sh.close_all_files();
+    sh.close_book_files();
     ASSERT_TRUE(open_book(sh, why));
     EXPECT_EQ(page_count(sh), 1);
     ASSERT_TRUE(read_waypoint(sh, 2));
@@ -196,7 +196,7 @@ TEST_F(Books, ReadingABookMakesNoNotesFileAndWritingOneNeverFollowsALink) {
     EXPECT_FALSE(sh.notes_file.is_open());
     EXPECT_FALSE(fs::exists(dir() / "QZ50NOTE.TST"));
     EXPECT_TRUE(read_note(sh, 1) == false && sh.note == blank_note());
-    sh.close_all_files();
+    sh.close_book_files();
 
     // Written, through a link planted under the name towards a file that
     // does not exist yet: refused, nothing made there.
@@ -245,7 +245,7 @@ TEST_F(Books, FailedWritesAreReportedAndChangeNothing) {
     EXPECT_FALSE(write_waypoint(sh, 3, why));
     EXPECT_FALSE(write_control_record(sh, why));
     EXPECT_FALSE(write_note(sh, 1, why));
-    sh.close_all_files();
+    sh.close_book_files();
 
     // A book the user may read but not write.
     fs::permissions(book_path(),
@@ -315,7 +315,7 @@ TEST_F(Books, CrossingReferenceIsTheMedianPositionOfThePagesInUse) {
             EXPECT_EQ(lat, c.latitude) << c.what;
             EXPECT_EQ(lon, c.longitude) << c.what;
         }
-        sh.close_all_files();
+        sh.close_book_files();
     }
 }
 
@@ -331,7 +331,7 @@ TEST_F(Books, StoringTheFirstPositionSetsTheReference) {
     EXPECT_TRUE(sh.reference.has_value());
 
     // Opening a book without positions clears what the last one set.
-    sh.close_all_files();
+    sh.close_book_files();
     make_book(control(1), {});
     ASSERT_TRUE(open_book(sh, why));
     EXPECT_FALSE(sh.reference.has_value());

@@ -16,8 +16,8 @@
 
 #include "book/book.h"
 #include "book/records.h"
-#include "book/shared.h"
 #include "dialogs/menu_items.h"
+#include "dialogs/shared.h"
 #include "engine/engine.h"
 #include "engine/format.h"
 #include "settings/settings.h"

@@ -29,7 +29,7 @@
 
 #include "app/app.h"
 #include "book/records.h"
-#include "book/shared.h"
+#include "dialogs/shared.h"
 #include "engine/engine.h"
 #include "engine/format.h"
 #include "settings/settings.h"

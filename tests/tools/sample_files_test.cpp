@@ -98,7 +98,7 @@ TEST_F(Init, TheSampleBookOpensAndItsPagesRoundTripThroughTheEngine) {
     ASSERT_EQ(file.size() % 128, 0u);
     EXPECT_FALSE(fs::exists(out_dir() / "QZ50NOTE.DEM")) << "a book without notes has none";
 
-    Shared sh;
+    BookState sh;
     ::setenv("WAVEQUILLBOOK_DRIVE_D", out_dir().c_str(), 1);
     set_text(sh.settings.data_drive, "D:");
     set_text(sh.settings.book_suffix, "DEM");
@@ -154,7 +154,7 @@ TEST_F(Init, TheSampleBookOpensAndItsPagesRoundTripThroughTheEngine) {
         EXPECT_NEAR(dms_degrees(lo), lon, 4.0 / 3600) << name << " longitude " << lo;
     }
     EXPECT_NE(std::find(names.begin(), names.end(), "SEA BUOY"), names.end());
-    sh.close_all_files();
+    sh.close_book_files();
 }
 
 TEST_F(Init, NeverOverwritesWithoutForce) {

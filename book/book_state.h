@@ -1,0 +1,37 @@
+#pragma once
+#include <optional>
+
+// The book values of a program, with or without a screen: the settings, the
+// record buffers of the current book and its open files, its triplet and its
+// crossing reference. The book layer's calls (book/book.h) work on one; the
+// commands' Shared (dialogs/shared.h) holds it together with the screen,
+// the colours, the printer and the scratch files.
+#include "book/book_file.h"
+#include "book/records.h"
+#include "engine/triplet.h"
+#include "platform/platform.h"
+#include "settings/settings.h"
+
+namespace wq {
+
+struct BookState {
+    SettingsRecord settings;
+    BookControlRecord control;
+    WaypointRecord waypoint;
+    NoteRecord note;
+    BookFile book_file;     // the open book (128-byte records) and its lock
+    RecordFile notes_file;  // its notes (256-byte records)
+    // The open book's triplet and crossing reference (the median position
+    // of its pages), set by open_book and update_crossing_reference: the
+    // conversions of the commands take them from here.
+    std::optional<Triplet> triplet;
+    std::optional<Position> reference;
+
+    // Closes the book and its notes.
+    void close_book_files() {
+        book_file.close();
+        notes_file.close();
+    }
+};
+
+}  // namespace wq
