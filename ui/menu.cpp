@@ -271,6 +271,116 @@ LetterResult choose_by_letter(MenuState& s, int m, uint8_t letter) {
     return disabled_match ? LetterResult::Disabled : LetterResult::NoMatch;
 }
 
+// An open drop-down: the title open, its cursor, and the screen it is
+// drawn over.
+class DropDown {
+  public:
+    DropDown(Ui& ui, MenuState& s, int menu, const Screen& under)
+        : ui_(ui), s_(s), under_(under), m_(menu), cur_(first_cursor(s, menu)) {}
+
+    void show() {
+        ui_.screen = under_;
+        draw_title(ui_, s_, m_, true);
+        draw_dropdown(ui_, s_, m_, cur_);
+    }
+
+    // Handles one event; true when the interaction ends.
+    bool handle(const Event& e) {
+        switch (e.key) {
+            case Key::Left:
+                open(step_title(s_, m_, -1));
+                return false;
+            case Key::Right:
+                open(step_title(s_, m_, +1));
+                return false;
+            case Key::Up:
+                move_to(step_cursor(s_, m_, cur_, -1));
+                return false;
+            case Key::Down:
+                move_to(step_cursor(s_, m_, cur_, +1));
+                return false;
+            case Key::Home:
+            case Key::PgUp:
+                move_to(edge_cursor(s_, m_, false));
+                return false;
+            case Key::End:
+            case Key::PgDn:
+                move_to(edge_cursor(s_, m_, true));
+                return false;
+            case Key::Enter:
+                return take(cur_);
+            case Key::Escape:
+                return true;
+            case Key::Alt:
+                if (int t = title_by_letter(s_, e.ch)) {
+                    open(t);
+                    return false;
+                }
+                return letter(e.ch);  // not a title: an item's access letter
+            case Key::Char:
+                return letter(e.ch);
+            case Key::Click:
+                return click(e.row, e.col);
+            default:
+                return false;  // function keys, Tab and the rest do nothing here
+        }
+    }
+
+  private:
+    void open(int t) {
+        if (t == m_) return;
+        m_ = t;
+        cur_ = first_cursor(s_, m_);
+        show();
+    }
+    // The cursor on item `i` (0 keeps it where it is), shown.
+    void move_to(int i) {
+        if (i) cur_ = i;
+        show();
+    }
+    // Item `i` chosen, or a beep for none or one that cannot be.
+    bool take(int i) {
+        if (i > 0 && selectable(s_.menus[m_][i])) {
+            choose(s_, m_, i);
+            return true;
+        }
+        ui_beep(ui_);
+        return false;
+    }
+    bool letter(uint8_t ch) {
+        const LetterResult r = choose_by_letter(s_, m_, ch);
+        if (r == LetterResult::Disabled) ui_beep(ui_);
+        return r == LetterResult::Chosen;
+    }
+    bool click(int row, int col) {
+        if (row == 1) {
+            const int t = title_at(s_, col);
+            // Another title opens; the open title or anything else on
+            // row 1 closes the menu.
+            if (t != m_ && title_open_able(s_, t)) {
+                open(t);
+                return false;
+            }
+            return true;
+        }
+        const MenuBox box = dropdown_box(s_, m_);
+        const bool inside = !box.empty() && row >= box.row1 && row <= box.row2 && col >= box.col1 &&
+                            col <= box.col2;
+        if (!inside) return true;
+        if (row == box.row1 || row == box.row2 || col == box.col1 || col == box.col2)
+            return false;  // the frame
+        const auto lines = item_lines(s_, m_);
+        const int i = lines[static_cast<std::size_t>(row - box.row1 - 1)];
+        if (is_separator(s_.menus[m_][i])) return false;
+        return take(i);
+    }
+
+    Ui& ui_;
+    MenuState& s_;
+    const Screen& under_;
+    int m_, cur_;
+};
+
 // Runs the drop-down interaction starting on title `menu` until a choice,
 // Escape or a click outside. The screen and the text cursor are put back.
 void run_interaction(Ui& ui, int menu) {
@@ -278,108 +388,9 @@ void run_interaction(Ui& ui, int menu) {
     const Screen saved = ui.screen;
     const Cursor saved_cursor = ui.cursor;
     ui.cursor = Cursor{};
-
-    int m = menu;
-    int cur = first_cursor(s, m);
-    auto show = [&] {
-        ui.screen = saved;
-        draw_title(ui, s, m, true);
-        draw_dropdown(ui, s, m, cur);
-    };
-    auto open = [&](int t) {
-        if (t == m) return;
-        m = t;
-        cur = first_cursor(s, m);
-        show();
-    };
-    show();
-
-    for (bool done = false; !done;) {
-        Event e = ui_wait_event(ui);
-        switch (e.key) {
-            case Key::Left:
-                open(step_title(s, m, -1));
-                break;
-            case Key::Right:
-                open(step_title(s, m, +1));
-                break;
-            case Key::Up:
-                cur = step_cursor(s, m, cur, -1);
-                show();
-                break;
-            case Key::Down:
-                cur = step_cursor(s, m, cur, +1);
-                show();
-                break;
-            case Key::Home:
-            case Key::PgUp:
-                if (int i = edge_cursor(s, m, false)) cur = i;
-                show();
-                break;
-            case Key::End:
-            case Key::PgDn:
-                if (int i = edge_cursor(s, m, true)) cur = i;
-                show();
-                break;
-            case Key::Enter:
-                if (cur > 0 && selectable(s.menus[m][cur])) {
-                    choose(s, m, cur);
-                    done = true;
-                } else {
-                    ui_beep(ui);
-                }
-                break;
-            case Key::Escape:
-                done = true;
-                break;
-            case Key::Alt:
-                if (int t = title_by_letter(s, e.ch)) {
-                    open(t);
-                    break;
-                }
-                [[fallthrough]];  // not a title: an item's access letter
-            case Key::Char: {
-                LetterResult r = choose_by_letter(s, m, e.ch);
-                if (r == LetterResult::Chosen) done = true;
-                if (r == LetterResult::Disabled) ui_beep(ui);
-                break;
-            }
-            case Key::Click: {
-                if (e.row == 1) {
-                    int t = title_at(s, e.col);
-                    // Another title opens; the open title or anything else on
-                    // row 1 closes the menu.
-                    if (t != m && title_open_able(s, t))
-                        open(t);
-                    else
-                        done = true;
-                    break;
-                }
-                MenuBox box = dropdown_box(s, m);
-                bool inside = !box.empty() && e.row >= box.row1 && e.row <= box.row2 &&
-                              e.col >= box.col1 && e.col <= box.col2;
-                if (!inside) {
-                    done = true;
-                    break;
-                }
-                if (e.row == box.row1 || e.row == box.row2 || e.col == box.col1 ||
-                    e.col == box.col2)
-                    break;  // the frame
-                auto lines = item_lines(s, m);
-                int i = lines[static_cast<std::size_t>(e.row - box.row1 - 1)];
-                const MenuEntry& item = s.menus[m][i];
-                if (is_separator(item)) break;
-                if (selectable(item)) {
-                    choose(s, m, i);
-                    done = true;
-                } else {
-                    ui_beep(ui);
-                }
-                break;
-            }
-            default:
-                break;  // function keys, Tab and the rest do nothing here
-        }
+    DropDown drop_down(ui, s, menu, saved);
+    drop_down.show();
+    while (!drop_down.handle(ui_wait_event(ui))) {
     }
     ui.screen = saved;
     ui.cursor = saved_cursor;
