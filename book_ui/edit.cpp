@@ -10,6 +10,7 @@
 #include "ui/field_dialog.h"
 #include "ui/toolkit.h"
 #include "util/number.h"
+#include "util/text.h"
 
 namespace wq {
 
@@ -63,12 +64,6 @@ constexpr std::array<FieldPlace, 10> kEditFields = {{
     {13, 11, 63, 2, 1},
     {14, 13, 2, 65, 256},  // the note
 }};
-
-std::string trim_both(std::string_view s) {
-    std::size_t a = 0;
-    while (a < s.size() && s[a] == ' ') ++a;
-    return rtrim(s.substr(a));
-}
 
 std::string flag_text(char c) {
     return c == ' ' ? std::string() : std::string(1, c);
@@ -208,16 +203,16 @@ void show_edit_page(Shared& sh) {
     window_hline(ui, 14);
 
     const std::array<std::string, 10> texts = {
-        trim_both(text_of(w.name)),
+        std::string(trim(text_of(w.name), kSpaces)),
         std::to_string(w.structure_type),
         std::to_string(w.loran_memory),
-        trim_both(text_of(w.comments)),
+        std::string(trim(text_of(w.comments), kSpaces)),
         flag_text(w.flag1),
         flag_text(w.flag2),
         flag_text(w.flag3),
         flag_text(w.flag4),
         flag_text(w.flag5),
-        trim_both(text_of(sh.note.text)),
+        std::string(trim(text_of(sh.note.text), kSpaces)),
     };
     for (std::size_t i = 0; i < kEditFields.size(); ++i) {
         const FieldPlace& f = kEditFields[i];

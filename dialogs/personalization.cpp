@@ -8,6 +8,7 @@
 #include "dialogs/explanations.h"
 #include "ui/field_dialog.h"
 #include "ui/toolkit.h"
+#include "util/text.h"
 
 namespace wq {
 
@@ -48,17 +49,6 @@ constexpr std::array<FieldRow, kFieldCount> kRows{{
     {8, "   VHF Call Letters: ", 11, 10},
     {10, "      Telephone MIN: ", 16, 12},
 }};
-
-// The stored value without its padding. NUL bytes count as padding too: a
-// settings file whose texts were never set holds zeros there, and offering
-// them would fill the edit field with characters the user cannot see.
-std::string strip(const std::string& s) {
-    constexpr std::string_view kPadding(" \0", 2);
-    const auto first = s.find_first_not_of(kPadding);
-    if (first == std::string::npos) return "";
-    const auto last = s.find_last_not_of(kPadding);
-    return s.substr(first, last - first + 1);
-}
 
 std::string stored_value(const SettingsRecord& s, int field) {
     switch (field) {
@@ -111,8 +101,12 @@ void personalization_dialog(Shared& sh) {
     window_hline(ui, 13);
     for (int i = 1; i <= kFieldCount; ++i) {
         const FieldRow& r = kRows[static_cast<std::size_t>(i - 1)];
-        edit_field_open(ui, i, strip(stored_value(sh.settings, i)), r.row, 28, c.edit_fore,
-                        c.edit_back, r.visible, r.max_length);
+        // The stored value without its padding. NUL bytes count as padding
+        // too: a settings file whose texts were never set holds zeros there,
+        // and offering them would fill the edit field with characters the
+        // user cannot see.
+        const std::string value(trim(stored_value(sh.settings, i), kPadding));
+        edit_field_open(ui, i, value, r.row, 28, c.edit_fore, c.edit_back, r.visible, r.max_length);
     }
     open_push_button(sh, kSave, 2, "Save", 14, 16);
     open_push_button(sh, kCancel, 1, "Cancel", 14, 36);

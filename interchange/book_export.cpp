@@ -134,7 +134,7 @@ bool write_book_gpx(std::ostream& out, const BookPages& book,
     for (const ExportedPage& e : pages) {
         const WaypointRecord& w = book.pages[static_cast<std::size_t>(e.page - 1)];
         points.push_back(
-            {e.latitude, e.longitude, std::string(trim_blanks(record_text_utf8(text_of(w.name)))),
+            {e.latitude, e.longitude, std::string(trim(record_text_utf8(text_of(w.name)))),
              record_text_utf8(text_of(w.comments)), description(book, e),
              symbols.names[static_cast<std::size_t>(type_of_page(w))], structure_name(w)});
     }
@@ -180,9 +180,8 @@ bool write_book_kml(std::ostream& out, const BookPages& book,
     for (const ExportedPage& e : pages) {
         const WaypointRecord& w = book.pages[static_cast<std::size_t>(e.page - 1)];
         pugi::xml_node mark = document.append_child("Placemark");
-        xml_child(mark, "name", std::string(trim_blanks(record_text_utf8(text_of(w.name)))));
-        const std::string comments =
-            std::string(trim_blanks(record_text_utf8(text_of(w.comments))));
+        xml_child(mark, "name", std::string(trim(record_text_utf8(text_of(w.name)))));
+        const std::string comments = std::string(trim(record_text_utf8(text_of(w.comments))));
         xml_child(mark, "description",
                   (comments.empty() ? "" : comments + "; ") + description(book, e));
         xml_child(mark, "styleUrl", "#type-" + std::to_string(type_of_page(w)));

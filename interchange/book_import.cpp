@@ -82,7 +82,7 @@ bool read_page_fields(const std::vector<std::string_view>& f, const ImportColumn
     if (!store_text(field_at(f, c.name), w.name, "name", reason)) return false;
     if (!store_text(field_at(f, c.comments), w.comments, "comments", reason)) return false;
     int number = 0;
-    const std::string_view type = trim_blanks(field_at(f, c.type));
+    const std::string_view type = trim(field_at(f, c.type));
     if (!type.empty()) {
         // A number, or the name export writes for it.
         if (!parse_whole(type, 0, 9, number) && !structure_type_named(type, number)) {
@@ -91,7 +91,7 @@ bool read_page_fields(const std::vector<std::string_view>& f, const ImportColumn
         }
         w.structure_type = static_cast<int16_t>(number);
     }
-    const std::string_view memory = trim_blanks(field_at(f, c.memory));
+    const std::string_view memory = trim(field_at(f, c.memory));
     if (!memory.empty()) {
         if (!parse_whole(memory, 0, 99, number)) {
             reason = "the memory is not a whole number from 0 to 99";
@@ -142,10 +142,10 @@ namespace {
 
 bool read_row_place(const std::vector<std::string_view>& f, const ImportColumns& c,
                     ImportTarget::RowPlace& p, std::string& reason) {
-    const std::string_view td1_text = trim_blanks(field_at(f, c.td1));
-    const std::string_view td2_text = trim_blanks(field_at(f, c.td2));
-    const std::string_view lat_text = trim_blanks(field_at(f, c.latitude));
-    const std::string_view lon_text = trim_blanks(field_at(f, c.longitude));
+    const std::string_view td1_text = trim(field_at(f, c.td1));
+    const std::string_view td2_text = trim(field_at(f, c.td2));
+    const std::string_view lat_text = trim(field_at(f, c.latitude));
+    const std::string_view lon_text = trim(field_at(f, c.longitude));
     p.td_given = !td1_text.empty() || !td2_text.empty();
     p.position_given = !lat_text.empty() || !lon_text.empty();
     if (p.td_given &&
@@ -368,7 +368,7 @@ bool ImportTarget::make_page(const std::vector<std::string_view>& f, const Impor
     bool has_tds = place.td_given && !tds_zero;
     // A row of another triplet: its TDs are not the book's. Its position
     // serves as it is; without one, its own TDs give the position.
-    const std::string row_triplet = upper_ascii(trim_blanks(field_at(f, c.triplet)));
+    const std::string row_triplet = upper_ascii(trim(field_at(f, c.triplet)));
     const bool other = !row_triplet.empty() && row_triplet != code_;
     if (other && place.position_given) has_tds = false;
     if (other && !place.position_given && has_tds)
@@ -377,7 +377,7 @@ bool ImportTarget::make_page(const std::vector<std::string_view>& f, const Impor
         // A row convert wrote ("ok") holds the TDs as read and the position
         // its calibration made of them: both kept, however far the
         // calibration moved it.
-        const bool converted = c.status >= 0 && trim_blanks(field_at(f, c.status)) == "ok";
+        const bool converted = c.status >= 0 && trim(field_at(f, c.status)) == "ok";
         return page_of_both(place, converted, options, w, reason);
     }
     if (has_tds) {

@@ -43,7 +43,7 @@ bool Calibration::load(std::string_view csv, const TripletFix& fix,
     };
     while (reader.next(f)) {
         const std::string where = "spot on line " + std::to_string(reader.line());
-        const std::string triplet = upper_ascii(trim_blanks(field(c_triplet)));
+        const std::string triplet = upper_ascii(trim(field(c_triplet)));
         if (!triplet.empty() && triplet != fix.code()) {
             refused.push_back(where + " is for triplet " + triplet + ", not " + fix.code() +
                               ": refused");

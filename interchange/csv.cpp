@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "util/ascii.h"
+
 namespace wq::interchange {
 
 CsvReader::CsvReader(std::string_view text) {
@@ -344,30 +346,15 @@ std::string_view unguarded_text(std::string_view cell) {
     return cell;
 }
 
-std::string_view trim_blanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
 int find_column(const std::vector<std::string>& header, std::string_view name) {
     for (std::size_t i = 0; i < header.size(); ++i) {
-        const std::string_view h = trim_blanks(header[i]);
-        if (h.size() != name.size()) continue;
-        bool same = true;
-        for (std::size_t k = 0; k < h.size() && same; ++k) {
-            char a = h[k], b = name[k];
-            if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-            if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
-            same = a == b;
-        }
-        if (same) return static_cast<int>(i);
+        if (equal_ignoring_case(trim(header[i]), name)) return static_cast<int>(i);
     }
     return -1;
 }
 
 bool parse_decimal(std::string_view field, double& value) {
-    std::string_view s = trim_blanks(field);
+    std::string_view s = trim(field);
     bool negative = false;
     if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
         negative = s.front() == '-';

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "util/text.h"  // trim, for the fields read
+
 namespace wq::interchange {
 
 class CsvReader {
@@ -120,9 +122,6 @@ bool parse_decimal(std::string_view field, double& value);
 // A whole number within [low, high] (a decimal field that rounds to no
 // fraction: "7" and "7.0" both give 7).
 bool parse_whole(std::string_view field, int low, int high, int& value);
-
-// The field with blanks (spaces and tabs) removed at both ends.
-std::string_view trim_blanks(std::string_view s);
 
 // The shortest text that reads back as exactly `value`.
 std::string exact_number_text(double value);

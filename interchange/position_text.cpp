@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "interchange/coords.h"
+#include "util/ascii.h"
 
 namespace wq::interchange {
 
@@ -117,8 +118,7 @@ bool tokenize(std::string_view s, std::vector<Token>& tokens, std::string& error
         } else if (c == ',') {
             t.kind = Token::comma;
             ++i;
-        } else if (const char u = static_cast<char>(c & ~0x20);
-                   u == 'N' || u == 'S' || u == 'E' || u == 'W') {
+        } else if (const char u = upper_ascii(c); u == 'N' || u == 'S' || u == 'E' || u == 'W') {
             t.kind = Token::letter;
             t.hemisphere = u;
             ++i;

@@ -98,7 +98,7 @@ class RowFixer {
           cache_(settings.closed_form),
           default_fix_(settings.triplet.empty()
                            ? nullptr
-                           : cache_.get(upper_ascii(trim_blanks(settings.triplet)))),
+                           : cache_.get(upper_ascii(trim(settings.triplet)))),
           cal_(settings.calibration),
           cal_triplet_(default_fix_ && cal_ ? default_fix_->code() : "") {}
 
@@ -109,7 +109,7 @@ class RowFixer {
         const TripletFix* fix = default_fix_;
         std::string row_triplet;
         if (has_triplet_column) {
-            row_triplet = upper_ascii(trim_blanks(triplet_text));
+            row_triplet = upper_ascii(trim(triplet_text));
             if (!row_triplet.empty()) fix = cache_.get(row_triplet);
         }
         r.triplet = fix;
@@ -249,7 +249,7 @@ bool convert_td_rows(CsvStream& reader, const BatchSettings& settings, std::ostr
                       find_column(header, "triplet"), find_column(header, "name"),
                       find_column(header, "comments")};
     auto text = [&](std::string_view field) {
-        return xml_text(trim_blanks(field), settings.windows_1252);
+        return xml_text(trim(field), settings.windows_1252);
     };
 
     std::string buf;

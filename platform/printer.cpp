@@ -17,6 +17,7 @@
 
 #include "platform/platform.h"
 #include "util/fixed_text.h"
+#include "util/text.h"
 
 namespace wq {
 
@@ -45,19 +46,8 @@ class IgnorePipeSignal {
 // 1..3 for "LPT1:".."LPT3:" (case ignored, the colon optional), else 0.
 int port_number(std::string_view port) {
     if (port.size() == 5 && port[4] == ':') port = port.substr(0, 4);
-    if (port.size() != 4) return 0;
-    for (int i = 0; i < 3; ++i) {
-        if (upper_ascii(port[static_cast<std::size_t>(i)]) != "LPT"[i]) return 0;
-    }
+    if (port.size() != 4 || !starts_with_ignoring_case(port, "LPT")) return 0;
     return (port[3] >= '1' && port[3] <= '3') ? port[3] - '0' : 0;
-}
-
-std::string trim_blanks(std::string_view s) {
-    const char* blanks = " \t\r\n";
-    std::size_t a = s.find_first_not_of(blanks);
-    if (a == std::string_view::npos) return {};
-    std::size_t b = s.find_last_not_of(blanks);
-    return std::string(s.substr(a, b - a + 1));
 }
 
 bool ends_with_pdf(const std::string& s) {
@@ -98,7 +88,7 @@ int remaining_ms(Clock::time_point deadline) {
 
 bool printer_target(std::string_view port, PrinterTarget& target, std::string& error) {
     int n = port_number(port);
-    if (n == 0 && trim_blanks(port).empty()) {
+    if (n == 0 && trim(port, kWhiteSpace).empty()) {
         error = "no printer port is chosen (Config, Ptr Port)";
         return false;
     }
@@ -110,10 +100,10 @@ bool printer_target(std::string_view port, PrinterTarget& target, std::string& e
     target.port = "LPT" + std::to_string(n);
     std::string var = "WAVEQUILLBOOK_" + target.port;
     const char* v = std::getenv(var.c_str());
-    std::string setting = trim_blanks(v ? v : "");
+    std::string setting(trim(v ? v : "", kWhiteSpace));
 
     if (!setting.empty() && setting[0] == '|') {
-        std::string command = trim_blanks(std::string_view(setting).substr(1));
+        std::string command(trim(std::string_view(setting).substr(1), kWhiteSpace));
         if (command.empty()) {
             error = var + " names no command after '|'";
             return false;

@@ -32,6 +32,12 @@ constexpr bool equal_ignoring_case(std::string_view a, std::string_view b) {
     return true;
 }
 
+// `text` begins with `prefix` but for the case of their ASCII letters.
+constexpr bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() &&
+           equal_ignoring_case(text.substr(0, prefix.size()), prefix);
+}
+
 constexpr bool is_ascii_digit(char c) {
     return c >= '0' && c <= '9';
 }

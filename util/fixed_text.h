@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "util/ascii.h"  // upper_ascii for the texts kept here
+#include "util/text.h"   // rtrim for the texts kept here
 
 namespace wq {
 
@@ -36,16 +37,7 @@ std::string text_of(const FixedText<N>& field) {
 // The field without its right-hand blanks.
 template <std::size_t N>
 std::string trimmed(const FixedText<N>& field) {
-    std::size_t n = N;
-    while (n > 0 && field[n - 1] == ' ') --n;
-    return std::string(field.data(), n);
-}
-
-// Text without trailing blanks (for texts taken from edit fields).
-inline std::string rtrim(std::string_view s) {
-    std::size_t n = s.size();
-    while (n > 0 && s[n - 1] == ' ') --n;
-    return std::string(s.substr(0, n));
+    return std::string(trim_right(std::string_view(field.data(), N)));
 }
 
 }  // namespace wq

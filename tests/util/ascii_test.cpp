@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "tests/util/turkish_locale.h"
 
@@ -41,6 +42,35 @@ void expect_ascii_rule_for_every_byte() {
 
 TEST(Ascii, OnlyTheLettersAToZChangeCase) {
     expect_ascii_rule_for_every_byte();
+}
+
+// Names compared whatever the case of their ASCII letters, and only of
+// those: a PC accented letter and its neighbour in the table stay different,
+// as do the letters' neighbours @ [ ` {.
+TEST(Ascii, NamesEqualOrBeginAlikeButForTheCaseOfTheLetters) {
+    struct Case {
+        std::string_view a, b;
+        bool equal, a_starts_with_b;
+    } cases[] = {
+        {"QZ50BOOK.DEM", "qz50book.dem", true, true},
+        {"qz50Note.aBc", "QZ50NOTE.ABC", true, true},
+        {"LPT1:", "lpt", false, true},
+        {"lp", "LPT", false, false},
+        {"Type", "type", true, true},
+        {"types", "TYPE", false, true},
+        {"\x82", "\x90", false, false},
+        {"@[`{", "`{@[", false, false},
+        {"@", "`", false, false},
+        {"[", "{", false, false},
+        {"", "", true, true},
+        {"abc", "", false, true},
+    };
+    for (const Case& c : cases) {
+        const std::string shown = std::string(c.a) + " / " + std::string(c.b);
+        EXPECT_EQ(equal_ignoring_case(c.a, c.b), c.equal) << shown;
+        EXPECT_EQ(equal_ignoring_case(c.b, c.a), c.equal) << shown;
+        EXPECT_EQ(starts_with_ignoring_case(c.a, c.b), c.a_starts_with_b) << shown;
+    }
 }
 
 using AsciiUnderTurkishLocale = test::TurkishLocaleTest;

@@ -44,7 +44,7 @@ std::vector<KeptFile> files_read(const ConvertArgs& args) {
 bool settle_options(const ConvertArgs& args, interchange::BatchSettings& settings,
                     interchange::TripletFix& default_fix, std::ostream& err) {
     // The triplet as a row's triplet column is read: case and blanks aside.
-    const std::string triplet = upper_ascii(interchange::trim_blanks(args.triplet));
+    const std::string triplet = upper_ascii(trim(args.triplet));
     settings.triplet = triplet;
     settings.dms_form = args.dms_form;
     settings.closed_form = args.closed_form;

@@ -34,8 +34,7 @@ std::string page_line(int page, const WaypointRecord& w) {
     return "page " + std::to_string(page) + ": " + interchange::record_text_utf8(text_of(w.name)) +
            " | " + interchange::degrees_text(interchange::latitude_degrees(w.latitude_dms)) + " " +
            interchange::degrees_text(interchange::east_longitude_degrees(w.longitude_dms)) +
-           " | TD1 " + std::string(interchange::trim_blanks(td1)) + " TD2 " +
-           std::string(interchange::trim_blanks(td2));
+           " | TD1 " + std::string(trim(td1)) + " TD2 " + std::string(trim(td2));
 }
 
 // One row of the input: where it is (for messages), its fields in the
@@ -334,7 +333,7 @@ constexpr std::size_t kGpxLimit = std::size_t{64} << 20;
 std::string cut_text(const std::string& utf8, std::size_t size, const char* what,
                      std::vector<std::string>& notes) {
     std::string bytes;
-    const std::string trimmed(interchange::trim_blanks(utf8));
+    const std::string trimmed(trim(utf8));
     if (!interchange::utf8_to_record_text(trimmed, bytes) || bytes.size() <= size) return trimmed;
     const std::string kept = interchange::record_text_utf8(bytes.substr(0, size));
     notes.push_back(std::string("the ") + what + " is cut to " + std::to_string(size) +
@@ -397,9 +396,8 @@ int import_gpx(const ImportArgs& args, std::string text, std::ostream& out, std:
         cells[2] = cut_text(w.name, 20, "name", row.notes);
         // A comment that only repeats the name (as some units and gpsbabel
         // write a waypoint without one) is no comment.
-        cells[3] = interchange::trim_blanks(w.comment) == interchange::trim_blanks(w.name)
-                       ? std::string()
-                       : cut_text(w.comment, 30, "comment", row.notes);
+        cells[3] = trim(w.comment) == trim(w.name) ? std::string()
+                                                   : cut_text(w.comment, 30, "comment", row.notes);
         int type = 0;
         if (interchange::structure_type_of(w.type, type)) {
             cells[4] = std::to_string(type);
@@ -407,7 +405,7 @@ int import_gpx(const ImportArgs& args, std::string text, std::ostream& out, std:
             cells[4] = std::to_string(by_symbol);
         } else {
             cells[4].clear();
-            if (!interchange::trim_blanks(w.symbol).empty())
+            if (!trim(w.symbol).empty())
                 row.notes.push_back("its symbol \"" + w.symbol +
                                     "\" is no structure type's: it has no type");
         }
@@ -416,7 +414,7 @@ int import_gpx(const ImportArgs& args, std::string text, std::ostream& out, std:
         cells[7].clear();
         own_description(w.description, cells[5], cells[6], cells[7]);
         row.refused.clear();
-        if (interchange::trim_blanks(w.lat).empty() || interchange::trim_blanks(w.lon).empty())
+        if (trim(w.lat).empty() || trim(w.lon).empty())
             row.refused = "the waypoint has no lat and lon";
         row.fields.assign(cells.begin(), cells.end());
         return true;

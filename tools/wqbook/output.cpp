@@ -24,7 +24,7 @@ bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
     if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
     const fs::path da = a.parent_path().empty() ? fs::path(".") : a.parent_path();
     const fs::path db = b.parent_path().empty() ? fs::path(".") : b.parent_path();
-    return upper_ascii(a.filename().string()) == upper_ascii(b.filename().string()) &&
+    return equal_ignoring_case(a.filename().string(), b.filename().string()) &&
            fs::equivalent(da, db, ec);
 }
 
