@@ -48,12 +48,6 @@ bool refuse_unwritable(const BookFile& book, std::string& error) {
     return false;
 }
 
-bool has_position(const WaypointRecord& w) {
-    return w.latitude_dms != 0.0 && std::isfinite(w.latitude_dms) &&
-           std::isfinite(w.longitude_dms) && std::fabs(w.latitude_dms) <= 90.0 &&
-           std::fabs(w.longitude_dms) <= 180.0;
-}
-
 double lower_median(std::vector<double>& v) {
     auto mid = v.begin() + static_cast<std::ptrdiff_t>((v.size() - 1) / 2);
     std::nth_element(v.begin(), mid, v.end());
@@ -394,7 +388,7 @@ bool median_position(std::span<const WaypointRecord> pages, double& latitude_dms
     latitudes.reserve(pages.size());
     longitudes.reserve(pages.size());
     for (const WaypointRecord& w : pages) {
-        if (!has_position(w)) continue;
+        if (!page_has_position(w)) continue;
         latitudes.push_back(w.latitude_dms);
         longitudes.push_back(w.longitude_dms);
     }

@@ -30,16 +30,6 @@ std::filesystem::path find_beside(const std::filesystem::path& dir, const std::s
     return dir / name;
 }
 
-bool page_has_position(const WaypointRecord& w) {
-    return w.latitude_dms != 0.0 && std::isfinite(w.latitude_dms) &&
-           std::isfinite(w.longitude_dms) && std::fabs(w.latitude_dms) <= 90.0 &&
-           std::fabs(w.longitude_dms) <= 180.0;
-}
-
-bool page_has_tds(const WaypointRecord& w) {
-    return std::isfinite(w.td1) && std::isfinite(w.td2) && !(w.td1 == 0.0 && w.td2 == 0.0);
-}
-
 bool read_note_texts(const std::filesystem::path& path, int note_count,
                      std::vector<std::string>& notes, std::string& error) {
     // Read only, never made, and refused unless a plain file: a FIFO put in

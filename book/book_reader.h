@@ -45,10 +45,4 @@ std::filesystem::path find_beside(const std::filesystem::path& dir, const std::s
 // The suffix xxx of a file named QZ50BOOK.xxx (any case), "" otherwise.
 std::string suffix_of_book_name(const std::string& file_name);
 
-// True when a page holds a usable position (latitude not 0, finite, within
-// the earth's ranges).
-bool page_has_position(const WaypointRecord& page);
-// True when a page holds a TD pair (both finite, not both 0).
-bool page_has_tds(const WaypointRecord& page);
-
 }  // namespace wq

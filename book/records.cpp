@@ -1,6 +1,8 @@
 // The three record kinds of a book, field by field at their offsets.
 #include "book/records.h"
 
+#include <cmath>
+
 #include "util/bytes.h"
 
 namespace wq {
@@ -129,6 +131,16 @@ std::array<uint8_t, kNoteRecordSize> encode(const NoteRecord& r) {
     put_i16(o, 0, r.owner_record);
     put_text(o, 2, r.text);
     return b;
+}
+
+bool page_has_position(const WaypointRecord& w) {
+    return w.latitude_dms != 0.0 && std::isfinite(w.latitude_dms) &&
+           std::isfinite(w.longitude_dms) && std::fabs(w.latitude_dms) <= 90.0 &&
+           std::fabs(w.longitude_dms) <= 180.0;
+}
+
+bool page_has_tds(const WaypointRecord& w) {
+    return std::isfinite(w.td1) && std::isfinite(w.td2) && !(w.td1 == 0.0 && w.td2 == 0.0);
 }
 
 NoteRecord decode_note(std::span<const uint8_t, kNoteRecordSize> b) {

@@ -75,6 +75,12 @@ BookControlRecord decode_control(std::span<const uint8_t, kBookRecordSize> b);
 WaypointRecord decode_waypoint(std::span<const uint8_t, kBookRecordSize> b);
 NoteRecord decode_note(std::span<const uint8_t, kNoteRecordSize> b);
 
+// True when a page holds a usable position (latitude not 0, finite, within
+// the earth's ranges).
+bool page_has_position(const WaypointRecord& page);
+// True when a page holds a TD pair (both finite, not both 0).
+bool page_has_tds(const WaypointRecord& page);
+
 // The names of the structure types 0-9 ("" for 0, "DEPRESSION", ...).
 extern const std::array<const char*, 10> kStructureNames;
 

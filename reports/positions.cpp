@@ -5,19 +5,9 @@
 
 namespace wq {
 
-namespace {
-
-bool plain_position(const WaypointRecord& w) {
-    return w.latitude_dms != 0.0 && std::isfinite(w.latitude_dms) &&
-           std::isfinite(w.longitude_dms) && std::fabs(w.latitude_dms) <= 90.0 &&
-           std::fabs(w.longitude_dms) <= 180.0;
-}
-
-}  // namespace
-
 bool page_position(const Triplet& triplet, std::optional<Position> reference,
                    const WaypointRecord& w, double& latitude, double& longitude) {
-    if (plain_position(w)) {
+    if (page_has_position(w)) {
         latitude = w.latitude_dms;
         longitude = w.longitude_dms;
         return true;

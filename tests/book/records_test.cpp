@@ -187,5 +187,42 @@ TEST(RecordBytes, StructureNames) {
         EXPECT_STREQ(kStructureNames[i], expected[i]) << "type " << i;
 }
 
+// What makes a page's position and its TDs usable, the one rule the
+// crossing reference, the sheets, export and import go by: a latitude of
+// exactly 0 is "no position", a NaN or a number off the earth is damage;
+// TDs of 0 and 0 are "no TDs", a NaN is damage.
+TEST(PageContents, PositionAndTdsUsableOnlyWhenSetAndOnTheEarth) {
+    const double nan = std::nan("");
+    const double inf = HUGE_VAL;
+    struct Case {
+        double latitude, longitude, td1, td2;
+        bool position, tds;
+    } cases[] = {
+        {29.2959, 85.0, 14183.1, 47000.5, true, true},
+        {0.0, 85.0, 0.0, 47000.5, false, true},
+        {-0.0, 85.0, 14183.1, 0.0, false, true},
+        {0.0, 0.0, 0.0, 0.0, false, false},
+        {-33.5, -151.2, 0.0, -0.0, true, false},
+        {90.0, 180.0, nan, 47000.5, true, false},
+        {-90.0, -180.0, 14183.1, inf, true, false},
+        {90.0001, 85.0, 1, 2, false, true},
+        {29.0, 180.0001, 1, 2, false, true},
+        {nan, 85.0, 1, 2, false, true},
+        {29.0, nan, 1, 2, false, true},
+        {inf, 85.0, 1, 2, false, true},
+        {29.0, -inf, 1, 2, false, true},
+        {0.0001, 0.0, 0.0001, 0.0, true, true},
+    };
+    for (const Case& c : cases) {
+        WaypointRecord w = blank_waypoint();
+        w.latitude_dms = c.latitude;
+        w.longitude_dms = c.longitude;
+        w.td1 = c.td1;
+        w.td2 = c.td2;
+        EXPECT_EQ(page_has_position(w), c.position) << c.latitude << " " << c.longitude;
+        EXPECT_EQ(page_has_tds(w), c.tds) << c.td1 << " " << c.td2;
+    }
+}
+
 }  // namespace
 }  // namespace wq
