@@ -11,6 +11,8 @@
 #include <cmath>
 #include <optional>
 
+#include "util/median.h"
+
 namespace wq {
 
 namespace fs = std::filesystem;
@@ -46,12 +48,6 @@ bool refuse_unwritable(const BookFile& book, std::string& error) {
     else
         error = "the file is read-only";
     return false;
-}
-
-double lower_median(std::vector<double>& v) {
-    auto mid = v.begin() + static_cast<std::ptrdiff_t>((v.size() - 1) / 2);
-    std::nth_element(v.begin(), mid, v.end());
-    return *mid;
 }
 
 }  // namespace
@@ -393,8 +389,8 @@ bool median_position(std::span<const WaypointRecord> pages, double& latitude_dms
         longitudes.push_back(w.longitude_dms);
     }
     if (latitudes.empty()) return false;
-    latitude_dms = lower_median(latitudes);
-    longitude_dms = lower_median(longitudes);
+    latitude_dms = median(latitudes, EvenMedian::lower);
+    longitude_dms = median(longitudes, EvenMedian::lower);
     return true;
 }
 

@@ -7,18 +7,9 @@
 #include "interchange/csv.h"
 #include "interchange/position_text.h"
 #include "util/ascii.h"
+#include "util/median.h"
 
 namespace wq::interchange {
-
-namespace {
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
-}
-
-}  // namespace
 
 bool Calibration::load(std::string_view csv, const TripletFix& fix,
                        std::vector<std::string>& refused, std::string& error) {
@@ -78,8 +69,8 @@ bool Calibration::load(std::string_view csv, const TripletFix& fix,
         r1.push_back(s.residual1);
         r2.push_back(s.residual2);
     }
-    median1_ = median(r1);
-    median2_ = median(r2);
+    median1_ = median(r1, EvenMedian::mean);
+    median2_ = median(r2, EvenMedian::mean);
     return true;
 }
 
