@@ -96,9 +96,8 @@ class RowFixer {
         : settings_(settings),
           summary_(summary),
           cache_(settings.closed_form),
-          default_fix_(settings.triplet.empty()
-                           ? nullptr
-                           : cache_.get(upper_ascii(trim(settings.triplet)))),
+          default_fix_(settings.triplet.empty() ? nullptr
+                                                : cache_.get(upper_ascii(trim(settings.triplet)))),
           cal_(settings.calibration),
           cal_triplet_(default_fix_ && cal_ ? default_fix_->code() : "") {}
 
