@@ -30,7 +30,7 @@ template <std::size_t N>
 bool store_text(std::string_view utf8, FixedText<N>& out, const char* what, std::string& reason) {
     // Blanks at the end are the record's own padding; those at the start
     // are kept, as the Add dialog keeps them.
-    while (!utf8.empty() && (utf8.back() == ' ' || utf8.back() == '\t')) utf8.remove_suffix(1);
+    utf8 = trim_right(utf8, kBlanks);
     std::string bytes;
     // A cell export guarded against spreadsheet formulas gives its text.
     if (!utf8_to_record_text(unguarded_text(utf8), bytes)) {
@@ -102,7 +102,7 @@ bool read_page_fields(const std::vector<std::string_view>& f, const ImportColumn
     std::string flags;
     const std::string_view flag_field = field_at(f, c.flags);
     std::string_view flag_text = unguarded_text(flag_field);
-    while (!flag_text.empty() && flag_text.back() == ' ') flag_text.remove_suffix(1);
+    flag_text = trim_right(flag_text, kSpaces);
     if (!utf8_to_record_text(flag_text, flags) || flags.size() > 5) {
         reason = "the flags are more than five characters a book can keep";
         return false;
@@ -113,7 +113,7 @@ bool read_page_fields(const std::vector<std::string_view>& f, const ImportColumn
 
     if (c.note >= 0) {
         std::string_view text = field_at(f, c.note);
-        while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+        text = trim_right(text, kBlanks);
         if (!utf8_to_record_text(unguarded_text(text), note)) {
             reason = "the note holds a character a book cannot keep";
             return false;

@@ -7,6 +7,7 @@
 
 #include "interchange/coords.h"
 #include "util/ascii.h"
+#include "util/text.h"
 
 namespace wq::interchange {
 
@@ -398,9 +399,7 @@ bool parse_coordinates(std::string_view text, int count, std::vector<double>& de
 
 bool parse_book_coordinate(std::string_view text, Axis axis, double& dms, std::string& error) {
     const std::string name = std::string(axis_name(axis)) + " " + quoted(text);
-    std::string_view s = text;
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    std::string_view s = trim(text, kBlanks);
     bool negative = false;
     if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
         negative = s.front() == '-';

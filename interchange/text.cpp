@@ -4,6 +4,7 @@
 #include <map>
 
 #include "util/cp437.h"
+#include "util/text.h"
 
 namespace wq::interchange {
 
@@ -96,9 +97,7 @@ std::string xml_text(std::string_view bytes, bool windows_1252_input) {
 }
 
 std::string record_text_utf8(std::string_view bytes) {
-    std::size_t n = bytes.size();
-    while (n > 0 && bytes[n - 1] == ' ') --n;
-    return cp437_to_utf8(bytes.substr(0, n));
+    return cp437_to_utf8(trim_right(bytes, kSpaces));
 }
 
 bool utf8_to_record_text(std::string_view utf8, std::string& bytes) {

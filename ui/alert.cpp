@@ -13,6 +13,7 @@
 #include "ui/list_model.h"
 #include "ui/window_state.h"
 #include "util/ascii.h"
+#include "util/text.h"
 
 namespace wq {
 
@@ -30,9 +31,7 @@ constexpr EventMove kAlertKeys[] = {
 
 // Blanks around the title do not count ("Cancel" and " CANCEL " alike).
 bool is_cancel(std::string_view t) {
-    while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
-    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
-    return upper_ascii(t) == "CANCEL";
+    return upper_ascii(trim(t, kSpaces)) == "CANCEL";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/window_state.h"
+#include "util/text.h"
 
 namespace wq {
 
@@ -239,9 +240,7 @@ void edit_field_open(Ui& ui, int handle, std::string_view text, int row, int col
     f.max = std::max(max_length, 0);
     // Texts from records come padded with blanks; the padding is not text the
     // user typed, and kept it would fill the field and put the cursor past it.
-    std::string_view t = text.substr(0, static_cast<std::size_t>(f.max));
-    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
-    f.text = std::string(t);
+    f.text = std::string(trim_right(text.substr(0, static_cast<std::size_t>(f.max)), kSpaces));
     detail::draw_edit_field(ui, *w, f, 0);
 }
 

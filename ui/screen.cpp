@@ -1,5 +1,7 @@
 #include "ui/screen.h"
 
+#include "util/text.h"
+
 namespace wq {
 
 void Screen::put(int row, int col, std::string_view text, int fore, int back) {
@@ -51,9 +53,7 @@ std::string Screen::dump() const {
 std::string Screen::dump_trimmed() const {
     std::string s;
     for (int r = 1; r <= kScreenRows; ++r) {
-        std::string line = row_text(r);
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        s += line;
+        s += trim_right(row_text(r), kSpaces);
         if (r < kScreenRows) s += '\n';
     }
     return s;
