@@ -175,9 +175,7 @@ void CsvStream::check_utf8(const char* p, std::size_t n) {
     }
 }
 
-bool CsvStream::next(std::vector<std::string_view>& fields) {
-    fields.clear();
-    if (failed()) return false;
+bool CsvStream::reach_record() {
     if (!started_) {
         while (buf_.size() - begin_ < 3 && fill()) {
         }
@@ -191,93 +189,109 @@ bool CsvStream::next(std::vector<std::string_view>& fields) {
             if (buf_[begin_] == '\n') ++next_line_;
             ++begin_;
         }
-        if (begin_ < buf_.size()) break;
+        if (begin_ < buf_.size()) return true;
         if (!fill()) {
             if (failed()) return false;
             if (utf8_need_ > 0) utf8_ = false;  // the text ended inside a character
             return false;
         }
     }
-    record_line_ = next_line_;
+}
 
-    // The extent of one record, by the reader's own grammar: a quote opens
-    // a quoted field only at the start of a field; inside one, a doubled
-    // quote is a quote and a single one closes it.
+// The extent of one record, by the reader's own grammar: a quote opens a
+// quoted field only at the start of a field; inside one, a doubled quote
+// is a quote and a single one closes it.
+CsvStream::Scan CsvStream::find_record_end(std::size_t& end, int& lines) {
+    auto refused = [this](std::string why) {
+        refuse(std::move(why));
+        return Scan::refused;
+    };
     enum class State { field_start, unquoted, quoted, quote_seen };
-    for (;;) {
-        State state = State::field_start;
-        int lines = 0;  // line ends inside quoted fields so far
-        int quote_line = record_line_;
-        std::size_t line_start = begin_;
-        std::size_t end = std::string::npos;  // one past the record's line end
-        std::size_t i = begin_;
-        const std::size_t n = buf_.size();
-        bool need_more = false;
-        for (; i < n && end == std::string::npos; ++i) {
-            const char c = buf_[i];
-            if (c == '\0')
-                return refuse("line " + std::to_string(record_line_ + lines) +
-                              " holds a zero byte: the input is not text");
-            if (i - line_start >= kMaxLineBytes) {
-                if (state == State::quoted)
-                    return refuse("the quoted field opened on line " + std::to_string(quote_line) +
-                                  " is not closed within 1 MB");
-                return refuse("line " + std::to_string(record_line_ + lines) +
-                              " is longer than 1 MB: the input is not a CSV text");
-            }
-            if (i - begin_ >= kMaxLineBytes)
-                return refuse("the quoted field opened on line " + std::to_string(quote_line) +
-                              " is not closed within 1 MB");
-            switch (state) {
-                case State::quoted:
-                    if (c == '"') state = State::quote_seen;
-                    if (c == '\n') {
-                        ++lines;
-                        line_start = i + 1;
-                    }
-                    continue;
-                case State::field_start:
-                    if (c == '"') {
-                        state = State::quoted;
-                        quote_line = record_line_ + lines;
-                        continue;
-                    }
-                    break;
-                case State::quote_seen:
-                    if (c == '"') {
-                        state = State::quoted;
-                        continue;
-                    }
-                    break;
-                case State::unquoted:
-                    break;
-            }
-            if (c == ',') {
-                state = State::field_start;
-            } else if (c == '\n') {
-                end = i + 1;
-            } else if (c == '\r') {
-                // CR LF is one line end; a CR at the end of what is read so
-                // far waits for the next byte.
-                if (i + 1 < n) {
-                    end = buf_[i + 1] == '\n' ? i + 2 : i + 1;
-                } else if (!at_end_) {
-                    need_more = true;
-                    break;
-                } else {
-                    end = i + 1;
-                }
-            } else {
-                state = State::unquoted;
-            }
-        }
-        if (end == std::string::npos && !need_more && at_end_) {
+    State state = State::field_start;
+    lines = 0;  // line ends inside quoted fields so far
+    int quote_line = record_line_;
+    std::size_t line_start = begin_;
+    end = std::string::npos;
+    std::size_t i = begin_;
+    const std::size_t n = buf_.size();
+    bool need_more = false;
+    for (; i < n && end == std::string::npos; ++i) {
+        const char c = buf_[i];
+        if (c == '\0')
+            return refused("line " + std::to_string(record_line_ + lines) +
+                           " holds a zero byte: the input is not text");
+        if (i - line_start >= kMaxLineBytes) {
             if (state == State::quoted)
-                return refuse("the quoted field opened on line " + std::to_string(quote_line) +
-                              " is not closed: a quote is missing");
-            end = n;
+                return refused("the quoted field opened on line " + std::to_string(quote_line) +
+                               " is not closed within 1 MB");
+            return refused("line " + std::to_string(record_line_ + lines) +
+                           " is longer than 1 MB: the input is not a CSV text");
         }
-        if (end == std::string::npos) {
+        if (i - begin_ >= kMaxLineBytes)
+            return refused("the quoted field opened on line " + std::to_string(quote_line) +
+                           " is not closed within 1 MB");
+        switch (state) {
+            case State::quoted:
+                if (c == '"') state = State::quote_seen;
+                if (c == '\n') {
+                    ++lines;
+                    line_start = i + 1;
+                }
+                continue;
+            case State::field_start:
+                if (c == '"') {
+                    state = State::quoted;
+                    quote_line = record_line_ + lines;
+                    continue;
+                }
+                break;
+            case State::quote_seen:
+                if (c == '"') {
+                    state = State::quoted;
+                    continue;
+                }
+                break;
+            case State::unquoted:
+                break;
+        }
+        if (c == ',') {
+            state = State::field_start;
+        } else if (c == '\n') {
+            end = i + 1;
+        } else if (c == '\r') {
+            // CR LF is one line end; a CR at the end of what is read so
+            // far waits for the next byte.
+            if (i + 1 < n) {
+                end = buf_[i + 1] == '\n' ? i + 2 : i + 1;
+            } else if (!at_end_) {
+                need_more = true;
+                break;
+            } else {
+                end = i + 1;
+            }
+        } else {
+            state = State::unquoted;
+        }
+    }
+    if (end == std::string::npos && !need_more && at_end_) {
+        if (state == State::quoted)
+            return refused("the quoted field opened on line " + std::to_string(quote_line) +
+                           " is not closed: a quote is missing");
+        end = n;
+    }
+    return end == std::string::npos ? Scan::more : Scan::found;
+}
+
+bool CsvStream::next(std::vector<std::string_view>& fields) {
+    fields.clear();
+    if (failed() || !reach_record()) return false;
+    record_line_ = next_line_;
+    for (;;) {
+        std::size_t end = 0;
+        int lines = 0;
+        const Scan scan = find_record_end(end, lines);
+        if (scan == Scan::refused) return false;
+        if (scan == Scan::more) {
             if (!fill() && failed()) return false;
             continue;
         }

@@ -82,6 +82,14 @@ class CsvStream {
     bool fill();  // reads more bytes after the buffered ones; false at the end
     bool refuse(std::string why);
     void check_utf8(const char* p, std::size_t n);
+    // Past a byte-order mark at the very start and the blank lines before
+    // a record; false at the end of the text or on a failure.
+    bool reach_record();
+    // Where the record that starts at begin_ ends (one past its line end)
+    // and the line ends inside its quoted fields; `more` when the bytes
+    // read so far do not tell.
+    enum class Scan { found, more, refused };
+    Scan find_record_end(std::size_t& end, int& lines);
 
     ReadBytes read_;
     std::string buf_;
