@@ -2,15 +2,17 @@
 
 #include <array>
 
-#include "book_ui/book_ui.h"
+#include "calculator/calculator.h"
+#include "config/config.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/menu_items.h"
+#include "files/old_book.h"
 #include "help/help.h"
-#include "reports/convert.h"
 #include "reports/float_plan.h"
 #include "reports/register.h"
 #include "reports/reports.h"
 #include "ui/toolkit.h"
+#include "waypoints/waypoints.h"
 
 namespace wq {
 

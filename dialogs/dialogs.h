@@ -16,11 +16,6 @@ void open_dialog_window(Shared& sh, int handle, int row1, int col1, int row2, in
 void open_push_button(Shared& sh, int handle, int state, std::string_view title, int row, int col);
 void open_check_box(Shared& sh, int handle, int state, std::string_view title, int row, int col);
 
-// Config "Ptr Port  ", "Data Drive", "User Info ".
-void printer_port_dialog(Shared& sh);
-void data_drive_dialog(Shared& sh);
-void personalization_dialog(Shared& sh);
-
 // Asks for the magnetic correction; stores it in hundredths of a degree in
 // sh.settings.magnetic_correction.
 void magnetic_correction_prompt(Shared& sh);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "book/book.h"
-#include "reports/fields.h"
+#include "dialogs/number_fields.h"
 #include "reports/reports.h"
 #include "settings/settings.h"
 #include "ui/toolkit.h"

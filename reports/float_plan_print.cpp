@@ -1,8 +1,8 @@
 // The printed float plan: 77 columns, the legs framed by vertical bars.
 #include <string>
 
+#include "dialogs/number_fields.h"
 #include "engine/format.h"
-#include "reports/fields.h"
 #include "reports/float_plan.h"
 #include "util/fixed_text.h"
 

@@ -8,7 +8,7 @@
 
 #include "book/book.h"
 #include "book/book_file.h"
-#include "book_ui/internal.h"
+#include "dialogs/book_dialogs.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/explanations.h"
 #include "reports/browse.h"

@@ -3,7 +3,7 @@
 // with the legend of flags and structure types.
 #include <string>
 
-#include "reports/fields.h"
+#include "dialogs/number_fields.h"
 #include "reports/register.h"
 #include "util/fixed_text.h"
 

@@ -37,12 +37,6 @@ OutputChoice output_choice_dialog(Shared& sh, int row, int col);
 // for Cancel (Escape too).
 bool paper_prompt(Shared& sh);
 
-// ---- Run 5: heading and distance ----------------------------------------
-
-// The "H/D Calculations" dialog on the current book. Opens the book itself;
-// the caller closes all files afterwards.
-void heading_distance_calculator(Shared& sh);
-
 // ---- Run 4: vicinity information -----------------------------------------
 
 // The menu command: explanation, centre page, screen or printer, then the

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
+#include "dialogs/number_fields.h"
 #include "engine/format.h"
-#include "reports/fields.h"
 #include "util/bytes.h"
 
 namespace wq {

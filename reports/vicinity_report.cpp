@@ -8,19 +8,19 @@
 #include <vector>
 
 #include "book/book.h"
-#include "book_ui/book_ui.h"
-#include "book_ui/internal.h"
+#include "dialogs/book_dialogs.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/explanations.h"
+#include "dialogs/number_fields.h"
 #include "engine/format.h"
 #include "engine/triplet.h"
 #include "platform/platform.h"
 #include "reports/deliver.h"
-#include "reports/fields.h"
 #include "reports/positions.h"
 #include "reports/reports.h"
 #include "reports/vicinity.h"
 #include "ui/toolkit.h"
+#include "waypoints/waypoints.h"
 
 namespace wq {
 

@@ -10,14 +10,14 @@
 #include <filesystem>
 #include <sstream>
 
-#include "book_ui/book_ui.h"
 #include "engine/triplet.h"
 #include "interchange/coords.h"
 #include "interchange/csv.h"
-#include "tests/book_ui/fixture.h"
 #include "tests/interchange/tool_run.h"
 #include "tests/util/command_output.h"
+#include "tests/waypoints/fixture.h"
 #include "tools/wqbook/interchange_commands.h"
+#include "waypoints/waypoints.h"
 
 namespace wq::test {
 namespace {

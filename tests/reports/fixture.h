@@ -19,11 +19,11 @@
 #include "engine/format.h"
 #include "reports/reports.h"
 #include "settings/settings.h"
-#include "tests/book_ui/fixture.h"
 #include "tests/support/book_files.h"
 #include "tests/support/script_backend.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/triplet.h"
+#include "tests/waypoints/fixture.h"
 #include "ui/toolkit.h"
 
 namespace wq::test {

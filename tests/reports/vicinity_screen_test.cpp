@@ -5,7 +5,7 @@
 #include "book/book_file.h"
 #include "fixture.h"
 #include "reports/vicinity.h"
-#include "tests/book_ui/fixture.h"
+#include "tests/waypoints/fixture.h"
 
 namespace wq::test {
 namespace {
