@@ -18,6 +18,7 @@
 #include "reports/deliver.h"
 #include "reports/positions.h"
 #include "reports/reports.h"
+#include "ui/field_dialog.h"
 #include "ui/toolkit.h"
 #include "util/fixed_text.h"
 #include "util/number.h"
@@ -56,6 +57,24 @@ constexpr Focus on_field(int f) {
 constexpr Focus on_button(int b) {
     return Focus{0, b};
 }
+
+// The places of the focus ring: the fields 1..5, then the buttons.
+constexpr int kPlaces = 8;
+constexpr int place_of(const Focus& f) {
+    return f.button != 0 ? 5 + f.button : f.field;
+}
+constexpr Focus focus_at(int place) {
+    return place > 5 ? on_button(place - 5) : on_field(place);
+}
+// Where the arrows lead from each place: up the fields, from a button up
+// to the last field and down to the first, Left and Right round the
+// buttons. Down in a field goes on as Tab does.
+constexpr PlaceSteps kSteps[kPlaces] = {
+    {0, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}, {3, 0, 0, 0}, {4, 0, 0, 0},  // the fields
+    {5, 1, 8, 7},                                                          // Print all
+    {5, 1, 6, 8},                                                          // Print plan
+    {5, 1, 7, 6},                                                          // Exit
+};
 
 enum class HelpText { focus, printing, printed };
 
@@ -202,40 +221,25 @@ class FloatPlanDialog {
                 next_field(f);
                 return true;
             case kEvTab:
-                if (b != 0)
-                    focus_ = b == kExit ? on_field(1) : on_button(b + 1);
-                else
-                    next_field(f);
-                return true;
-            case kEvShiftTab:
-                if (b == kPrintAll)
-                    focus_ = on_field(5);
-                else if (b != 0)
-                    focus_ = on_button(b - 1);
-                else
-                    focus_ = f == 1 ? on_button(kExit) : on_field(f - 1);
-                return true;
-            case kEvUp:
-                if (b != 0)
-                    focus_ = on_field(5);
-                else if (f > 1)
-                    focus_ = on_field(f - 1);
-                return true;
             case kEvDown:
-                if (b != 0)
-                    focus_ = on_field(1);
-                else
+                // In a field Tab and Down go on as Enter does, past the
+                // origin's check.
+                if (b == 0) {
                     next_field(f);
-                return true;
-            case kEvLeft:
-                if (b != 0) focus_ = on_button(b == 1 ? 3 : b - 1);
-                return true;
-            case kEvRight:
-                if (b != 0) focus_ = on_button(b == 3 ? 1 : b + 1);
-                return true;
+                    return true;
+                }
+                break;
             default:
-                return true;  // 0, 3, 4, 5, 20 and the rest change nothing
+                break;
         }
+        FocusRing ring(kPlaces, place_of(focus_));
+        if (event == kEvTab || event == kEvShiftTab) {
+            ring.apply(event == kEvTab ? Move::next : Move::previous);
+            focus_ = focus_at(ring.current());
+        } else if (const int to = place_step(kSteps, ring.current(), event)) {
+            focus_ = focus_at(to);
+        }
+        return true;  // 0, 3, 4, 5, 20 and the rest change nothing
     }
 
     // Enter, Tab or Down on a field.

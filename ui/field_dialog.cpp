@@ -6,11 +6,8 @@
 
 namespace wq {
 
-namespace {
-
-// The place a key's step leads to from `from`, or 0 for no step.
-int step_of(const FieldDialog& d, int from, int event) {
-    const PlaceSteps& s = d.steps[static_cast<std::size_t>(from - 1)];
+int place_step(std::span<const PlaceSteps> steps, int place, int event) {
+    const PlaceSteps& s = steps[static_cast<std::size_t>(place - 1)];
     switch (event) {
         case kEvUp:
             return s.up;
@@ -28,8 +25,6 @@ int step_of(const FieldDialog& d, int from, int event) {
             return 0;
     }
 }
-
-}  // namespace
 
 int run_field_dialog(Ui& ui, const FieldDialog& d, FocusRing& ring) {
     auto is_button = [&](int handle) {
@@ -60,13 +55,14 @@ int run_field_dialog(Ui& ui, const FieldDialog& d, FocusRing& ring) {
                 [[fallthrough]];  // in a field Enter is Tab
             case kEvTab:
             case kEvShiftTab:
-                if (const int to = step_of(d, place, event == kEvShiftTab ? kEvShiftTab : kEvTab))
+                if (const int to =
+                        place_step(d.steps, place, event == kEvShiftTab ? kEvShiftTab : kEvTab))
                     ring.focus(to);
                 else
                     ring.apply(event == kEvShiftTab ? Move::previous : Move::next);
                 break;
             default:
-                if (const int to = step_of(d, place, event)) ring.focus(to);
+                if (const int to = place_step(d.steps, place, event)) ring.focus(to);
                 break;
         }
     }

@@ -18,6 +18,10 @@ struct PlaceSteps {
     int tab = 0, shift_tab = 0;
 };
 
+// The place `event` (an arrow, Tab or Shift-Tab) leads to from `place` by
+// `steps`, one row a place, place 1 first; 0 for none.
+int place_step(std::span<const PlaceSteps> steps, int place, int event);
+
 struct FieldDialog {
     int first_field;                    // the handle of the first edit field
     int fields;                         // edit fields first_field.. take places 1..fields

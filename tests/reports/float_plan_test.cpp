@@ -277,6 +277,20 @@ TEST_F(FloatPlanDialogTest, FocusAndHelpFollowTheKeys) {
         {"{S-Tab}{Up}", "Enter any remarks or comments you may have about this trip or any"},
         {"{Down}", "Enter the page number of the pass you use to and from sea or any"},
         {"{Tab}3{Down}{Up}", "Enter the page number of the pass you use to and from sea or any"},
+        // Round the buttons and back up the fields.
+        {"{S-Tab}{Left}{Left}{Up}",
+         "Enter any remarks or comments you may have about this trip or any"},
+        {"{S-Tab}{Right}{Down}",
+         "Enter the date of the trip in any format you desire.(12 Chars max.)"},
+        {"{S-Tab}{S-Tab}{S-Tab}{S-Tab}",
+         "Enter any remarks or comments you may have about this trip or any"},
+        {"{S-Tab}{S-Tab}{S-Tab}{S-Tab}{S-Tab}{S-Tab}",
+         "Enter the page numbers of the waypoints you plan to visit in the"},
+        {"{S-Tab}{S-Tab}{S-Tab}{S-Tab}{Up}{Up}{Up}{Up}{Up}",
+         "Enter the date of the trip in any format you desire.(12 Chars max.)"},
+        {"{S-Tab}{Tab}", "Enter the date of the trip in any format you desire.(12 Chars max.)"},
+        {"{Left}{Right}{Up}",
+         "Enter the date of the trip in any format you desire.(12 Chars max.)"},
     };
     for (const Case& c : cases) {
         write_pages();
