@@ -15,12 +15,12 @@
 
 #include "book/records.h"
 #include "platform/platform.h"
-#include "tests/app/scenario.h"
+#include "tests/support/scenario.h"
 
 namespace wq {
 namespace {
 
-using testing::ScenarioTest;
+using test::ScenarioTest;
 
 class AppTest : public ScenarioTest {
   protected:
@@ -61,7 +61,7 @@ std::string today_short() {
 // ---- Start-up ---------------------------------------------------------------
 
 TEST_F(AppTest, StartInExpertModeOneShowsTitleHintStatusAndDesktop) {
-    SettingsRecord s = testing::sample_settings(1);
+    SettingsRecord s = test::sample_settings(1);
     set_text(s.data_drive, "Q:");  // expert mode 1 brings it back to the current drive
     write_settings_file(s);
     make_book();
@@ -70,12 +70,12 @@ TEST_F(AppTest, StartInExpertModeOneShowsTitleHintStatusAndDesktop) {
     // Title box: interior rows 8-14, columns 12-68, texts centred in it.
     EXPECT_EQ(text(9, 31, 17), "The Wavequillbook");
     EXPECT_EQ(text(11, 35, 11), "Version 5.0");
-    EXPECT_EQ(screen().get(7, 11).ch, testing::kTopLeft);
-    EXPECT_EQ(screen().get(15, 69).ch, testing::kBottomRight);
+    EXPECT_EQ(screen().get(7, 11).ch, test::kTopLeft);
+    EXPECT_EQ(screen().get(15, 69).ch, test::kBottomRight);
     EXPECT_EQ(screen().back(10, 40), sh_->colours.window_back);
     // Hint box: interior rows 20-22, columns 15-65.
     EXPECT_EQ(text(21, 16, 48), "Press <ALT> key or click mouse on menu to begin.");
-    EXPECT_EQ(screen().get(19, 14).ch, testing::kTopLeft);
+    EXPECT_EQ(screen().get(19, 14).ch, test::kTopLeft);
     // Menu titles from column 2, two blanks apart.
     EXPECT_EQ(text(1, 2, 3), "Run");
     EXPECT_EQ(text(1, 7, 6), "Config");
@@ -101,7 +101,7 @@ TEST_F(AppTest, StartInExpertModeTwoKeepsDriveAndShowsNoHint) {
     const auto d = dir_ / "d";
     std::filesystem::create_directory(d);
     setenv("WAVEQUILLBOOK_DRIVE_D", d.c_str(), 1);
-    SettingsRecord s = testing::sample_settings(2);
+    SettingsRecord s = test::sample_settings(2);
     set_text(s.data_drive, "D:");
     write_settings_file(s);
     make_book("d/QZ50BOOK.DEM");
@@ -121,7 +121,7 @@ TEST_F(AppTest, MissingSettingsFileIsRefusedWithItsAlertAndNothingElse) {
     // Interior rows 9-15, columns 13-68; the text starts with a blank line.
     EXPECT_EQ(text(10, 13, 54), " The parameter file QZ50CNFG.PMS is not present on the");
     EXPECT_EQ(text(11, 13, 53), " current drive and directory. You must make the above");
-    EXPECT_EQ(screen().get(8, 12).ch, testing::kTopLeft);
+    EXPECT_EQ(screen().get(8, 12).ch, test::kTopLeft);
     EXPECT_TRUE(on_screen("file available to the program before you can continue."));
     EXPECT_TRUE(on_screen("Exit"));
     EXPECT_NE(screen().get(2, 2).ch, 234) << "no desktop behind the refusal";
@@ -134,7 +134,7 @@ TEST_F(AppTest, MissingSettingsFileIsRefusedWithItsAlertAndNothingElse) {
 }
 
 TEST_F(AppTest, ExitEndsWithAClearedWhiteOnBlackScreenAndWritesNothing) {
-    write_settings_file(testing::sample_settings(1));
+    write_settings_file(test::sample_settings(1));
     make_book();
     // What the shell leaves in the settings file must survive Exit: the
     // program does not write the settings when it ends.
@@ -164,7 +164,7 @@ TEST_F(AppTest, UnreadableSettingsEndTheStartWithAnAlert) {
 }
 
 TEST_F(AppTest, ShortSettingsFileStartsAndIsWrittenWhole) {
-    const auto image = encode(testing::sample_settings(2));
+    const auto image = encode(test::sample_settings(2));
     write_bytes(kSettingsFileName, std::vector<uint8_t>(image.begin(), image.begin() + 40));
     make_book();
     run_to_end("{C-X}");
@@ -190,7 +190,7 @@ TEST_F(AppTest, ReservedAndUntouchedBytesComeBackUnchanged) {
         {2, "{A-C}D{Esc}{C-X}"},
     };
     for (const ByteCase& c : cases) {
-        SettingsRecord s = testing::sample_settings(c.expert_mode);
+        SettingsRecord s = test::sample_settings(c.expert_mode);
         std::array<uint8_t, kSettingsSize> image = encode(s);
         // Distinctive bytes in every reserved field and in the two that the
         // start changes, so that any shifted or dropped byte shows.
@@ -225,7 +225,7 @@ TEST_F(AppTest, ReservedAndUntouchedBytesComeBackUnchanged) {
 // ---- Menu bar -----------------------------------------------------------------
 
 TEST_F(AppTest, RunDropDownListsElevenLines) {
-    write_settings_file(testing::sample_settings(2));
+    write_settings_file(test::sample_settings(2));
     make_book();
     ASSERT_TRUE(run("{A-R}"));
     const char* items[] = {
@@ -272,7 +272,7 @@ TEST_F(AppTest, ConfigAndHelpDropDownsHoldTheirItemsAndAccessLetters) {
         {"{A-F}", {"Convert"}, {1}},
     };
     for (const DropDownCase& c : cases) {
-        write_settings_file(testing::sample_settings(2));
+        write_settings_file(test::sample_settings(2));
         make_book();
         ASSERT_TRUE(run(c.script));
         const int first = find_row(c.lines[0]);
@@ -308,7 +308,7 @@ void write_empty_book(const std::filesystem::path& path) {
 }
 
 TEST_F(AppTest, QuickKeysRunTheirCommands) {
-    write_settings_file(testing::sample_settings(2));
+    write_settings_file(test::sample_settings(2));
     make_book();
     int shells = 0;
     hooks_.run_shell = [&](std::string&) {
@@ -328,7 +328,7 @@ TEST_F(AppTest, QuickKeysRunTheirCommands) {
     ASSERT_TRUE(run("{F4}{Esc}{Esc}"));
     EXPECT_FALSE(on_screen("Version 5.0"));
     EXPECT_EQ(text(12, 18, 43), "The Wavequillbook is awaiting your command.");
-    EXPECT_EQ(screen().get(10, 14).ch, testing::kTopLeft);
+    EXPECT_EQ(screen().get(10, 14).ch, test::kTopLeft);
 }
 
 TEST_F(AppTest, FilesCalculatorAndRegisterCloseAllFiles) {
@@ -346,7 +346,7 @@ TEST_F(AppTest, FilesCalculatorAndRegisterCloseAllFiles) {
         {"{A-C}E{C-X}", false},
     };
     for (const Case& c : cases) {
-        write_settings_file(testing::sample_settings(2));
+        write_settings_file(test::sample_settings(2));
         write_empty_book(dir_ / "QZ50BOOK.DEM");
         make_ui(c.script);
         ASSERT_TRUE(sh_->scratch.open("SCRATCH.DAT", 130));
@@ -373,7 +373,7 @@ TEST_F(AppTest, BookCommandsAndDataFileReachTheirDialogs) {
         {"{F5}", "HEADING AND DISTANCE CALCULATIONS"},
     };
     for (const Case& c : cases) {
-        write_settings_file(testing::sample_settings(1));
+        write_settings_file(test::sample_settings(1));
         write_empty_book(dir_ / "QZ50BOOK.DEM");
         ASSERT_TRUE(run(c.script)) << c.script;
         EXPECT_TRUE(on_screen(c.shown)) << c.script << "\n" << screen().dump();
@@ -382,7 +382,7 @@ TEST_F(AppTest, BookCommandsAndDataFileReachTheirDialogs) {
 }
 
 TEST_F(AppTest, ChoosingABookEnablesTheBookCommandsAndIsStored) {
-    write_settings_file(testing::sample_settings(2));  // names DEM, which is missing
+    write_settings_file(test::sample_settings(2));  // names DEM, which is missing
     write_empty_book(dir_ / "QZ50BOOK.ABC");
     run_to_end("{Enter}{A-C}F{Enter}{C-X}");
     EXPECT_EQ(text_of(settings_file().book_suffix), "ABC");
@@ -394,15 +394,15 @@ TEST_F(AppTest, ChoosingABookEnablesTheBookCommandsAndIsStored) {
 // ---- Book check ----------------------------------------------------------------
 
 TEST_F(AppTest, MissingBookShowsItsAlertAndDisablesTheBookCommands) {
-    write_settings_file(testing::sample_settings(1));
+    write_settings_file(test::sample_settings(1));
     // The alert is on screen while the program waits for it.
     ASSERT_TRUE(run(""));
     EXPECT_EQ(text(10, 14, 52), " The default data file C:QZ50BOOK.DEM is not present");
     EXPECT_TRUE(on_screen(" on the current drive and directory. You must select"));
     EXPECT_TRUE(on_screen(" another data file or make the above file available"));
     EXPECT_TRUE(on_screen(" to the program."));
-    EXPECT_EQ(screen().get(8, 13).ch, testing::kTopLeft);
-    EXPECT_EQ(screen().get(16, 67).ch, testing::kBottomRight);
+    EXPECT_EQ(screen().get(8, 13).ch, test::kTopLeft);
+    EXPECT_EQ(screen().get(16, 67).ch, test::kBottomRight);
 
     // Dismissed, the book commands are disabled and their quick keys do
     // nothing: the title box stays, no command ran.
@@ -422,7 +422,7 @@ TEST_F(AppTest, MissingBookShowsItsAlertAndDisablesTheBookCommands) {
 }
 
 TEST_F(AppTest, BookPresentLeavesEveryCommandEnabled) {
-    write_settings_file(testing::sample_settings(1));
+    write_settings_file(test::sample_settings(1));
     make_book();
     ASSERT_TRUE(run(""));
     EXPECT_FALSE(on_screen("default data file"));
@@ -432,7 +432,7 @@ TEST_F(AppTest, BookPresentLeavesEveryCommandEnabled) {
 }
 
 TEST_F(AppTest, AShortSuffixNamesItsBookWithTheTrailingBlank) {
-    SettingsRecord s = testing::sample_settings(2);
+    SettingsRecord s = test::sample_settings(2);
     set_text(s.book_suffix, "AB");
     write_settings_file(s);
     ASSERT_TRUE(run(""));
@@ -455,7 +455,7 @@ TEST_F(AppTest, EscapeOnTheDesktopOpensTheMenuBar) {
         {"{A-H}Q{Enter}{Esc}{Down}{Enter}", "ADD NEW DATA RECORD", "QUICK KEYS"},
     };
     for (const Case& c : cases) {
-        write_settings_file(testing::sample_settings(1));
+        write_settings_file(test::sample_settings(1));
         write_empty_book(dir_ / "QZ50BOOK.DEM");
         ASSERT_TRUE(run(c.script)) << c.script;
         EXPECT_TRUE(on_screen(c.shown)) << c.script << "\n" << screen().dump();
@@ -465,9 +465,9 @@ TEST_F(AppTest, EscapeOnTheDesktopOpensTheMenuBar) {
     const std::string hint = "Or press Esc: it opens the menu bar as <ALT> does.";
     ASSERT_TRUE(run(""));
     EXPECT_EQ(find_row(hint), 22);
-    EXPECT_EQ(screen().get(23, 14).ch, testing::kBottomLeft) << "the hint stays inside its box";
+    EXPECT_EQ(screen().get(23, 14).ch, test::kBottomLeft) << "the hint stays inside its box";
     EXPECT_EQ(screen().get(22, 14).ch, 179);
-    write_settings_file(testing::sample_settings(2));
+    write_settings_file(test::sample_settings(2));
     ASSERT_TRUE(run(""));
     EXPECT_FALSE(on_screen(hint));
 }
@@ -477,7 +477,7 @@ TEST_F(AppTest, EscapeOnTheDesktopOpensTheMenuBar) {
 // stay as they are.
 TEST_F(AppTest, MenuCursorIsToldApartInBothSchemes) {
     for (const int16_t monochrome : {0, -1}) {
-        SettingsRecord s = testing::sample_settings(2);
+        SettingsRecord s = test::sample_settings(2);
         s.monochrome = monochrome;
         write_settings_file(s);
         make_book();
@@ -499,7 +499,7 @@ TEST_F(AppTest, MenuCursorIsToldApartInBothSchemes) {
 // ---- Colour, monochrome, expert ------------------------------------------------
 
 TEST_F(AppTest, ColourAndMonochromeSwitchRepaintMarkAndStore) {
-    SettingsRecord s = testing::sample_settings(2);
+    SettingsRecord s = test::sample_settings(2);
     s.monochrome = -1;
     write_settings_file(s);
     make_book();
@@ -540,7 +540,7 @@ TEST_F(AppTest, ColourAndMonochromeSwitchRepaintMarkAndStore) {
 }
 
 TEST_F(AppTest, ExpertSwitchesModeMarkAndStoresIt) {
-    write_settings_file(testing::sample_settings(1));
+    write_settings_file(test::sample_settings(1));
     make_book();
     ASSERT_TRUE(run(""));
     EXPECT_EQ(menu_get_state(*ui_, kMenuConfig, kConfigExpert), 1);
@@ -559,7 +559,7 @@ TEST_F(AppTest, ExpertSwitchesModeMarkAndStoresIt) {
 // ---- Config dialogs through the dispatcher -------------------------------------
 
 TEST_F(AppTest, ConfigCommandsWriteTheirChoiceAndShowIt) {
-    write_settings_file(testing::sample_settings(2));
+    write_settings_file(test::sample_settings(2));
     make_book();
     ASSERT_TRUE(run("{A-C}P{Tab}{Enter}"));
     EXPECT_EQ(text(1, 63, 5), "LPT2:");
@@ -574,7 +574,7 @@ TEST_F(AppTest, ConfigCommandsWriteTheirChoiceAndShowIt) {
     EXPECT_EQ(text_of(after.data_drive), "A:");
     EXPECT_EQ(after.drive_letter_code, 'A');
 
-    write_settings_file(testing::sample_settings(2));  // back on drive C:, where the book is
+    write_settings_file(test::sample_settings(2));  // back on drive C:, where the book is
     ASSERT_TRUE(run("{A-C}UFair Wind{Enter}{Down}{Down}{Down}{Down}{Enter}"));
     EXPECT_EQ(trimmed(settings_file().vessel_name), "Fair Wind");
 }
@@ -582,7 +582,7 @@ TEST_F(AppTest, ConfigCommandsWriteTheirChoiceAndShowIt) {
 // ---- Shell ---------------------------------------------------------------------
 
 TEST_F(AppTest, ShellGivesTheTerminalAwayAndPutsTheScreenBackExactly) {
-    sh_->settings = testing::sample_settings(1);
+    sh_->settings = test::sample_settings(1);
     sh_->colours = colour_values();
     menu_system_start(*ui_);
     window_system_start(*ui_);
@@ -608,7 +608,7 @@ TEST_F(AppTest, ShellGivesTheTerminalAwayAndPutsTheScreenBackExactly) {
 }
 
 TEST_F(AppTest, AShellThatCannotStartIsReportedAndTheProgramGoesOn) {
-    write_settings_file(testing::sample_settings(2));
+    write_settings_file(test::sample_settings(2));
     make_book();
     hooks_.run_shell = [](std::string& error) {
         error = "No such file or directory";
@@ -626,7 +626,7 @@ TEST_F(AppTest, AShellThatCannotStartIsReportedAndTheProgramGoesOn) {
 // program runs in a child that has given up its rights (to the "nobody" user)
 // and reports what it saw through its exit status and its error output.
 TEST_F(AppTest, FailedSettingsWriteIsReported) {
-    write_settings_file(testing::sample_settings(2));
+    write_settings_file(test::sample_settings(2));
     make_book();
     namespace fs = std::filesystem;
     fs::permissions(dir_ / kSettingsFileName,

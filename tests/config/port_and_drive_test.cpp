@@ -7,19 +7,19 @@
 #include "config/config.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/status_row.h"
-#include "tests/app/scenario.h"
+#include "tests/support/scenario.h"
 
 namespace wq {
 namespace {
 
-class SettingsDialogsTest : public testing::ScenarioTest {
+class SettingsDialogsTest : public test::ScenarioTest {
   protected:
     // A fresh toolkit on `script` with the sample settings and colours.
     void start(const std::string& script) {
         make_ui(script);
         window_system_start(*ui_);
         menu_system_start(*ui_);
-        sh_->settings = testing::sample_settings(2);
+        sh_->settings = test::sample_settings(2);
         sh_->colours = colour_values();
     }
     // Runs `dialog`; false when the script ran out while it waited.
@@ -46,8 +46,8 @@ TEST_F(SettingsDialogsTest, PrinterBoxShowsItsTextAndButtons) {
     start("");
     EXPECT_FALSE(finish(printer_port_dialog));
     // Interior rows 12-16, columns 20-60, lines centred.
-    EXPECT_EQ(screen().get(11, 19).ch, testing::kTopLeft);
-    EXPECT_EQ(screen().get(17, 61).ch, testing::kBottomRight);
+    EXPECT_EQ(screen().get(11, 19).ch, test::kTopLeft);
+    EXPECT_EQ(screen().get(17, 61).ch, test::kBottomRight);
     EXPECT_EQ(text(12, 29, 22), "PRINTER PORT SELECTION");
     EXPECT_TRUE(on_screen("Select the parallel port to which"));
     EXPECT_TRUE(on_screen("your printer is attached."));
@@ -97,8 +97,8 @@ TEST_F(SettingsDialogsTest, DriveListOffersDrivesUpToTheHighestMapped) {
     sh_->settings.drive_letter_code = 'B';
     EXPECT_FALSE(finish(data_drive_dialog));
     // n = 4: interior rows 6 to 11, columns 33 to 46, titled "Select One".
-    EXPECT_EQ(screen().get(5, 32).ch, testing::kTopLeft);
-    EXPECT_EQ(screen().get(12, 47).ch, testing::kBottomRight);
+    EXPECT_EQ(screen().get(5, 32).ch, test::kTopLeft);
+    EXPECT_EQ(screen().get(12, 47).ch, test::kBottomRight);
     EXPECT_TRUE(screen().row_text(5).find("Select One") != std::string::npos);
     for (int i = 0; i < 4; ++i) {
         const std::string line = std::string("Drive ") + static_cast<char>('A' + i) + ":";
@@ -117,7 +117,7 @@ TEST_F(SettingsDialogsTest, ThreeDrivesWithoutMappings) {
     EXPECT_FALSE(finish(data_drive_dialog));
     // A machine whose drives end at C: offers three lines in rows 6 to 10.
     EXPECT_EQ(text(8, 36, 8), "Drive C:");
-    EXPECT_EQ(screen().get(11, 47).ch, testing::kBottomRight);
+    EXPECT_EQ(screen().get(11, 47).ch, test::kBottomRight);
 }
 
 struct DriveCase {
@@ -178,7 +178,7 @@ TEST_F(SettingsDialogsTest, MoreDrivesThanTheWindowHoldsScroll) {
     sh_->settings.drive_letter_code = 0;
     EXPECT_FALSE(finish(data_drive_dialog));
     // Seventeen lines at most (interior rows 6 to 24), the selection in view.
-    EXPECT_EQ(screen().get(25, 47).ch, testing::kBottomRight);
+    EXPECT_EQ(screen().get(25, 47).ch, test::kBottomRight);
     EXPECT_EQ(text(22, 36, 8), "Drive Z:");
     EXPECT_EQ(screen().fore(22, 36), sh_->colours.window_highlight);
     EXPECT_EQ(text(6, 36, 8), "Drive J:");

@@ -6,7 +6,7 @@
 
 #include "config/config.h"
 #include "dialogs/dialogs.h"
-#include "tests/app/scenario.h"
+#include "tests/support/scenario.h"
 
 namespace wq {
 namespace {
@@ -19,13 +19,13 @@ constexpr const char* kRegistration = "FL1234AB";
 constexpr const char* kCall = "WXY1234";
 constexpr const char* kPhone = "555-1212";
 
-class PersonalizationTest : public testing::ScenarioTest {
+class PersonalizationTest : public test::ScenarioTest {
   protected:
     void start(const std::string& script, int expert_mode = 2) {
         make_ui(script);
         window_system_start(*ui_);
         menu_system_start(*ui_);
-        sh_->settings = testing::sample_settings(expert_mode);
+        sh_->settings = test::sample_settings(expert_mode);
         sh_->colours = colour_values();
         SettingsRecord& s = sh_->settings;
         set_text(s.vessel_name, kVessel);
@@ -56,8 +56,8 @@ TEST_F(PersonalizationTest, WindowShowsLabelsFieldsAndButtons) {
     EXPECT_FALSE(finish());
     // Window interior rows 5-18, columns 12-68; labels from interior
     // column 7, fields from column 28, buttons on interior row 14.
-    EXPECT_EQ(screen().get(4, 11).ch, testing::kTopLeft);
-    EXPECT_EQ(screen().get(19, 69).ch, testing::kBottomRight);
+    EXPECT_EQ(screen().get(4, 11).ch, test::kTopLeft);
+    EXPECT_EQ(screen().get(19, 69).ch, test::kBottomRight);
     EXPECT_NE(screen().row_text(4).find("Personalization"), std::string::npos);
     EXPECT_FALSE(on_screen("USER PERSONALIZATION")) << "no explanation in expert mode 2";
     const char* labels[] = {
@@ -85,8 +85,8 @@ TEST_F(PersonalizationTest, ExpertModeOneExplainsFirst) {
     EXPECT_FALSE(finish());
     EXPECT_TRUE(on_screen("USER PERSONALIZATION"));
     EXPECT_TRUE(on_screen("<OK> will save the data as it appears in the change boxes."));
-    EXPECT_EQ(screen().get(6, 8).ch, testing::kTopLeft);
-    EXPECT_EQ(screen().get(16, 70).ch, testing::kBottomRight);
+    EXPECT_EQ(screen().get(6, 8).ch, test::kTopLeft);
+    EXPECT_EQ(screen().get(16, 70).ch, test::kBottomRight);
 
     // Whatever ends the explanation, the dialog goes on.
     for (const char* script : {"{Enter}", "{Esc}"}) {

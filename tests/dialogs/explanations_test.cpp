@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "tests/app/scenario.h"
+#include "tests/support/scenario.h"
 #include "ui/toolkit.h"
 
 namespace wq {
@@ -31,14 +31,14 @@ const BoxCase kCases[] = {
     {Explanation::float_plan, "Float Plan Generation", false},
 };
 
-class ExplanationTest : public testing::ScenarioTest {
+class ExplanationTest : public test::ScenarioTest {
   protected:
     // Runs the box of `command` on `script`; the screen is left as the
     // script's last key found it. Returns whether the command goes on.
     bool explain(const std::string& script, Explanation command, int expert_mode) {
         make_ui(script);
         window_system_start(*ui_);
-        sh_->settings = testing::sample_settings(expert_mode);
+        sh_->settings = test::sample_settings(expert_mode);
         sh_->colours = colour_values();
         return explain_command(*sh_, command);
     }
@@ -46,7 +46,7 @@ class ExplanationTest : public testing::ScenarioTest {
     bool shown(Explanation command, const std::string& line) {
         make_ui("");
         window_system_start(*ui_);
-        sh_->settings = testing::sample_settings(1);
+        sh_->settings = test::sample_settings(1);
         sh_->colours = colour_values();
         try {
             explain_command(*sh_, command);

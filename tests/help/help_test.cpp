@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tests/app/scenario.h"
+#include "tests/support/scenario.h"
 
 namespace wq {
 namespace {
@@ -35,7 +35,7 @@ const HelpCase kCases[] = {
      " the Quick key that exits the Wavequillbook."},
 };
 
-class HelpTest : public testing::ScenarioTest {
+class HelpTest : public test::ScenarioTest {
   protected:
     void start(const std::string& script) {
         make_ui(script);
@@ -56,10 +56,10 @@ TEST_F(HelpTest, EachBoxHasItsCornersLinesAndOneOkButton) {
         } catch (const ScriptExhausted&) {
         }
         const int width = c.col2 - c.col1 + 1;
-        EXPECT_EQ(screen().get(c.row1 - 1, c.col1 - 1).ch, testing::kTopLeft) << c.name;
-        EXPECT_EQ(screen().get(c.row1 - 1, c.col2 + 1).ch, testing::kTopRight) << c.name;
-        EXPECT_EQ(screen().get(c.row2 + 1, c.col1 - 1).ch, testing::kBottomLeft) << c.name;
-        EXPECT_EQ(screen().get(c.row2 + 1, c.col2 + 1).ch, testing::kBottomRight) << c.name;
+        EXPECT_EQ(screen().get(c.row1 - 1, c.col1 - 1).ch, test::kTopLeft) << c.name;
+        EXPECT_EQ(screen().get(c.row1 - 1, c.col2 + 1).ch, test::kTopRight) << c.name;
+        EXPECT_EQ(screen().get(c.row2 + 1, c.col1 - 1).ch, test::kBottomLeft) << c.name;
+        EXPECT_EQ(screen().get(c.row2 + 1, c.col2 + 1).ch, test::kBottomRight) << c.name;
         EXPECT_EQ(rtrim(text(c.row1, c.col1, width)), c.first) << c.name;
         EXPECT_EQ(rtrim(text(c.row1 + 1, c.col1, width)), "") << c.name << ": empty second line";
         EXPECT_EQ(rtrim(text(c.row1 + c.lines - 1, c.col1, width)), c.last) << c.name;

@@ -33,8 +33,10 @@
 #include "engine/engine.h"
 #include "engine/format.h"
 #include "settings/settings.h"
-#include "tests/app/scenario.h"
+#include "tests/support/book_files.h"
+#include "tests/support/scenario.h"
 #include "tests/support/script_backend.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/triplet.h"
 #include "ui/toolkit.h"
 #include "util/ascii.h"
@@ -175,7 +177,7 @@ std::string random_script(uint32_t seed, int events, const std::string& command 
 
 // Seeds vary the start: expert mode 1 or 2, now and then monochrome.
 SettingsRecord demo_settings(uint32_t seed) {
-    SettingsRecord s = wq::testing::sample_settings(1 + static_cast<int>((seed / 2) % 2));
+    SettingsRecord s = wq::test::sample_settings(1 + static_cast<int>((seed / 2) % 2));
     s.monochrome = seed % 5 == 4 ? 1 : 0;
     return s;
 }
@@ -194,16 +196,7 @@ constexpr DemoPage kDemoPages[] = {
 };
 
 BookControlRecord demo_control() {
-    BookControlRecord c;
-    set_text(c.marker, kBookMarker);
-    set_text(c.chain_code, "7980");
-    c.secondary_1 = 'W';
-    c.secondary_2 = 'Y';
-    c.record_count = static_cast<int16_t>(1 + std::size(kDemoPages));
-    c.note_count = 2;
-    set_text(c.created, "01-01-90");
-    c.reserved_36.fill(' ');
-    return c;
+    return test::book_control("7980WY", 1 + static_cast<int>(std::size(kDemoPages)), 2, "01-01-90");
 }
 
 std::vector<uint8_t> demo_book(const BookControlRecord& control, int16_t note_offset = 0) {
@@ -214,15 +207,9 @@ std::vector<uint8_t> demo_book(const BookControlRecord& control, int16_t note_of
     append(encode(control));
     int16_t memory = 1;
     for (const DemoPage& p : kDemoPages) {
-        WaypointRecord w = blank_waypoint();
-        w.latitude_dms = p.latitude_dms;
-        w.longitude_dms = p.longitude_dms;
-        waypoint_dms_to_minutes(w);
-        const test::Tds tds = test::tds_on("7980WY", w.latitude_dms, w.longitude_dms);
-        w.td1 = tds.td1;
-        w.td2 = tds.td2;
-        set_text(w.name, p.name);
-        set_text(w.triplet_code, "7980WY");
+        const test::Tds tds = test::tds_on("7980WY", p.latitude_dms, p.longitude_dms);
+        WaypointRecord w =
+            test::book_page(p.name, p.latitude_dms, p.longitude_dms, tds.td1, tds.td2);
         w.loran_memory = memory++;
         w.note_record = p.note == 0 ? 0 : static_cast<int16_t>(p.note + note_offset);
         set_text(w.comments, "DEMO PAGE");
@@ -251,26 +238,20 @@ std::string upper(const std::string& s) {
 
 enum class Start { Sound, Damaged };
 
-class MonkeyTest : public ::testing::Test {
+// The scratch directory of TempDirTest, kept in WQ_MONKEY_KEEP when a run
+// failed.
+class MonkeyTest : public test::TempDirTest {
   protected:
     void SetUp() override {
-        for (char c = 'A'; c <= 'Z'; ++c)
-            unsetenv((std::string("WAVEQUILLBOOK_DRIVE_") + c).c_str());
-        for (int i = 1; i <= 3; ++i) unsetenv(("WAVEQUILLBOOK_LPT" + std::to_string(i)).c_str());
-        char pattern[] = "/tmp/wq-monkey-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        old_dir_ = fs::current_path();
-        fs::current_path(dir_);
+        TempDirTest::SetUp();
+        dir_ = dir();
     }
     void TearDown() override {
-        fs::current_path(old_dir_);
         if (HasFailure() && std::getenv("WQ_MONKEY_KEEP")) {
             std::error_code ec;
             fs::copy(dir_, std::getenv("WQ_MONKEY_KEEP"), ec);
         }
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
+        TempDirTest::TearDown();
     }
 
     void clear_dir() {
@@ -281,10 +262,7 @@ class MonkeyTest : public ::testing::Test {
         out.write(reinterpret_cast<const char*>(bytes.data()),
                   static_cast<std::streamsize>(bytes.size()));
     }
-    std::vector<uint8_t> read_bytes(const fs::path& path) const {
-        std::ifstream in(path, std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-    }
+    static std::vector<uint8_t> read_bytes(const fs::path& path) { return bytes_of(path); }
     // A demo directory: settings, the book DEM with five pages and two notes.
     void make_demo(const std::vector<uint8_t>& book, uint32_t seed) {
         clear_dir();
@@ -413,8 +391,7 @@ class MonkeyTest : public ::testing::Test {
                     events_, books_changed_);
     }
 
-    fs::path dir_;
-    fs::path old_dir_;
+    fs::path dir_;  // dir()
     std::vector<uint8_t> start_book_;
     int runs_ = 0;
     long events_ = 0;

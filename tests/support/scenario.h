@@ -1,8 +1,8 @@
 #pragma once
-// Scenario fixture shared by the app, dialogs and help tests: a temporary
-// directory as the current directory (drive C:), a scripted backend, the
-// toolkit and the shared records, and helpers to write and read the
-// settings file.
+// Scenario fixture shared by the app, dialogs and help tests (the monkey
+// test takes its settings): the scratch directory of TempDirTest as the
+// current directory (drive C:), a scripted backend, the toolkit and the
+// shared records, and helpers to write and read the settings file.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,9 +17,10 @@
 #include "dialogs/shared.h"
 #include "settings/settings.h"
 #include "tests/support/script_backend.h"
+#include "tests/support/temp_dir.h"
 #include "ui/toolkit.h"
 
-namespace wq::testing {
+namespace wq::test {
 
 // A settings record as a user's file might hold it: drive C:, LPT1:, the
 // book DEM on 7980 W Y, expert mode as given, colour scheme.
@@ -45,33 +46,18 @@ inline SettingsRecord sample_settings(int expert_mode = 1) {
     return s;
 }
 
-// Drive mappings of the environment would change which drives exist.
-inline void unset_drive_mappings() {
-    for (char c = 'A'; c <= 'Z'; ++c) {
-        std::string name = std::string("WAVEQUILLBOOK_DRIVE_") + c;
-        unsetenv(name.c_str());
-    }
-}
-
-class ScenarioTest : public ::testing::Test {
+class ScenarioTest : public TempDirTest {
   protected:
     void SetUp() override {
-        unset_drive_mappings();
-        char pattern[] = "/tmp/wq-scenario-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        old_dir_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
+        TempDirTest::SetUp();
+        dir_ = dir();
         make_ui("");
     }
     void TearDown() override {
         sh_.reset();
         ui_.reset();
         backend_.reset();
-        std::filesystem::current_path(old_dir_);
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-        unset_drive_mappings();
+        TempDirTest::TearDown();
     }
 
     // A fresh backend, toolkit and shared records fed with `script`.
@@ -114,8 +100,7 @@ class ScenarioTest : public ::testing::Test {
     }
     bool on_screen(const std::string& needle) { return find_row(needle) != 0; }
 
-    std::filesystem::path dir_;
-    std::filesystem::path old_dir_;
+    std::filesystem::path dir_;  // the scratch directory, dir()
     std::unique_ptr<ScriptBackend> backend_;
     std::unique_ptr<Ui> ui_;
     std::unique_ptr<Shared> sh_;
@@ -127,4 +112,4 @@ constexpr uint8_t kTopRight = 191;
 constexpr uint8_t kBottomLeft = 192;
 constexpr uint8_t kBottomRight = 217;
 
-}  // namespace wq::testing
+}  // namespace wq::test
