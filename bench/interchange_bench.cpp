@@ -64,8 +64,8 @@ const Pairs& pairs() {
         for (std::size_t i = 0; i < kRows; ++i) {
             int16_t mode = CALC_POSITION_TO_TD;
             double td1 = 0, td2 = 0, la = std::floor(lat(rng)), lo = std::floor(lon(rng));
-            la += 0.01 * (i % 59);
-            lo += 0.01 * (i % 53);
+            la += 0.01 * static_cast<double>(i % 59);
+            lo += 0.01 * static_cast<double>(i % 53);
             loran_calc(mode, td1, td2, la, lo, "7980WY");
             td1 = std::round(td1 * 100) / 100;
             td2 = std::round(td2 * 100) / 100;
@@ -156,7 +156,7 @@ const std::string& full_book() {
                 std::filesystem::remove_all(path, ec);
             }
         } scratch{dir};
-        const std::string book = (dir / "QZ50BOOK.BIG").string();
+        std::string book = (dir / "QZ50BOOK.BIG").string();
         std::ofstream f(book, std::ios::binary | std::ios::trunc);
         std::ofstream n((dir / "QZ50NOTE.BIG").string(), std::ios::binary | std::ios::trunc);
         BookControlRecord c;

@@ -64,6 +64,7 @@ double run_peak_mb(const std::vector<std::string>& args, const char* out, int& s
     std::vector<std::string> words = {WQ_PEAK_LAUNCHER_PATH, WQ_WQBOOK_PATH};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     const std::string self = words[0];
     for (std::string& a : words) argv.push_back(a.data());
     argv.push_back(nullptr);

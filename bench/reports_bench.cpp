@@ -55,8 +55,9 @@ class BookDirectory {
             wq::set_text(w.name, "MARK " + std::to_string(i));
             wq::set_text(w.comments, "BENCH PAGE");
             const int s = seconds(rng), t = seconds(rng);
-            w.latitude_dms = 28 + s / 3600 + (s / 60 % 60) / 100.0 + (s % 60) / 10000.0;
-            w.longitude_dms = 84 + t / 3600 + (t / 60 % 60) / 100.0 + (t % 60) / 10000.0;
+            const int s_degrees = s / 3600, t_degrees = t / 3600;
+            w.latitude_dms = 28 + s_degrees + (s / 60 % 60) / 100.0 + (s % 60) / 10000.0;
+            w.longitude_dms = 84 + t_degrees + (t / 60 % 60) / 100.0 + (t % 60) / 10000.0;
             w.td1 = 14000 + i * 0.01;
             w.td2 = 46000 + i * 0.01;
             wq::waypoint_dms_to_minutes(w);

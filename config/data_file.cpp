@@ -236,6 +236,7 @@ void make_another_book(Shared& sh, const std::vector<BookEntry>& books) {
         return;
     }
     std::vector<std::string> taken;
+    taken.reserve(books.size());
     for (const BookEntry& b : books) taken.push_back(b.suffix);
 
     std::string suffix;
@@ -300,6 +301,7 @@ int count_matching_files(std::string_view pattern) {
 void book_selection_dialog(Shared& sh) {
     const std::vector<BookEntry> books = find_books(sh);
     std::vector<std::string> entries;
+    entries.reserve(books.size() + 1);
     for (const BookEntry& b : books) entries.push_back(b.name);
     entries.push_back(kMakeAnother);
     const int s = static_cast<int>(entries.size());

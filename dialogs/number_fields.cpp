@@ -56,7 +56,7 @@ void put_at(std::string& line, int col, const std::string& text) {
 }
 
 std::string coordinate_field(double ddmm, int int_width) {
-    const std::string text = fixed_field(ddmm, int_width, 2);
+    std::string text = fixed_field(ddmm, int_width, 2);
     if (ddmm >= 0 || text[0] != '*') return text;
     const std::string wider = fixed_field(ddmm, int_width + 1, 2);
     return wider[0] == '*' ? text : wider;

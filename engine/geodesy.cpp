@@ -39,9 +39,11 @@ double dms_to_degrees(double x) {
         // Round once to ten decimals, then split the digits as integers: the
         // split can no longer fall on the wrong side of a whole minute.
         const auto n = static_cast<int64_t>(std::llround(x * kDmsScale));
-        deg = static_cast<double>(n / kDmsScaleInt);
+        const int64_t whole_degrees = n / kDmsScaleInt;
         const int64_t frac = n % kDmsScaleInt;
-        min = static_cast<double>(frac / kMinuteDigits);
+        const int64_t whole_minutes = frac / kMinuteDigits;
+        deg = static_cast<double>(whole_degrees);
+        min = static_cast<double>(whole_minutes);
         sec = static_cast<double>(frac % kMinuteDigits) / kSecondDigits;
     } else {
         // Not a coordinate (huge, infinite or NaN): plain arithmetic, which
@@ -75,8 +77,10 @@ double degrees_to_fine_dms(double x) {
     constexpr int64_t kPerDegree = 60 * kPerMinute;
     const auto n =
         static_cast<int64_t>(std::llround(std::fabs(x) * static_cast<double>(kPerDegree)));
-    const auto dg = static_cast<double>(n / kPerDegree);
-    const auto mn = static_cast<double>((n % kPerDegree) / kPerMinute);
+    const int64_t whole_degrees = n / kPerDegree;
+    const int64_t whole_minutes = (n % kPerDegree) / kPerMinute;
+    const auto dg = static_cast<double>(whole_degrees);
+    const auto mn = static_cast<double>(whole_minutes);
     const double sc = static_cast<double>(n % kPerMinute) / static_cast<double>(kPerSecond);
     return sign * (dg + mn / 100.0 + sc / 10000.0);
 }

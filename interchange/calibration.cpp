@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "interchange/coords.h"
 #include "interchange/csv.h"
@@ -36,8 +37,10 @@ bool Calibration::load(std::string_view csv, const TripletFix& fix,
         const std::string where = "spot on line " + std::to_string(reader.line());
         const std::string triplet = upper_ascii(trim(field(c_triplet)));
         if (!triplet.empty() && triplet != fix.code()) {
-            refused.push_back(where + " is for triplet " + triplet + ", not " + fix.code() +
-                              ": refused");
+            std::string refusal = where;
+            refusal.append(" is for triplet ").append(triplet).append(", not ");
+            refusal.append(fix.code()).append(": refused");
+            refused.push_back(std::move(refusal));
             continue;
         }
         KnownSpot s;
@@ -49,7 +52,8 @@ bool Calibration::load(std::string_view csv, const TripletFix& fix,
         std::string why;
         if (!parse_coordinate(field(c_lat), Axis::latitude, s.latitude, why) ||
             !parse_coordinate(field(c_lon), Axis::longitude, s.longitude, why)) {
-            error = where + ": " + why;
+            error = where;
+            error.append(": ").append(why);
             return false;
         }
         const DmsPosition p{latitude_dms_of(s.latitude), longitude_dms_of(s.longitude)};

@@ -600,6 +600,7 @@ bool move_east_of_180(std::vector<ChartPoint>& points, const ChartOptions& optio
 // The structure types present, each once, in order.
 std::vector<int> types_present(const std::vector<ChartPoint>& points) {
     std::vector<int> types;
+    types.reserve(points.size());
     for (const ChartPoint& p : points) types.push_back(p.type >= 0 && p.type <= 9 ? p.type : 0);
     std::sort(types.begin(), types.end());
     types.erase(std::unique(types.begin(), types.end()), types.end());

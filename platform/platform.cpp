@@ -707,7 +707,8 @@ bool replace_file_start(std::string_view name, std::span<const uint8_t> data, st
         std::string why;
         if (!read_file_bytes(name, old, why)) return write_file_bytes(name, 0, data, error);
         if (old.size() > image.size())
-            image.insert(image.end(), old.begin() + image.size(), old.end());
+            image.insert(image.end(), old.begin() + static_cast<std::ptrdiff_t>(image.size()),
+                         old.end());
         mode = st.st_mode & 07777;
     } else {
         const mode_t mask = ::umask(0);

@@ -10,9 +10,10 @@
 
 #include "render/pages.h"
 
-// cairo's own types, declared as cairo.h declares them.
-struct _cairo;
-struct _cairo_surface;
+// cairo's own types, declared as cairo.h declares them (the names are
+// cairo's, hence reserved-looking).
+struct _cairo;          // NOLINT(bugprone-reserved-identifier)
+struct _cairo_surface;  // NOLINT(bugprone-reserved-identifier)
 
 namespace wq {
 

@@ -17,7 +17,7 @@ int alt_scan_code(uint8_t letter) {
     static const int first[] = {16, 30, 44};
     for (int r = 0; r < 3; ++r)
         for (int i = 0; rows[r][i]; ++i)
-            if (rows[r][i] == upper_ascii(letter)) return first[r] + i;
+            if (static_cast<uint8_t>(rows[r][i]) == upper_ascii(letter)) return first[r] + i;
     return 0;
 }
 }  // namespace

@@ -19,7 +19,6 @@ namespace {
 
 constexpr int16_t kModeAsk = 4;
 constexpr int16_t kModeLoran = 1;
-constexpr int16_t kModeLatLon = 2;
 constexpr int16_t kLeft = 99;
 
 // The buttons. After the fields 1..11, "ADD RECORD" is place 12 of the

@@ -476,7 +476,7 @@ TEST_F(AppTest, EscapeOnTheDesktopOpensTheMenuBar) {
 // the cursor is still told apart, in both schemes, and the scheme's colours
 // stay as they are.
 TEST_F(AppTest, MenuCursorIsToldApartInBothSchemes) {
-    for (const int16_t monochrome : {0, -1}) {
+    for (const int16_t monochrome : {int16_t{0}, int16_t{-1}}) {
         SettingsRecord s = test::sample_settings(2);
         s.monochrome = monochrome;
         write_settings_file(s);

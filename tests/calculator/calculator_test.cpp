@@ -100,7 +100,8 @@ class Calculator : public ReportTest {
     }
     // Whole seconds of arc in the DMS form.
     static double dms_of(int seconds) {
-        return seconds / 3600 + (seconds / 60 % 60) / 100.0 + (seconds % 60) / 10000.0;
+        const int degrees = seconds / 3600;
+        return degrees + (seconds / 60 % 60) / 100.0 + (seconds % 60) / 10000.0;
     }
     // TDs to positions to a distance, as the calculator goes.
     static double pipeline_distance(double a1, double a2, double b1, double b2) {

@@ -70,7 +70,9 @@ TEST(Coverage, RoundTripReturnsThePositionWhereTheLinesCrossWell) {
 
 struct Share {
     long cells = 0, with_reference = 0, without = 0;
-    double percent(long n) const { return cells ? 100.0 * n / cells : 0.0; }
+    double percent(long n) const {
+        return cells ? 100.0 * static_cast<double>(n) / static_cast<double>(cells) : 0.0;
+    }
 };
 
 // The share of cells where mode 2 returns the real crossing (the one at the
@@ -106,7 +108,8 @@ TEST(Coverage, ModeTwoLandsOnTheRealCrossing) {
                 const bool none_ok = lands(t.position(c.tds));
                 // The reference lies 100 nm off in a direction that turns from cell to cell.
                 double rlat = 0, rlon = 0;
-                test::offset_point(c.lat_dms, c.lon_dms, std::fmod(k++ * 137.5, 360.0), 100.0, rlat,
+                test::offset_point(c.lat_dms, c.lon_dms,
+                                   std::fmod(static_cast<double>(k++) * 137.5, 360.0), 100.0, rlat,
                                    rlon);
                 const bool ref_ok = lands(t.position(c.tds, Position{rlat, rlon}));
                 if (err[0] <= real) ++standard_root;

@@ -216,7 +216,8 @@ TEST(FormatFixed, DecimalMinutesOfWholeSecondsShowTheirHundredths) {
 }
 
 TEST(FormatFixed, ValuesOutOfAnyFieldGiveStarsOfTheFieldWidth) {
-    const double odd[] = {1e16, -1e300, INFINITY, -INFINITY, std::nan("")};
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const double odd[] = {1e16, -1e300, inf, -inf, std::nan("")};
     for (double v : odd) {
         std::string text;
         format_fixed(v, text, 5, 2);

@@ -22,6 +22,7 @@ void count_stop(const char*) {
 }
 
 bool same_bits(double a, double b) {
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): the bits are the point
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 

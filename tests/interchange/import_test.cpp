@@ -110,7 +110,7 @@ TEST_F(ImportTest, APageByTdsGetsTheExactPositionOfItsTds) {
     closed.longitude_dms = exact.longitude_dms;
     closed.latitude_ddmm = exact.latitude_ddmm;
     closed.longitude_ddmm = exact.longitude_ddmm;
-    EXPECT_EQ(std::memcmp(&closed, &exact, sizeof exact), 0);
+    EXPECT_EQ(encode(closed), encode(exact));
 }
 
 // A position the triplet cannot serve is refused with the reason, never

@@ -360,7 +360,8 @@ TEST_F(PlotTest, NamesNeverOverlapAndTheOnesLeftOutAreCounted) {
     std::vector<WaypointRecord> reef;
     for (int i = 0; i < 400; ++i) {
         const double lat = 29.25 + 0.008 * (i % 20) + 0.0011 * (i % 7);
-        const double lon = -85.2 - 0.008 * (i / 20) + 0.0007 * (i % 5);
+        const int row = i / 20;
+        const double lon = -85.2 - 0.008 * row + 0.0007 * (i % 5);
         reef.push_back(
             typed_page("REEF BALL " + std::to_string(i + 1), dms(lat), dms(-lon), 1 + i % 9));
     }
@@ -403,6 +404,7 @@ TEST_F(PlotTest, NamesNeverOverlapAndTheOnesLeftOutAreCounted) {
 // hemisphere) is left out and named, and the chart keeps the Gulf's scale.
 TEST_F(PlotTest, AStrayPageIsLeftOutAndNamed) {
     std::vector<WaypointRecord> pages;
+    pages.reserve(6);
     for (int i = 0; i < 6; ++i)
         pages.push_back(
             typed_page("SPOT " + std::to_string(i + 1), 29.2 + 0.05 * i, 85.0 + 0.04 * i, 3));

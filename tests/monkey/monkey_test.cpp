@@ -211,7 +211,7 @@ std::vector<uint8_t> demo_book(const BookControlRecord& control, int16_t note_of
         WaypointRecord w =
             test::book_page(p.name, p.latitude_dms, p.longitude_dms, tds.td1, tds.td2);
         w.loran_memory = memory++;
-        w.note_record = p.note == 0 ? 0 : static_cast<int16_t>(p.note + note_offset);
+        w.note_record = static_cast<int16_t>(p.note == 0 ? 0 : p.note + note_offset);
         set_text(w.comments, "DEMO PAGE");
         append(encode(w));
     }

@@ -387,7 +387,7 @@ TEST_F(RecordFiles, MovingHandsTheOpenFileOver) {
     RecordFile a;
     ASSERT_TRUE(a.open("MOVE.BIN", 16));
     RecordFile b(std::move(a));
-    EXPECT_FALSE(a.is_open());
+    EXPECT_FALSE(a.is_open());  // NOLINT(bugprone-use-after-move): the moved-from state
     EXPECT_TRUE(b.write(1, record(9)));
     RecordFile c;
     ASSERT_TRUE(c.open("OTHER.BIN", 16));

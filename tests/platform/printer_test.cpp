@@ -93,7 +93,8 @@ TEST_F(Printers, TheDefaultPrinterFileIsNeverWrittenThroughALinkOrIntoAFifo) {
 TEST_F(Printers, TheEnvironmentNamesAFileOrACommand) {
     ::setenv("WAVEQUILLBOOK_LPT1", (dir() / "printer.out").c_str(), 1);
     ::setenv("WAVEQUILLBOOK_LPT3", ("|cat > " + (dir() / "piped.out").string()).c_str(), 1);
-    const std::string bytes("\x1b@report\r\n\x8c", 12);
+    // A zero byte too goes through as it is.
+    const std::string bytes = std::string("\x1b@report\r\n\x8c") + '\0';
     for (const char* port : {"LPT1:", "LPT3:"}) {
         PrinterDevice p;
         std::string error;
@@ -205,7 +206,7 @@ TEST_F(Printers, TargetsComeFromTheTrimmedSetting) {
         // An unset or blank setting is LPTn.PRN in the current directory;
         // a named file is taken as written.
         bool default_file = c.setting == nullptr ||
-                            std::string(c.setting).find_first_not_of(" ") == std::string::npos;
+                            std::string(c.setting).find_first_not_of(' ') == std::string::npos;
         fs::path expected = *c.path == 0   ? fs::path()
                             : default_file ? dir() / c.path
                                            : fs::path(c.path);

@@ -25,7 +25,7 @@ using tool::RenderArgs;
 
 class RenderTool : public test::TempDirTest {
   protected:
-    int run(RenderArgs a) {
+    int run(const RenderArgs& a) {
         out.str("");
         err.str("");
         return tool::run_render(a, out, err);

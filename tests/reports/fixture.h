@@ -107,7 +107,8 @@ class ReportTest : public ScriptedTest<ReportBackend> {
         set_text(n.text, text);
         std::fstream f("QZ50NOTE.ABC", std::ios::binary | std::ios::in | std::ios::out);
         if (!f) f.open("QZ50NOTE.ABC", std::ios::binary | std::ios::out);
-        f.seekp(static_cast<std::streamoff>(record - 1) * kNoteRecordSize);
+        f.seekp(static_cast<std::streamoff>(record - 1) *
+                static_cast<std::streamoff>(kNoteRecordSize));
         auto b = encode(n);
         f.write(reinterpret_cast<const char*>(b.data()), b.size());
     }

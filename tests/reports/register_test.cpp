@@ -66,7 +66,7 @@ std::vector<WaypointRecord> random_book(std::mt19937& rng, int n, int distinct) 
         const int k = pick(rng);
         std::string name = std::string(prefixes[k % 7]) + std::to_string(i);
         double td1 = 14000.0 + k * 0.25 - (k == 1 ? 14000.0 : 0.0);  // 0.25 and its like
-        int16_t memory = percent(rng) < 80 ? 0 : static_cast<int16_t>(k - distinct / 2);
+        auto memory = static_cast<int16_t>(percent(rng) < 80 ? 0 : k - distinct / 2);
         if (k == 2) memory = INT16_MIN;
         pages.push_back(page(name, td1, memory));
     }
@@ -186,10 +186,12 @@ std::vector<std::string> header_lines(bool after_eject) {
         "VESSEL: SEA LARK" + blanks(17) + blanks(6) + "NUMBER: FL1234AB  " + blanks(12) +
             "CAPT: THE SKIPPER" + blanks(14) + blanks(11) + "VHF CALL: WXY123    ",
         kRule,
-        "*=*=*=*  STRICTLY CONFIDENTIAL  *=*=*=*           LATITUDE  LONGITUDE                  "
-        "      *=*=*=*  STRICTLY CONFIDENTIAL  *=*=*=*",
-        "       NAME           PAGE    7980W      7980Y    DDMM.mm   DDDMM.mm  DETAIL  TYPE   "
-        "L/WP   FLAGS             COMMENTS",
+        std::string("*=*=*=*  STRICTLY CONFIDENTIAL  *=*=*=*           LATITUDE  LONGITUDE     "
+                    "             ") +
+            "      *=*=*=*  STRICTLY CONFIDENTIAL  *=*=*=*",
+        std::string("       NAME           PAGE    7980W      7980Y    DDMM.mm   DDDMM.mm  DETAIL  "
+                    "TYPE   ") +
+            "L/WP   FLAGS             COMMENTS",
         kRule,
     };
 }

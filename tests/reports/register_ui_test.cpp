@@ -36,7 +36,7 @@ class RegisterCommand : public ReportTest {
         std::vector<RegisterEntry> entries;
         for (int p : order) {
             std::ifstream f("QZ50BOOK.ABC", std::ios::binary);
-            f.seekg(static_cast<std::streamoff>(p) * kBookRecordSize);
+            f.seekg(static_cast<std::streamoff>(p) * static_cast<std::streamoff>(kBookRecordSize));
             std::array<uint8_t, kBookRecordSize> b{};
             f.read(reinterpret_cast<char*>(b.data()), b.size());
             entries.push_back(RegisterEntry{p, decode_waypoint(b)});

@@ -326,7 +326,7 @@ TEST_F(VicinitySheet, SheetsComposedOneAfterAnotherCountTheEjectInTheNextTitleLi
         "THE WAVEQUILLBOOK" + std::string(37, ' ') + "WAYPOINT VICINITY INFO\r\n";
     EXPECT_EQ(escaped_bytes(p.bytes.substr(first - 1, title.size() + 1)),
               escaped_bytes(std::string(1, kPageEject) + title));
-    EXPECT_EQ(second.find("\x1b"), std::string::npos) << "no printer reset inside a plan";
+    EXPECT_EQ(second.find('\x1b'), std::string::npos) << "no printer reset inside a plan";
     EXPECT_NE(second.find("MARK 2"), std::string::npos) << "the second sheet's own centre";
 }
 

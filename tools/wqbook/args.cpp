@@ -103,7 +103,7 @@ std::string printed_position(const Position& p, interchange::PositionForm form, 
 std::string fixed_text(double v, int decimals) {
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", decimals, v);
-    const std::string t = text;
+    std::string t = text;
     if (t[0] == '-' && t.find_first_not_of("-0.") == std::string::npos) return t.substr(1);
     return t;
 }

@@ -333,9 +333,9 @@ constexpr std::size_t kGpxLimit = std::size_t{64} << 20;
 std::string cut_text(const std::string& utf8, std::size_t size, const char* what,
                      std::vector<std::string>& notes) {
     std::string bytes;
-    const std::string trimmed(trim(utf8));
+    std::string trimmed(trim(utf8));
     if (!interchange::utf8_to_record_text(trimmed, bytes) || bytes.size() <= size) return trimmed;
-    const std::string kept = interchange::record_text_utf8(bytes.substr(0, size));
+    std::string kept = interchange::record_text_utf8(bytes.substr(0, size));
     notes.push_back(std::string("the ") + what + " is cut to " + std::to_string(size) +
                     " characters: \"" + kept + "\"");
     return kept;

@@ -42,7 +42,9 @@ struct EmergencyState {
 };
 EmergencyState g_emergency;
 
+// (char*)-1 is how tigetstr tells a capability that is not a string.
 void add_reset(const char* s) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the terminfo sentinel
     if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return;
     std::size_t n = std::strlen(s);
     if (g_emergency.reset_len + n > g_emergency.reset.size()) return;
@@ -52,6 +54,7 @@ void add_reset(const char* s) {
 
 const char* capability(const char* name) {
     char* s = tigetstr(const_cast<char*>(name));
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the terminfo sentinel
     return s == reinterpret_cast<char*>(-1) ? nullptr : s;
 }
 
