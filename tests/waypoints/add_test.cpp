@@ -144,9 +144,7 @@ TEST_F(AddWaypoints, TheKeysWalkTheFieldsAndButtons) {
     };
     for (const KeyCase& c : cases) {
         EXPECT_FALSE(run("{Enter}" + c.keys + "Q", [&] { add_waypoints(sh); }));
-        for (int k = 1; k <= 11; ++k)
-            EXPECT_EQ(edit_field_text(ui, k).find('Q') != std::string::npos, k == c.field)
-                << c.keys << " field " << k;
+        EXPECT_EQ(field_holding('Q', 1, 11), c.field) << c.keys;
         window_close(ui, 0);
         sh.close_all_files();
     }

@@ -210,9 +210,7 @@ TEST_F(EditWaypoints, TheArrowsWalkTheFieldsByTheirRows) {
     };
     for (const ArrowCase& c : cases) {
         EXPECT_FALSE(run("1{Enter}" + c.keys + "Q", [&] { edit_waypoints(sh); }));
-        for (int k = 5; k <= 14; ++k)
-            EXPECT_EQ(edit_field_text(ui, k).find('Q') != std::string::npos, k == c.field)
-                << c.keys << " field " << k;
+        EXPECT_EQ(field_holding('Q', 5, 14), c.field) << c.keys;
         window_close(ui, 0);
         sh.close_all_files();
     }

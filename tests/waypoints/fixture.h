@@ -144,6 +144,16 @@ class BookUiTest : public ScriptedTest<RecordingBackend> {
         set_test_settings(sh.settings);
     }
 
+    // The one edit field of first..last whose text holds `letter` (the
+    // field a letter typed went to); 0 for none, -1 for more than one.
+    int field_holding(char letter, int first, int last) {
+        int found = 0;
+        for (int k = first; k <= last; ++k)
+            if (edit_field_text(ui, k).find(letter) != std::string::npos)
+                found = found == 0 ? k : -1;
+        return found;
+    }
+
     // ---- files ----
 
     static WaypointRecord page(std::string_view name, double lat_dms = 0, double lon_dms = 0,
