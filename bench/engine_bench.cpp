@@ -15,7 +15,7 @@
 #include "engine/engine.h"
 #include "engine/geodesy.h"
 #include "engine/triplet.h"
-#include "interchange/coords.h"
+#include "formats/coords.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "engine/engine.h"
 #include "engine/format.h"
 #include "engine/triplet.h"
-#include "interchange/td_batch.h"
+#include "geometry/td_batch.h"
 #include "tools/wqbook/interchange_commands.h"
 
 namespace {

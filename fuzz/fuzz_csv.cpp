@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "interchange/csv.h"
+#include "formats/csv.h"
 
 namespace {
 

@@ -22,11 +22,11 @@
 #include "book/book_reader.h"
 #include "book/records.h"
 #include "engine/engine.h"
+#include "exchange/book_export.h"
+#include "formats/coords.h"
+#include "formats/csv.h"
+#include "formats/gpx.h"
 #include "fuzz/fuzz_support.h"
-#include "interchange/book_export.h"
-#include "interchange/coords.h"
-#include "interchange/csv.h"
-#include "interchange/gpx.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/coords.h"
+#include "formats/gpx.h"
+#include "formats/text.h"
 #include "fuzz/fuzz_support.h"
-#include "interchange/coords.h"
-#include "interchange/gpx.h"
-#include "interchange/text.h"
 
 namespace {
 

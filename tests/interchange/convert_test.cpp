@@ -7,7 +7,7 @@
 #include <future>
 
 #include "fixture.h"
-#include "interchange/coords.h"
+#include "formats/coords.h"
 #include "tools/wqbook/commands.h"
 #include "tools/wqbook/interchange_commands.h"
 

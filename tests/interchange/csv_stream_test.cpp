@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "interchange/csv.h"
+#include "formats/csv.h"
 
 namespace wq::interchange {
 namespace {

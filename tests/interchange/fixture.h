@@ -13,7 +13,7 @@
 #include "book/records.h"
 #include "engine/engine.h"
 #include "engine/format.h"
-#include "interchange/csv.h"
+#include "formats/csv.h"
 #include "tests/interchange/tool_run.h"
 #include "tests/support/book_files.h"
 #include "tests/support/temp_dir.h"

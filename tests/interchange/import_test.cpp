@@ -11,8 +11,8 @@
 #include <sstream>
 
 #include "engine/triplet.h"
-#include "interchange/coords.h"
-#include "interchange/csv.h"
+#include "formats/coords.h"
+#include "formats/csv.h"
 #include "tests/interchange/tool_run.h"
 #include "tests/util/command_output.h"
 #include "tests/waypoints/fixture.h"

@@ -14,8 +14,8 @@
 #include <set>
 
 #include "fixture.h"
-#include "interchange/chart.h"
-#include "interchange/coords.h"
+#include "formats/coords.h"
+#include "render/chart.h"
 #include "tools/wqbook/interchange_commands.h"
 
 namespace wq::test {

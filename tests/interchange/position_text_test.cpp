@@ -1,7 +1,7 @@
 // The one notation of positions: every written form accepted, every
 // impossible one refused with its text named, and every printed form read
 // back.
-#include "interchange/position_text.h"
+#include "formats/position_text.h"
 
 #include <gtest/gtest.h>
 

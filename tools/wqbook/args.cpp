@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "engine/geodesy.h"
-#include "interchange/coords.h"
+#include "formats/coords.h"
 
 namespace wq::tool {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/triplet.h"
-#include "interchange/position_text.h"
+#include "formats/position_text.h"
 
 namespace wq::tool {
 

@@ -7,11 +7,11 @@
 #include <iostream>
 #include <optional>
 
-#include "interchange/calibration.h"
-#include "interchange/coords.h"
-#include "interchange/csv.h"
-#include "interchange/gpx.h"
-#include "interchange/td_batch.h"
+#include "formats/coords.h"
+#include "formats/csv.h"
+#include "formats/gpx.h"
+#include "geometry/calibration.h"
+#include "geometry/td_batch.h"
 #include "tools/wqbook/args.h"
 #include "tools/wqbook/input.h"
 #include "tools/wqbook/interchange_commands.h"

@@ -3,8 +3,8 @@
 #include <sstream>
 
 #include "book/book_reader.h"
-#include "interchange/book_export.h"
-#include "interchange/symbols.h"
+#include "exchange/book_export.h"
+#include "formats/symbols.h"
 #include "tools/wqbook/input.h"
 #include "tools/wqbook/interchange_commands.h"
 

@@ -5,7 +5,7 @@
 #include <istream>
 #include <string>
 
-#include "interchange/csv.h"
+#include "formats/csv.h"
 #include "platform/input_file.h"
 
 namespace wq::tool {

@@ -5,11 +5,11 @@
 #include <ostream>
 
 #include "book/book_reader.h"
-#include "interchange/book_export.h"
-#include "interchange/chart.h"
-#include "interchange/coords.h"
-#include "interchange/position_text.h"
-#include "interchange/text.h"
+#include "exchange/book_export.h"
+#include "formats/coords.h"
+#include "formats/position_text.h"
+#include "formats/text.h"
+#include "render/chart.h"
 #include "tools/wqbook/args.h"
 #include "tools/wqbook/interchange_commands.h"
 

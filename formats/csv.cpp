@@ -1,4 +1,4 @@
-#include "interchange/csv.h"
+#include "formats/csv.h"
 
 #include <fast_float/fast_float.h>
 

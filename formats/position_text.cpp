@@ -1,11 +1,11 @@
-#include "interchange/position_text.h"
+#include "formats/position_text.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <optional>
 
-#include "interchange/coords.h"
+#include "formats/coords.h"
 #include "util/ascii.h"
 #include "util/text.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "interchange/coastline.h"
+#include "render/coastline.h"
 
 namespace wq::interchange {
 

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "interchange/calibration.h"
-#include "interchange/csv.h"
-#include "interchange/gpx.h"
-#include "interchange/triplet_fix.h"
+#include "formats/csv.h"
+#include "formats/gpx.h"
+#include "geometry/calibration.h"
+#include "geometry/triplet_fix.h"
 
 namespace wq::interchange {
 

@@ -1,4 +1,4 @@
-#include "interchange/book_import.h"
+#include "exchange/book_import.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,10 +8,10 @@
 #include "book/new_page.h"
 #include "engine/chains.h"
 #include "engine/format.h"
-#include "interchange/coords.h"
-#include "interchange/csv.h"
-#include "interchange/position_text.h"
-#include "interchange/text.h"
+#include "formats/coords.h"
+#include "formats/csv.h"
+#include "formats/position_text.h"
+#include "formats/text.h"
 
 namespace wq::interchange {
 

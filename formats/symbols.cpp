@@ -1,9 +1,9 @@
-#include "interchange/symbols.h"
+#include "formats/symbols.h"
 
 #include <vector>
 
 #include "book/records.h"
-#include "interchange/csv.h"
+#include "formats/csv.h"
 #include "util/ascii.h"
 #include "util/text.h"
 

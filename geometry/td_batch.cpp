@@ -1,4 +1,4 @@
-#include "interchange/td_batch.h"
+#include "geometry/td_batch.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,9 +6,9 @@
 #include <deque>
 
 #include "engine/geodesy.h"
-#include "interchange/coords.h"
-#include "interchange/csv.h"
-#include "interchange/text.h"
+#include "formats/coords.h"
+#include "formats/csv.h"
+#include "formats/text.h"
 #include "util/ascii.h"
 
 namespace wq::interchange {

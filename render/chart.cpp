@@ -1,4 +1,4 @@
-#include "interchange/chart.h"
+#include "render/chart.h"
 
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "book/records.h"
-#include "interchange/coords.h"
+#include "formats/coords.h"
 #include "render/font_face.h"
 
 namespace wq::interchange {

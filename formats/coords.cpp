@@ -1,4 +1,4 @@
-#include "interchange/coords.h"
+#include "formats/coords.h"
 
 #include <charconv>
 #include <cmath>

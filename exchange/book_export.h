@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "book/book_reader.h"
-#include "interchange/symbols.h"
+#include "formats/symbols.h"
 
 namespace wq::interchange {
 

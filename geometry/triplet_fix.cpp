@@ -1,4 +1,4 @@
-#include "interchange/triplet_fix.h"
+#include "geometry/triplet_fix.h"
 
 #include <array>
 #include <cmath>

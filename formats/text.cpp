@@ -1,4 +1,4 @@
-#include "interchange/text.h"
+#include "formats/text.h"
 
 #include <array>
 #include <map>

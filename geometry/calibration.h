@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/geodesy.h"
-#include "interchange/triplet_fix.h"
+#include "geometry/triplet_fix.h"
 
 namespace wq::interchange {
 

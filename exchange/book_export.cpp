@@ -1,4 +1,4 @@
-#include "interchange/book_export.h"
+#include "exchange/book_export.h"
 
 #include <array>
 #include <charconv>
@@ -9,12 +9,12 @@
 
 #include "book/book_file.h"
 #include "engine/format.h"
-#include "interchange/chart.h"
-#include "interchange/coords.h"
-#include "interchange/csv.h"
-#include "interchange/gpx.h"
-#include "interchange/text.h"
-#include "interchange/triplet_fix.h"
+#include "formats/coords.h"
+#include "formats/csv.h"
+#include "formats/gpx.h"
+#include "formats/text.h"
+#include "geometry/triplet_fix.h"
+#include "render/chart.h"
 
 namespace wq::interchange {
 

@@ -1,12 +1,12 @@
-#include "interchange/calibration.h"
+#include "geometry/calibration.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-#include "interchange/coords.h"
-#include "interchange/csv.h"
-#include "interchange/position_text.h"
+#include "formats/coords.h"
+#include "formats/csv.h"
+#include "formats/position_text.h"
 #include "util/ascii.h"
 #include "util/median.h"
 

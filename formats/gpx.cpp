@@ -1,11 +1,11 @@
-#include "interchange/gpx.h"
+#include "formats/gpx.h"
 
 #include <algorithm>
 #include <pugixml.hpp>
 #include <sstream>
 
-#include "interchange/coords.h"
-#include "interchange/text.h"
+#include "formats/coords.h"
+#include "formats/text.h"
 
 namespace wq::interchange {
 

@@ -1,4 +1,4 @@
-#include "interchange/coastline.h"
+#include "render/coastline.h"
 
 #include <gmt.h>
 
