@@ -168,6 +168,15 @@ bool choose_existing_book(Shared& sh, const BookEntry& book) {
     return true;
 }
 
+// The keys of the suffix window: Tab and Shift-Tab go between the field
+// and "OK", Enter takes the suffix wherever the focus is.
+constexpr EventMove kSuffixKeys[] = {
+    {kEvTab, Move::next},
+    {kEvShiftTab, Move::previous},
+    {kEvEnter, Move::accept},
+    {kEvEscape, Move::leave},
+};
+
 // The suffix window; the text typed, or nullopt for Escape.
 std::optional<std::string> suffix_window(Shared& sh) {
     Ui& ui = sh.ui();
@@ -182,31 +191,23 @@ std::optional<std::string> suffix_window(Shared& sh) {
     window_hline(ui, 7);
     open_push_button(sh, 1, 2, "OK", 8, 26);
 
-    bool on_field = true;
+    // The focus: the suffix field (place 1) or the OK button (place 2).
+    FocusRing focus(2);
     for (;;) {
+        const bool on_field = focus.current() == 1;
         window_do(ui, on_field ? 0 : 1, on_field ? 1 : 0);
-        switch (dialog_event(ui, 0)) {
-            case kEvButton:
-                if (dialog_event(ui, 1) == 1) return edit_field_text(ui, 1);
-                break;
-            case kEvEnter:
-                return edit_field_text(ui, 1);
-            case kEvEditField:
-                on_field = true;
-                break;
-            case kEvTab:
-            case kEvShiftTab:
-                on_field = !on_field;
-                break;
-            case kEvSpace:
-                if (!on_field) return edit_field_text(ui, 1);
-                break;
-            case kEvEscape:
-                window_close(ui, 1);
-                return std::nullopt;
-            default:
-                break;
+        const int event = dialog_event(ui, 0);
+        const Move move = move_of(kSuffixKeys, event);
+        if (move == Move::leave) {
+            window_close(ui, 1);
+            return std::nullopt;
         }
+        // Space presses "OK" when it has the focus; in the field it is typed.
+        if (move == Move::accept || (event == kEvSpace && !on_field) ||
+            (event == kEvButton && dialog_event(ui, 1) == 1))
+            return edit_field_text(ui, 1);
+        if (event == kEvEditField) focus.focus(1);
+        focus.apply(move);
     }
 }
 

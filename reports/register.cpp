@@ -14,6 +14,7 @@
 #include "reports/browse.h"
 #include "reports/deliver.h"
 #include "reports/reports.h"
+#include "ui/list_model.h"
 #include "ui/toolkit.h"
 #include "util/fixed_text.h"
 
@@ -30,6 +31,13 @@ std::string spaced(int n) {
     return " " + std::to_string(n) + " ";
 }
 
+// The keys of the sort choices, a list that stops at its ends.
+constexpr EventMove kSortKeys[] = {
+    {kEvTab, Move::next},    {kEvDown, Move::next},  {kEvShiftTab, Move::previous},
+    {kEvUp, Move::previous}, {kEvHome, Move::first}, {kEvPgUp, Move::first},
+    {kEvEnd, Move::last},    {kEvPgDn, Move::last},
+};
+
 // The SORT SEQUENCE SELECTION window. False when it was left with Escape.
 bool sort_choice_dialog(Shared& sh, RegisterOrder& order) {
     Ui& ui = sh.ui();
@@ -43,8 +51,9 @@ bool sort_choice_dialog(Shared& sh, RegisterOrder& order) {
     button_open(ui, kChoiceArea, 1, "", 3, 2, 7, 30, kClickArea);
     const char* choices[] = {"1. Sort by waypoint name.    ", "2. Sort by Time Delay #1.    ",
                              "3. Sort by Loran unit memory.", "4. Sort by page number.      "};
-    int choice = 1;
+    ListView list(4, 4);
     for (;;) {
+        const int choice = list.selected();
         for (int i = 1; i <= 4; ++i) {
             window_text_colour(ui, i == choice ? c.window_highlight : c.window_fore, c.window_back);
             window_locate(ui, 2 + i, 3);
@@ -60,19 +69,13 @@ bool sort_choice_dialog(Shared& sh, RegisterOrder& order) {
         }
         if (button == kChoiceArea) {
             const int row = dialog_event(ui, 17);  // 5 is the separator line
-            if (row >= 1 && row <= 4) choice = row;
-        } else if (event == kEvTab || event == kEvDown) {
-            choice = std::min(4, choice + 1);
-        } else if (event == kEvShiftTab || event == kEvUp) {
-            choice = std::max(1, choice - 1);
-        } else if (event == kEvHome || event == kEvPgUp) {
-            choice = 1;
-        } else if (event == kEvEnd || event == kEvPgDn) {
-            choice = 4;
+            if (row >= 1 && row <= 4) list.select(row);
+        } else {
+            list.apply(move_of(kSortKeys, event));
         }
     }
     window_close(ui, kSortWindow);
-    order = static_cast<RegisterOrder>(choice);
+    order = static_cast<RegisterOrder>(list.selected());
     return true;
 }
 

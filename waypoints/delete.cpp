@@ -7,6 +7,7 @@
 #include "dialogs/book_dialogs.h"
 #include "dialogs/explanations.h"
 #include "dialogs/status_row.h"
+#include "ui/list_model.h"
 #include "ui/toolkit.h"
 #include "util/number.h"
 #include "waypoints/waypoints.h"
@@ -42,6 +43,15 @@ int page_field_digits(int pages) {
     return std::max(4, digits);
 }
 
+// The keys of the page selection: Tab and Shift-Tab go between the field
+// and "OK", Enter takes the number wherever the focus is.
+constexpr EventMove kPageFieldKeys[] = {
+    {kEvTab, Move::next},
+    {kEvShiftTab, Move::previous},
+    {kEvEnter, Move::accept},
+    {kEvEscape, Move::leave},
+};
+
 void page_selection_dialog(Shared& sh, int& record) {
     Ui& ui = sh.ui();
     SettingsRecord& st = sh.settings;
@@ -55,31 +65,21 @@ void page_selection_dialog(Shared& sh, int& record) {
                  "   This number must be between 1 and " + (" " + std::to_string(pages)) + ".");
     open_page_field(sh, pages);
 
-    bool on_field = true;
+    // The focus: the page field (place 1) or the OK button (place 2).
+    FocusRing focus(2);
     for (;;) {
+        const bool on_field = focus.current() == 1;
         window_do(ui, on_field ? 0 : 1, on_field ? 1 : 0);
-        bool take = false;
-        switch (dialog_event(ui, 0)) {
-            case kEvButton:
-                take = dialog_event(ui, 1) == 1;
-                break;
-            case kEvEnter:
-                take = true;
-                break;
-            case kEvEditField:
-                on_field = true;
-                break;
-            case kEvTab:
-            case kEvShiftTab:
-                on_field = !on_field;
-                break;
-            case kEvEscape:
-                window_close(ui, 1);
-                st.dialog_status = kGivenUp;
-                return;
-            default:
-                break;
+        const int event = dialog_event(ui, 0);
+        const Move move = move_of(kPageFieldKeys, event);
+        if (move == Move::leave) {
+            window_close(ui, 1);
+            st.dialog_status = kGivenUp;
+            return;
         }
+        if (event == kEvEditField) focus.focus(1);
+        focus.apply(move);
+        const bool take = move == Move::accept || (event == kEvButton && dialog_event(ui, 1) == 1);
         if (!take) continue;
 
         // Page n is record n + 1. A number too large for the 16-bit page
@@ -95,7 +95,7 @@ void page_selection_dialog(Shared& sh, int& record) {
             alert_box(ui, 3, "<--<<< Invalid Record Number", 12, 46, 14, 74, "Re-Try", "Exit", "");
         if (answer == 1) {
             open_page_field(sh, pages);
-            on_field = true;
+            focus.focus(1);
             continue;
         }
         st.dialog_status = kGivenUp;
