@@ -3,6 +3,8 @@
 // the colours, the printer port and the scratch files. The dispatcher owns
 // one Shared and hands it to every operation by reference; the book layer's
 // calls take it as the BookState it is.
+#include <string>
+
 #include "book/book_state.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
@@ -29,7 +31,9 @@ struct Shared : BookState {
         close_book_files();
         old_book.close();
         scratch.close();
-        printer.close();
+        // A report's printing failure was told when it was delivered.
+        std::string unused;
+        printer.close(unused);
     }
 
   private:

@@ -130,7 +130,7 @@ bool printer_target(std::string_view port, PrinterTarget& target, std::string& e
 }
 
 PrinterDevice::~PrinterDevice() {
-    if (is_open()) close();
+    if (is_open()) finish();
 }
 
 bool PrinterDevice::fail(std::string why) {
@@ -142,7 +142,7 @@ bool PrinterDevice::fail(std::string why) {
 bool PrinterDevice::open(std::string_view port, std::string& error) {
     PrinterTarget target;
     if (!printer_target(port, target, error)) {
-        if (is_open()) close();
+        if (is_open()) finish();
         error_ = error;
         return false;
     }
@@ -150,7 +150,7 @@ bool PrinterDevice::open(std::string_view port, std::string& error) {
 }
 
 bool PrinterDevice::open(const PrinterTarget& target, std::string& error) {
-    if (is_open()) close();
+    if (is_open()) finish();
     failed_ = false;
     timed_out_ = false;
     pipe_ = false;
@@ -233,8 +233,11 @@ bool PrinterDevice::open(const PrinterTarget& target, std::string& error) {
     return true;
 }
 
-bool PrinterDevice::write(std::string_view bytes) {
-    if (fd_ < 0 || failed_) return false;
+bool PrinterDevice::write(std::string_view bytes, std::string& error) {
+    if (fd_ < 0 || failed_) {
+        error = fd_ < 0 && !failed_ ? "the printer is not open" : error_;
+        return false;
+    }
     IgnorePipeSignal guard;
     const char* p = bytes.data();
     std::size_t left = bytes.size();
@@ -273,6 +276,7 @@ bool PrinterDevice::write(std::string_view bytes) {
             error_ += " (the part written could not be taken back)";
         }
     }
+    if (!ok) error = error_;
     return ok;
 }
 
@@ -284,7 +288,13 @@ void PrinterDevice::stop_command() {
     }
 }
 
-bool PrinterDevice::close() {
+bool PrinterDevice::close(std::string& error) {
+    if (finish()) return true;
+    error = error_;
+    return false;
+}
+
+bool PrinterDevice::finish() {
     if (fd_ < 0) return !failed_;
     {
         IgnorePipeSignal guard;

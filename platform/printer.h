@@ -65,18 +65,17 @@ class PrinterDevice {
     // Opens a resolved file or command target (a PDF target is refused).
     bool open(const PrinterTarget& target, std::string& error);
     bool is_open() const { return fd_ >= 0; }
-    // Sends all of `bytes`. False when the destination refused them, made no
-    // progress within the time limit, or an earlier write failed. A file
-    // written to in part is cut back to where this opening began, so a
-    // failed report leaves nothing half-printed behind.
-    bool write(std::string_view bytes);
+    // Sends all of `bytes`. False with the reason in `error` when the
+    // destination refused them, made no progress within the time limit, or
+    // an earlier write failed (its reason then). A file written to in part
+    // is cut back to where this opening began, so a failed report leaves
+    // nothing half-printed behind.
+    bool write(std::string_view bytes, std::string& error);
     // Closes and, for a command, waits for it to end (within the time limit,
-    // after which it is stopped). False when anything since the opening
-    // failed: a full disk, a command that stopped reading, ended with a
-    // non-zero status or did not end in time.
-    bool close();
-    // Why the latest open, write or close failed, in plain words.
-    const std::string& last_error() const { return error_; }
+    // after which it is stopped). False with the reason of the first failure
+    // since the opening in `error`: a full disk, a command that stopped
+    // reading, ended with a non-zero status or did not end in time.
+    bool close(std::string& error);
 
     // The time a write may stall and a command may take to end.
     void set_time_limit(std::chrono::milliseconds limit) { limit_ = limit; }
@@ -84,6 +83,7 @@ class PrinterDevice {
 
   private:
     bool fail(std::string why);
+    bool finish();  // close() with the reason kept in error_
     void stop_command();
 
     int fd_ = -1;

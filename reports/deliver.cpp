@@ -32,10 +32,10 @@ bool deliver_printout(Shared& sh, const Printout& p, std::string& error) {
                                     target.path, error);
     }
     if (!sh.printer.open(target, error)) return false;
-    bool ok = sh.printer.write(p.bytes);
-    if (!sh.printer.close()) ok = false;
-    if (!ok) error = sh.printer.last_error();
-    return ok;
+    // A failed write is told again by the close, which then also ends a
+    // print command: the close's reason is the first failure's.
+    const bool written = sh.printer.write(p.bytes, error);
+    return sh.printer.close(error) && written;
 }
 
 std::string printing_failed_text(std::string_view reason, int width) {

@@ -31,8 +31,8 @@ TEST_F(Printers, DefaultDestinationIsLptNPrnAppendedInTheCurrentDirectory) {
         PrinterDevice p;
         std::string error;
         ASSERT_TRUE(p.open("LPT2:", error)) << error;
-        EXPECT_TRUE(p.write(text));
-        EXPECT_TRUE(p.close()) << p.last_error();
+        EXPECT_TRUE(p.write(text, error)) << error;
+        EXPECT_TRUE(p.close(error)) << error;
     }
     EXPECT_EQ(text_of_file(dir() / "LPT2.PRN"), "first\r\nsecond\r\n");
     EXPECT_FALSE(fs::exists(dir() / "LPT1.PRN"));
@@ -67,8 +67,8 @@ TEST_F(Printers, TheDefaultPrinterFileIsNeverWrittenThroughALinkOrIntoAFifo) {
         const bool opened = p.open("LPT1:", error);
         EXPECT_EQ(opened, c.prints) << c.what << ": " << error;
         if (opened) {
-            EXPECT_TRUE(p.write("report\r\n")) << c.what;
-            EXPECT_TRUE(p.close()) << c.what;
+            EXPECT_TRUE(p.write("report\r\n", error)) << c.what << ": " << error;
+            EXPECT_TRUE(p.close(error)) << c.what << ": " << error;
             EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir() / "LPT1.PRN"))) << c.what;
         } else {
             EXPECT_NE(error.find("LPT1.PRN"), std::string::npos) << c.what << ": " << error;
@@ -84,8 +84,8 @@ TEST_F(Printers, TheDefaultPrinterFileIsNeverWrittenThroughALinkOrIntoAFifo) {
     PrinterDevice p;
     std::string error;
     ASSERT_TRUE(p.open("LPT1:", error)) << error;
-    EXPECT_TRUE(p.write("+more"));
-    EXPECT_TRUE(p.close());
+    EXPECT_TRUE(p.write("+more", error)) << error;
+    EXPECT_TRUE(p.close(error)) << error;
     EXPECT_EQ(text_of_file(dir() / "elsewhere" / "precious"), "keep+more");
     ::unsetenv("WAVEQUILLBOOK_LPT1");
 }
@@ -99,8 +99,8 @@ TEST_F(Printers, TheEnvironmentNamesAFileOrACommand) {
         PrinterDevice p;
         std::string error;
         ASSERT_TRUE(p.open(port, error)) << port << ": " << error;
-        EXPECT_TRUE(p.write(bytes)) << port;
-        EXPECT_TRUE(p.close()) << port << ": " << p.last_error();
+        EXPECT_TRUE(p.write(bytes, error)) << port << ": " << error;
+        EXPECT_TRUE(p.close(error)) << port << ": " << error;
     }
     EXPECT_EQ(text_of_file(dir() / "printer.out"), bytes);
     EXPECT_EQ(text_of_file(dir() / "piped.out"), bytes);
@@ -127,9 +127,9 @@ TEST_F(Printers, FailuresComeBackAsErrorsToShow) {
         ASSERT_EQ(opened, c.opens) << c.setting << ": " << error;
         std::string why = error;
         if (opened) {
-            p.write("page\r\n");
-            EXPECT_FALSE(p.close()) << c.setting;
-            why = p.last_error();
+            p.write("page\r\n", why);
+            why.clear();
+            EXPECT_FALSE(p.close(why)) << c.setting;
         }
         EXPECT_NE(why.find(c.error_part), std::string::npos) << c.setting << ": " << why;
     }
@@ -156,11 +156,14 @@ TEST_F(Printers, ACommandThatStopsReadingEndsTheOutputWithoutKillingTheProgram) 
     ASSERT_TRUE(p.open("LPT1", error)) << error;
     const std::string line(4096, 'x');
     bool ok = true;
-    for (int i = 0; i < 1000 && ok; ++i) ok = p.write(line);
+    for (int i = 0; i < 1000 && ok; ++i) ok = p.write(line, error);
     EXPECT_FALSE(ok) << "a closed pipe is a failed write";
-    EXPECT_FALSE(p.write("more"));
-    EXPECT_FALSE(p.close());
-    EXPECT_FALSE(p.last_error().empty());
+    error.clear();
+    EXPECT_FALSE(p.write("more", error));
+    EXPECT_FALSE(error.empty()) << "a write after a failed one says why";
+    error.clear();
+    EXPECT_FALSE(p.close(error));
+    EXPECT_FALSE(error.empty());
 }
 
 TEST_F(Printers, AFullDiskIsAFailedWrite) {
@@ -168,9 +171,9 @@ TEST_F(Printers, AFullDiskIsAFailedWrite) {
     PrinterDevice p;
     std::string error;
     ASSERT_TRUE(p.open("LPT1:", error)) << error;
-    EXPECT_FALSE(p.write("page\r\n"));
-    EXPECT_NE(p.last_error().find("space"), std::string::npos) << p.last_error();
-    EXPECT_FALSE(p.close());
+    EXPECT_FALSE(p.write("page\r\n", error));
+    EXPECT_NE(error.find("space"), std::string::npos) << error;
+    EXPECT_FALSE(p.close(error));
 }
 
 TEST_F(Printers, TargetsComeFromTheTrimmedSetting) {
@@ -217,8 +220,8 @@ TEST_F(Printers, TargetsComeFromTheTrimmedSetting) {
     PrinterDevice p;
     std::string error;
     ASSERT_TRUE(p.open("LPT1:", error)) << error;
-    EXPECT_TRUE(p.write("x\r\n"));
-    EXPECT_TRUE(p.close()) << p.last_error();
+    EXPECT_TRUE(p.write("x\r\n", error)) << error;
+    EXPECT_TRUE(p.close(error)) << error;
     EXPECT_EQ(text_of_file(dir() / "trim.out"), "x\r\n");
     // The raw device does not write bytes into a PDF destination.
     ::setenv("WAVEQUILLBOOK_LPT1", (dir() / "out.pdf").c_str(), 1);
@@ -251,12 +254,12 @@ TEST_F(Printers, ACommandThatHangsIsStoppedAfterTheTimeLimit) {
         std::string error;
         ASSERT_TRUE(p.open("LPT3:", error)) << error;
         auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(p.write(std::string(c.bytes, 'x')), !c.write_fails) << c.setting;
-        EXPECT_FALSE(p.close()) << c.setting;
+        EXPECT_EQ(p.write(std::string(c.bytes, 'x'), error), !c.write_fails) << c.setting;
+        error.clear();
+        EXPECT_FALSE(p.close(error)) << c.setting;
         auto took = std::chrono::steady_clock::now() - start;
         EXPECT_LT(took, 20s) << c.setting << ": the limit must end the wait";
-        EXPECT_NE(p.last_error().find(c.error_part), std::string::npos)
-            << c.setting << ": " << p.last_error();
+        EXPECT_NE(error.find(c.error_part), std::string::npos) << c.setting << ": " << error;
         EXPECT_FALSE(p.is_open());
     }
     EXPECT_EQ(PrinterDevice().time_limit(), 30s);
@@ -280,9 +283,10 @@ TEST_F(Printers, AFileThatFillsUpKeepsNoPartOfTheReport) {
     PrinterDevice p;
     std::string error;
     bool opened = p.open("LPT1:", error);
-    bool wrote = opened && p.write(std::string(10000, 'r'));
-    std::string why = p.last_error();
-    bool closed = p.close();
+    std::string why;
+    bool wrote = opened && p.write(std::string(10000, 'r'), why);
+    std::string closing;
+    bool closed = p.close(closing);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     ::sigaction(SIGXFSZ, &old, nullptr);
     ASSERT_TRUE(opened) << error;

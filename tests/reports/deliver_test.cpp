@@ -149,7 +149,7 @@ TEST_F(Delivery, APdfDestinationHoldsTheLatestReportAsPages) {
 TEST_F(Delivery, CloseAllFilesClosesTheOpenPrinter) {
     std::string error;
     ASSERT_TRUE(sh.printer.open("LPT1:", error)) << error;
-    ASSERT_TRUE(sh.printer.write("page\r\n"));
+    ASSERT_TRUE(sh.printer.write("page\r\n", error)) << error;
     sh.close_all_files();
     EXPECT_FALSE(sh.printer.is_open());
     EXPECT_EQ(text_of_file(dir() / "LPT1.PRN"), "page\r\n");
