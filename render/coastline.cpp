@@ -133,24 +133,11 @@ bool available_detail(const std::string& dir, ShoreDetail wanted, ShoreDetail& u
     return false;
 }
 
-bool read_shores(const std::string& dir, ShoreDetail detail, const ShoreRegion& region,
-                 const std::vector<LonLat>& points, std::vector<ShoreLine>& lines,
-                 std::vector<char>& land, std::string& error) {
-    lines.clear();
-    land.assign(points.size(), 0);
-    std::string messages;
-    Session::share_directory(dir);
-    Session session(messages);
-    void* api = session.api();
-    if (!api) {
-        error = failure("the GMT library does not start", messages);
-        return false;
-    }
-    const std::string common = std::string(" -R") + number(region.west) + "/" +
-                               number(region.east) + "/" + number(region.south) + "/" +
-                               number(region.north) + " -D" + detail_letter(detail) +
-                               " -Ve --DIR_GSHHG=" + dir;
+namespace {
 
+// The shorelines of the region read into `lines`; false with `error`.
+bool read_shorelines(void* api, const std::string& common, std::string& messages,
+                     std::vector<ShoreLine>& lines, std::string& error) {
     // The shorelines of every level: sea shores, lake shores, islands in
     // lakes, ponds.
     char out[GMT_VF_LEN] = {};
@@ -177,8 +164,17 @@ bool read_shores(const std::string& dir, ShoreDetail detail, const ShoreRegion& 
             }
     }
     GMT_Close_VirtualFile(api, out);
-    if (points.empty()) return true;
+    return true;
+}
 
+// How marking the land went: done, refused before gmtselect ran (the
+// shorelines stand), or gmtselect failed (nothing read stands).
+enum class LandMarks { marked, refused, failed };
+
+// The points on land marked in `land`.
+LandMarks mark_land(void* api, const std::string& common, ShoreDetail detail,
+                    const std::vector<LonLat>& points, std::string& messages,
+                    std::vector<char>& land, std::string& error) {
     // The points, with their index as a third column, through gmtselect
     // keeping land and islands in lakes.
     uint64_t dim[4] = {1, 1, points.size(), 3};
@@ -187,7 +183,7 @@ bool read_shores(const std::string& dir, ShoreDetail detail, const ShoreRegion& 
                                                               nullptr, 0, 0, nullptr));
     if (!in_data) {
         error = failure("GMT cannot hold the points", messages);
-        return false;
+        return LandMarks::refused;
     }
     // gmtselect keeps one bin of the database in memory at a time: the
     // points go bin by bin, so that each bin is read once.
@@ -216,9 +212,9 @@ bool read_shores(const std::string& dir, ShoreDetail detail, const ShoreRegion& 
         GMT_Open_VirtualFile(api, GMT_IS_DATASET, GMT_IS_POINT, kWrite, nullptr, kept) !=
             GMT_NOERROR) {
         error = failure("GMT cannot open a file in memory", messages);
-        return false;
+        return LandMarks::refused;
     }
-    args = common + " -Ns/k/s/k/s " + in + " ->" + kept;
+    std::string args = common + " -Ns/k/s/k/s " + in + " ->" + kept;
     const bool ran = GMT_Call_Module(api, "gmtselect", GMT_MODULE_CMD, args.data()) == GMT_NOERROR;
     if (ran)
         if (auto* data = static_cast<GMT_DATASET*>(GMT_Read_VirtualFile(api, kept))) {
@@ -237,12 +233,37 @@ bool read_shores(const std::string& dir, ShoreDetail detail, const ShoreRegion& 
     GMT_Close_VirtualFile(api, in);
     GMT_Destroy_Data(api, &in_data);
     if (!ran) {
-        lines.clear();
         land.assign(points.size(), 0);
         error = failure("GMT cannot tell land from water", messages);
+        return LandMarks::failed;
+    }
+    return LandMarks::marked;
+}
+
+}  // namespace
+
+bool read_shores(const std::string& dir, ShoreDetail detail, const ShoreRegion& region,
+                 const std::vector<LonLat>& points, std::vector<ShoreLine>& lines,
+                 std::vector<char>& land, std::string& error) {
+    lines.clear();
+    land.assign(points.size(), 0);
+    std::string messages;
+    Session::share_directory(dir);
+    Session session(messages);
+    void* api = session.api();
+    if (!api) {
+        error = failure("the GMT library does not start", messages);
         return false;
     }
-    return true;
+    const std::string common = std::string(" -R") + number(region.west) + "/" +
+                               number(region.east) + "/" + number(region.south) + "/" +
+                               number(region.north) + " -D" + detail_letter(detail) +
+                               " -Ve --DIR_GSHHG=" + dir;
+    if (!read_shorelines(api, common, messages, lines, error)) return false;
+    if (points.empty()) return true;
+    const LandMarks marks = mark_land(api, common, detail, points, messages, land, error);
+    if (marks == LandMarks::failed) lines.clear();
+    return marks == LandMarks::marked;
 }
 
 }  // namespace wq::interchange
