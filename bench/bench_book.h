@@ -13,6 +13,8 @@
 #include "book/records.h"
 #include "engine/engine.h"
 #include "settings/settings.h"
+#include "tests/support/book_files.h"
+#include "tests/support/triplet.h"
 #include "util/fixed_text.h"
 
 namespace wq::bench {
@@ -40,23 +42,11 @@ class BenchDirectory {
 };
 
 // QZ50BOOK.ABC in the current directory: a control record for 7980 W Y,
-// then the pages.
+// then the pages, as the tests' book files write it.
 inline void write_bench_book(const std::vector<WaypointRecord>& pages) {
-    BookControlRecord c;
-    set_text(c.marker, kBookMarker);
-    set_text(c.chain_code, "7980");
-    c.secondary_1 = 'W';
-    c.secondary_2 = 'Y';
-    c.record_count = static_cast<int16_t>(pages.size() + 1);
-    set_text(c.created, "01-02-03");
-    c.reserved_36.fill(' ');
-    std::ofstream f("QZ50BOOK.ABC", std::ios::binary | std::ios::trunc);
-    const auto b = encode(c);
-    f.write(reinterpret_cast<const char*>(b.data()), b.size());
-    for (const WaypointRecord& w : pages) {
-        const auto p = encode(w);
-        f.write(reinterpret_cast<const char*>(p.data()), p.size());
-    }
+    test::write_book_file(
+        "QZ50BOOK.ABC",
+        test::book_control("7980WY", static_cast<int>(pages.size()) + 1, 0, "01-02-03"), pages);
 }
 
 // Drive C:, book suffix ABC and the 7980 W Y triplet.
@@ -71,9 +61,7 @@ inline void set_bench_settings(SettingsRecord& s) {
 
 // loran_calc's default triplet: 7980 W Y, no magnetic correction.
 inline void set_bench_triplet() {
-    int16_t mode = CALC_SET_TRIPLET;
-    double a = 0, b = 0, c = 0, d = 0;
-    loran_calc(mode, a, b, c, d, "7980WY");
+    test::set_triplet("7980WY");
 }
 
 }  // namespace wq::bench
