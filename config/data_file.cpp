@@ -12,6 +12,7 @@
 #include "dialogs/menu_items.h"
 #include "dialogs/status_row.h"
 #include "engine/chains.h"
+#include "ui/field_dialog.h"
 #include "ui/list_model.h"
 #include "ui/toolkit.h"
 
@@ -168,15 +169,6 @@ bool choose_existing_book(Shared& sh, const BookEntry& book) {
     return true;
 }
 
-// The keys of the suffix window: Tab and Shift-Tab go between the field
-// and "OK", Enter takes the suffix wherever the focus is.
-constexpr EventMove kSuffixKeys[] = {
-    {kEvTab, Move::next},
-    {kEvShiftTab, Move::previous},
-    {kEvEnter, Move::accept},
-    {kEvEscape, Move::leave},
-};
-
 // The suffix window; the text typed, or nullopt for Escape.
 std::optional<std::string> suffix_window(Shared& sh) {
     Ui& ui = sh.ui();
@@ -192,22 +184,18 @@ std::optional<std::string> suffix_window(Shared& sh) {
     open_push_button(sh, 1, 2, "OK", 8, 26);
 
     // The focus: the suffix field (place 1) or the OK button (place 2).
+    // Space presses "OK" when it has the focus; in the field it is typed.
     FocusRing focus(2);
     for (;;) {
-        const bool on_field = focus.current() == 1;
-        window_do(ui, on_field ? 0 : 1, on_field ? 1 : 0);
-        const int event = dialog_event(ui, 0);
-        const Move move = move_of(kSuffixKeys, event);
-        if (move == Move::leave) {
-            window_close(ui, 1);
-            return std::nullopt;
+        switch (prompt_key(ui, focus, true)) {
+            case PromptKey::take:
+                return edit_field_text(ui, 1);
+            case PromptKey::leave:
+                window_close(ui, 1);
+                return std::nullopt;
+            case PromptKey::none:
+                break;
         }
-        // Space presses "OK" when it has the focus; in the field it is typed.
-        if (move == Move::accept || (event == kEvSpace && !on_field) ||
-            (event == kEvButton && dialog_event(ui, 1) == 1))
-            return edit_field_text(ui, 1);
-        if (event == kEvEditField) focus.focus(1);
-        focus.apply(move);
     }
 }
 

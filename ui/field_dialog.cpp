@@ -6,6 +6,31 @@
 
 namespace wq {
 
+namespace {
+
+constexpr EventMove kPromptKeys[] = {
+    {kEvTab, Move::next},
+    {kEvShiftTab, Move::previous},
+    {kEvEnter, Move::accept},
+    {kEvEscape, Move::leave},
+};
+
+}  // namespace
+
+PromptKey prompt_key(Ui& ui, FocusRing& focus, bool space_presses_ok) {
+    const bool on_field = focus.current() == 1;
+    window_do(ui, on_field ? 0 : 1, on_field ? 1 : 0);
+    const int event = dialog_event(ui, 0);
+    const Move move = move_of(kPromptKeys, event);
+    if (move == Move::leave) return PromptKey::leave;
+    if (move == Move::accept || (space_presses_ok && event == kEvSpace && !on_field) ||
+        (event == kEvButton && dialog_event(ui, 1) == 1))
+        return PromptKey::take;
+    if (event == kEvEditField) focus.focus(1);
+    focus.apply(move);
+    return PromptKey::none;
+}
+
 int place_step(std::span<const PlaceSteps> steps, int place, int event) {
     const PlaceSteps& s = steps[static_cast<std::size_t>(place - 1)];
     switch (event) {

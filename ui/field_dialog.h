@@ -39,4 +39,12 @@ struct FieldDialog {
 // the focus for the next call.
 int run_field_dialog(Ui& ui, const FieldDialog& dialog, FocusRing& ring);
 
+// One key of a prompt of one edit field and its "OK" button (both handle
+// 1), the focus in `focus` (place 1 the field, 2 the button): Tab and
+// Shift-Tab go between them, a click on the field focuses it, Enter or a
+// click on "OK" takes the text (and Space on "OK" with
+// `space_presses_ok`), Escape leaves. none when the prompt goes on.
+enum class PromptKey { none, take, leave };
+PromptKey prompt_key(Ui& ui, FocusRing& focus, bool space_presses_ok);
+
 }  // namespace wq

@@ -7,7 +7,7 @@
 #include "dialogs/book_dialogs.h"
 #include "dialogs/explanations.h"
 #include "dialogs/status_row.h"
-#include "ui/list_model.h"
+#include "ui/field_dialog.h"
 #include "ui/toolkit.h"
 #include "util/number.h"
 #include "waypoints/waypoints.h"
@@ -43,15 +43,6 @@ int page_field_digits(int pages) {
     return std::max(4, digits);
 }
 
-// The keys of the page selection: Tab and Shift-Tab go between the field
-// and "OK", Enter takes the number wherever the focus is.
-constexpr EventMove kPageFieldKeys[] = {
-    {kEvTab, Move::next},
-    {kEvShiftTab, Move::previous},
-    {kEvEnter, Move::accept},
-    {kEvEscape, Move::leave},
-};
-
 void page_selection_dialog(Shared& sh, int& record) {
     Ui& ui = sh.ui();
     SettingsRecord& st = sh.settings;
@@ -68,19 +59,13 @@ void page_selection_dialog(Shared& sh, int& record) {
     // The focus: the page field (place 1) or the OK button (place 2).
     FocusRing focus(2);
     for (;;) {
-        const bool on_field = focus.current() == 1;
-        window_do(ui, on_field ? 0 : 1, on_field ? 1 : 0);
-        const int event = dialog_event(ui, 0);
-        const Move move = move_of(kPageFieldKeys, event);
-        if (move == Move::leave) {
+        const PromptKey key = prompt_key(ui, focus, false);
+        if (key == PromptKey::leave) {
             window_close(ui, 1);
             st.dialog_status = kGivenUp;
             return;
         }
-        if (event == kEvEditField) focus.focus(1);
-        focus.apply(move);
-        const bool take = move == Move::accept || (event == kEvButton && dialog_event(ui, 1) == 1);
-        if (!take) continue;
+        if (key != PromptKey::take) continue;
 
         // Page n is record n + 1. A number too large for the 16-bit page
         // counter is no page of any book: it is refused like any other
