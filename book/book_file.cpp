@@ -52,6 +52,33 @@ bool refuse_unwritable(const BookFile& book, std::string& error) {
 
 }  // namespace
 
+std::string book_suffix_of(std::string_view file_name) {
+    if (file_name.size() <= kBookStem.size() || file_name.size() > kBookStem.size() + 3 ||
+        !starts_with_ignoring_case(file_name, kBookStem))
+        return "";
+    const std::string suffix = upper_ascii(file_name.substr(kBookStem.size()));
+    // A name the suffix check would refuse cannot be named by a suffix
+    // without leaving or breaking the name (a blank, a second dot...).
+    if (!suffix_characters_refusal(suffix).empty()) return "";
+    return suffix;
+}
+
+std::string suffix_characters_refusal(std::string_view suffix) {
+    std::string s = rtrim(suffix);
+    if (s.empty()) return "blank";
+    for (unsigned char c : s) {
+        // The suffix becomes part of a file name: nothing that leaves the
+        // directory (separators, a drive colon), matches other files
+        // (wildcards), ends the name early or splits it (dot, blank,
+        // control characters).
+        if (c < 32 || c == 127) return "control character";
+        if (c == '/' || c == '\\' || c == ':') return "path character";
+        if (c == '*' || c == '?') return "wildcard";
+        if (c == '.' || c == ' ') return "dot or blank";
+    }
+    return "";
+}
+
 std::string book_file_name(std::string_view suffix, std::string_view drive) {
     return rtrim(drive) + std::string(kBookStem) + rtrim(suffix);
 }

@@ -54,6 +54,15 @@ struct BookFile {
 constexpr std::string_view kBookStem = "QZ50BOOK.";
 constexpr std::string_view kNotesStem = "QZ50NOTE.";
 
+// Why a suffix cannot stand in a file name (blank, a dot, a blank inside,
+// path, drive, wildcard or control characters), or "" when it can.
+std::string suffix_characters_refusal(std::string_view suffix);
+// The suffix of a book file name ("QZ50BOOK.ABC" -> "ABC", upper case), or
+// "" when the name is not QZ50BOOK. followed by one to three characters that
+// a suffix may hold: "QZ50BOOK.A B" cannot be named by a suffix without
+// breaking the name, so it is no book of the program's.
+std::string book_suffix_of(std::string_view file_name);
+
 // "QZ50BOOK." + suffix, with the drive before it when one is given. A short
 // suffix is stored blank-padded ("AB "); those blanks are no part of the
 // name, nor are blanks after the drive (a blank drive is the current one).

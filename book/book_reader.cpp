@@ -12,22 +12,8 @@ std::string book_triplet(const BookControlRecord& control) {
     return trimmed(control.chain_code) + control.secondary_1 + control.secondary_2;
 }
 
-std::string suffix_of_book_name(const std::string& file_name) {
-    const std::string u = upper_ascii(file_name);
-    if (u.size() <= kBookStem.size() || u.size() > kBookStem.size() + 3 ||
-        u.rfind(kBookStem, 0) != 0)
-        return "";
-    return u.substr(kBookStem.size());
-}
-
 std::filesystem::path find_beside(const std::filesystem::path& dir, const std::string& name) {
-    std::error_code ec;
-    const std::string want = upper_ascii(name);
-    for (auto it = std::filesystem::directory_iterator(dir.empty() ? "." : dir, ec);
-         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        if (upper_ascii(it->path().filename().string()) == want) return it->path();
-    }
-    return dir / name;
+    return find_ignoring_case(dir, name, EntryKinds::any).value_or(dir / name);
 }
 
 bool read_note_texts(const std::filesystem::path& path, int note_count,
@@ -69,7 +55,7 @@ namespace {
 bool read_book(const std::filesystem::path& path, BookPages& book,
                std::vector<std::string>& warnings, std::string& error) {
     book.path = path;
-    book.suffix = suffix_of_book_name(path.filename().string());
+    book.suffix = book_suffix_of(path.filename().string());
     const std::string shown = path.string();
     // Through the book layer: a shared lock for as long as the book is
     // read, so a program writing it (which holds it exclusively) makes

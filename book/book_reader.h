@@ -42,7 +42,4 @@ bool read_note_texts(const std::filesystem::path& path, int note_count,
 // `dir / name` when there is none.
 std::filesystem::path find_beside(const std::filesystem::path& dir, const std::string& name);
 
-// The suffix xxx of a file named QZ50BOOK.xxx (any case), "" otherwise.
-std::string suffix_of_book_name(const std::string& file_name);
-
 }  // namespace wq

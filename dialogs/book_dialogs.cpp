@@ -49,35 +49,6 @@ char flag_of(const std::string& text) {
     return text.empty() ? ' ' : upper_ascii(text[0]);
 }
 
-std::string book_suffix_of(std::string_view file_name) {
-    constexpr std::string_view kStem = kBookStem;
-    if (file_name.size() <= kStem.size() || file_name.size() > kStem.size() + 3) return "";
-    for (std::size_t i = 0; i < kStem.size(); ++i)
-        if (upper_ascii(file_name[i]) != kStem[i]) return "";
-    std::string suffix;
-    for (char c : file_name.substr(kStem.size())) suffix += upper_ascii(c);
-    // A name the suffix check would refuse cannot be named by a suffix
-    // without leaving or breaking the name (a blank, a second dot...).
-    if (!suffix_characters_refusal(suffix).empty()) return "";
-    return suffix;
-}
-
-std::string suffix_characters_refusal(std::string_view suffix) {
-    std::string s = rtrim(suffix);
-    if (s.empty()) return "blank";
-    for (unsigned char c : s) {
-        // The suffix becomes part of a file name: nothing that leaves the
-        // directory (separators, a drive colon), matches other files
-        // (wildcards), ends the name early or splits it (dot, blank,
-        // control characters).
-        if (c < 32 || c == 127) return "control character";
-        if (c == '/' || c == '\\' || c == ':') return "path character";
-        if (c == '*' || c == '?') return "wildcard";
-        if (c == '.' || c == ' ') return "dot or blank";
-    }
-    return "";
-}
-
 std::string suffix_refusal(std::string_view suffix, const std::vector<std::string>& existing) {
     std::string why = suffix_characters_refusal(suffix);
     if (!why.empty()) return why;

@@ -32,13 +32,7 @@ std::string chain_name_of(const ChainListEntry& c);
 // blank when the field is empty.
 char flag_of(const std::string& text);
 
-// The suffix of a book file name ("QZ50BOOK.ABC" -> "ABC", upper case), or
-// "" when the name is not QZ50BOOK. followed by one to three characters.
-std::string book_suffix_of(std::string_view file_name);
-
-// Why a suffix cannot stand in a file name (blank, a dot, a blank inside,
-// path, drive, wildcard or control characters), or "" when it can.
-std::string suffix_characters_refusal(std::string_view suffix);
+// book_suffix_of and suffix_characters_refusal: book/book_file.h.
 // Why a new suffix (already in upper case) is refused, or "" when it is
 // fine. `existing` are the suffixes of the books found (upper case).
 std::string suffix_refusal(std::string_view suffix, const std::vector<std::string>& existing);

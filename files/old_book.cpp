@@ -41,18 +41,6 @@ int convert_alert(Shared& sh, const std::string& text, std::string_view b1, std:
     return alert_box(sh.ui(), 4, text, 10, 15, 14, 65, b1, b2, "");
 }
 
-// `part` inside directory `dir`: as given when it exists so, else the first
-// entry whose name matches it without regard to case, else nullopt.
-std::optional<fs::path> find_part(const fs::path& dir, std::string_view part) {
-    std::error_code ec;
-    fs::path given = dir / std::string(part);
-    if (fs::exists(given, ec)) return given;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        if (equal_ignoring_case(it->path().filename().string(), part)) return it->path();
-    }
-    return std::nullopt;
-}
-
 std::string errno_text(int e) {
     return std::strerror(e);
 }
@@ -152,7 +140,7 @@ std::optional<fs::path> find_old_book(std::string_view name) {
             at = at.parent_path();
             continue;
         }
-        std::optional<fs::path> found = find_part(at, part);
+        std::optional<fs::path> found = find_ignoring_case(at, part, EntryKinds::any);
         if (!found) return std::nullopt;
         at = *found;
     }

@@ -200,17 +200,23 @@ std::optional<fs::path> resolve_file(std::string_view name) {
     // form this program makes) or exactly as given.
     fs::path made = *dir / upper_ascii(s.rest);
     if (exists_path(made) && !is_directory_path(made)) return made;
-    fs::path given = *dir / std::string(s.rest);
-    if (exists_path(given) && !is_directory_path(given)) return given;
+    return find_ignoring_case(*dir, s.rest, EntryKinds::files).value_or(made);
+}
+
+std::optional<fs::path> find_ignoring_case(const fs::path& dir, std::string_view name,
+                                           EntryKinds kinds) {
+    const fs::path given = dir / std::string(name);
+    if (exists_path(given) && (kinds == EntryKinds::any || !is_directory_path(given))) return given;
     std::error_code ec;
-    for (fs::directory_iterator it(*dir, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string entry = it->path().filename().string();
-        if (!equal_ignoring_case(entry, s.rest)) continue;
+    for (fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        if (!equal_ignoring_case(entry, name)) continue;
         std::error_code tec;
-        if (it->is_directory(tec)) continue;
-        return it->path();
+        if (kinds == EntryKinds::files && it->is_directory(tec)) continue;
+        return dir / entry;
     }
-    return made;
+    return std::nullopt;
 }
 
 bool file_exists(std::string_view name) {

@@ -34,6 +34,14 @@ std::string current_drive_directory();
 // file name.
 std::optional<std::filesystem::path> resolve_file(std::string_view name);
 bool file_exists(std::string_view name);
+// Which entries a case-blind lookup in a directory may find.
+enum class EntryKinds { any, files };
+// The entry `name` of directory `dir` ("" for the current one) whatever the
+// case of its letters: `dir / name` when that is there, else the first entry
+// whose name equals it but for case, in directory order; with
+// EntryKinds::files directories are passed over. nullopt when none is.
+std::optional<std::filesystem::path> find_ignoring_case(const std::filesystem::path& dir,
+                                                        std::string_view name, EntryKinds kinds);
 bool delete_file(std::string_view name);
 // Names (without drive or directory) of the files matching a pattern such
 // as "C:QZ50BOOK.*" ('*' and '?' wildcards, case ignored), in directory order

@@ -433,5 +433,37 @@ TEST_F(BookFiles, AMissingOrDamagedBookIsNotOpenedAndNotMade) {
     EXPECT_EQ(book.name, "QZ50BOOK.TST");
 }
 
+// A book's suffix from its file name, the one rule for the book list, the
+// export, the import and the book read whole: only a name that a suffix of
+// the program can make gives one, so "QZ50BOOK.A B" (a blank inside) and
+// "QZ50BOOK.A.B" are no books, and the notes of such a file are not looked for.
+TEST(BookSuffix, OnlyNamesASuffixCanMakeGiveOne) {
+    struct Case {
+        std::string_view name, suffix, refusal;  // refusal: of the name's last part
+    } cases[] = {
+        {"QZ50BOOK.ABC", "ABC", ""},
+        {"qz50book.abc", "ABC", ""},
+        {"Qz50Book.d1", "D1", ""},
+        {"QZ50BOOK.A", "A", ""},
+        {"QZ50BOOK.A B", "", "dot or blank"},
+        {"QZ50BOOK.A.B", "", "dot or blank"},
+        {"QZ50BOOK.A*", "", "wildcard"},
+        {"QZ50BOOK.A:B", "", "path character"},
+        {"QZ50BOOK.A\\B", "", "path character"},
+        {"QZ50BOOK.\tAB", "", "control character"},
+        {"QZ50BOOK.ABCD", "", ""},
+        {"QZ50BOOK.", "", "blank"},
+        {"QZ50NOTE.ABC", "", ""},
+        {"XQZ50BOOK.AB", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(book_suffix_of(c.name), c.suffix) << c.name;
+        const std::string_view last = c.name.substr(std::min(c.name.size(), kBookStem.size()));
+        if (c.name.size() <= kBookStem.size() + 3 && starts_with_ignoring_case(c.name, kBookStem)) {
+            EXPECT_EQ(suffix_characters_refusal(last), c.refusal) << c.name;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace wq

@@ -470,5 +470,40 @@ TEST_F(Platform, ShellRunsSHELLAndReportsItsStatus) {
     ::unsetenv("SHELL");
 }
 
+// One case-blind lookup for the drives' files, the old book's path parts and
+// the notes beside a book: the name as given first, else the first entry
+// equal to it but for case; directories only when asked for.
+TEST_F(Platform, FindIgnoringCaseTakesTheNameAsGivenFirstAndDirectoriesOnlyWhenAsked) {
+    touch(dir() / "QZ50BOOK.ABC");
+    touch(dir() / "qz50note.abc");
+    make_subdir("Books");
+    make_subdir("old.dir");
+    struct Case {
+        std::string name;
+        EntryKinds kinds;
+        std::string found;  // "" for none
+    } cases[] = {
+        {"QZ50BOOK.ABC", EntryKinds::files, "QZ50BOOK.ABC"},
+        {"qz50book.abc", EntryKinds::files, "QZ50BOOK.ABC"},
+        {"QZ50NOTE.ABC", EntryKinds::any, "qz50note.abc"},
+        {"qz50note.abc", EntryKinds::files, "qz50note.abc"},
+        {"BOOKS", EntryKinds::any, "Books"},
+        {"BOOKS", EntryKinds::files, ""},
+        {"old.dir", EntryKinds::files, ""},
+        {"OLD.DIR", EntryKinds::any, "old.dir"},
+        {"QZ50BOOK.AB", EntryKinds::any, ""},
+        {"QZ50BOOK.ABC ", EntryKinds::any, ""},
+    };
+    for (const Case& c : cases) {
+        const std::optional<fs::path> p = find_ignoring_case(dir(), c.name, c.kinds);
+        if (c.found.empty()) {
+            EXPECT_FALSE(p) << c.name << " found as " << (p ? p->string() : "");
+        } else {
+            ASSERT_TRUE(p) << c.name;
+            EXPECT_EQ(*p, dir() / c.found) << c.name;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace wq

@@ -55,7 +55,7 @@ struct Notes {
 
 std::string book_notes_path(const std::string& book) {
     const std::filesystem::path p(book);
-    const std::string suffix = suffix_of_book_name(p.filename().string());
+    const std::string suffix = book_suffix_of(p.filename().string());
     if (suffix.empty()) return "";
     return find_beside(p.parent_path(), std::string(kNotesStem) + suffix).string();
 }

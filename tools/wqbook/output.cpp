@@ -43,7 +43,7 @@ bool is_kept_file(const std::string& target, const std::vector<KeptFile>& keep,
 std::vector<KeptFile> book_files(const std::string& book) {
     std::vector<KeptFile> files{{book, "the book itself"}};
     const std::filesystem::path path(book);
-    const std::string suffix = suffix_of_book_name(path.filename().string());
+    const std::string suffix = book_suffix_of(path.filename().string());
     if (!suffix.empty())
         files.push_back({find_beside(path.parent_path(), std::string(kNotesStem) + suffix).string(),
                          "the book's notes file"});
