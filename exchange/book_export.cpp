@@ -15,6 +15,7 @@
 #include "formats/text.h"
 #include "geometry/triplet_fix.h"
 #include "render/chart.h"
+#include "util/number.h"
 
 namespace wq::interchange {
 
@@ -28,12 +29,7 @@ namespace {
 // text with ten decimals (so 14183.1, stored a little below, shows 14183.10).
 std::string td_text(double td) {
     if (!std::isfinite(td) || std::fabs(td) >= 1e9) return "*";
-    char out[64];
-    const auto r = std::to_chars(out, out + sizeof out, td, std::chars_format::fixed, 10);
-    std::string t(out, r.ptr);
-    t.resize(t.find('.') + 3);
-    if (t[0] == '-' && t.find_first_not_of("-0.") == std::string::npos) t.erase(0, 1);
-    return t;
+    return fixed_text(td, 2, Rounding::cut);
 }
 
 std::string flags_of(const WaypointRecord& w) {

@@ -12,6 +12,7 @@
 #include "formats/csv.h"
 #include "formats/position_text.h"
 #include "formats/text.h"
+#include "util/number.h"
 
 namespace wq::interchange {
 
@@ -338,8 +339,7 @@ bool ImportTarget::page_of_both(const RowPlace& place, bool converted, const Imp
                                         east_longitude_degrees(program->longitude_dms)) /
                             kMetresPerNm);
     if (!converted && !(d <= kAgreementNm)) {
-        char nm[32];
-        std::snprintf(nm, sizeof nm, "%.2f", d_exact);
+        const std::string nm = fixed_text(d_exact, 2, Rounding::nearest_even);
         reason = "the TDs place the page at " +
                  position_text(latitude_degrees(from_tds.latitude_dms),
                                east_longitude_degrees(from_tds.longitude_dms), PositionForm::dd) +

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/geodesy.h"
+#include "util/number.h"
 
 namespace wq::interchange {
 
@@ -89,11 +90,7 @@ std::string longitude_dm_text(double east_longitude) {
 }
 
 std::string degrees_text(double degrees) {
-    char out[64];
-    const auto r = std::to_chars(out, out + sizeof out, degrees, std::chars_format::fixed, 6);
-    std::string t(out, r.ptr);
-    if (t[0] == '-' && t.find_first_not_of("-0.") == std::string::npos) t.erase(0, 1);
-    return t;
+    return fixed_text(degrees, 6, Rounding::nearest_even);
 }
 
 bool valid_degrees(double latitude, double longitude) {

@@ -1,11 +1,10 @@
 #include "formats/csv.h"
 
-#include <fast_float/fast_float.h>
-
 #include <charconv>
 #include <cmath>
 
 #include "util/ascii.h"
+#include "util/number.h"
 
 namespace wq::interchange {
 
@@ -368,20 +367,7 @@ int find_column(const std::vector<std::string>& header, std::string_view name) {
 }
 
 bool parse_decimal(std::string_view field, double& value) {
-    std::string_view s = trim(field);
-    bool negative = false;
-    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
-        negative = s.front() == '-';
-        s.remove_prefix(1);
-    }
-    // Only digits or a point may start the number: no second sign, and no
-    // "nan" or "inf" words.
-    if (s.empty() || !((s.front() >= '0' && s.front() <= '9') || s.front() == '.')) return false;
-    double v = 0;
-    const auto r = fast_float::from_chars(s.data(), s.data() + s.size(), v);
-    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v)) return false;
-    value = negative ? -v : v;
-    return true;
+    return wq::parse_decimal(trim(field), value);
 }
 
 bool parse_whole(std::string_view field, int low, int high, int& value) {
@@ -392,8 +378,10 @@ bool parse_whole(std::string_view field, int low, int high, int& value) {
 }
 
 std::string exact_number_text(double value) {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    // Without an exponent, as every number the program reads is written; the
+    // smallest subnormal needs some 330 characters.
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
     return std::string(buf, r.ptr);
 }
 

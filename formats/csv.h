@@ -123,15 +123,15 @@ std::string_view unguarded_text(std::string_view cell);
 // regard to case and to surrounding blanks; -1 when there is none.
 int find_column(const std::vector<std::string>& header, std::string_view name);
 
-// A decimal number as a field holds it: blanks around it allowed, optional
-// sign, digits with an optional point, an optional exponent. False for an
-// empty field, for text after the number, and for infinities and NaN.
+// A number as a field holds it: the program's one form (util/number.h:
+// optional sign, digits with at most one point, no exponent) with blanks
+// around it allowed. False for an empty field and for anything else.
 bool parse_decimal(std::string_view field, double& value);
 // A whole number within [low, high] (a decimal field that rounds to no
 // fraction: "7" and "7.0" both give 7).
 bool parse_whole(std::string_view field, int low, int high, int& value);
 
-// The shortest text that reads back as exactly `value`.
+// The shortest text without an exponent that reads back as exactly `value`.
 std::string exact_number_text(double value);
 
 }  // namespace wq::interchange

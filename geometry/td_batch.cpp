@@ -10,6 +10,7 @@
 #include "formats/csv.h"
 #include "formats/text.h"
 #include "util/ascii.h"
+#include "util/number.h"
 
 namespace wq::interchange {
 
@@ -23,36 +24,16 @@ constexpr std::size_t kFlushBytes = 1 << 20;
 // Rows between two progress calls.
 constexpr long kProgressRows = 1 << 14;
 
-// `v` with `decimals` (at most 6) decimals, rounded; a value that rounds
-// to zero carries no minus sign. Integer arithmetic: positions are at most
-// a few hundred, so the scaled value fits easily, and this runs once per
-// number of every row.
-void append_fixed(std::string& out, double v, int decimals) {
-    static constexpr long long kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
-    const long long scale = kScale[decimals];
+// A coordinate of a converted row with `decimals` (at most 6) decimals, by
+// integer arithmetic (positions are at most a few hundred, so the scaled
+// value fits easily, and this runs once per number of every row); "nan"
+// for a number that is none.
+void append_coordinate(std::string& out, double v, int decimals) {
     if (!std::isfinite(v) || std::fabs(v) >= 1e9) {
         out += "nan";
         return;
     }
-    long long n = std::llround(v * static_cast<double>(scale));
-    if (n < 0) {
-        out.push_back('-');
-        n = -n;
-    }
-    char digits[32];
-    char* end = digits + sizeof digits;
-    char* p = end;
-    long long whole = n / scale, frac = n % scale;
-    for (int i = 0; i < decimals; ++i) {
-        *--p = static_cast<char>('0' + frac % 10);
-        frac /= 10;
-    }
-    if (decimals > 0) *--p = '.';
-    do {
-        *--p = static_cast<char>('0' + whole % 10);
-        whole /= 10;
-    } while (whole > 0);
-    out.append(p, static_cast<std::size_t>(end - p));
+    append_fixed(out, v, decimals, Rounding::scaled_half_away);
 }
 
 // The triplets met so far; a file usually names one or two. A deque keeps
@@ -186,16 +167,16 @@ void append_header(std::string& buf, const std::vector<std::string>& header, boo
 void append_position(std::string& buf, const TripletFix::Result& fix, bool dms_form) {
     const double lat = latitude_degrees(fix.position.latitude_dms);
     const double lon = east_longitude_degrees(fix.position.longitude_dms);
-    append_fixed(buf, lat, 6);
+    append_coordinate(buf, lat, 6);
     buf.push_back(',');
-    append_fixed(buf, lon, 6);
+    append_coordinate(buf, lon, 6);
     buf.push_back(',');
     if (dms_form) {
         // To the whole second, carried (an exact 29 29 59.9997 is
         // 29.2960 cut at four decimals, which reads as 29 29 60).
-        append_fixed(buf, degrees_to_dms(lat), 4);
+        append_coordinate(buf, degrees_to_dms(lat), 4);
         buf.push_back(',');
-        append_fixed(buf, degrees_to_dms(dms_to_degrees(fix.position.longitude_dms)), 4);
+        append_coordinate(buf, degrees_to_dms(dms_to_degrees(fix.position.longitude_dms)), 4);
     } else {
         buf += latitude_dm_text(lat);
         buf.push_back(',');

@@ -1,8 +1,35 @@
 #include "util/number.h"
 
+#include <charconv>
 #include <cmath>
 
+#include "util/ascii.h"
+
 namespace wq {
+
+bool parse_decimal(std::string_view s, double& value) {
+    bool negative = false;
+    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+        negative = s[0] == '-';
+        s.remove_prefix(1);
+    }
+    int digits = 0, points = 0;
+    for (char c : s) {
+        if (is_ascii_digit(c))
+            ++digits;
+        else if (c == '.')
+            ++points;
+        else
+            return false;
+    }
+    if (digits == 0 || points > 1) return false;
+    double v = 0;
+    const auto [end, ec] =
+        std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::fixed);
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return false;
+    value = negative ? -v : v;
+    return true;
+}
 
 double read_number(std::string_view text) {
     std::size_t i = 0;
@@ -36,6 +63,52 @@ double read_number(std::string_view text) {
     double d = static_cast<double>(v);
     if (!std::isfinite(d)) d = negative ? -1e308 : 1e308;
     return negative ? -d : d;
+}
+
+void append_fixed(std::string& out, double value, int decimals, Rounding rounding) {
+    if (rounding == Rounding::scaled_half_away) {
+        static constexpr long long kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+        const long long scale = kScale[decimals];
+        long long n = std::llround(value * static_cast<double>(scale));
+        if (n < 0) {
+            out.push_back('-');
+            n = -n;
+        }
+        char digits[32];
+        char* const end = digits + sizeof digits;
+        char* p = end;
+        long long whole = n / scale, frac = n % scale;
+        for (int i = 0; i < decimals; ++i) {
+            *--p = static_cast<char>('0' + frac % 10);
+            frac /= 10;
+        }
+        if (decimals > 0) *--p = '.';
+        do {
+            *--p = static_cast<char>('0' + whole % 10);
+            whole /= 10;
+        } while (whole > 0);
+        out.append(p, static_cast<std::size_t>(end - p));
+        return;
+    }
+    // std::to_chars with a precision writes what printf's %.*f writes.
+    char buf[400];
+    const int shown = rounding == Rounding::cut ? decimals + 8 : decimals;
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, shown);
+    std::string_view t(buf, static_cast<std::size_t>(r.ptr - buf));
+    if (rounding == Rounding::cut) {
+        const std::size_t point = t.find('.');
+        if (point != std::string_view::npos)
+            t = t.substr(0, decimals > 0 ? point + 1 + static_cast<std::size_t>(decimals) : point);
+    }
+    if (t.size() > 1 && t[0] == '-' && t.find_first_not_of("-0.") == std::string_view::npos)
+        t.remove_prefix(1);
+    out.append(t);
+}
+
+std::string fixed_text(double value, int decimals, Rounding rounding) {
+    std::string out;
+    append_fixed(out, value, decimals, rounding);
+    return out;
 }
 
 int16_t round_to_int16(double value) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -13,6 +14,53 @@ struct ReadCase {
     std::string text;
     double expected;
 };
+
+// The one form a number may take wherever the tool reads one (arguments,
+// CSV fields, the spots file): a sign, digits and at most one point, the
+// whole text and nothing else. An exponent, a word, blanks or a second
+// point or sign refuse it, and a refused text leaves the value alone.
+TEST(ParseDecimal, TakesTheWholeTextInTheOneFormOnly) {
+    struct Case {
+        std::string text;
+        bool taken;
+        double value;
+    } cases[] = {
+        {"14183.1", true, 14183.1},
+        {"-0.5", true, -0.5},
+        {"+7", true, 7},
+        {".25", true, 0.25},
+        {"-.5", true, -0.5},
+        {"2.", true, 2},
+        {"0", true, 0},
+        {"00029.2959", true, 29.2959},
+        {"0.1000000000000000055511151231257827", true, 0.1},
+        {"1.4e4", false, 0},
+        {"2.9e1", false, 0},
+        {"1E5", false, 0},
+        {"", false, 0},
+        {"-", false, 0},
+        {".", false, 0},
+        {"+-5", false, 0},
+        {"--5", false, 0},
+        {"1.2.3", false, 0},
+        {" 7", false, 0},
+        {"7 ", false, 0},
+        {"1,5", false, 0},
+        {"nan", false, 0},
+        {"inf", false, 0},
+        {"-infinity", false, 0},
+        {"0x1A", false, 0},
+        {std::string(400, '9'), false, 0},
+        {"\xb3"
+         "5",
+         false, 0},
+    };
+    for (const Case& c : cases) {
+        double v = 1234.5;
+        EXPECT_EQ(parse_decimal(c.text, v), c.taken) << "text \"" << c.text << "\"";
+        EXPECT_EQ(v, c.taken ? c.value : 1234.5) << "text \"" << c.text << "\"";
+    }
+}
 
 TEST(ReadNumber, ReadsTheLeadingDecimalNumber) {
     const ReadCase cases[] = {
@@ -81,6 +129,53 @@ TEST(FitsInt16, TellsWhetherTheRoundedValueFits) {
     EXPECT_TRUE(fits_int16(-32768));
     EXPECT_FALSE(fits_int16(9e9));
     EXPECT_FALSE(fits_int16(std::nan("")));
+}
+
+// The three ways the program writes a number with a count of decimals, on
+// the values where they part: exact binary halves (0.125, 2.5, 0.03125) go
+// to the even digit, or away from zero, or are cut; a TD stored a hair
+// below its two decimals (14183.1) still shows them when cut; a value that
+// shows as zero has no minus sign under any rule.
+TEST(FixedText, EachRuleRoundsHalvesItsOwnWay) {
+    struct Case {
+        double value;
+        int decimals;
+        std::string even, away, cut;
+    } cases[] = {
+        {0.125, 2, "0.12", "0.13", "0.12"},
+        {0.375, 2, "0.38", "0.38", "0.37"},
+        {2.5, 0, "2", "3", "2"},
+        {-2.5, 0, "-2", "-3", "-2"},
+        {0.5, 0, "0", "1", "0"},
+        {1.5, 0, "2", "2", "1"},
+        {0.03125, 4, "0.0312", "0.0313", "0.0312"},
+        {14183.1, 2, "14183.10", "14183.10", "14183.10"},
+        {-0.0001, 2, "0.00", "0.00", "0.00"},
+        {-0.004, 2, "0.00", "0.00", "0.00"},
+        {-0.0, 4, "0.0000", "0.0000", "0.0000"},
+        {7, 0, "7", "7", "7"},
+        {123.456789, 6, "123.456789", "123.456789", "123.456789"},
+        {-29.29595, 1, "-29.3", "-29.3", "-29.2"},
+    };
+    for (const Case& c : cases) {
+        const std::string shown = std::to_string(c.value) + " to " + std::to_string(c.decimals);
+        EXPECT_EQ(fixed_text(c.value, c.decimals, Rounding::nearest_even), c.even) << shown;
+        EXPECT_EQ(fixed_text(c.value, c.decimals, Rounding::scaled_half_away), c.away) << shown;
+        EXPECT_EQ(fixed_text(c.value, c.decimals, Rounding::cut), c.cut) << shown;
+        std::string appended = "x,";
+        append_fixed(appended, c.value, c.decimals, Rounding::nearest_even);
+        EXPECT_EQ(appended, "x," + c.even) << shown;
+    }
+    // Every decimal count the printed numbers use, against printf's digits.
+    for (double v : {29.2959, -85.00005, 0.1, 47000.65, 14183.125, -0.05}) {
+        for (int d = 0; d <= 6; ++d) {
+            char want[64];
+            std::snprintf(want, sizeof want, "%.*f", d, v);
+            std::string w = want;
+            if (w[0] == '-' && w.find_first_not_of("-0.") == std::string::npos) w.erase(0, 1);
+            EXPECT_EQ(fixed_text(v, d, Rounding::nearest_even), w) << v << " to " << d;
+        }
+    }
 }
 
 }  // namespace

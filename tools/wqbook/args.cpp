@@ -1,46 +1,21 @@
 // Numbers in, numbers out, for every wqbook subcommand.
 #include "tools/wqbook/args.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
 #include "engine/geodesy.h"
 #include "formats/coords.h"
+#include "util/number.h"
 
 namespace wq::tool {
-
-bool parse_number(std::string_view s, double& value) {
-    bool negative = false;
-    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
-        negative = s[0] == '-';
-        s.remove_prefix(1);
-    }
-    int digits = 0, points = 0;
-    for (char c : s) {
-        if (c >= '0' && c <= '9') {
-            ++digits;
-        } else if (c == '.') {
-            ++points;
-        } else {
-            return false;
-        }
-    }
-    if (digits == 0 || points > 1) return false;
-    double v = 0;
-    const auto [end, ec] =
-        std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::fixed);
-    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return false;
-    value = negative ? -v : v;
-    return true;
-}
 
 void complain(std::ostream& err, const std::string& message) {
     err << "wqbook: " << message << "\n";
 }
 
 bool read_number_arg(const std::string& text, const char* what, double& value, std::ostream& err) {
-    if (parse_number(text, value)) return true;
+    if (parse_decimal(text, value)) return true;
     complain(err,
              std::string("malformed ") + what + " \"" + text + "\": expected a decimal number");
     return false;
@@ -94,18 +69,13 @@ std::string printed_position(const Position& p, interchange::PositionForm form, 
     // Whole seconds, carried: an exact position's 29 29 59.9997 is 29.3000,
     // where four decimals cut or rounded would read 29.2960 (60 seconds).
     if (dms_form)
-        return fixed_text(degrees_to_dms(dms_to_degrees(p.latitude_dms)), 4) + " " +
-               fixed_text(degrees_to_dms(dms_to_degrees(p.longitude_dms)), 4);
+        return fixed_text(degrees_to_dms(dms_to_degrees(p.latitude_dms)), 4,
+                          Rounding::nearest_even) +
+               " " +
+               fixed_text(degrees_to_dms(dms_to_degrees(p.longitude_dms)), 4,
+                          Rounding::nearest_even);
     return interchange::position_text(interchange::latitude_degrees(p.latitude_dms),
                                       interchange::east_longitude_degrees(p.longitude_dms), form);
-}
-
-std::string fixed_text(double v, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, v);
-    std::string t = text;
-    if (t[0] == '-' && t.find_first_not_of("-0.") == std::string::npos) return t.substr(1);
-    return t;
 }
 
 }  // namespace wq::tool

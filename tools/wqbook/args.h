@@ -11,16 +11,20 @@
 
 namespace wq::tool {
 
-// Exit statuses of every subcommand.
+// Exit statuses of every subcommand, as the manual page and the README
+// list them.
 constexpr int kDone = 0;
-constexpr int kNoAnswer = 1;  // the engine has no answer, or a file could not be used
-constexpr int kBadInput = 2;  // a malformed argument or an unknown triplet
+// Not all was done: the engine has no answer (TDs out of range, lines that
+// do not meet, a position out of coverage), some rows or pages were not
+// converted (everything else still written), or init could not make or
+// use its directory.
+constexpr int kNoAnswer = 1;
+// A malformed argument, bad usage, an unknown triplet, or a file that
+// cannot be read or written.
+constexpr int kBadInput = 2;
 
-// A plain decimal number: optional sign, digits, at most one point. No
-// exponent, no "nan" or "inf", nothing after the number, finite.
-bool parse_number(std::string_view text, double& value);
-
-// parse_number, or "wqbook: malformed WHAT ..." on `err`.
+// parse_decimal (util/number.h: optional sign, digits with at most one
+// point, nothing else), or "wqbook: malformed WHAT ..." on `err`.
 bool read_number_arg(const std::string& text, const char* what, double& value, std::ostream& err);
 
 // The positions written in `words` (joined by blanks, so a position may
@@ -38,9 +42,6 @@ bool parse_positions(const std::vector<std::string>& words, std::size_t count, b
 // The position printed in `form`, from the DMS form (west positive); with
 // `dms_form`, the book's own numbers ("29.2959 85.0000").
 std::string printed_position(const Position& p, interchange::PositionForm form, bool dms_form);
-
-// `v` with `decimals` decimals; a value that rounds to zero has no minus sign.
-std::string fixed_text(double v, int decimals);
 
 // "wqbook: MESSAGE" and a line end on `err`.
 void complain(std::ostream& err, const std::string& message);

@@ -176,10 +176,10 @@ void tell_summary(const ConvertArgs& args, bool calibrated,
 int run_convert(const ConvertArgs& args, std::ostream& out, std::ostream& err) {
     interchange::BatchSettings settings;
     interchange::TripletFix default_fix;
-    if (!settle_options(args, settings, default_fix, err)) return kBadUsage;
+    if (!settle_options(args, settings, default_fix, err)) return kBadInput;
     interchange::Calibration calibration;
     if (!args.calibrate.empty()) {
-        if (!load_calibration(args, default_fix, calibration, err)) return kBadUsage;
+        if (!load_calibration(args, default_fix, calibration, err)) return kBadInput;
         settings.calibration = &calibration;
     }
 
@@ -187,17 +187,17 @@ int run_convert(const ConvertArgs& args, std::ostream& out, std::ostream& err) {
     ToolInput input;
     if (!input.open(args.input, *args.in, true, error)) {
         err << "wqbook convert: " << error << "\n";
-        return kBadUsage;
+        return kBadInput;
     }
     interchange::CsvStream rows(input.reader());
-    if (!check_whole_input(input, rows, settings, err)) return kBadUsage;
+    if (!check_whole_input(input, rows, settings, err)) return kBadInput;
 
     ToolOutput gpx_output;
     std::optional<interchange::GpxWriter> gpx;
     if (!args.gpx.empty()) {
         if (!gpx_output.open(args.gpx, out, files_read(args), error)) {
             err << "wqbook convert: " << error << "\n";
-            return kBadUsage;
+            return kBadInput;
         }
         gpx.emplace(gpx_output.stream(), "");
         settings.waypoint = [&gpx](const interchange::GpxWaypoint& w) { gpx->add(w); };
@@ -212,22 +212,22 @@ int run_convert(const ConvertArgs& args, std::ostream& out, std::ostream& err) {
     interchange::BatchSummary summary;
     if (!interchange::convert_td_rows(rows, settings, out, summary, error)) {
         err << "wqbook convert: " << error << "\n";
-        return kBadUsage;
+        return kBadInput;
     }
     if (progress_shown) err << "\rconverted " << summary.rows << " rows\n";
     if (!out) {
         err << "wqbook convert: " << standard_output_failure() << "\n";
-        return kBadUsage;
+        return kBadInput;
     }
     if (gpx) {
         gpx->finish();
         if (!gpx_output.finish(error)) {
             err << "wqbook convert: " << error << "\n";
-            return kBadUsage;
+            return kBadInput;
         }
     }
     tell_summary(args, settings.calibration != nullptr, summary, err);
-    return summary.converted == summary.rows ? kDone : kSomeNotConverted;
+    return summary.converted == summary.rows ? kDone : kNoAnswer;
 }
 
 }  // namespace wq::tool

@@ -5,6 +5,7 @@
 #include "book/book_reader.h"
 #include "exchange/book_export.h"
 #include "formats/symbols.h"
+#include "tools/wqbook/args.h"
 #include "tools/wqbook/input.h"
 #include "tools/wqbook/interchange_commands.h"
 
@@ -28,17 +29,17 @@ int run_export(const ExportArgs& args, std::ostream& out, std::ostream& err) {
     const bool gpx = !args.gpx.empty(), kml = !args.kml.empty();
     if ((gpx ? 1 : 0) + (kml ? 1 : 0) + (args.csv.empty() ? 0 : 1) != 1) {
         err << "wqbook export: give exactly one of --gpx OUT, --kml OUT and --csv OUT\n";
-        return kBadUsage;
+        return kBadInput;
     }
     const std::string& target = gpx ? args.gpx : kml ? args.kml : args.csv;
     interchange::SymbolTable symbols;
-    if (!symbol_table(args.sym_table, symbols, "export", err)) return kBadUsage;
+    if (!symbol_table(args.sym_table, symbols, "export", err)) return kBadInput;
     BookPages book;
     std::vector<std::string> warnings;
     std::string error;
     if (!load_book(args.book, book, warnings, error)) {
         err << "wqbook export: " << error << "\n";
-        return kBadUsage;
+        return kBadInput;
     }
     const std::vector<interchange::ExportedPage> pages =
         interchange::exported_pages(book, warnings, args.closed_form);
@@ -50,9 +51,9 @@ int run_export(const ExportArgs& args, std::ostream& out, std::ostream& err) {
                                 : interchange::write_book_csv(text, book, pages);
     if (!composed || !deliver_output(target, text.str(), out, book_files(args.book), error)) {
         err << "wqbook export: " << (composed ? error : "cannot compose the output") << "\n";
-        return kBadUsage;
+        return kBadInput;
     }
-    return pages.size() == book.pages.size() ? kDone : kSomeNotConverted;
+    return pages.size() == book.pages.size() ? kDone : kNoAnswer;
 }
 
 }  // namespace wq::tool

@@ -20,6 +20,7 @@
 #include "formats/symbols.h"
 #include "formats/text.h"
 #include "platform/platform.h"
+#include "tools/wqbook/args.h"
 #include "tools/wqbook/input.h"
 #include "tools/wqbook/interchange_commands.h"
 
@@ -187,7 +188,7 @@ int add_pages(const ImportArgs& args, const interchange::ImportColumns& columns,
     BookFile book;
     interchange::ImportTarget target;
     const std::string path = std::filesystem::absolute(args.book).string();
-    if (!open_import_book(args, path, book, target, err)) return kBadUsage;
+    if (!open_import_book(args, path, book, target, err)) return kBadInput;
 
     interchange::ImportOptions options;
     options.closed_form = args.closed_form;
@@ -231,7 +232,7 @@ int add_pages(const ImportArgs& args, const interchange::ImportColumns& columns,
             err << "wqbook import: " << row.where << ": " << error << "; this and the " << unit.many
                 << " after it are not imported\n";
             err << "wqbook import: " << written << " pages added before the failure\n";
-            return kBadUsage;
+            return kBadInput;
         } else {
             for (const std::string& n : row.notes)
                 err << "wqbook import: " << row.where << ": " << n << "\n";
@@ -246,7 +247,7 @@ int add_pages(const ImportArgs& args, const interchange::ImportColumns& columns,
     }
     if (!finished(error)) {
         err << "wqbook import: " << args.input << ": " << error << "\n";
-        return kBadUsage;
+        return kBadInput;
     }
     if (full > 0)
         err << "wqbook import: the book is full (" << kMaxBookRecords - 1 << " pages): " << full
@@ -254,7 +255,7 @@ int add_pages(const ImportArgs& args, const interchange::ImportColumns& columns,
     err << "wqbook import: " << written << (written == 1 ? " page" : " pages")
         << (args.dry_run ? " would be added" : " added") << ", " << bad + full << " "
         << (bad + full == 1 ? unit.one : unit.many) << " left out\n";
-    return bad + full == 0 ? kDone : kSomeNotConverted;
+    return bad + full == 0 ? kDone : kNoAnswer;
 }
 
 // The CSV rows: the header read, the whole input checked, then the rows
@@ -273,21 +274,21 @@ int import_csv(const ImportArgs& args, ToolInput& input, std::ostream& out, std:
                 << "; nothing imported\n";
         else
             err << "wqbook import: " << args.input << " is empty; nothing imported\n";
-        return kBadUsage;
+        return kBadInput;
     }
     const std::vector<std::string> header(f.begin(), f.end());
     interchange::ImportColumns columns;
     if (!interchange::import_columns(header, columns, error)) {
         err << "wqbook import: " << args.input << ": " << error << "; nothing imported\n";
-        return kBadUsage;
+        return kBadInput;
     }
     if (!reader.check_rest()) {
         err << "wqbook import: " << args.input << ": " << reader.error() << "; nothing imported\n";
-        return kBadUsage;
+        return kBadInput;
     }
     if (!input.rewind(error)) {
         err << "wqbook import: " << error << "; nothing imported\n";
-        return kBadUsage;
+        return kBadInput;
     }
     const bool windows_1252 = !reader.utf8();
     if (windows_1252)
@@ -366,11 +367,11 @@ int import_gpx(const ImportArgs& args, std::string text, std::ostream& out, std:
     std::string error;
     if (!interchange::read_gpx_waypoints(text, points, others, error)) {
         err << "wqbook import: " << args.input << ": " << error << "; nothing imported\n";
-        return kBadUsage;
+        return kBadInput;
     }
     text = std::string();
     interchange::SymbolTable symbols;
-    if (!symbol_table(args.sym_table, symbols, "import", err)) return kBadUsage;
+    if (!symbol_table(args.sym_table, symbols, "import", err)) return kBadInput;
     if (others > 0)
         err << "wqbook import: " << args.input << ": " << others
             << (others == 1 ? " route or track point is" : " route and track points are")
@@ -448,7 +449,7 @@ int run_import(const ImportArgs& args, std::ostream& out, std::ostream& err) {
     ToolInput input;
     if (!input.open(args.input, *args.in, true, error)) {
         err << "wqbook import: " << error << "; nothing imported\n";
-        return kBadUsage;
+        return kBadInput;
     }
     // A GPX (by its name, or by its first byte): read whole, it is a
     // waypoint file of a GPS unit, not a table of millions of rows.
@@ -457,19 +458,19 @@ int run_import(const ImportArgs& args, std::ostream& out, std::ostream& err) {
     std::size_t got = 0;
     if (!input.read(buf, sizeof buf, got, error)) {
         err << "wqbook import: " << error << "; nothing imported\n";
-        return kBadUsage;
+        return kBadInput;
     }
     head.assign(buf, got);
     if (gpx_name(args.input) || looks_like_xml(head)) {
         while (got > 0) {
             if (!input.read(buf, sizeof buf, got, error)) {
                 err << "wqbook import: " << error << "; nothing imported\n";
-                return kBadUsage;
+                return kBadInput;
             }
             if (head.size() + got > kGpxLimit) {
                 err << "wqbook import: " << input.what() << " is larger than " << (kGpxLimit >> 20)
                     << " MB, more than a GPX of waypoints; nothing imported\n";
-                return kBadUsage;
+                return kBadInput;
             }
             head.append(buf, got);
         }
@@ -483,11 +484,11 @@ int run_import(const ImportArgs& args, std::ostream& out, std::ostream& err) {
     while (got > 0 && !file)
         if (!input.read(buf, sizeof buf, got, error)) {
             err << "wqbook import: " << error << "; nothing imported\n";
-            return kBadUsage;
+            return kBadInput;
         }
     if (!input.rewind(error)) {
         err << "wqbook import: " << error << "; nothing imported\n";
-        return kBadUsage;
+        return kBadInput;
     }
     return import_csv(args, input, out, err);
 }

@@ -22,6 +22,7 @@
 #include "engine/triplet.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
+#include "tools/wqbook/args.h"
 #include "tools/wqbook/commands.h"
 
 namespace wq::tool {
@@ -157,14 +158,14 @@ bool prepare_directory(const fs::path& dir, bool parents, std::ostream& err) {
 
 int run_init(const InitArgs& opt, std::ostream& out, std::ostream& err) {
     const fs::path dir = opt.directory;
-    if (!prepare_directory(dir, opt.parents, err)) return 1;
+    if (!prepare_directory(dir, opt.parents, err)) return kNoAnswer;
     // The platform finds files in the current directory (drive C), whatever
     // the case of their names.
     std::error_code ec;
     WorkingDirectory cwd;
     if (!cwd.enter(dir, ec)) {
         err << "wqbook init: cannot enter " << dir.string() << ": " << ec.message() << "\n";
-        return 1;
+        return kNoAnswer;
     }
 
     const std::string today = short_date(system_date());
@@ -197,7 +198,7 @@ int run_init(const InitArgs& opt, std::ostream& out, std::ostream& err) {
         const fs::path shown = dir / (target ? target->filename() : fs::path(file.name));
         if (!target) {
             err << "wqbook init: cannot name " << shown.string() << "\n";
-            return 1;
+            return kNoAnswer;
         }
         if (file_exists(file.name) && !opt.force) {
             out << "kept " << shown.string() << " (it exists; --force overwrites it)\n";
@@ -206,7 +207,7 @@ int run_init(const InitArgs& opt, std::ostream& out, std::ostream& err) {
         std::string error;
         if (!file.write(fs::absolute(*target), error)) {
             err << "wqbook init: cannot write " << shown.string() << ": " << error << "\n";
-            return 1;
+            return kNoAnswer;
         }
         out << "wrote " << shown.string() << " (" << file.label << ")\n";
         ++written;
@@ -214,9 +215,9 @@ int run_init(const InitArgs& opt, std::ostream& out, std::ostream& err) {
     if (written == 0) {
         err << "wqbook init: nothing written: the files exist in " << dir.string()
             << " (use --force to overwrite them)\n";
-        return 1;
+        return kNoAnswer;
     }
-    return 0;
+    return kDone;
 }
 
 void add_init_command(CLI::App& app, Chosen& chosen) {

@@ -18,9 +18,6 @@ struct SymbolTable;
 
 namespace wq::tool {
 
-constexpr int kSomeNotConverted = 1;
-constexpr int kBadUsage = 2;
-
 struct ExportArgs {
     std::string book;            // path of a QZ50BOOK.xxx
     std::string gpx, csv;        // exactly one of gpx, csv and kml names the

@@ -12,6 +12,7 @@
 #include "render/chart.h"
 #include "tools/wqbook/args.h"
 #include "tools/wqbook/interchange_commands.h"
+#include "util/number.h"
 
 namespace wq::tool {
 
@@ -82,7 +83,7 @@ bool read_plot_options(const PlotArgs& args, interchange::ChartFormat& format, P
         place.area = a;
     }
     double page = 0;
-    if (args.around.size() == 1 && parse_number(args.around[0], page)) {
+    if (args.around.size() == 1 && parse_decimal(args.around[0], page)) {
         if (page < 1 || page != std::floor(page) || page > 65535) {
             err << "wqbook plot: --around takes a page number or a latitude and longitude, not "
                 << args.around[0] << "\n";
@@ -120,7 +121,8 @@ std::vector<interchange::ChartPoint> points_around(
     const std::size_t outside = points.size() - drawn.size();
     if (outside > 0)
         options.footnotes.push_back(count_text(outside, "page", "pages") + " beyond " +
-                                    fixed_text(args.radius, 1) + " nm left out");
+                                    fixed_text(args.radius, 1, Rounding::nearest_even) +
+                                    " nm left out");
     return drawn;
 }
 
@@ -177,7 +179,7 @@ std::vector<interchange::ChartPoint> points_near_the_others(
 int run_plot(const PlotArgs& args, std::ostream& out, std::ostream& err) {
     interchange::ChartFormat format{};
     PlotPlace place;
-    if (!read_plot_options(args, format, place, err)) return kBadUsage;
+    if (!read_plot_options(args, format, place, err)) return kBadInput;
     const std::string& target = !args.svg.empty()   ? args.svg
                                 : !args.png.empty() ? args.png
                                                     : args.pdf;
@@ -187,7 +189,7 @@ int run_plot(const PlotArgs& args, std::ostream& out, std::ostream& err) {
     std::string error;
     if (!load_book(args.book, book, warnings, error)) {
         err << "wqbook plot: " << error << "\n";
-        return kBadUsage;
+        return kBadInput;
     }
     const std::vector<interchange::ExportedPage> pages =
         interchange::exported_pages(book, warnings);
@@ -206,7 +208,7 @@ int run_plot(const PlotArgs& args, std::ostream& out, std::ostream& err) {
         if (k == page_of.size()) {
             err << "wqbook plot: the book has no page " << place.around_page
                 << " with a position\n";
-            return kBadUsage;
+            return kBadInput;
         }
         place.around_lat = points[k].latitude;
         place.around_lon = points[k].longitude;
@@ -228,17 +230,17 @@ int run_plot(const PlotArgs& args, std::ostream& out, std::ostream& err) {
     interchange::ChartReport report;
     if (drawn.empty() && !options.area) {
         err << "wqbook plot: there is no position to plot\n";
-        return kBadUsage;
+        return kBadInput;
     }
     if (!interchange::draw_chart(title, drawn, options, format, bytes, report, error) ||
         !deliver_output(target, bytes, out, book_files(args.book), error)) {
         err << "wqbook plot: " << error << "\n";
-        return kBadUsage;
+        return kBadInput;
     }
     if (!report.coastline_notice.empty())
         err << "wqbook plot: notice: " << report.coastline_notice << "\n";
     if (args.report) *args.report = report;
-    return pages.size() == book.pages.size() ? kDone : kSomeNotConverted;
+    return pages.size() == book.pages.size() ? kDone : kNoAnswer;
 }
 
 }  // namespace wq::tool

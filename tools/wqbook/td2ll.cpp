@@ -19,6 +19,7 @@
 #include "engine/geodesy.h"
 #include "engine/triplet.h"
 #include "tools/wqbook/commands.h"
+#include "util/number.h"
 
 namespace wq::tool {
 
@@ -97,7 +98,8 @@ int print_exact(const Td2llArgs& args, const Triplet& t, TdPair tds,
     // the other crossing is the second.
     if (!near && fix.crossings_within_reach == 2 && n == 2 && every[1].converged()) {
         complain(err, "warning: these TDs also fit " + shown(every[1].position) +
-                          " (both crossings lie within " + fixed_text(kCrossingReachNm, 0) +
+                          " (both crossings lie within " +
+                          fixed_text(kCrossingReachNm, 0, Rounding::nearest_even) +
                           " nm of the master); use --near LAT LON or --all to choose");
     }
     return kDone;
@@ -171,7 +173,8 @@ int run_td2ll(const Td2llArgs& args, std::ostream& out, std::ostream& err) {
                                     : crossings[0];
         complain(err, "warning: these TDs also fit " +
                           shown(other.latitude_dms, other.longitude_dms) +
-                          " (both crossings lie within " + fixed_text(kCrossingReachNm, 0) +
+                          " (both crossings lie within " +
+                          fixed_text(kCrossingReachNm, 0, Rounding::nearest_even) +
                           " nm of the master); use --near LAT LON or --all to choose");
     }
     return kDone;
@@ -192,7 +195,8 @@ int run_ll2td(const Ll2tdArgs& args, std::ostream& out, std::ostream& err) {
                  typed + " lies outside the coverage of " + args.triplet + ": " + coverage_text(c));
         return kNoAnswer;
     }
-    print_line(out, fixed_text(tds.td1, 4), fixed_text(tds.td2, 4));
+    print_line(out, fixed_text(tds.td1, 4, Rounding::nearest_even),
+               fixed_text(tds.td2, 4, Rounding::nearest_even));
     return kDone;
 }
 
@@ -210,7 +214,8 @@ int run_hd(const HdArgs& args, std::ostream& out, std::ostream& err) {
     if (!triplet) return kBadInput;
     const HeadingDistance hd = triplet->heading_distance(from, to);
     if (!finite_or_complain({hd.heading, hd.distance_nm}, err)) return kNoAnswer;
-    print_line(out, fixed_text(hd.heading, 6), fixed_text(hd.distance_nm, 2));
+    print_line(out, fixed_text(hd.heading, 6, Rounding::nearest_even),
+               fixed_text(hd.distance_nm, 2, Rounding::nearest_even));
     return kDone;
 }
 
