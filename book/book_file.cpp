@@ -56,7 +56,7 @@ std::string book_suffix_of(std::string_view file_name) {
     if (file_name.size() <= kBookStem.size() || file_name.size() > kBookStem.size() + 3 ||
         !starts_with_ignoring_case(file_name, kBookStem))
         return "";
-    const std::string suffix = upper_ascii(file_name.substr(kBookStem.size()));
+    std::string suffix = upper_ascii(file_name.substr(kBookStem.size()));
     // A name the suffix check would refuse cannot be named by a suffix
     // without leaving or breaking the name (a blank, a second dot...).
     if (!suffix_characters_refusal(suffix).empty()) return "";
