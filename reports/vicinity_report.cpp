@@ -20,7 +20,6 @@
 #include "reports/reports.h"
 #include "reports/vicinity.h"
 #include "ui/toolkit.h"
-#include "waypoints/waypoints.h"
 
 namespace wq {
 

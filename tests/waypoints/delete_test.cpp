@@ -5,6 +5,7 @@
 #include <csignal>
 #include <utility>
 
+#include "dialogs/book_dialogs.h"
 #include "fixture.h"
 #include "waypoints/waypoints.h"
 
