@@ -29,7 +29,7 @@ bool read_number_arg(const std::string& text, const char* what, double& value, s
 
 // The positions written in `words` (joined by blanks, so a position may
 // be one word or several): `count` of them, latitude then longitude each,
-// in any notation of interchange/position_text.h; with `dms_form`, each
+// in any notation of formats/position_text.h; with `dms_form`, each
 // coordinate one word in the book's DMS form DD.MMSSss (west positive).
 // Positions come out in the DMS form, west positive, as the engine takes
 // them. False with a message on `err` naming the text.

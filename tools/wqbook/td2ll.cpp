@@ -1,7 +1,7 @@
 // wqbook td2ll, ll2td and hd: the engine's conversions from the command line.
 // td2ll gives the exact position of a TD pair (the closed form with
 // --closed-form); ll2td refuses a position the triplet does not serve.
-// Positions in any notation of interchange/position_text.h (north and east
+// Positions in any notation of formats/position_text.h (north and east
 // positive), or in the book's DMS form with --dms-form; TDs in microseconds.
 // One line on stdout and status 0 on success; status 1 when the engine has
 // no answer (a TD out of range, lines that do not meet); status 2 for a
