@@ -7,7 +7,7 @@
 #include <string>
 
 #include "tests/support/script_backend.h"
-#include "tests/util/turkish_locale.h"
+#include "tests/support/turkish_locale.h"
 #include "ui/menu_state.h"
 #include "ui/toolkit.h"
 

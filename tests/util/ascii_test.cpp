@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "tests/util/turkish_locale.h"
+#include "tests/support/turkish_locale.h"
 
 namespace wq {
 namespace {

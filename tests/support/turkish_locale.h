@@ -20,17 +20,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace wq::test {
 
-class TurkishLocaleTest : public ::testing::Test {
+// The locale is made in the scratch directory of TempDirTest.
+class TurkishLocaleTest : public TempDirTest {
   protected:
     void SetUp() override {
-        const char* base = std::getenv("TMPDIR");
-        std::string tmpl = std::string(base && *base ? base : "/tmp") + "/wqlocale.XXXXXX";
-        std::vector<char> buf(tmpl.begin(), tmpl.end());
-        buf.push_back('\0');
-        ASSERT_NE(::mkdtemp(buf.data()), nullptr);
-        dir_ = buf.data();
+        TempDirTest::SetUp();
+        dir_ = dir();
         const std::string made = (dir_ / kName).string();
         const std::string messages = (dir_ / "localedef.out").string();
         const std::string command =
@@ -57,8 +56,7 @@ class TurkishLocaleTest : public ::testing::Test {
             ::unsetenv("LOCPATH");
         else
             ::setenv("LOCPATH", old_locpath_.c_str(), 1);
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
+        TempDirTest::TearDown();
     }
 
   private:
