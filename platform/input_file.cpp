@@ -66,7 +66,7 @@ bool InputFile::read(char* buf, std::size_t cap, std::size_t& got, std::string& 
 
 bool InputFile::append(const char* data, std::size_t size, std::string& error) {
     const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(data), size);
-    if (!write_all_at(fd_, bytes, written_, error)) return false;
+    if (!write_all(fd_, bytes, written_, error)) return false;
     written_ += size;
     return true;
 }

@@ -53,21 +53,6 @@ mode_t new_file_mode() {
     return 0666 & ~mask;
 }
 
-bool write_fd(int fd, const uint8_t* data, std::size_t size, std::string& error) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        file_step_done();
-        if (n <= 0) {
-            error = n < 0 ? errno_text(errno) : "nothing could be written";
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Gives the unnamed file open as `fd` the name `name`: through its entry
 // in /proc, the one way to link an unnamed file without privileges.
 bool link_unnamed(int fd, const fs::path& name, int& e) {
@@ -267,7 +252,7 @@ bool OutputFile::write(std::span<const uint8_t> data, std::string& error) {
         error = "the output is not open";
         return false;
     }
-    return write_fd(fd_, data.data(), data.size(), error);
+    return write_all(fd_, data, std::nullopt, error);
 }
 
 bool OutputFile::write(std::string_view data, std::string& error) {

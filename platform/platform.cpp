@@ -147,11 +147,13 @@ long file_steps_taken() {
     return steps_taken;
 }
 
-bool write_all_at(int fd, std::span<const uint8_t> data, std::uint64_t offset, std::string& error) {
+bool write_all(int fd, std::span<const uint8_t> data, std::optional<std::uint64_t> offset,
+               std::string& error) {
     std::size_t done = 0;
     while (done < data.size()) {
-        ssize_t n =
-            ::pwrite(fd, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
+        const ssize_t n = offset ? ::pwrite(fd, data.data() + done, data.size() - done,
+                                            static_cast<off_t>(*offset + done))
+                                 : ::write(fd, data.data() + done, data.size() - done);
         if (n < 0 && errno == EINTR) continue;
         step_done();
         if (n <= 0) {
@@ -553,7 +555,7 @@ bool RecordFile::write_records(int first, std::span<const uint8_t> data) {
         error_ = "not a run of records of this file";
         return false;
     }
-    return write_all_at(fd_, data, static_cast<std::uint64_t>(first - 1) * length_, error_);
+    return write_all(fd_, data, static_cast<std::uint64_t>(first - 1) * length_, error_);
 }
 
 bool RecordFile::write_at(std::uint64_t offset, std::span<const uint8_t> data) {
@@ -561,7 +563,7 @@ bool RecordFile::write_at(std::uint64_t offset, std::span<const uint8_t> data) {
         error_ = fd_ < 0 ? "the file is not open" : "the file is read-only";
         return false;
     }
-    return write_all_at(fd_, data, offset, error_);
+    return write_all(fd_, data, offset, error_);
 }
 
 bool RecordFile::take_mode_of(const fs::path& path, std::string& error) {
@@ -668,7 +670,7 @@ bool write_file_bytes(std::string_view name, std::size_t offset, std::span<const
         ::close(fd);
         return fail("not a plain file");
     }
-    if (!write_all_at(fd, data, offset, why)) {
+    if (!write_all(fd, data, offset, why)) {
         ::close(fd);
         return fail(why);
     }
@@ -730,7 +732,7 @@ bool replace_file_start(std::string_view name, std::span<const uint8_t> data, st
     if (exists && ::fchown(fd, st.st_uid, st.st_gid) != 0) {
         // Another user's file becomes this user's, as a copy would.
     }
-    const bool ok = ::fchmod(fd, mode) == 0 && write_all_at(fd, image, 0, why) &&
+    const bool ok = ::fchmod(fd, mode) == 0 && write_all(fd, image, 0, why) &&
                     put_scratch_in_place(fd, named, *p, true, why);
     if (!ok) {
         error = why.empty() ? errno_text(errno) : why;

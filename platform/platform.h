@@ -175,10 +175,12 @@ bool replace_file_bytes(const std::filesystem::path& target, std::span<const uin
 // file. False with `error` set.
 bool replace_file_start(std::string_view name, std::span<const uint8_t> data, std::string& error);
 
-// Writes all of `data` to the open file `fd` at byte `offset`, going on
-// after short writes and interruptions: the one write loop of the files.
-// False with `error` set.
-bool write_all_at(int fd, std::span<const uint8_t> data, std::uint64_t offset, std::string& error);
+// Writes all of `data` to the open file `fd`, going on after short writes
+// and interruptions: the one write loop of the files. At byte `offset` of
+// the file, or without one at the file's own position (a FIFO, a device, a
+// file open for appending). False with `error` set.
+bool write_all(int fd, std::span<const uint8_t> data, std::optional<std::uint64_t> offset,
+               std::string& error);
 
 // Removes the scratch files of replacements beside `target` whose writers
 // have gone (remove_abandoned_scratch_files), and the names an earlier form
@@ -186,7 +188,7 @@ bool write_all_at(int fd, std::span<const uint8_t> data, std::uint64_t offset, s
 void remove_stale_link_names(const std::filesystem::path& target);
 
 // Crash points, for tests of what a kill leaves behind. Every write call of
-// the files (write_all_at) and every rename or link of a file into place is
+// the files (write_all) and every rename or link of a file into place is
 // one step. With a limit of N (set here, or by the environment variable
 // WAVEQUILLBOOK_CRASH_AFTER_STEPS, read at the first step) the process is
 // killed (SIGKILL) right after its Nth step, as a kill at that moment would

@@ -2,11 +2,14 @@
 // date and the shell.
 #include "platform/platform.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <regex>
 
 #include "tests/support/temp_dir.h"
@@ -502,6 +505,59 @@ TEST_F(Platform, FindIgnoringCaseTakesTheNameAsGivenFirstAndDirectoriesOnlyWhenA
             ASSERT_TRUE(p) << c.name;
             EXPECT_EQ(*p, dir() / c.found) << c.name;
         }
+    }
+}
+
+// The one write loop of the files: at an offset of a file (over its bytes,
+// or past its end with zeros between), or at the position of a pipe; an
+// offset where there are none (a pipe) and a descriptor not open for
+// writing fail with the system's reason; nothing to write writes nothing.
+TEST_F(Platform, WriteAllWritesEverythingAtItsOffsetOrPositionOrSaysWhy) {
+    struct Case {
+        const char* what;
+        bool pipe, read_only;
+        std::string before, data;
+        std::optional<std::uint64_t> offset;
+        bool ok;
+        std::string after;  // the file's bytes, or what the pipe gives
+    } cases[] = {
+        {"a new file", false, false, "", "abc", 0, true, "abc"},
+        {"over the middle", false, false, "xxxxxx", "ab", 2, true, "xxabxx"},
+        {"past the end", false, false, "xx", "ab", 4, true, std::string("xx\0\0ab", 6)},
+        {"at the file's position", false, false, "xxxx", "ab", std::nullopt, true, "abxx"},
+        {"nothing", false, false, "xy", "", 1, true, "xy"},
+        {"a pipe", true, false, "", "hello", std::nullopt, true, "hello"},
+        {"a pipe at an offset", true, false, "", "hello", 0, false, ""},
+        {"read only", false, true, "xy", "ab", 0, false, "xy"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        std::string got;
+        bool ok = false;
+        const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(c.data.data()),
+                                             c.data.size());
+        if (c.pipe) {
+            int p[2];
+            ASSERT_EQ(::pipe(p), 0);
+            ok = write_all(p[1], bytes, c.offset, error);
+            ::close(p[1]);
+            char buf[64];
+            for (ssize_t n; (n = ::read(p[0], buf, sizeof buf)) > 0;)
+                got.append(buf, static_cast<std::size_t>(n));
+            ::close(p[0]);
+        } else {
+            const fs::path file = dir() / "written";
+            touch(file, c.before);
+            const int fd = ::open(file.c_str(), c.read_only ? O_RDONLY : O_RDWR);
+            ASSERT_GE(fd, 0) << c.what;
+            ok = write_all(fd, bytes, c.offset, error);
+            ::close(fd);
+            std::ifstream in(file, std::ios::binary);
+            got.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        EXPECT_EQ(ok, c.ok) << c.what;
+        EXPECT_EQ(error.empty(), c.ok) << c.what << ": " << error;
+        EXPECT_EQ(got, c.after) << c.what;
     }
 }
 
