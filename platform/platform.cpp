@@ -26,6 +26,7 @@
 #include "platform/output_file.h"
 #include "util/ascii.h"
 #include "util/fixed_text.h"
+#include "util/text.h"
 
 namespace wq {
 
@@ -776,8 +777,7 @@ std::string lock_holder(const fs::path& path) {
         if (c != nullptr) {
             char name[64] = {};
             if (std::fgets(name, sizeof name, c) != nullptr) {
-                std::string n = name;
-                while (!n.empty() && (n.back() == '\n' || n.back() == ' ')) n.pop_back();
+                std::string n(trim_right(name, kWhiteSpace));
                 // The name comes from another program: only plain characters.
                 bool plain = !n.empty();
                 for (unsigned char ch : n) plain = plain && ch >= 32 && ch < 127;
