@@ -16,7 +16,6 @@ namespace wq {
 namespace {
 
 constexpr int16_t kChosen = 0;
-constexpr int16_t kGivenUp = 4;
 
 }  // namespace
 
