@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <streambuf>
 #include <system_error>
 #include <vector>
 
@@ -58,6 +59,22 @@ inline void set_bench_settings(SettingsRecord& s) {
     s.secondary1 = 'W';
     s.secondary2 = 'Y';
 }
+
+// A stream buffer that counts what it is given and keeps none of it.
+class CountingBuf : public std::streambuf {
+  public:
+    std::size_t bytes = 0;
+
+  protected:
+    std::streamsize xsputn(const char*, std::streamsize n) override {
+        bytes += static_cast<std::size_t>(n);
+        return n;
+    }
+    int overflow(int c) override {
+        ++bytes;
+        return c;
+    }
+};
 
 // loran_calc's default triplet: 7980 W Y, no magnetic correction.
 inline void set_bench_triplet() {

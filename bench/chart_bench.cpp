@@ -21,22 +21,6 @@ namespace {
 
 constexpr int kBookPages = 32766;
 
-// A stream buffer that only counts what it is given.
-class CountingBuf : public std::streambuf {
-  public:
-    std::size_t bytes = 0;
-
-  protected:
-    std::streamsize xsputn(const char*, std::streamsize n) override {
-        bytes += static_cast<std::size_t>(n);
-        return n;
-    }
-    int overflow(int c) override {
-        ++bytes;
-        return c;
-    }
-};
-
 // The books, written once into a directory that lives as long as the
 // program: QZ50BOOK.ABC, the full book (pages on a jittered grid from 28 to
 // 30.3 N and 83 to 88.5 W, every structure type), and QZ50BOOK.DEM, the
@@ -94,7 +78,7 @@ void plot(benchmark::State& state, const char* book, bool png) {
     args.book = books.path(book);
     (png ? args.png : args.pdf) = "-";
     for (auto _ : state) {
-        CountingBuf buf;
+        bench::CountingBuf buf;
         std::ostream out(&buf), err(&buf);
         if (tool::run_plot(args, out, err) != tool::kDone) state.SkipWithError("plot failed");
         benchmark::DoNotOptimize(buf.bytes);

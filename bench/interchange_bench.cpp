@@ -28,22 +28,6 @@ using namespace wq;
 constexpr std::size_t kRows = 1000000;
 constexpr int kBookPages = 32766;
 
-// Counts what is written and keeps none of it.
-class CountingBuf : public std::streambuf {
-  public:
-    std::size_t bytes = 0;
-
-  protected:
-    std::streamsize xsputn(const char*, std::streamsize n) override {
-        bytes += static_cast<std::size_t>(n);
-        return n;
-    }
-    int overflow(int c) override {
-        ++bytes;
-        return c;
-    }
-};
-
 struct Pairs {
     std::vector<double> td1, td2;
     std::string csv;
@@ -122,7 +106,7 @@ void convert_rows(benchmark::State& state, bool closed_form) {
     settings.triplet = "7980WY";
     settings.closed_form = closed_form;
     for (auto _ : state) {
-        CountingBuf buf;
+        bench::CountingBuf buf;
         std::ostream out(&buf);
         interchange::BatchSummary summary;
         std::string error;
@@ -203,7 +187,7 @@ void export_book(benchmark::State& state, bool gpx) {
     args.book = book;
     (gpx ? args.gpx : args.csv) = "-";
     for (auto _ : state) {
-        CountingBuf buf;
+        bench::CountingBuf buf;
         std::ostream out(&buf), err(&buf);
         if (tool::run_export(args, out, err) != tool::kDone) state.SkipWithError("export failed");
         benchmark::DoNotOptimize(buf.bytes);

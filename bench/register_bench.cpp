@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/bench_book.h"
+#include "bench/bench_report.h"
 #include "book/book.h"
 #include "book/records.h"
 #include "dialogs/shared.h"
@@ -192,13 +193,7 @@ void BM_RegisterPrintToFile(benchmark::State& state) {
     wq::Ui ui(backend);
     wq::window_system_start(ui);
     wq::Shared sh(ui);
-    sh.colours = wq::colour_values();
-    wq::bench::set_bench_settings(sh.settings);
-    wq::set_text(sh.settings.printer_port, "LPT1:");
-    if (std::string why; !wq::open_book(sh, why)) {
-        state.SkipWithError("the bench book does not open");
-        return;
-    }
+    if (!wq::bench::open_report_book(sh, state)) return;
     std::vector<int16_t> records;
     for (int r = 2; r <= pages + 1; ++r) records.push_back(static_cast<int16_t>(r));
     // 46 entry lines of 134 bytes a page, at the least.

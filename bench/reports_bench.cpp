@@ -14,6 +14,7 @@
 #include <string>
 
 #include "bench/bench_book.h"
+#include "bench/bench_report.h"
 #include "book/book.h"
 #include "book/records.h"
 #include "dialogs/shared.h"
@@ -77,13 +78,7 @@ void run_report(benchmark::State& state, wq::VicinityOutput mode, char centre_fl
     wq::window_system_start(ui);
     wq::menu_system_start(ui);
     wq::Shared sh(ui);
-    sh.colours = wq::colour_values();
-    wq::bench::set_bench_settings(sh.settings);
-    wq::set_text(sh.settings.printer_port, "LPT1:");
-    if (std::string why; !wq::open_book(sh, why)) {
-        state.SkipWithError("the bench book does not open");
-        return;
-    }
+    if (!wq::bench::open_report_book(sh, state)) return;
     for (auto _ : state) {
         wq::window_open(ui, 1, 10, 20, 14, 60, 0, 7, 0, 7, 15, false, false, false, false, 1, "");
         std::string error;

@@ -259,24 +259,7 @@ bool OutputFile::write(std::string_view data, std::string& error) {
     return write(std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size()), error);
 }
 
-bool OutputFile::commit(std::string& error) {
-    if (fd_ < 0) {
-        error = "the output is not open";
-        return false;
-    }
-    if (straight_) {
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0) {
-            error = errno_text(errno);
-            return false;
-        }
-        return true;
-    }
-    if (!put_scratch_in_place(fd_, scratch_, target_, replace_, error)) {
-        abandon();
-        return false;
-    }
+bool OutputFile::close_own(std::string& error) {
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) {
@@ -284,6 +267,19 @@ bool OutputFile::commit(std::string& error) {
         return false;
     }
     return true;
+}
+
+bool OutputFile::commit(std::string& error) {
+    if (fd_ < 0) {
+        error = "the output is not open";
+        return false;
+    }
+    if (straight_) return close_own(error);
+    if (!put_scratch_in_place(fd_, scratch_, target_, replace_, error)) {
+        abandon();
+        return false;
+    }
+    return close_own(error);
 }
 
 void OutputFile::abandon() {

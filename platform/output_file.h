@@ -53,6 +53,9 @@ class OutputFile {
     bool straight() const { return straight_; }
 
   private:
+    // Closes the descriptor; false with the system's reason.
+    bool close_own(std::string& error);
+
     int fd_ = -1;
     std::filesystem::path target_;
     std::filesystem::path scratch_;  // the hidden name, when the scratch file has one

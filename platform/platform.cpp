@@ -222,6 +222,20 @@ std::optional<fs::path> find_ignoring_case(const fs::path& dir, std::string_view
     return std::nullopt;
 }
 
+namespace {
+// resolve_file, saying why a name names no file: a drive that is not mapped,
+// or a name this program cannot make.
+std::optional<fs::path> resolve_file_or_say(std::string_view name, std::string& error) {
+    std::optional<fs::path> p = resolve_file(name);
+    if (!p) {
+        SplitName s = split_drive(name);
+        error = plain_name(s.rest) ? std::string("drive ") + s.drive + ": is not mapped"
+                                   : "not a valid file name";
+    }
+    return p;
+}
+}  // namespace
+
 bool file_exists(std::string_view name) {
     std::optional<fs::path> p = resolve_file(name);
     return p && exists_path(*p) && !is_directory_path(*p);
@@ -294,13 +308,8 @@ bool RecordFile::open(std::string_view name, std::size_t length) {
     close();
     error_.clear();
     path_.clear();
-    std::optional<fs::path> p = resolve_file(name);
-    if (!p) {
-        SplitName s = split_drive(name);
-        error_ = plain_name(s.rest) ? std::string("drive ") + s.drive + ": is not mapped"
-                                    : "not a valid file name";
-        return false;
-    }
+    std::optional<fs::path> p = resolve_file_or_say(name, error_);
+    if (!p) return false;
     return open_path(*p, length, true);
 }
 
@@ -349,13 +358,8 @@ bool RecordFile::open_own(std::string_view name, std::size_t length, Own how) {
     error_.clear();
     path_.clear();
     length_ = length;
-    std::optional<fs::path> p = resolve_file(name);
-    if (!p) {
-        SplitName s = split_drive(name);
-        error_ = plain_name(s.rest) ? std::string("drive ") + s.drive + ": is not mapped"
-                                    : "not a valid file name";
-        return false;
-    }
+    std::optional<fs::path> p = resolve_file_or_say(name, error_);
+    if (!p) return false;
     return open_own_path(*p, length, how);
 }
 
