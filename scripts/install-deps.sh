@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 pkgs=(g++ cmake make tmux clang libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev
-      libcli11-dev libgeographiclib-dev libcairo2-dev libpugixml-dev libfast-float-dev
+      libcli11-dev libgeographiclib-dev libcairo2-dev libpugixml-dev
       libfreetype-dev pkg-config fonts-dejavu-core poppler-utils gpsbabel libxml2-utils
       clang-format clang-tidy man-db locales perl libgmt-dev gmt-gshhg-high gmt-gshhg-low)
 missing=()
