@@ -75,21 +75,24 @@ bool open_notes(BookState& sh, std::string& error) {
     };
     // The book's lock guards its notes already; the notes' own lock keeps a
     // program that reaches the notes file alone from writing under a reader.
+    std::string reason;
     const bool writing = sh.book_file.is_open() && sh.book_file.access == BookAccess::write;
     if (!writing) {
         // Reading never makes a file: a book without notes reads with blank
         // notes and leaves its directory as it was.
         if (!file_exists(name)) return true;
-        if (!sh.notes_file.open_own(name, kNoteRecordSize, RecordFile::Own::existing_only))
-            return fail(sh.notes_file.last_error());
-    } else if (!sh.notes_file.open_own(name, kNoteRecordSize, RecordFile::Own::create_or_own)) {
+        if (!sh.notes_file.open_own(name, kNoteRecordSize, RecordFile::Own::existing_only, reason))
+            return fail(reason);
+    } else if (!sh.notes_file.open_own(name, kNoteRecordSize, RecordFile::Own::create_or_own,
+                                       reason)) {
         // The notes are made and written only as a file of their own: a
         // link planted under the name, in a directory others can write, is
         // refused instead of followed into whatever file it points at.
-        return fail(sh.notes_file.last_error());
+        return fail(reason);
     }
-    if (!sh.notes_file.try_lock(writing ? RecordFile::Lock::exclusive : RecordFile::Lock::shared))
-        return fail(sh.notes_file.last_error());
+    if (!sh.notes_file.try_lock(writing ? RecordFile::Lock::exclusive : RecordFile::Lock::shared,
+                                reason))
+        return fail(reason);
     return true;
 }
 

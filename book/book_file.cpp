@@ -143,11 +143,11 @@ bool open_book_file(const std::string& path, BookAccess access, BookFile& book,
     // which nothing reads any more: the lock counts only on the file the
     // name holds once it is taken, and the open is tried again otherwise.
     for (int attempt = 0;; ++attempt) {
-        if (!book.records.open_path(*where, kBookRecordSize, false))
-            return fail(
-                BookOpenFailure::cannot_open,
-                "The book file " + path + " cannot be opened: " + book.records.last_error());
-        if (!book.records.try_lock(kind)) {
+        std::string why;
+        if (!book.records.open_path(*where, kBookRecordSize, false, why))
+            return fail(BookOpenFailure::cannot_open,
+                        ("The book file " + path + " cannot be opened: ") += why);
+        if (!book.records.try_lock(kind, why)) {
             book.holder = lock_holder(*where);
             return fail(BookOpenFailure::in_use,
                         book.name + " is in use by another Wavequillbook" +
@@ -186,8 +186,9 @@ BookReplace replace_book_file(const fs::path& where, std::span<const uint8_t> im
     // The lock is held until the new file stands in its place.
     RecordFile old;
     std::error_code ec;
-    if (replace && fs::exists(where, ec) && old.open_path(where, kBookRecordSize, false) &&
-        !old.try_lock(RecordFile::Lock::exclusive)) {
+    std::string why;
+    if (replace && fs::exists(where, ec) && old.open_path(where, kBookRecordSize, false, why) &&
+        !old.try_lock(RecordFile::Lock::exclusive, why)) {
         error = lock_holder(where);
         return BookReplace::in_use;
     }
@@ -240,7 +241,8 @@ bool read_record_over(const RecordFile& file, int record, std::span<uint8_t> byt
     if (!file.is_open() || record < 1) return false;
     std::vector<uint8_t> got(bytes.size());
     std::size_t held = 0;
-    file.read_at(static_cast<std::uint64_t>(record - 1) * bytes.size(), got, held);
+    std::string unused;
+    file.read_at(static_cast<std::uint64_t>(record - 1) * bytes.size(), got, held, unused);
     std::copy_n(got.begin(), held, bytes.begin());
     return held == bytes.size();
 }
@@ -265,8 +267,9 @@ bool read_all_pages(const BookFile& book, std::vector<WaypointRecord>& pages, st
         std::min<std::uint64_t>(n, (after + kBookRecordSize - 1) / kBookRecordSize));
     std::vector<uint8_t> bytes(held * kBookRecordSize);
     std::size_t got = 0;
-    if (!book.records.read_at(kBookRecordSize, bytes, got)) {
-        error = "The book file " + book.name + " cannot be read: " + book.records.last_error();
+    std::string why;
+    if (!book.records.read_at(kBookRecordSize, bytes, got, why)) {
+        error = "The book file " + book.name + " cannot be read: " + why;
         return false;
     }
     pages.reserve(n);
@@ -297,15 +300,9 @@ bool write_record_filling_gap(RecordFile& file, int record, std::span<const uint
     for (int r = std::max(1, file.records_in_file() + 1); r < record; ++r) {
         std::copy(blank.begin(), blank.end(), between.begin());
         read_record_over(file, r, between);
-        if (!file.write(r, between)) {
-            error = file.last_error();
-            return false;
-        }
+        if (!file.write(r, between, error)) return false;
     }
-    if (!file.write(record, bytes)) {
-        error = file.last_error();
-        return false;
-    }
+    if (!file.write(record, bytes, error)) return false;
     return true;
 }
 
@@ -338,10 +335,7 @@ bool append_page(BookFile& book, const WaypointRecord& w, std::string& error) {
 
 bool write_control(BookFile& book, std::string& error) {
     if (!refuse_unwritable(book, error)) return false;
-    if (!book.records.write(1, encode(book.control))) {
-        error = book.records.last_error();
-        return false;
-    }
+    if (!book.records.write(1, encode(book.control), error)) return false;
     return true;
 }
 
@@ -367,8 +361,9 @@ bool delete_page(BookFile& book, int page, std::string& error) {
     next.name = book.name;
     next.access = BookAccess::write;
     next.control = book.control;
-    if (!next.records.open_unnamed(real.parent_path(), kBookRecordSize, true))
-        return fail("no new copy of the book can be made beside it: " + next.records.last_error());
+    std::string reason;
+    if (!next.records.open_unnamed(real.parent_path(), kBookRecordSize, true, reason))
+        return fail("no new copy of the book can be made beside it: " + reason);
 
     // The file as it is, whole (a cut-off last record and the records past
     // the count included), a run at a time.
@@ -380,10 +375,10 @@ bool delete_page(BookFile& book, int page, std::string& error) {
             static_cast<std::size_t>(std::min<std::uint64_t>(kCopyRun, size - at));
         std::size_t got = 0;
         const std::span<uint8_t> part(run.data(), n);
-        if (!book.records.read_at(at, part, got) || got != n)
-            return fail("the book cannot be read: " + book.records.last_error());
-        if (!next.records.write_at(at, part))
-            return fail("the new copy cannot be written: " + next.records.last_error());
+        if (!book.records.read_at(at, part, got, reason) || got != n)
+            return fail("the book cannot be read: " + reason);
+        if (!next.records.write_at(at, part, reason))
+            return fail("the new copy cannot be written: " + reason);
     }
     // Then the moves, as they would be made in place: every later page one
     // record down in rising order (a page past the end of a short file as a

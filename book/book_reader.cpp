@@ -26,16 +26,10 @@ bool read_note_texts(const std::filesystem::path& path, int note_count,
         return false;
     }
     RecordFile file;
-    if (!file.open_path(path, kNoteRecordSize, false)) {
-        error = file.last_error();
-        return false;
-    }
+    if (!file.open_path(path, kNoteRecordSize, false, error)) return false;
     std::vector<uint8_t> bytes(static_cast<std::size_t>(file.file_size()));
     std::size_t got = 0;
-    if (!file.read_at(0, bytes, got)) {
-        error = file.last_error();
-        return false;
-    }
+    if (!file.read_at(0, bytes, got, error)) return false;
     const std::size_t whole = std::min<std::size_t>(
         got / kNoteRecordSize, static_cast<std::size_t>(std::max(note_count, 0)));
     std::vector<std::string> texts;

@@ -134,9 +134,9 @@ bool choose_existing_book(Shared& sh, const BookEntry& book) {
     // still be chosen. Reading makes no file: a book deleted since the list
     // was shown is not made again empty.
     RecordFile records;
-    if (!records.open_own(file, kBookRecordSize, RecordFile::Own::existing_only)) {
-        notice_box(sh, book_file_name(book.suffix) + " could not be opened:|" +
-                           records.last_error().substr(0, 72));
+    std::string why;
+    if (!records.open_own(file, kBookRecordSize, RecordFile::Own::existing_only, why)) {
+        notice_box(sh, book_file_name(book.suffix) + " could not be opened:|" + why.substr(0, 72));
         return false;
     }
     std::array<uint8_t, kBookRecordSize> bytes{};

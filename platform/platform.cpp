@@ -271,7 +271,6 @@ RecordFile::RecordFile(RecordFile&& o) noexcept
       pending_name_(std::move(o.pending_name_)),
       length_(o.length_),
       read_only_(o.read_only_),
-      error_(std::move(o.error_)),
       path_(std::move(o.path_)) {
     o.fd_ = -1;
     o.pending_name_.clear();
@@ -285,7 +284,6 @@ RecordFile& RecordFile::operator=(RecordFile&& o) noexcept {
         o.pending_name_.clear();
         length_ = o.length_;
         read_only_ = o.read_only_;
-        error_ = std::move(o.error_);
         path_ = std::move(o.path_);
         o.fd_ = -1;
     }
@@ -304,22 +302,21 @@ void RecordFile::close() {
     read_only_ = false;
 }
 
-bool RecordFile::open(std::string_view name, std::size_t length) {
+bool RecordFile::open(std::string_view name, std::size_t length, std::string& error) {
     close();
-    error_.clear();
     path_.clear();
-    std::optional<fs::path> p = resolve_file_or_say(name, error_);
+    std::optional<fs::path> p = resolve_file_or_say(name, error);
     if (!p) return false;
-    return open_path(*p, length, true);
+    return open_path(*p, length, true, error);
 }
 
-bool RecordFile::open_path(const fs::path& path, std::size_t length, bool create) {
+bool RecordFile::open_path(const fs::path& path, std::size_t length, bool create,
+                           std::string& error) {
     close();
-    error_.clear();
     path_ = path;
     length_ = length;
     if (length == 0) {
-        error_ = "a record length of 0 bytes";
+        error = "a record length of 0 bytes";
         return false;
     }
     // O_NONBLOCK keeps a FIFO from holding the open; such files are then
@@ -336,7 +333,7 @@ bool RecordFile::open_path(const fs::path& path, std::size_t length, bool create
             open_errno = errno;
     }
     if (fd < 0) {
-        error_ = errno_text(open_errno);
+        error = errno_text(open_errno);
         read_only_ = false;
         return false;
     }
@@ -344,7 +341,7 @@ bool RecordFile::open_path(const fs::path& path, std::size_t length, bool create
     if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISCHR(st.st_mode))) {
         ::close(fd);
         read_only_ = false;
-        error_ = "not a plain file";
+        error = "not a plain file";
         return false;
     }
     int flags = ::fcntl(fd, F_GETFL);
@@ -353,33 +350,32 @@ bool RecordFile::open_path(const fs::path& path, std::size_t length, bool create
     return true;
 }
 
-bool RecordFile::open_own(std::string_view name, std::size_t length, Own how) {
+bool RecordFile::open_own(std::string_view name, std::size_t length, Own how, std::string& error) {
     close();
-    error_.clear();
     path_.clear();
     length_ = length;
-    std::optional<fs::path> p = resolve_file_or_say(name, error_);
+    std::optional<fs::path> p = resolve_file_or_say(name, error);
     if (!p) return false;
-    return open_own_path(*p, length, how);
+    return open_own_path(*p, length, how, error);
 }
 
-bool RecordFile::open_own_path(const fs::path& path, std::size_t length, Own how) {
+bool RecordFile::open_own_path(const fs::path& path, std::size_t length, Own how,
+                               std::string& error) {
     close();
-    error_.clear();
     length_ = length;
     path_ = path;
     const std::optional<fs::path> p = path;
     if (length == 0) {
-        error_ = "a record length of 0 bytes";
+        error = "a record length of 0 bytes";
         return false;
     }
     if (how == Own::existing_only) {
         int fd = ::open(p->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) {
-            error_ = errno_text(errno);
+            error = errno_text(errno);
             return false;
         }
-        if (!keep_if_regular(fd, error_)) return false;
+        if (!keep_if_regular(fd, error)) return false;
         fd_ = fd;
         read_only_ = true;
         return true;
@@ -397,35 +393,35 @@ bool RecordFile::open_own_path(const fs::path& path, std::size_t length, Own how
             fd = ::open(p->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) {
-            error_ = errno == ELOOP ? "it is a symbolic link, which this program does not follow"
-                                    : errno_text(errno);
+            error = errno == ELOOP ? "it is a symbolic link, which this program does not follow"
+                                   : errno_text(errno);
             read_only_ = false;
             return false;
         }
-        if (!keep_if_regular(fd, error_)) {
+        if (!keep_if_regular(fd, error)) {
             read_only_ = false;
             return false;
         }
         fd_ = fd;
         return true;
     }
-    error_ = "the name keeps changing under it";
+    error = "the name keeps changing under it";
     return false;
 }
 
-bool RecordFile::open_unnamed(const fs::path& directory, std::size_t length, bool for_linking) {
+bool RecordFile::open_unnamed(const fs::path& directory, std::size_t length, bool for_linking,
+                              std::string& error) {
     close();
-    error_.clear();
     path_ = directory;
     length_ = length;
     if (length == 0) {
-        error_ = "a record length of 0 bytes";
+        error = "a record length of 0 bytes";
         return false;
     }
     if (for_linking) {
         // A file that is to replace another whole: made by the one rule of
         // such files (platform/output_file.h).
-        const int fd = open_scratch_file(directory, "scratch", true, 0600, pending_name_, error_);
+        const int fd = open_scratch_file(directory, "scratch", true, 0600, pending_name_, error);
         if (fd < 0) return false;
         fd_ = fd;
         read_only_ = false;
@@ -440,7 +436,7 @@ bool RecordFile::open_unnamed(const fs::path& directory, std::size_t length, boo
         if (fd >= 0) ::unlink(pattern.c_str());
     }
     if (fd < 0) {
-        error_ = errno_text(errno);
+        error = errno_text(errno);
         return false;
     }
     fd_ = fd;
@@ -476,9 +472,9 @@ bool RecordFile::link_over(const fs::path& target, std::string& error) {
     return put_scratch_in_place(fd_, pending_name_, target, true, error);
 }
 
-bool RecordFile::try_lock(Lock kind) {
+bool RecordFile::try_lock(Lock kind, std::string& error) {
     if (fd_ < 0) {
-        error_ = "the file is not open";
+        error = "the file is not open";
         return false;
     }
     const int op = (kind == Lock::exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
@@ -487,9 +483,9 @@ bool RecordFile::try_lock(Lock kind) {
         if (errno == EINTR) continue;
         if (errno == EWOULDBLOCK) {
             const std::string who = lock_holder(path_);
-            error_ = who.empty() ? "it is in use" : "it is in use by " + who;
+            error = who.empty() ? "it is in use" : "it is in use by " + who;
         } else {
-            error_ = errno_text(errno);
+            error = errno_text(errno);
         }
         return false;
     }
@@ -501,15 +497,17 @@ bool RecordFile::read(int record, std::span<uint8_t> out) const {
     const std::uint64_t offset = static_cast<std::uint64_t>(record - 1) * length_;
     const std::size_t want = std::min(out.size(), length_);
     std::size_t got = 0;
-    read_at(offset, out.first(want), got);
+    std::string unused;
+    read_at(offset, out.first(want), got, unused);
     return got == length_ && out.size() == length_;
 }
 
-bool RecordFile::read_at(std::uint64_t offset, std::span<uint8_t> out, std::size_t& got) const {
+bool RecordFile::read_at(std::uint64_t offset, std::span<uint8_t> out, std::size_t& got,
+                         std::string& error) const {
     std::fill(out.begin(), out.end(), uint8_t{0});
     got = 0;
     if (fd_ < 0) {
-        error_ = "the file is not open";
+        error = "the file is not open";
         return false;
     }
     while (got < out.size()) {
@@ -517,7 +515,7 @@ bool RecordFile::read_at(std::uint64_t offset, std::span<uint8_t> out, std::size
             ::pread(fd_, out.data() + got, out.size() - got, static_cast<off_t>(offset + got));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            error_ = errno_text(errno);
+            error = errno_text(errno);
             return false;
         }
         if (n == 0) break;  // the end of the file
@@ -526,49 +524,49 @@ bool RecordFile::read_at(std::uint64_t offset, std::span<uint8_t> out, std::size
     return true;
 }
 
-bool RecordFile::write(int record, std::span<const uint8_t> data) {
+bool RecordFile::write(int record, std::span<const uint8_t> data, std::string& error) {
     // One record is a run of one; only its length is checked here.
     if (is_open() && data.size() != length_) {
-        error_ = "not a record of this file";
+        error = "not a record of this file";
         return false;
     }
-    return write_records(record, data);
+    return write_records(record, data, error);
 }
 
-bool RecordFile::read_records(int first, std::span<uint8_t> out, int& whole) {
+bool RecordFile::read_records(int first, std::span<uint8_t> out, int& whole, std::string& error) {
     std::fill(out.begin(), out.end(), uint8_t{0});
     if (fd_ < 0 || first < 1 || length_ == 0 || out.size() % length_ != 0) {
-        error_ = fd_ < 0 ? "the file is not open" : "not a run of records of this file";
+        error = fd_ < 0 ? "the file is not open" : "not a run of records of this file";
         return false;
     }
     std::size_t got = 0;
-    if (!read_at(static_cast<std::uint64_t>(first - 1) * length_, out, got)) return false;
+    if (!read_at(static_cast<std::uint64_t>(first - 1) * length_, out, got, error)) return false;
     whole = static_cast<int>(got / length_);
     return true;
 }
 
-bool RecordFile::write_records(int first, std::span<const uint8_t> data) {
+bool RecordFile::write_records(int first, std::span<const uint8_t> data, std::string& error) {
     if (fd_ < 0) {
-        error_ = "the file is not open";
+        error = "the file is not open";
         return false;
     }
     if (read_only_) {
-        error_ = "the file is read-only";
+        error = "the file is read-only";
         return false;
     }
     if (first < 1 || length_ == 0 || data.size() % length_ != 0) {
-        error_ = "not a run of records of this file";
+        error = "not a run of records of this file";
         return false;
     }
-    return write_all(fd_, data, static_cast<std::uint64_t>(first - 1) * length_, error_);
+    return write_all(fd_, data, static_cast<std::uint64_t>(first - 1) * length_, error);
 }
 
-bool RecordFile::write_at(std::uint64_t offset, std::span<const uint8_t> data) {
+bool RecordFile::write_at(std::uint64_t offset, std::span<const uint8_t> data, std::string& error) {
     if (fd_ < 0 || read_only_) {
-        error_ = fd_ < 0 ? "the file is not open" : "the file is read-only";
+        error = fd_ < 0 ? "the file is not open" : "the file is read-only";
         return false;
     }
-    return write_all(fd_, data, offset, error_);
+    return write_all(fd_, data, offset, error);
 }
 
 bool RecordFile::take_mode_of(const fs::path& path, std::string& error) {

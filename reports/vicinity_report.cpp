@@ -85,8 +85,8 @@ VicinityRecord neighbour_record(const Triplet& triplet, std::optional<Position> 
     return v;
 }
 
-std::string scratch_reason(const RecordFile& f) {
-    return f.last_error().empty() ? std::string("the write failed") : f.last_error();
+std::string scratch_reason(const std::string& why) {
+    return why.empty() ? std::string("the write failed") : why;
 }
 
 // Closes the scratch file, which has no name and goes with it, and closes
@@ -168,10 +168,10 @@ bool prepare_scratch_file(Shared& sh, std::string& error) {
         error = "The scratch file " + name + " cannot be made: the data drive is not mapped";
         return false;
     }
-    if (!sh.scratch.open_unnamed(where->parent_path(), kVicinityRecordSize)) {
-        error = "The scratch file " + name + " cannot be made: " +
-                (sh.scratch.last_error().empty() ? std::string("the drive refuses it")
-                                                 : sh.scratch.last_error());
+    std::string why;
+    if (!sh.scratch.open_unnamed(where->parent_path(), kVicinityRecordSize, false, why)) {
+        error = "The scratch file " + name +
+                " cannot be made: " + (why.empty() ? std::string("the drive refuses it") : why);
         sh.scratch.close();
         return false;
     }
@@ -236,9 +236,10 @@ VicinityOutcome scan_book(Shared& sh, const Triplet& triplet, const VicinityCent
     for (int first = 2; first <= count && !escaped; first += kChunkRecords) {
         const int n = std::min(kChunkRecords, count - first + 1);
         int whole = 0;
+        std::string read_error;
         const bool read = sh.book_file.records.read_records(
             first, std::span<uint8_t>(pages.data(), static_cast<std::size_t>(n) * kBookRecordSize),
-            whole);
+            whole, read_error);
         const int run_start = next_scratch;
         std::size_t filled = 0;
         for (int i = 0; i < n && !escaped; ++i) {
@@ -277,13 +278,14 @@ VicinityOutcome scan_book(Shared& sh, const Triplet& triplet, const VicinityCent
             index.push_back(static_cast<int16_t>(next_scratch++));
             distance.push_back(v.distance);
         }
-        if (!read ||
-            (filled > 0 && !sh.scratch.write_records(
-                               run_start, std::span<const uint8_t>(scratch.data(), filled)))) {
-            const std::string why =
-                !read ? "The book could not be read: " + sh.book_file.records.last_error()
-                      : "The scratch file " + scratch_file_name(sh.settings) +
-                            " could not be written:|" + scratch_reason(sh.scratch);
+        std::string write_error;
+        if (!read || (filled > 0 && !sh.scratch.write_records(
+                                        run_start, std::span<const uint8_t>(scratch.data(), filled),
+                                        write_error))) {
+            const std::string why = !read ? "The book could not be read: " + read_error
+                                          : "The scratch file " + scratch_file_name(sh.settings) +
+                                                " could not be written:|" +
+                                                scratch_reason(write_error);
             notice_box(sh, why.substr(0, 150) + "|The vicinity report was stopped.");
             return VicinityOutcome::failed;
         }

@@ -349,7 +349,8 @@ TEST_F(AppTest, FilesCalculatorAndRegisterCloseAllFiles) {
         write_settings_file(test::sample_settings(2));
         write_empty_book(dir_ / "QZ50BOOK.DEM");
         make_ui(c.script);
-        ASSERT_TRUE(sh_->scratch.open("SCRATCH.DAT", 130));
+        std::string error;
+        ASSERT_TRUE(sh_->scratch.open("SCRATCH.DAT", 130, error)) << error;
         EXPECT_EQ(main_loop(*sh_, hooks_), kExitNormal) << c.script;
         EXPECT_EQ(sh_->scratch.is_open(), !c.closes_files) << c.script;
     }

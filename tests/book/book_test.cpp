@@ -240,8 +240,8 @@ TEST_F(Books, FailedWritesAreReportedAndChangeNothing) {
     // A full disk.
     fs::create_symlink("/dev/full", dir() / "FULL.BIN");
     ASSERT_TRUE(open_book(sh, BookAccess::write, why));
-    ASSERT_TRUE(sh.book_file.records.open("FULL.BIN", kBookRecordSize));
-    ASSERT_TRUE(sh.notes_file.open("FULL.BIN", kNoteRecordSize));
+    ASSERT_TRUE(sh.book_file.records.open("FULL.BIN", kBookRecordSize, why)) << why;
+    ASSERT_TRUE(sh.notes_file.open("FULL.BIN", kNoteRecordSize, why)) << why;
     EXPECT_FALSE(write_waypoint(sh, 3, why));
     EXPECT_FALSE(write_control_record(sh, why));
     EXPECT_FALSE(write_note(sh, 1, why));

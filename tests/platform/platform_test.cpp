@@ -105,8 +105,9 @@ TEST_F(Platform, ResolveRefusesNamesThatLeaveTheirDirectoryOrUnmappedDrives) {
         EXPECT_FALSE(resolve_file(name)) << "name: " << name;
         EXPECT_FALSE(file_exists(name)) << "name: " << name;
         RecordFile f;
-        EXPECT_FALSE(f.open(name, 16)) << "name: " << name;
-        EXPECT_FALSE(f.last_error().empty()) << "name: " << name;
+        std::string error;
+        EXPECT_FALSE(f.open(name, 16, error)) << "name: " << name;
+        EXPECT_FALSE(error.empty()) << "name: " << name;
     }
     EXPECT_TRUE(fs::is_empty(dir() / "sub"));
 }
@@ -172,7 +173,8 @@ class RecordFiles : public Platform {
 
 TEST_F(RecordFiles, MissingFileIsCreatedEmptyInUpperCase) {
     RecordFile f;
-    ASSERT_TRUE(f.open("qz50note.abc", 16)) << f.last_error();
+    std::string error;
+    ASSERT_TRUE(f.open("qz50note.abc", 16, error)) << error;
     EXPECT_TRUE(f.is_open());
     EXPECT_FALSE(f.read_only());
     EXPECT_EQ(f.records_in_file(), 0);
@@ -182,9 +184,10 @@ TEST_F(RecordFiles, MissingFileIsCreatedEmptyInUpperCase) {
 
 TEST_F(RecordFiles, RecordsLieAtTheirOffsetsAndReadAsZerosPastTheEnd) {
     RecordFile f;
-    ASSERT_TRUE(f.open("DATA.BIN", 16));
-    ASSERT_TRUE(f.write(3, record(0xA3)));
-    ASSERT_TRUE(f.write(1, record(0xA1)));
+    std::string error;
+    ASSERT_TRUE(f.open("DATA.BIN", 16, error));
+    ASSERT_TRUE(f.write(3, record(0xA3), error));
+    ASSERT_TRUE(f.write(1, record(0xA1), error));
     EXPECT_EQ(f.records_in_file(), 3);
     std::vector<uint8_t> on_disk = bytes_of(dir() / "DATA.BIN");
     ASSERT_EQ(on_disk.size(), 48u);
@@ -201,17 +204,18 @@ TEST_F(RecordFiles, RecordsLieAtTheirOffsetsAndReadAsZerosPastTheEnd) {
     out.assign(16, 0x55);
     EXPECT_FALSE(f.read(0, out));
     EXPECT_EQ(out, record(0));
-    EXPECT_FALSE(f.write(0, record(1)));
-    EXPECT_FALSE(f.write(2, record(1, 15))) << "a record has the file's length";
+    EXPECT_FALSE(f.write(0, record(1), error));
+    EXPECT_FALSE(f.write(2, record(1, 15), error)) << "a record has the file's length";
 }
 
 TEST_F(RecordFiles, RunsOfRecordsMoveInOneCallAtTheirOffsets) {
     RecordFile f;
-    ASSERT_TRUE(f.open("RUN.BIN", 16));
+    std::string error;
+    ASSERT_TRUE(f.open("RUN.BIN", 16, error));
     std::vector<uint8_t> run = record(0xB2);
     std::vector<uint8_t> third = record(0xB3);
     run.insert(run.end(), third.begin(), third.end());
-    ASSERT_TRUE(f.write_records(2, run)) << f.last_error();
+    ASSERT_TRUE(f.write_records(2, run, error)) << error;
     EXPECT_EQ(f.records_in_file(), 3);
     std::vector<uint8_t> on_disk = bytes_of(dir() / "RUN.BIN");
     ASSERT_EQ(on_disk.size(), 48u);
@@ -223,13 +227,13 @@ TEST_F(RecordFiles, RunsOfRecordsMoveInOneCallAtTheirOffsets) {
     // reads as zeros.
     std::vector<uint8_t> out(48, 0x55);
     int whole = 0;
-    ASSERT_TRUE(f.read_records(2, out, whole)) << f.last_error();
+    ASSERT_TRUE(f.read_records(2, out, whole, error)) << error;
     EXPECT_EQ(whole, 2);
     EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 32), run);
     EXPECT_EQ(std::vector<uint8_t>(out.begin() + 32, out.end()), record(0));
 
-    EXPECT_FALSE(f.write_records(1, record(1, 20))) << "only whole records";
-    EXPECT_FALSE(f.read_records(0, out, whole));
+    EXPECT_FALSE(f.write_records(1, record(1, 20), error)) << "only whole records";
+    EXPECT_FALSE(f.read_records(0, out, whole, error));
     EXPECT_EQ(whole, 2) << "a refused read leaves the count as it was";
     EXPECT_EQ(f.records_in_file(), 3);
 }
@@ -237,7 +241,8 @@ TEST_F(RecordFiles, RunsOfRecordsMoveInOneCallAtTheirOffsets) {
 TEST_F(RecordFiles, ACutOffRecordKeepsItsBytesAndReadsZerosBeyond) {
     write_bytes(dir() / "CUT.BIN", std::vector<uint8_t>(20, 0x77));
     RecordFile f;
-    ASSERT_TRUE(f.open("cut.bin", 16));
+    std::string error;
+    ASSERT_TRUE(f.open("cut.bin", 16, error));
     EXPECT_EQ(f.records_in_file(), 1);
     EXPECT_EQ(f.file_size(), 20u);
     std::vector<uint8_t> out(16, 0x55);
@@ -253,9 +258,10 @@ TEST_F(RecordFiles, AFileThatCannotBeWrittenOpensReadOnlyAndRefusesWrites) {
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     EXPECT_TRUE(as_plain_user([] {
         RecordFile f;
+        std::string error;
         std::vector<uint8_t> out(16);
-        return f.open("ro.bin", 16) && f.read_only() && f.read(2, out) && out[0] == 0x42 &&
-               !f.write(1, record(1)) && f.last_error().find("read-only") != std::string::npos;
+        return f.open("ro.bin", 16, error) && f.read_only() && f.read(2, out) && out[0] == 0x42 &&
+               !f.write(1, record(1), error) && error.find("read-only") != std::string::npos;
     }));
     EXPECT_EQ(bytes_of(dir() / "RO.BIN"), std::vector<uint8_t>(32, 0x42));
 }
@@ -271,16 +277,18 @@ TEST_F(RecordFiles, AFileThatCannotBeMadeSaysPermissionNotMissing) {
     EXPECT_TRUE(as_plain_user([&ro] {
         if (::chdir(ro.c_str()) != 0) return false;
         RecordFile f;
-        return !f.open("NEW.BIN", 16) && f.last_error().find("ermission") != std::string::npos;
+        std::string error;
+        return !f.open("NEW.BIN", 16, error) && error.find("ermission") != std::string::npos;
     }));
 }
 
 TEST_F(RecordFiles, AFullDiskIsReportedAsAFailedWrite) {
     fs::create_symlink("/dev/full", dir() / "FULL.BIN");
     RecordFile f;
-    ASSERT_TRUE(f.open("FULL.BIN", 16)) << f.last_error();
-    EXPECT_FALSE(f.write(1, record(1)));
-    EXPECT_NE(f.last_error().find("space"), std::string::npos) << f.last_error();
+    std::string error;
+    ASSERT_TRUE(f.open("FULL.BIN", 16, error)) << error;
+    EXPECT_FALSE(f.write(1, record(1), error));
+    EXPECT_NE(error.find("space"), std::string::npos) << error;
 }
 
 TEST_F(RecordFiles, DirectoriesAndFifosAreRefusedWithoutWaiting) {
@@ -288,9 +296,10 @@ TEST_F(RecordFiles, DirectoriesAndFifosAreRefusedWithoutWaiting) {
     ASSERT_EQ(::mkfifo((dir() / "PIPE.BIN").c_str(), 0666), 0);
     for (const char* name : {"ADIR.BIN", "PIPE.BIN"}) {
         RecordFile f;
-        EXPECT_FALSE(f.open(name, 16)) << name;
+        std::string error;
+        EXPECT_FALSE(f.open(name, 16, error)) << name;
         EXPECT_FALSE(f.is_open()) << name;
-        EXPECT_FALSE(f.last_error().empty()) << name;
+        EXPECT_FALSE(error.empty()) << name;
     }
     std::vector<uint8_t> bytes;
     std::string error;
@@ -318,12 +327,13 @@ TEST_F(RecordFiles, OwnFilesAreNeverOpenedThroughAPlantedLink) {
         fs::remove(dir() / "QZ50NOTE.ABC");
         if (c.target) fs::create_symlink(dir() / c.target, dir() / "QZ50NOTE.ABC");
         RecordFile f;
-        const bool opened = f.open_own("QZ50NOTE.ABC", 16, RecordFile::Own::create_or_own);
+        std::string error;
+        const bool opened = f.open_own("QZ50NOTE.ABC", 16, RecordFile::Own::create_or_own, error);
         EXPECT_EQ(opened, c.writes) << c.what;
         if (opened) {
-            EXPECT_TRUE(f.write(1, record(7))) << c.what;
+            EXPECT_TRUE(f.write(1, record(7), error)) << c.what;
         } else {
-            EXPECT_NE(f.last_error().find("symbolic link"), std::string::npos) << c.what;
+            EXPECT_NE(error.find("symbolic link"), std::string::npos) << c.what;
         }
         f.close();
         EXPECT_EQ(text_of_file(dir() / "elsewhere" / "precious"), "keep") << c.what;
@@ -333,16 +343,20 @@ TEST_F(RecordFiles, OwnFilesAreNeverOpenedThroughAPlantedLink) {
     fs::remove(dir() / "QZ50NOTE.ABC");
     {
         RecordFile first;
-        ASSERT_TRUE(first.open_own("QZ50NOTE.ABC", 16, RecordFile::Own::create_or_own));
-        ASSERT_TRUE(first.write(1, record(7)));
+        std::string first_error;
+        ASSERT_TRUE(
+            first.open_own("QZ50NOTE.ABC", 16, RecordFile::Own::create_or_own, first_error));
+        ASSERT_TRUE(first.write(1, record(7), first_error));
     }
     RecordFile again;
-    ASSERT_TRUE(again.open_own("qz50note.abc", 16, RecordFile::Own::create_or_own));
+    std::string again_error;
+    ASSERT_TRUE(again.open_own("qz50note.abc", 16, RecordFile::Own::create_or_own, again_error));
     EXPECT_EQ(again.records_in_file(), 1);
 
     // Reading makes nothing.
     RecordFile reader;
-    EXPECT_FALSE(reader.open_own("QZ50NOTE.XYZ", 16, RecordFile::Own::existing_only));
+    std::string reader_error;
+    EXPECT_FALSE(reader.open_own("QZ50NOTE.XYZ", 16, RecordFile::Own::existing_only, reader_error));
     EXPECT_FALSE(fs::exists(dir() / "QZ50NOTE.XYZ"));
 }
 
@@ -353,11 +367,13 @@ TEST_F(RecordFiles, AnUnnamedFileIsPrivateAndGoesWhenClosed) {
         return n;
     };
     RecordFile a, b;
-    ASSERT_TRUE(a.open_unnamed(dir(), 16)) << a.last_error();
-    ASSERT_TRUE(b.open_unnamed(dir(), 16)) << b.last_error();
+    std::string a_error;
+    std::string b_error;
+    ASSERT_TRUE(a.open_unnamed(dir(), 16, false, a_error)) << a_error;
+    ASSERT_TRUE(b.open_unnamed(dir(), 16, false, b_error)) << b_error;
     EXPECT_TRUE(names().empty()) << "no name another program could open";
-    ASSERT_TRUE(a.write(1, record(1)));
-    ASSERT_TRUE(b.write(1, record(2)));
+    ASSERT_TRUE(a.write(1, record(1), a_error));
+    ASSERT_TRUE(b.write(1, record(2), b_error));
     std::vector<uint8_t> got(16);
     ASSERT_TRUE(a.read(1, got));
     EXPECT_EQ(got, record(1)) << "two scratch files never share their records";
@@ -369,10 +385,12 @@ TEST_F(RecordFiles, AnUnnamedFileIsPrivateAndGoesWhenClosed) {
 TEST_F(RecordFiles, AnUnnamedFileTakesTheTargetsPlaceInOneRename) {
     std::ofstream(dir() / "BOOK.BIN") << std::string(16, 'o');
     RecordFile old;
-    ASSERT_TRUE(old.open("BOOK.BIN", 16));
+    std::string old_error;
+    ASSERT_TRUE(old.open("BOOK.BIN", 16, old_error));
     RecordFile next;
-    ASSERT_TRUE(next.open_unnamed(dir(), 16, true));
-    ASSERT_TRUE(next.write(1, record('n')));
+    std::string next_error;
+    ASSERT_TRUE(next.open_unnamed(dir(), 16, true, next_error));
+    ASSERT_TRUE(next.write(1, record('n'), next_error));
     ASSERT_TRUE(old.is_at(dir() / "BOOK.BIN"));
     std::string error;
     set_crash_after_steps(0);
@@ -388,14 +406,17 @@ TEST_F(RecordFiles, AnUnnamedFileTakesTheTargetsPlaceInOneRename) {
 
 TEST_F(RecordFiles, MovingHandsTheOpenFileOver) {
     RecordFile a;
-    ASSERT_TRUE(a.open("MOVE.BIN", 16));
+    std::string a_error;
+    ASSERT_TRUE(a.open("MOVE.BIN", 16, a_error));
     RecordFile b(std::move(a));
+    std::string b_error;
     EXPECT_FALSE(a.is_open());  // NOLINT(bugprone-use-after-move): the moved-from state
-    EXPECT_TRUE(b.write(1, record(9)));
+    EXPECT_TRUE(b.write(1, record(9), b_error));
     RecordFile c;
-    ASSERT_TRUE(c.open("OTHER.BIN", 16));
+    std::string c_error;
+    ASSERT_TRUE(c.open("OTHER.BIN", 16, c_error));
     c = std::move(b);
-    EXPECT_TRUE(c.write(2, record(8)));
+    EXPECT_TRUE(c.write(2, record(8), c_error));
     c.close();
     EXPECT_FALSE(c.is_open());
     EXPECT_EQ(fs::file_size(dir() / "MOVE.BIN"), 32u);

@@ -74,11 +74,11 @@ bool add_note(Notes& notes, BookFile& book, int record, const std::string& text,
         return false;
     }
     if (!notes.file.is_open()) {
-        if (!notes.file.open_own_path(notes.path, kNoteRecordSize,
-                                      RecordFile::Own::create_or_own) ||
-            !notes.file.try_lock(RecordFile::Lock::exclusive)) {
-            error =
-                "the notes file " + notes.path + " cannot be written: " + notes.file.last_error();
+        std::string why;
+        if (!notes.file.open_own_path(notes.path, kNoteRecordSize, RecordFile::Own::create_or_own,
+                                      why) ||
+            !notes.file.try_lock(RecordFile::Lock::exclusive, why)) {
+            error = "the notes file " + notes.path + " cannot be written: " + why;
             notes.file.close();
             return false;
         }
