@@ -31,7 +31,9 @@ constexpr PlaceSteps kSteps[] = {
     {5, 1, 7, 7},                                                          // Save
     {5, 1, 6, 6},                                                          // Cancel
 };
-constexpr FieldDialog kKeys = {1, kFieldCount, kButtons, kSave, kCancel, kSteps};
+// "Save" is opened focused-looking and "Cancel" plain, and they stay so: the
+// cursor shows where the focus is.
+constexpr FieldDialog kKeys = {1, kFieldCount, kButtons, kSave, kCancel, kSteps, true};
 
 struct FieldRow {
     int row;

@@ -102,6 +102,14 @@ void button_put_state(Ui& ui, int handle, int state) {
     detail::draw_button(ui, *detail::current_window(ui), *b);
 }
 
+void button_cursor(Ui& ui, int handle) {
+    const ButtonInfo* b = find_button(ui, handle);
+    const WindowInfo* w = detail::current_window(ui);
+    if (!b || !w || b->kind != kPushButton) return;
+    // "< " comes before the title.
+    ui.cursor = Cursor{w->row1 + b->row1 - 1, w->col1 + b->col1 + 1};
+}
+
 void button_flip(Ui& ui, int handle) {
     ButtonInfo* b = find_button(ui, handle);
     if (!b || (b->kind != kCheckBox && b->kind != kOptionButton)) return;

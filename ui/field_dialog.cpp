@@ -60,7 +60,11 @@ int run_field_dialog(Ui& ui, const FieldDialog& d, FocusRing& ring) {
         const bool on_field = place <= d.fields;
         const int button = on_field ? 0 : d.buttons[static_cast<std::size_t>(place - d.fields - 1)];
         const int marked = on_field ? d.default_button : button;
-        for (int b : d.buttons) button_put_state(ui, b, b == marked ? 2 : 1);
+        if (d.cursor_shows_focus) {
+            if (button != 0) button_cursor(ui, button);
+        } else {
+            for (int b : d.buttons) button_put_state(ui, b, b == marked ? 2 : 1);
+        }
         window_do(ui, button, on_field ? d.first_field + place - 1 : 0);
 
         const int event = dialog_event(ui, 0);

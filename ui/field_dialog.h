@@ -29,14 +29,17 @@ struct FieldDialog {
     int default_button;                 // marked while a field has the focus
     int escape_button;                  // the button Escape stands for
     std::span<const PlaceSteps> steps;  // one row a place, place 1 first
+    // The buttons keep the states they were opened in, and the cursor alone
+    // shows the focus: on a button it rests on the button's title.
+    bool cursor_shows_focus = false;
 };
 
 // Works the dialog's keys from the focus in `ring` until a button is
 // pressed, by Enter on it, by the mouse or by Escape (escape_button); returns
 // that button's handle. Enter and Tab in a field go to the next place; a
 // click on a field focuses it. The focused button shows highlighted
-// brackets, the default one while a field has the focus. The ring keeps
-// the focus for the next call.
+// brackets, the default one while a field has the focus (unless
+// `cursor_shows_focus`). The ring keeps the focus for the next call.
 int run_field_dialog(Ui& ui, const FieldDialog& dialog, FocusRing& ring);
 
 // One key of a prompt of one edit field and its "OK" button (both handle

@@ -101,6 +101,9 @@ void button_open(Ui& ui, int handle, int state, std::string_view title, int row1
 int button_get_state(Ui& ui, int handle);
 void button_put_state(Ui& ui, int handle, int state);
 void button_flip(Ui& ui, int handle);
+// Puts the text cursor on a push button's title (its first character), where
+// it stays while the next window_do waits; that window_do hides it again.
+void button_cursor(Ui& ui, int handle);
 
 // Handles 1-20; row and col are interior coordinates.
 void edit_field_open(Ui& ui, int handle, std::string_view text, int row, int col, int fore,

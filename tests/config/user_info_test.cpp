@@ -148,27 +148,35 @@ TEST_F(PersonalizationTest, KeysAndClicksMoveTheFocusSaveAndCancel) {
     }
 }
 
-TEST_F(PersonalizationTest, TheFocusedButtonIsShown) {
+TEST_F(PersonalizationTest, TheCursorAloneShowsTheFocus) {
     // "Save" is at screen row 18 from column 27, "Cancel" from column 47;
-    // a button's "<" is in the highlight colour when it is marked.
+    // on a button the cursor rests on its title's first letter. The
+    // buttons keep the looks they were opened with: "Save" with bright
+    // brackets, "Cancel" plain, wherever the focus goes.
     struct FocusCase {
         std::string keys;
-        bool save_marked, cancel_marked;
+        int row, col;  // where the cursor is
     };
     const FocusCase cases[] = {
-        {"", true, false},                // in field 1: Save is the default
-        {"{S-Tab}", false, true},         // before field 1 comes Cancel
-        {"{S-Tab}{S-Tab}", true, false},  // then Save
-        {"{S-Tab}{Left}", true, false},   // Left from Cancel to Save
-        {"{S-Tab}{Up}", true, false},     // back in field 5
-        {"{Tab}{Tab}{Tab}{Tab}{Tab}{Tab}", false, true},
+        {"", 6, 47},                 // after "Sea Hawk" in field 1
+        {"{S-Tab}", 18, 49},         // before field 1 comes Cancel
+        {"{S-Tab}{S-Tab}", 18, 29},  // then Save
+        {"{S-Tab}{Left}", 18, 29},   // Left from Cancel to Save
+        {"{S-Tab}{Right}", 18, 29},  // and Right
+        {"{S-Tab}{Up}", 14, 47},     // back in field 5, after "555-1212"
+        {"{Tab}{Tab}{Tab}{Tab}{Tab}{Tab}", 18, 49},
+        {"{Tab}{Tab}{Tab}{Tab}{Tab}{Right}", 18, 49},
     };
     for (const FocusCase& c : cases) {
         start(c.keys);
         EXPECT_FALSE(finish()) << c.keys;
+        EXPECT_EQ(backend_->cursor().row, c.row) << c.keys;
+        EXPECT_EQ(backend_->cursor().col, c.col) << c.keys;
         const int highlight = sh_->colours.window_highlight;
-        EXPECT_EQ(screen().fore(18, 27) == highlight, c.save_marked) << c.keys;
-        EXPECT_EQ(screen().fore(18, 47) == highlight, c.cancel_marked) << c.keys;
+        EXPECT_EQ(screen().fore(18, 27), highlight) << c.keys;
+        EXPECT_EQ(screen().fore(18, 34), highlight) << c.keys;
+        EXPECT_NE(screen().fore(18, 47), highlight) << c.keys;
+        EXPECT_NE(screen().fore(18, 56), highlight) << c.keys;
     }
 }
 

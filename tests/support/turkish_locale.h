@@ -46,9 +46,14 @@ class TurkishLocaleTest : public TempDirTest {
         ::setenv("LOCPATH", dir_.c_str(), 1);
         ASSERT_NE(std::setlocale(LC_ALL, kName), nullptr)
             << "the locale " << kName << " made by localedef does not load";
-        // The premise: this locale's own upper-casing leaves ASCII.
-        ASSERT_EQ(std::toupper('i'), 0xDD);
-        ASSERT_EQ(std::toupper(0xE9), 0xC9);
+        // The premise: this locale's own upper-casing leaves ASCII. The
+        // letters come through volatiles: an optimizing compiler answers
+        // toupper of a constant with the C locale's upper-casing, not with
+        // the locale set at run time.
+        volatile int small_i = 'i';
+        volatile int e_acute = 0xE9;
+        ASSERT_EQ(std::toupper(small_i), 0xDD);
+        ASSERT_EQ(std::toupper(e_acute), 0xC9);
     }
     void TearDown() override {
         std::setlocale(LC_ALL, "C");
