@@ -47,6 +47,36 @@ constexpr const char* kGpxEnd = "</gpx>\n";
 
 }  // namespace
 
+namespace {
+
+// A point's children in the schema's order: name, cmt, desc, ..., sym, type.
+void point_element(pugi::xml_node parent, const char* element, const GpxWaypoint& p) {
+    pugi::xml_node w = parent.append_child(element);
+    w.append_attribute("lat") = degrees_text(p.latitude).c_str();
+    w.append_attribute("lon") = degrees_text(p.longitude).c_str();
+    text_child(w, "name", p.name);
+    text_child(w, "cmt", p.comment);
+    text_child(w, "desc", p.description);
+    text_child(w, "sym", p.symbol);
+    text_child(w, "type", p.type);
+}
+
+}  // namespace
+
+bool write_gpx_route(std::ostream& out, const std::string& title, const GpxRoute& route) {
+    pugi::xml_document doc;
+    pugi::xml_node gpx = gpx_element(doc);
+    if (!title.empty()) text_child(gpx.append_child("metadata"), "name", title);
+    pugi::xml_node rte = gpx.append_child("rte");
+    // The schema's order: name, cmt, desc, ..., rtept.
+    text_child(rte, "name", route.name);
+    text_child(rte, "desc", route.description);
+    for (const GpxWaypoint& p : route.points) point_element(rte, "rtept", p);
+    doc.save(out, kIndent, pugi::format_default, pugi::encoding_utf8);
+    out.flush();
+    return static_cast<bool>(out);
+}
+
 GpxWriter::GpxWriter(std::ostream& out, const std::string& title) : out_(out), title_(title) {}
 
 // The head is the document laid out with a stand-in child, cut where that
@@ -66,15 +96,8 @@ void GpxWriter::write_head() {
 void GpxWriter::add(const GpxWaypoint& p) {
     if (!head_written_) write_head();
     pugi::xml_document doc;
-    pugi::xml_node w = doc.append_child("wpt");
-    w.append_attribute("lat") = degrees_text(p.latitude).c_str();
-    w.append_attribute("lon") = degrees_text(p.longitude).c_str();
-    // The schema's order of the children: name, cmt, desc, ..., sym, type.
-    text_child(w, "name", p.name);
-    text_child(w, "cmt", p.comment);
-    text_child(w, "desc", p.description);
-    text_child(w, "sym", p.symbol);
-    text_child(w, "type", p.type);
+    point_element(doc, "wpt", p);
+    const pugi::xml_node w = doc.first_child();
     StreamWriter writer(out_);
     w.print(writer, kIndent, pugi::format_default, pugi::encoding_utf8, 1);
 }

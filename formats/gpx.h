@@ -45,6 +45,18 @@ struct GpxWaypointIn {
 bool read_gpx_waypoints(std::string_view text, std::vector<GpxWaypointIn>& points,
                         int& other_points, std::string& error);
 
+// A route: its name and description and its points in order, each with
+// the texts a waypoint has.
+struct GpxRoute {
+    std::string name, description;  // UTF-8; an empty text leaves its element out
+    std::vector<GpxWaypoint> points;
+};
+
+// Writes a GPX document of one route: a metadata name (when not empty) and
+// one <rte> with a <rtept> per point, each with the children a <wpt> has,
+// its position with six decimals. False when the stream fails.
+bool write_gpx_route(std::ostream& out, const std::string& title, const GpxRoute& route);
+
 // Writes a whole GPX document: a metadata name (when not empty) and one
 // <wpt> per waypoint, its position with six decimals. False when the stream
 // fails.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "book/book.h"
+#include "book/legs.h"
 #include "dialogs/book_dialogs.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/explanations.h"
@@ -16,7 +17,6 @@
 #include "engine/triplet.h"
 #include "platform/platform.h"
 #include "reports/deliver.h"
-#include "reports/positions.h"
 #include "reports/reports.h"
 #include "ui/field_dialog.h"
 #include "ui/toolkit.h"
@@ -341,11 +341,12 @@ class FloatPlanDialog {
                 leg.record.longitude_dms = lon;
                 waypoint_dms_to_minutes(leg.record);
             }
-            // The same point twice gives 0 nm and the correction as heading.
-            const HeadingDistance hd =
-                sh_.triplet->heading_distance({from_lat, from_lon}, {lat, lon});
-            leg.distance_nm = hd.distance_nm;
-            leg.heading = heading_degrees(hd.heading);
+            // The same point twice gives 0 nm and the correction as heading;
+            // the plan prints the magnetic heading, the book's correction
+            // added.
+            const Leg measured = measure_leg(*sh_.triplet, {from_lat, from_lon}, {lat, lon});
+            leg.distance_nm = measured.distance_nm;
+            leg.heading = heading_degrees(measured.magnetic_heading);
             legs.push_back(leg);
             from_lat = lat;
             from_lon = lon;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "book/book.h"
+#include "book/legs.h"
 #include "dialogs/book_dialogs.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/explanations.h"
@@ -16,7 +17,6 @@
 #include "engine/triplet.h"
 #include "platform/platform.h"
 #include "reports/deliver.h"
-#include "reports/positions.h"
 #include "reports/reports.h"
 #include "reports/vicinity.h"
 #include "ui/toolkit.h"

@@ -2,14 +2,18 @@
 // small book.
 #include "reports/float_plan.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "fixture.h"
 #include "tests/support/golden.h"
 #include "tests/support/sheet_lines.h"
+#include "tools/wqbook/interchange_commands.h"
 
 namespace wq::test {
 namespace {
@@ -208,6 +212,54 @@ TEST_F(FloatPlanDialogTest, TheSamePointTwiceIsALegOfNoDistanceWithTheCorrectedH
             EXPECT_EQ(l.substr(49, 3), "355") << l;
         }
     EXPECT_EQ(legs, 2);
+}
+
+// The tool's route measures the plan's legs as the plan prints them: each
+// leg's distance and magnetic heading (the book's correction added, taken
+// to whole degrees by the plan), a page holding only TDs placed alike.
+class FloatPlanAndRoute : public FloatPlanDialogTest {
+    void extra(std::vector<WaypointRecord>& pages) override {
+        pages.clear();
+        auto [td1, td2] = tds_at(29.1000, 84.4500);
+        pages.push_back(page("HARBOUR", 29.3000, 85.0000));
+        pages.push_back(page("WEST LEDGE", 29.2000, 85.4000));
+        pages.push_back(page("BY TDS", 0, 0, td1, td2));
+        pages.push_back(page("NORTH REEF", 29.5500, 84.5000));
+    }
+};
+
+TEST_F(FloatPlanAndRoute, RouteLegsAreThePlansLegs) {
+    write_pages(-6.5);
+    backend.later("{Esc}");
+    ASSERT_TRUE(run(fields("1", "2,3,4") + "{Tab}{Enter}{Enter}", [&] { float_plan(sh); }));
+    const std::vector<std::string> lines = lines_of(printed());
+
+    tool::RouteArgs args;
+    args.book = "QZ50BOOK.ABC";
+    args.pages = {"1", "2", "3", "4", "1"};
+    std::ostringstream out, err;
+    ASSERT_EQ(tool::run_route(args, out, err), 0) << err.str();
+    std::istringstream table(out.str());
+    std::string row;
+    std::getline(table, row);  // the header
+    const char* reached[] = {"WEST LEDGE", "BY TDS", "NORTH REEF", "HARBOUR"};
+    for (const char* name : reached) {
+        ASSERT_TRUE(std::getline(table, row));
+        std::istringstream words(row);
+        std::vector<std::string> w;
+        for (std::string word; words >> word;) w.push_back(word);
+        ASSERT_GE(w.size(), 3u) << row;
+        const double magnetic = std::stod(w[w.size() - 2]), nm = std::stod(w.back());
+        const auto leg = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.rfind(std::string("| ") + name + " ", 0) == 0;
+        });
+        ASSERT_NE(leg, lines.end()) << name;
+        // The plan's distance to tenths and its heading to whole degrees.
+        EXPECT_NEAR(std::stod(leg->substr(41, 5)), nm, 0.05 + 1e-9) << *leg << "\n" << row;
+        const int heading = std::stoi(leg->substr(49, 3));
+        const double apart = std::fmod(std::fabs(heading - magnetic), 360.0);
+        EXPECT_LE(std::min(apart, 360 - apart), 0.55) << *leg << "\n" << row;
+    }
 }
 
 class FloatPlanPositions : public FloatPlanDialogTest {

@@ -1,4 +1,4 @@
-// The command lines of export, convert, import and plot.
+// The command lines of export, convert, import, plot and route.
 #include <CLI/CLI.hpp>
 #include <memory>
 
@@ -232,6 +232,61 @@ void add_plot_command(CLI::App& app, Chosen& chosen) {
     });
 }
 
+// route: a route through pages of a book.
+void add_route_command(CLI::App& app, Chosen& chosen) {
+    auto ro = std::make_shared<RouteArgs>();
+    CLI::App* route_cmd = app.add_subcommand(
+        "route",
+        "A route through pages of a book in the order given, as a GPX route, a KML line or CSV, "
+        "with each leg's heading and distance");
+    route_cmd->add_option("BOOK", ro->book, "path of a book file QZ50BOOK.xxx")
+        ->required()
+        ->check(CLI::ExistingFile);
+    route_cmd->add_option("PAGES", ro->pages, "the page numbers, in the order of the route")
+        ->required()
+        ->type_name("PAGE PAGE...");
+    CLI::Option* gpx =
+        route_cmd
+            ->add_option("--gpx", ro->gpx, "write the route as GPX <rte> to OUT (- for stdout)")
+            ->type_name("OUT");
+    CLI::Option* kml =
+        route_cmd
+            ->add_option("--kml", ro->kml,
+                         "write the route as a KML line with its waypoints to OUT (- for stdout)")
+            ->type_name("OUT");
+    CLI::Option* csv =
+        route_cmd->add_option("--csv", ro->csv, "write the route as CSV to OUT (- for stdout)")
+            ->type_name("OUT");
+    gpx->excludes(kml)->excludes(csv);
+    kml->excludes(csv);
+    route_cmd
+        ->add_option("--sym-table", ro->sym_table,
+                     "the GPS symbol of each structure type from FILE (lines TYPE,SYMBOL), for "
+                     "the GPX's <sym>")
+        ->type_name("FILE");
+    route_cmd->footer(
+        "The pages are visited in the order given (a page may come again: 1 3 5 1 returns to "
+        "page 1). Each leg is measured as the float plan measures it: the true heading, the "
+        "magnetic heading (the true one plus the book's magnetic correction), both in degrees "
+        "0.0 to 359.9, and the distance in nautical miles, to hundredths; the table of legs and "
+        "the total distance go to stdout (to stderr when the route itself goes to stdout). A "
+        "page without a position is placed by its TDs as the float plan places it (the "
+        "crossing nearer the median position of the book's pages).\n"
+        "GPX: one <rte> named after the book and the pages, a <rtept> per page with <name>, "
+        "<cmt> (the comments), <desc> (the page and the leg to it), <sym> and <type>. KML: the "
+        "route as a LineString, then a Placemark per page. CSV: point, page, name, latitude, "
+        "longitude (decimal degrees, east positive), lat_dm, lon_dm, td1, td2, true_heading, "
+        "magnetic_heading, distance_nm (the leg to the point; empty on the first row) and "
+        "total_nm.\n"
+        "Exit status: 0 done, 2 bad usage, a page the book does not hold or that has no position, "
+        "or a file that cannot be read or written.");
+    route_cmd->callback([ro, &chosen] {
+        chosen.run = [ro](std::ostream& out, std::ostream& err) {
+            return run_route(*ro, out, err);
+        };
+    });
+}
+
 }  // namespace
 
 void add_interchange_commands(CLI::App& app, Chosen& chosen) {
@@ -239,6 +294,7 @@ void add_interchange_commands(CLI::App& app, Chosen& chosen) {
     add_td_csv_command(app, chosen);
     add_import_command(app, chosen);
     add_plot_command(app, chosen);
+    add_route_command(app, chosen);
 }
 
 }  // namespace wq::tool

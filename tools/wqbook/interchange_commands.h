@@ -1,5 +1,6 @@
 #pragma once
-// The interchange subcommands of wqbook: export, convert, import and plot.
+// The interchange subcommands of wqbook: export, convert, import, plot and
+// route.
 // Each runs as a function on its arguments and two streams and returns the
 // exit status: 0 done, 1 some input could not be converted (everything else
 // still written), 2 bad usage or a file that cannot be read or written.
@@ -62,6 +63,15 @@ struct PlotArgs {
     interchange::ChartReport* report = nullptr;  // what was drawn, when wanted
 };
 int run_plot(const PlotArgs& args, std::ostream& out, std::ostream& err);
+
+struct RouteArgs {
+    std::string book;                // path of a QZ50BOOK.xxx
+    std::vector<std::string> pages;  // the page numbers in the order of the route
+    std::string gpx, kml, csv;       // at most one names an output; "-" is stdout
+    std::string sym_table = {};      // the GPS symbols of the structure types, or ""
+};
+// The legs on `out` (on `err` when the route itself goes to stdout).
+int run_route(const RouteArgs& args, std::ostream& out, std::ostream& err);
 
 // The files a command reads, which it never writes.
 struct KeptFile {
