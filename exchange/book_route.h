@@ -13,18 +13,18 @@
 namespace wq::interchange {
 
 struct RoutePoint {
-    int page = 0;          // 1..
-    double latitude = 0;   // decimal degrees, north positive
-    double longitude = 0;  // decimal degrees, EAST positive
+    int page = 0;           // 1..
+    double latitude = 0;    // decimal degrees, north positive
+    double longitude = 0;   // decimal degrees, EAST positive
     bool from_tds = false;  // the page has no position; its TDs gave it
     Leg leg;                // from the point before; all 0 for the first point
 };
 
 struct BookRoute {
-    std::string triplet;               // the book's, "7980WY"
-    double magnetic_correction = 0;    // the book's, signed degrees
-    std::vector<RoutePoint> points;    // in the order given
-    double total_nm = 0;               // the legs' distances added
+    std::string triplet;             // the book's, "7980WY"
+    double magnetic_correction = 0;  // the book's, signed degrees
+    std::vector<RoutePoint> points;  // in the order given
+    double total_nm = 0;             // the legs' distances added
 };
 
 // The route through `pages` (page numbers, 1..) of `book`, on the book's

@@ -10,8 +10,8 @@
 
 #include "fixture.h"
 #include "tools/wqbook/commands.h"
-#include "util/number.h"
 #include "tools/wqbook/interchange_commands.h"
+#include "util/number.h"
 
 namespace wq::test {
 namespace {
@@ -91,15 +91,17 @@ TEST_F(RouteTest, LegsAreWhatHdMeasuresWithTheBooksCorrection) {
     // nearer the book's median position (29 30 N 85 00 W), as DD.MMSS.
     double td1 = 0, td2 = 0;
     engine_tds("7980WY", 29.1000, 84.4500, td1, td2);
-    const ToolRun fix =
-        wqbook({"td2ll", "7980WY", interchange::exact_number_text(td1), interchange::exact_number_text(td2), "--closed-form",
-                "--dms-form", "--near", "29.30", "85.00"});
+    const ToolRun fix = wqbook({"td2ll", "7980WY", interchange::exact_number_text(td1),
+                                interchange::exact_number_text(td2), "--closed-form", "--dms-form",
+                                "--near", "29.30", "85.00"});
     ASSERT_EQ(fix.status, 0) << fix.err;
     const std::vector<std::string> by_tds = split_words(fix.out);
     ASSERT_EQ(by_tds.size(), 2u);
-    const std::vector<std::vector<std::string>> at = {
-        {"29.3000", "85.0000"}, {"29.4500", "85.00006"}, {"29.4500", "84.3000"},
-        by_tds,                 {"28.0000", "85.3000"}};
+    const std::vector<std::vector<std::string>> at = {{"29.3000", "85.0000"},
+                                                      {"29.4500", "85.00006"},
+                                                      {"29.4500", "84.3000"},
+                                                      by_tds,
+                                                      {"28.0000", "85.3000"}};
 
     const std::vector<std::string> route = {"1", "2", "3", "4", "5", "1", "1"};
     for (const double correction : {3.25, -3.25, 0.0}) {
@@ -121,7 +123,8 @@ TEST_F(RouteTest, LegsAreWhatHdMeasuresWithTheBooksCorrection) {
             const ToolRun magnetic = wqbook(hd);
             ASSERT_EQ(plain.status, 0) << plain.err;
             ASSERT_EQ(magnetic.status, 0) << magnetic.err;
-            const std::vector<std::string> p = split_words(plain.out), m = split_words(magnetic.out);
+            const std::vector<std::string> p = split_words(plain.out),
+                                           m = split_words(magnetic.out);
             ASSERT_EQ(p.size(), 2u);
             ASSERT_EQ(m.size(), 2u);
             const std::string what = "correction " + std::to_string(correction) + ", leg " +

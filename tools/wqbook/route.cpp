@@ -38,12 +38,13 @@ std::string point_text(const BookPages& book, const interchange::RoutePoint& p) 
 
 // The table of legs and the total.
 std::string legs_table(const BookPages& book, const interchange::BookRoute& route) {
-    std::string t = "leg  " + padded("from", 26) + "  " + padded("to", 26) +
-                    "   true  magnetic        nm\n";
+    std::string t =
+        "leg  " + padded("from", 26) + "  " + padded("to", 26) + "   true  magnetic        nm\n";
     for (std::size_t i = 1; i < route.points.size(); ++i) {
         const interchange::RoutePoint& p = route.points[i];
-        t += right(std::to_string(i), 3) + "  " + padded(point_text(book, route.points[i - 1]), 26) +
-             "  " + padded(point_text(book, p), 26) + "  " +
+        t += right(std::to_string(i), 3) + "  " +
+             padded(point_text(book, route.points[i - 1]), 26) + "  " +
+             padded(point_text(book, p), 26) + "  " +
              right(interchange::heading_text(p.leg.true_heading), 5) + "  " +
              right(interchange::heading_text(p.leg.magnetic_heading), 8) + "  " +
              right(fixed_text(p.leg.distance_nm, 2, Rounding::nearest_even), 8) + "\n";
