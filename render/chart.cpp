@@ -945,7 +945,14 @@ bool draw_chart(const std::string& title, const std::vector<ChartPoint>& points,
         error = "there is no position to plot";
         return false;
     }
-    const double w = kChartWidth, h = kChartHeight;
+    const double w = options.width, h = options.height;
+    if (!(w >= kChartLeastWidth && w <= kChartMostSide && h >= kChartLeastHeight &&
+          h <= kChartMostSide)) {
+        error = "a chart is " + std::to_string(kChartLeastWidth) + " to " +
+                std::to_string(kChartMostSide) + " wide and " + std::to_string(kChartLeastHeight) +
+                " to " + std::to_string(kChartMostSide) + " high";
+        return false;
+    }
     cairo_surface_t* surface = nullptr;
     switch (format) {
         case ChartFormat::svg:
@@ -955,7 +962,9 @@ bool draw_chart(const std::string& title, const std::vector<ChartPoint>& points,
             surface = cairo_pdf_surface_create_for_stream(append_bytes, &out, w, h);
             break;
         case ChartFormat::png:
-            surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kChartWidth, kChartHeight);
+            surface =
+                cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(std::lround(w)),
+                                           static_cast<int>(std::lround(h)));
             break;
     }
     cairo_t* cr = cairo_create(surface);

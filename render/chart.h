@@ -22,9 +22,15 @@ struct ChartPoint {
 
 enum class ChartFormat { svg, png, pdf };
 
-// Chart size: points for SVG and PDF, pixels for PNG.
+// Chart size: points for SVG and PDF, pixels for PNG; the default, and the
+// least and the most a chart may be given.
 constexpr int kChartWidth = 1000;
 constexpr int kChartHeight = 750;
+constexpr int kChartLeastWidth = 480, kChartLeastHeight = 360;
+constexpr int kChartMostSide = 5000;
+// Landscape sheets for a PDF chart (points).
+constexpr double kLetterLandscapeWidth = 792, kLetterLandscapeHeight = 612;  // 11 x 8.5 in
+constexpr double kA4LandscapeWidth = 841.890, kA4LandscapeHeight = 595.276;  // 297 x 210 mm
 
 // An area in decimal degrees, east positive; `east` below `west` passes 180.
 struct ChartArea {
@@ -43,6 +49,8 @@ struct ChartOptions {
     bool coastline = true;               // land and water from the shorelines
     std::string shore_dir;               // "" for shore_directory()
     std::vector<std::string> footnotes;  // lines under the chart
+    // The chart's size, within the least and the most above.
+    double width = kChartWidth, height = kChartHeight;
 };
 
 // Where a latitude and longitude fall on the chart (Mercator).
@@ -84,8 +92,8 @@ std::string chart_type_name(int type);
 unsigned chart_type_colour(int type);
 
 // Draws the chart and returns the file's bytes in `out`. False with `error`
-// when there is no point or cairo fails. Missing shorelines are no failure:
-// the chart is drawn without land and `report.coastline_notice` says why.
+// when there is no point, the size is out of bounds, or cairo fails. Missing shorelines are no
+// failure: the chart is drawn without land and `report.coastline_notice` says why.
 bool draw_chart(const std::string& title, const std::vector<ChartPoint>& points,
                 const ChartOptions& options, ChartFormat format, std::string& out,
                 ChartReport& report, std::string& error);

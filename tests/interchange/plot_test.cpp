@@ -514,5 +514,127 @@ TEST_F(PlotTest, AroundAndAreaKeepExactlyThePagesInside) {
     }
 }
 
+ToolRun plot_with(const tool::PlotArgs& args) {
+    return run_tool(
+        [&](std::ostream& out, std::ostream& err) { return tool::run_plot(args, out, err); });
+}
+
+// A page flagged C in its first or second flag stays off the chart and is
+// counted under it; --all-pages draws it.
+TEST_F(PlotTest, PagesFlaggedCAreLeftOutUnlessAllPages) {
+    std::vector<WaypointRecord> pages = {
+        typed_page("CHARTED", 29.30, 85.00, 1), typed_page("SECRET ONE", 29.35, 85.10, 2),
+        typed_page("SECRET TWO", 29.40, 85.20, 3), typed_page("FLAG3 C", 29.45, 85.05, 4)};
+    pages[1].flag1 = 'C';
+    pages[2].flag2 = 'c';
+    pages[3].flag3 = 'C';  // the legend gives C no meaning in the third flag
+    write_book("QZ50BOOK.FLG", "7980WY", pages);
+    struct Case {
+        bool all_pages;
+        std::set<std::string> drawn;
+        bool counted;
+    } cases[] = {
+        {false, {"CHARTED", "FLAG3 C"}, true},
+        {true, {"CHARTED", "SECRET ONE", "SECRET TWO", "FLAG3 C"}, false},
+    };
+    for (const Case& c : cases) {
+        tool::PlotArgs args;
+        args.book = "QZ50BOOK.FLG";
+        args.pdf = "flags.pdf";
+        args.all_pages = c.all_pages;
+        interchange::ChartReport report;
+        args.report = &report;
+        const ToolRun r = plot_with(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(drawn_names(report), c.drawn);
+        const std::string text = pdf_text("flags.pdf");
+        EXPECT_EQ(text.find("2 pages flagged C (don't chart) left out") != std::string::npos,
+                  c.counted)
+            << text;
+        EXPECT_NE(text.find("(" + std::to_string(c.drawn.size()) + " waypoints)"),
+                  std::string::npos)
+            << text;
+    }
+}
+
+// A PDF is a landscape sheet of the paper asked for, letter unless a4.
+TEST_F(PlotTest, PdfIsALandscapeSheetOfThePaper) {
+    struct Case {
+        const char* paper;
+        const char* size;
+    } cases[] = {
+        {"", "792 x 612 pts (letter)"},
+        {"letter", "792 x 612 pts (letter)"},
+        {"A4", "841.89 x 595.276 pts (A4)"},
+    };
+    for (const Case& c : cases) {
+        tool::PlotArgs args;
+        args.book = "QZ50BOOK.GLF";
+        args.pdf = "sheet.pdf";
+        args.paper = c.paper;
+        const ToolRun r = plot_with(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const CommandOutput info = run_command("pdfinfo sheet.pdf 2>&1");
+        ASSERT_EQ(info.status, 0) << info.out;
+        EXPECT_NE(info.out.find("Page size:       " + std::string(c.size)), std::string::npos)
+            << c.paper << "\n"
+            << info.out;
+        for (const std::string& name : names)
+            EXPECT_NE(pdf_text("sheet.pdf").find(name), std::string::npos) << c.paper << name;
+    }
+}
+
+// --size sets a PNG's pixels and an SVG's points within bounds; what lies
+// outside them, or is not WIDTHxHEIGHT, is refused and nothing written, as
+// are --size on a PDF and --paper on the others.
+TEST_F(PlotTest, SizeOfPngAndSvgWithinBounds) {
+    tool::PlotArgs args;
+    args.book = "QZ50BOOK.GLF";
+    args.png = "big.png";
+    args.size = "1600x1200";
+    ASSERT_EQ(plot_with(args).status, 0);
+    cairo_surface_t* png = cairo_image_surface_create_from_png("big.png");
+    EXPECT_EQ(cairo_image_surface_get_width(png), 1600);
+    EXPECT_EQ(cairo_image_surface_get_height(png), 1200);
+    cairo_surface_destroy(png);
+
+    args.png.clear();
+    args.svg = "small.svg";
+    args.size = "480X360";
+    ASSERT_EQ(plot_with(args).status, 0);
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file("small.svg"));
+    EXPECT_STREQ(doc.child("svg").attribute("width").value(), "480pt");
+    EXPECT_STREQ(doc.child("svg").attribute("height").value(), "360pt");
+
+    struct Bad {
+        const char *svg, *png, *pdf, *size, *paper, *err_has;
+    } bad[] = {
+        {"", "bad.png", "", "479x600", "", "480 to 5000 wide"},
+        {"", "bad.png", "", "800x5001", "", "360 to 5000 high"},
+        {"bad.svg", "", "", "800", "", "WIDTHxHEIGHT"},
+        {"bad.svg", "", "", "800x600x2", "", "WIDTHxHEIGHT"},
+        {"", "bad.png", "", "800.5x600", "", "whole pixels"},
+        {"", "bad.png", "", "+800x600", "", "WIDTHxHEIGHT"},
+        {"", "", "bad.pdf", "800x600", "", "--size is for --png and --svg"},
+        {"", "bad.png", "", "", "a4", "--paper is for --pdf"},
+        {"", "", "bad.pdf", "", "legal", "unknown paper \"legal\""},
+    };
+    for (const Bad& b : bad) {
+        tool::PlotArgs a;
+        a.book = "QZ50BOOK.GLF";
+        a.svg = b.svg;
+        a.png = b.png;
+        a.pdf = b.pdf;
+        a.size = b.size;
+        a.paper = b.paper;
+        const ToolRun r = plot_with(a);
+        EXPECT_EQ(r.status, 2) << b.size << b.paper;
+        EXPECT_NE(r.err.find(b.err_has), std::string::npos) << r.err;
+        for (const char* f : {"bad.png", "bad.svg", "bad.pdf"})
+            EXPECT_FALSE(std::filesystem::exists(f)) << f;
+    }
+}
+
 }  // namespace
 }  // namespace wq::test

@@ -212,6 +212,17 @@ void add_plot_command(CLI::App& app, Chosen& chosen) {
         ->expected(4)
         ->allow_extra_args(false)
         ->type_name("S W N E");
+    plot_cmd
+        ->add_option("--paper", pl->paper,
+                     "the PDF's sheet, landscape: letter (default, 11 x 8.5 in) or a4")
+        ->type_name("letter|a4");
+    plot_cmd
+        ->add_option("--size", pl->size,
+                     "the size of a PNG (pixels) or SVG (points), 480 to 5000 wide and 360 to "
+                     "5000 high (default 1000x750)")
+        ->type_name("WIDTHxHEIGHT");
+    plot_cmd->add_flag("--all-pages", pl->all_pages,
+                       "draw the pages flagged C (don't chart this number) too");
     plot_cmd->footer(
         "The chart: Mercator fitted to the waypoints with a margin (or to the area asked for), "
         "land and water from the GSHHG shorelines at a detail that suits the chart's scale, a "
@@ -220,7 +231,10 @@ void add_plot_command(CLI::App& app, Chosen& chosen) {
         "present, names placed where they cover no other name or marker (a name that fits "
         "nowhere is left out and counted under the chart), the book's suffix and triplet as "
         "the title. Pages holding only TDs are placed by them; pages with neither are left out "
-        "with a warning. Without --around or --area a page far from all the others (beyond 10 "
+        "with a warning. A page flagged C in its first or second flag (\"Don't chart this "
+        "number\", as the register's legend says) is left out and counted under the chart, "
+        "unless --all-pages. A PDF is a landscape sheet of the --paper. Without --around or --area "
+        "a page far from all the others (beyond 10 "
         "times the median distance of the pages from their median position) is left out and "
         "named in a notice. Without the shoreline data (packages gmt-gshhg-high and "
         "gmt-gshhg-low, or $WAVEQUILLBOOK_GSHHG_DIR) the chart is drawn without land and a notice "

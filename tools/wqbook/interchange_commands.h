@@ -61,6 +61,9 @@ struct PlotArgs {
     double radius = -1;                          // nautical miles around them; -1 when not given
     std::vector<std::string> area;               // south, west, north, east (decimal degrees)
     interchange::ChartReport* report = nullptr;  // what was drawn, when wanted
+    std::string paper = {};                      // the PDF's sheet: letter (default) or a4
+    std::string size = {};                       // WIDTHxHEIGHT of a PNG or SVG, or ""
+    bool all_pages = false;                      // the pages flagged C drawn too
 };
 int run_plot(const PlotArgs& args, std::ostream& out, std::ostream& err);
 

@@ -12,6 +12,7 @@
 #include "render/chart.h"
 #include "tools/wqbook/args.h"
 #include "tools/wqbook/interchange_commands.h"
+#include "util/ascii.h"
 #include "util/number.h"
 
 namespace wq::tool {
@@ -35,12 +36,68 @@ std::string count_text(std::size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-// Where the chart is drawn, from --area or --around (a page, or a point).
+// Where the chart is drawn, from --area or --around (a page, or a point),
+// and its size, from --paper or --size.
 struct PlotPlace {
     std::optional<interchange::ChartArea> area;
     int around_page = 0;  // 0: --around gave a point, or none
     double around_lat = 0, around_lon = 0;
+    double width = interchange::kChartWidth, height = interchange::kChartHeight;
 };
+
+// A page flagged C in its first or second flag: "Don't chart this number",
+// as the register's legend says.
+bool not_to_chart(const WaypointRecord& w) {
+    return upper_ascii(w.flag1) == 'C' || upper_ascii(w.flag2) == 'C';
+}
+
+// The sheet of --paper (landscape), or the size of --size WIDTHxHEIGHT;
+// false (said on err) for anything else.
+bool read_chart_size(const PlotArgs& args, interchange::ChartFormat format, PlotPlace& place,
+                     std::ostream& err) {
+    if (format == interchange::ChartFormat::pdf) {
+        if (!args.size.empty()) {
+            err << "wqbook plot: --size is for --png and --svg; a PDF takes --paper letter|a4\n";
+            return false;
+        }
+        const std::string paper = upper_ascii(args.paper);
+        if (paper.empty() || paper == "LETTER") {
+            place.width = interchange::kLetterLandscapeWidth;
+            place.height = interchange::kLetterLandscapeHeight;
+        } else if (paper == "A4") {
+            place.width = interchange::kA4LandscapeWidth;
+            place.height = interchange::kA4LandscapeHeight;
+        } else {
+            err << "wqbook plot: unknown paper \"" << args.paper << "\" (letter or a4)\n";
+            return false;
+        }
+        return true;
+    }
+    if (!args.paper.empty()) {
+        err << "wqbook plot: --paper is for --pdf; a PNG or SVG takes --size WIDTHxHEIGHT\n";
+        return false;
+    }
+    if (args.size.empty()) return true;
+    const std::size_t x = args.size.find_first_of("xX");
+    double width = 0, height = 0;
+    const bool whole = x != std::string::npos &&
+                       parse_decimal(std::string_view(args.size).substr(0, x), width) &&
+                       parse_decimal(std::string_view(args.size).substr(x + 1), height) &&
+                       width == std::floor(width) && height == std::floor(height) &&
+                       args.size.find_first_of(".+-") == std::string::npos;
+    if (!whole || width < interchange::kChartLeastWidth || width > interchange::kChartMostSide ||
+        height < interchange::kChartLeastHeight || height > interchange::kChartMostSide) {
+        err << "wqbook plot: --size \"" << args.size << "\": WIDTHxHEIGHT in whole "
+            << (format == interchange::ChartFormat::png ? "pixels" : "points") << ", "
+            << interchange::kChartLeastWidth << " to " << interchange::kChartMostSide
+            << " wide and " << interchange::kChartLeastHeight << " to "
+            << interchange::kChartMostSide << " high (such as 1600x1200)\n";
+        return false;
+    }
+    place.width = width;
+    place.height = height;
+    return true;
+}
 
 // The output format and the area's arguments, checked before the book is
 // read; false (said on err) for bad usage.
@@ -55,6 +112,7 @@ bool read_plot_options(const PlotArgs& args, interchange::ChartFormat& format, P
     format = !args.svg.empty()   ? interchange::ChartFormat::svg
              : !args.png.empty() ? interchange::ChartFormat::png
                                  : interchange::ChartFormat::pdf;
+    if (!read_chart_size(args, format, place, err)) return false;
     if (!args.around.empty() && !args.area.empty()) {
         err << "wqbook plot: give --around or --area, not both\n";
         return false;
@@ -214,9 +272,29 @@ int run_plot(const PlotArgs& args, std::ostream& out, std::ostream& err) {
         place.around_lon = points[k].longitude;
     }
 
+    // The pages flagged C stay off the chart unless --all-pages; counted
+    // under it.
+    interchange::ChartOptions options;
+    options.width = place.width;
+    options.height = place.height;
+    if (!args.all_pages) {
+        std::vector<interchange::ChartPoint> charted;
+        std::vector<int> charted_pages;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            if (not_to_chart(book.pages[static_cast<std::size_t>(page_of[i] - 1)])) continue;
+            charted.push_back(points[i]);
+            charted_pages.push_back(page_of[i]);
+        }
+        const std::size_t flagged = points.size() - charted.size();
+        if (flagged > 0)
+            options.footnotes.push_back(count_text(flagged, "page", "pages") +
+                                        " flagged C (don't chart) left out");
+        points = std::move(charted);
+        page_of = std::move(charted_pages);
+    }
+
     // The pages drawn: those in the area, those within the radius, or all
     // but the ones far from the others.
-    interchange::ChartOptions options;
     const std::vector<interchange::ChartPoint> drawn =
         !args.around.empty() ? points_around(args, place, points, options)
         : place.area         ? points_in_area(*place.area, points, options)
