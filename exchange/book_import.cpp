@@ -1,6 +1,7 @@
 #include "exchange/book_import.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -11,6 +12,7 @@
 #include "formats/coords.h"
 #include "formats/csv.h"
 #include "formats/position_text.h"
+#include "formats/symbols.h"
 #include "formats/text.h"
 #include "util/number.h"
 
@@ -76,15 +78,30 @@ void insert_sorted(std::vector<double>& v, double x) {
     v.insert(std::upper_bound(v.begin(), v.end(), x), x);
 }
 
+// A number or position field of a row, its decimal comma a point where
+// the file may have one (the text kept in `scratch`).
+std::string_view number_at(const std::vector<std::string_view>& f, int c, bool decimal_comma,
+                           std::string& scratch) {
+    return decimal_point_field(trim(field_at(f, c)), decimal_comma, scratch);
+}
+
 // The fields of a page beside its position and TDs, from a row: name,
-// comments, type, memory, flags, and `note` the text of its note.
+// comments, type (or the symbol's), memory, flags, and `note` the text of
+// its note.
 bool read_page_fields(const std::vector<std::string_view>& f, const ImportColumns& c,
-                      WaypointRecord& w, std::string& note, std::string& reason) {
+                      const ImportOptions& options, WaypointRecord& w, std::string& note,
+                      std::string& reason) {
     if (!store_text(field_at(f, c.name), w.name, "name", reason)) return false;
     if (!store_text(field_at(f, c.comments), w.comments, "comments", reason)) return false;
     int number = 0;
-    const std::string_view type = trim(field_at(f, c.type));
-    if (!type.empty()) {
+    std::string scratch;
+    const std::string_view type = number_at(f, c.type, c.decimal_comma, scratch);
+    if (type.empty() && options.symbols != nullptr) {
+        // A symbol no structure type has leaves the page without a type,
+        // as a GPX's <sym> does.
+        const int by_symbol = options.symbols->type_of(field_at(f, c.symbol));
+        if (by_symbol >= 0) w.structure_type = static_cast<int16_t>(by_symbol);
+    } else if (!type.empty()) {
         // A number, or the name export writes for it.
         if (!parse_whole(type, 0, 9, number) && !structure_type_named(type, number)) {
             reason = "the type is neither a whole number from 0 to 9 nor a structure's name";
@@ -92,7 +109,7 @@ bool read_page_fields(const std::vector<std::string_view>& f, const ImportColumn
         }
         w.structure_type = static_cast<int16_t>(number);
     }
-    const std::string_view memory = trim(field_at(f, c.memory));
+    const std::string_view memory = number_at(f, c.memory, c.decimal_comma, scratch);
     if (!memory.empty()) {
         if (!parse_whole(memory, 0, 99, number)) {
             reason = "the memory is not a whole number from 0 to 99";
@@ -143,10 +160,12 @@ namespace {
 
 bool read_row_place(const std::vector<std::string_view>& f, const ImportColumns& c,
                     ImportTarget::RowPlace& p, std::string& reason) {
-    const std::string_view td1_text = trim(field_at(f, c.td1));
-    const std::string_view td2_text = trim(field_at(f, c.td2));
-    const std::string_view lat_text = trim(field_at(f, c.latitude));
-    const std::string_view lon_text = trim(field_at(f, c.longitude));
+    std::array<std::string, 8> scratch;
+    const bool comma = c.decimal_comma;
+    const std::string_view td1_text = number_at(f, c.td1, comma, scratch[0]);
+    const std::string_view td2_text = number_at(f, c.td2, comma, scratch[1]);
+    const std::string_view lat_text = number_at(f, c.latitude, comma, scratch[2]);
+    const std::string_view lon_text = number_at(f, c.longitude, comma, scratch[3]);
     p.td_given = !td1_text.empty() || !td2_text.empty();
     p.position_given = !lat_text.empty() || !lon_text.empty();
     if (p.td_given &&
@@ -166,15 +185,15 @@ bool read_row_place(const std::vector<std::string_view>& f, const ImportColumns&
     // The stored numbers of the book's own export.
     {
         double a = 0, b = 0, m1 = 0, m2 = 0;
-        if (parse_decimal(field_at(f, c.dms_north), a) &&
-            parse_decimal(field_at(f, c.dms_west), b)) {
+        if (parse_decimal(number_at(f, c.dms_north, comma, scratch[4]), a) &&
+            parse_decimal(number_at(f, c.dms_west, comma, scratch[5]), b)) {
             if (a == 0.0) {
                 p.stored_none = p.td_given;
             } else if (p.position_given && std::fabs(latitude_degrees(a) - p.lat) <= 2e-6 &&
                        std::fabs(east_longitude_degrees(b) - p.lon) <= 2e-6) {
                 p.stored = Position{a, b};
-                if (parse_decimal(field_at(f, c.ddmm_north), m1) &&
-                    parse_decimal(field_at(f, c.ddmm_west), m2)) {
+                if (parse_decimal(number_at(f, c.ddmm_north, comma, scratch[6]), m1) &&
+                    parse_decimal(number_at(f, c.ddmm_west, comma, scratch[7]), m2)) {
                     WaypointRecord probe = blank_waypoint();
                     probe.latitude_ddmm = m1;
                     probe.longitude_ddmm = m2;
@@ -212,29 +231,51 @@ void set_given_position(const ImportTarget::RowPlace& p, WaypointRecord& w) {
 
 }  // namespace
 
-bool import_columns(const std::vector<std::string>& header, ImportColumns& c, std::string& error) {
-    c.td1 = find_column(header, "td1");
-    c.td2 = find_column(header, "td2");
-    c.latitude = find_column(header, "latitude");
-    c.longitude = find_column(header, "longitude");
-    c.name = find_column(header, "name");
-    c.comments = find_column(header, "comments");
-    c.type = find_column(header, "type");
-    c.flags = find_column(header, "flags");
-    c.memory = find_column(header, "memory");
-    c.triplet = find_column(header, "triplet");
-    c.note = find_column(header, "note");
-    c.note_record = find_column(header, "note_record");
+namespace {
+
+// Every field an import reads.
+constexpr Field kImportFields[] = {
+    Field::td1,       Field::td2,        Field::latitude,  Field::longitude,  Field::name,
+    Field::comments,  Field::type,       Field::symbol,    Field::flags,      Field::memory,
+    Field::note,      Field::triplet,    Field::status,    Field::crossings,  Field::dms_north,
+    Field::dms_west,  Field::ddmm_north, Field::ddmm_west, Field::note_record,
+};
+
+}  // namespace
+
+bool import_columns(const std::vector<std::string>& header, const ColumnChoice& choice,
+                    ImportColumns& c, std::string& error) {
+    ColumnMap m;
+    if (!match_columns(header, choice, kImportFields, m, error)) return false;
+    c = ImportColumns{};
+    c.td1 = m[Field::td1];
+    c.td2 = m[Field::td2];
+    c.latitude = m[Field::latitude];
+    c.longitude = m[Field::longitude];
+    c.name = m[Field::name];
+    c.comments = m[Field::comments];
+    c.type = m[Field::type];
+    c.symbol = m[Field::symbol];
+    c.flags = m[Field::flags];
+    c.memory = m[Field::memory];
+    c.triplet = m[Field::triplet];
+    c.note = m[Field::note];
+    c.note_record = m[Field::note_record];
     // convert's own output: its status and crossings columns beside the rest.
-    if (find_column(header, "crossings") >= 0) c.status = find_column(header, "status");
-    c.dms_north = find_column(header, "dms_north");
-    c.dms_west = find_column(header, "dms_west");
-    c.ddmm_north = find_column(header, "ddmm_north");
-    c.ddmm_west = find_column(header, "ddmm_west");
+    if (m.has(Field::crossings)) c.status = m[Field::status];
+    c.dms_north = m[Field::dms_north];
+    c.dms_west = m[Field::dms_west];
+    c.ddmm_north = m[Field::ddmm_north];
+    c.ddmm_west = m[Field::ddmm_west];
     const bool tds = c.td1 >= 0 && c.td2 >= 0;
     const bool position = c.latitude >= 0 && c.longitude >= 0;
     if (!tds && !position) {
-        error = "the header names neither td1 and td2 nor latitude and longitude";
+        error = choice.header ? "the header names neither td1 and td2 nor latitude and longitude "
+                                "(it has " +
+                                    header_names_text(header) +
+                                    "); --columns td1=NAME,td2=NAME or "
+                                    "latitude=NAME,longitude=NAME says which columns they are"
+                              : "--columns gives neither td1 and td2 nor latitude and longitude";
         return false;
     }
     if (!tds) c.td1 = c.td2 = -1;
@@ -359,7 +400,7 @@ bool ImportTarget::make_page(const std::vector<std::string_view>& f, const Impor
     note.clear();
     // The Add dialog's cleared buffer: numbers 0, texts blank, the book's triplet.
     w = new_page(code_);
-    if (!read_page_fields(f, c, w, note, reason)) return false;
+    if (!read_page_fields(f, c, options, w, note, reason)) return false;
     RowPlace place;
     if (!read_row_place(f, c, place, reason)) return false;
     // TDs of 0 are how a book keeps a page without TDs (and how export

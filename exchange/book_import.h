@@ -13,19 +13,26 @@
 
 #include "book/records.h"
 #include "engine/triplet.h"
+#include "formats/csv_columns.h"
 
 namespace wq::interchange {
+
+struct SymbolTable;
 
 // What the header of an import file offers.
 struct ImportColumns {
     int td1 = -1, td2 = -1, latitude = -1, longitude = -1;
     int name = -1, comments = -1, type = -1, flags = -1, memory = -1, note = -1;
+    int symbol = -1;  // a GPS unit's symbol name, the type when the type column is blank
     int triplet = -1;  // a row's own triplet, when it names one
     int status = -1;   // the status column of convert's output, when the file is one
     // The stored numbers export writes beside the position: the DMS form
     // (west positive) and the decimal-minute form, exactly.
     int dms_north = -1, dms_west = -1, ddmm_north = -1, ddmm_west = -1;
     int note_record = -1;  // the page's record in the notes file of the book exported
+    // The file is separated by semicolons or tabs: a number or position
+    // may have a decimal comma ("29,5").
+    bool decimal_comma = false;
 };
 
 // A row's TDs and position agree when the position of the TDs lies within
@@ -41,11 +48,16 @@ struct ImportOptions {
     // The position of TDs as the Add command computes it (the closed-form
     // crossing, rounded to whole seconds) instead of the exact one.
     bool closed_form = false;
+    // The type of a row whose type column is blank, from its symbol
+    // column (none without a table).
+    const SymbolTable* symbols = nullptr;
 };
-// False with `error` when the header names neither td1 and td2 nor
-// latitude and longitude.
-bool import_columns(const std::vector<std::string>& header, ImportColumns& columns,
-                    std::string& error);
+// The columns of an import file by its header (by any name of each field,
+// or as `choice` says; an empty header for a file without one). False with
+// `error` when they name neither td1 and td2 nor latitude and longitude
+// (the header's names listed), or as match_columns refuses them.
+bool import_columns(const std::vector<std::string>& header, const ColumnChoice& choice,
+                    ImportColumns& columns, std::string& error);
 
 // The book a page is made for: its triplet and TD limits, and the crossing
 // reference its pages give (kept up to date as pages are added).

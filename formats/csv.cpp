@@ -8,6 +8,57 @@
 
 namespace wq::interchange {
 
+namespace {
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+}  // namespace
+
+char separator_of_line(std::string_view line) {
+    std::size_t tabs = 0, semicolons = 0, commas = 0;
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '"') {
+            quoted = !quoted;  // a doubled quote inside closes and opens again
+            continue;
+        }
+        if (quoted) continue;
+        if (c == '\n' || c == '\r') break;
+        if (c == '\t') {
+            ++tabs;
+        } else if (c == ';') {
+            ++semicolons;
+        } else if (c == ',' && !(i > 0 && is_digit(line[i - 1]) && i + 1 < line.size() &&
+                                 is_digit(line[i + 1]))) {
+            ++commas;
+        }
+    }
+    if (tabs > 0 && tabs >= semicolons && tabs >= commas) return '\t';
+    if (semicolons > 0 && semicolons >= commas) return ';';
+    return ',';
+}
+
+char separator_of_text(std::string_view text) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    const std::size_t start = text.find_first_not_of("\r\n");
+    return start == std::string_view::npos ? ',' : separator_of_line(text.substr(start));
+}
+
+std::string_view decimal_point_field(std::string_view field, bool decimal_comma,
+                                     std::string& scratch) {
+    if (!decimal_comma) return field;
+    const std::size_t comma = field.find(',');
+    if (comma == std::string_view::npos || field.find(',', comma + 1) != std::string_view::npos ||
+        field.find('.') != std::string_view::npos)
+        return field;
+    scratch.assign(field);
+    scratch[comma] = '.';
+    return scratch;
+}
+
 CsvReader::CsvReader(std::string_view text) {
     reset(text);
 }
@@ -64,19 +115,20 @@ bool CsvReader::next(std::vector<std::string_view>& fields) {
             if (!closed) unterminated_ = true;
             // Anything between the closing quote and the separator belongs
             // to the field as well (a lenient reading of a malformed field).
-            while (pos_ < n && text_[pos_] != ',' && text_[pos_] != '\n' && text_[pos_] != '\r')
+            while (pos_ < n && text_[pos_] != separator_ && text_[pos_] != '\n' &&
+                   text_[pos_] != '\r')
                 u.push_back(text_[pos_++]);
         } else {
             piece.start = pos_;
             while (pos_ < n) {
                 const char c = text_[pos_];
-                if (c == ',' || c == '\n' || c == '\r') break;
+                if (c == separator_ || c == '\n' || c == '\r') break;
                 ++pos_;
             }
             piece.length = pos_ - piece.start;
         }
         pieces.push_back(piece);
-        if (pos_ < n && text_[pos_] == ',') {
+        if (pos_ < n && text_[pos_] == separator_) {
             ++pos_;
             continue;
         }
@@ -102,6 +154,22 @@ constexpr std::size_t kReadBytes = std::size_t{1} << 16;
 }  // namespace
 
 CsvStream::CsvStream(ReadBytes read) : read_(std::move(read)) {}
+
+void CsvStream::set_separator(char separator) {
+    separator_ = separator;
+    parser_.set_separator(separator);
+    detect_ = false;
+}
+
+void CsvStream::find_separator() {
+    // The first line whole, or as much of it as a line may hold.
+    auto line_end = [this] {
+        return buf_.find_first_of("\r\n", begin_) != std::string::npos;
+    };
+    while (!line_end() && buf_.size() - begin_ <= kMaxLineBytes && fill()) {
+    }
+    set_separator(separator_of_line(std::string_view(buf_).substr(begin_, kMaxLineBytes)));
+}
 
 void CsvStream::restart(ReadBytes read) {
     read_ = std::move(read);
@@ -188,7 +256,10 @@ bool CsvStream::reach_record() {
             if (buf_[begin_] == '\n') ++next_line_;
             ++begin_;
         }
-        if (begin_ < buf_.size()) return true;
+        if (begin_ < buf_.size()) {
+            if (detect_) find_separator();
+            return !failed();
+        }
         if (!fill()) {
             if (failed()) return false;
             if (utf8_need_ > 0) utf8_ = false;  // the text ended inside a character
@@ -253,7 +324,7 @@ CsvStream::Scan CsvStream::find_record_end(std::size_t& end, int& lines) {
             case State::unquoted:
                 break;
         }
-        if (c == ',') {
+        if (c == separator_) {
             state = State::field_start;
         } else if (c == '\n') {
             end = i + 1;

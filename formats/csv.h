@@ -3,7 +3,9 @@
 // records by line ends (CR LF or LF), a field holding a comma, a double
 // quote or a line end enclosed in double quotes with each double quote
 // doubled. A byte-order mark at the start is skipped; blank lines are not
-// records.
+// records. The readers take a semicolon or a tab in place of the comma
+// when told (spreadsheets set to a decimal comma write those), and can
+// find which one a file uses from its first line.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -15,11 +17,31 @@
 
 namespace wq::interchange {
 
+// The separator a file's first line uses: a tab or a semicolon when the
+// line holds one outside quotes and it is at least as frequent as the
+// commas that separate (a comma between two digits is a decimal comma of
+// such a file, and is not counted); a comma otherwise.
+char separator_of_line(std::string_view line);
+// The same for a whole text: its first line that is not blank, after a
+// byte-order mark.
+char separator_of_text(std::string_view text);
+
+// A number or position field of a file separated by semicolons or tabs may
+// write its decimal point as a comma ("29,5", "29 30,000N"): with
+// `decimal_comma` set and a field holding one comma and no point, the
+// field with that comma made a point, kept in `scratch`; the field as it
+// is otherwise. A comma-separated file has no decimal comma.
+std::string_view decimal_point_field(std::string_view field, bool decimal_comma,
+                                     std::string& scratch);
+
 class CsvReader {
   public:
     explicit CsvReader(std::string_view text);
-    // Starts again on another text (the buffers are kept).
+    // Starts again on another text (the buffers and the separator are kept).
     void reset(std::string_view text);
+    // Fields separated by `separator` (',', ';' or '\t') from now on.
+    void set_separator(char separator) { separator_ = separator; }
+    char separator() const { return separator_; }
     // The next record's fields; false at the end of the text. The views stay
     // valid until the next call.
     bool next(std::vector<std::string_view>& fields);
@@ -35,6 +57,7 @@ class CsvReader {
     int line_ = 0;
     int next_line_ = 1;
     bool unterminated_ = false;
+    char separator_ = ',';
     std::vector<std::string> unquoted_;  // the texts of quoted fields, one per column
     // Where each field of the record being read lies: a piece of the text,
     // or (quoted >= 0) an entry of unquoted_. Kept between records so that
@@ -63,6 +86,12 @@ class CsvStream {
     static constexpr std::size_t kMaxLineBytes = std::size_t{1} << 20;
 
     explicit CsvStream(ReadBytes read);
+    // Fields separated by `separator` (',', ';' or '\t'); a comma unless set.
+    void set_separator(char separator);
+    // The separator found from the first line (separator_of_line) when
+    // the first record is read, and kept through restart().
+    void detect_separator() { detect_ = true; }
+    char separator() const { return separator_; }
     // The next record's fields; false at the end or on a refusal. The views
     // stay valid until the next call.
     bool next(std::vector<std::string_view>& fields);
@@ -85,6 +114,8 @@ class CsvStream {
     // Past a byte-order mark at the very start and the blank lines before
     // a record; false at the end of the text or on a failure.
     bool reach_record();
+    // The separator of the first line, once it is buffered.
+    void find_separator();
     // Where the record that starts at begin_ ends (one past its line end)
     // and the line ends inside its quoted fields; `more` when the bytes
     // read so far do not tell.
@@ -100,6 +131,8 @@ class CsvStream {
     int record_line_ = 0;
     std::string error_;
     bool utf8_ = true;
+    char separator_ = ',';
+    bool detect_ = false;  // the separator is still to be found from the first line
     int utf8_need_ = 0;  // continuation bytes still due
     char32_t utf8_cp_ = 0, utf8_least_ = 0;
     CsvReader parser_{std::string_view()};

@@ -1,11 +1,13 @@
 #include "geometry/calibration.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 
 #include "formats/coords.h"
 #include "formats/csv.h"
+#include "formats/csv_columns.h"
 #include "formats/position_text.h"
 #include "util/ascii.h"
 #include "util/median.h"
@@ -15,23 +17,42 @@ namespace wq::interchange {
 bool Calibration::load(std::string_view csv, const TripletFix& fix,
                        std::vector<std::string>& refused, std::string& error) {
     spots_.clear();
+    // Read as convert reads its rows: the separator from the first line,
+    // the columns by any of their names.
     CsvReader reader(csv);
+    reader.set_separator(separator_of_text(csv));
+    const bool decimal_comma = reader.separator() != ',';
     std::vector<std::string_view> f;
     if (!reader.next(f)) {
         error = "the spots file is empty";
         return false;
     }
     const std::vector<std::string> header(f.begin(), f.end());
-    const int c_td1 = find_column(header, "td1"), c_td2 = find_column(header, "td2");
-    const int c_lat = find_column(header, "latitude"), c_lon = find_column(header, "longitude");
-    const int c_triplet = find_column(header, "triplet");
+    static constexpr Field kSpotFields[] = {Field::td1, Field::td2, Field::latitude,
+                                            Field::longitude, Field::triplet};
+    ColumnChoice by_names;
+    by_names.choosable = false;
+    ColumnMap columns;
+    if (!match_columns(header, by_names, kSpotFields, columns, error)) {
+        error = "the spots file: " + error;
+        return false;
+    }
+    const int c_td1 = columns[Field::td1], c_td2 = columns[Field::td2];
+    const int c_lat = columns[Field::latitude], c_lon = columns[Field::longitude];
+    const int c_triplet = columns[Field::triplet];
     if (c_td1 < 0 || c_td2 < 0 || c_lat < 0 || c_lon < 0) {
-        error = "the spots file needs the columns td1, td2, latitude and longitude";
+        error = "the spots file needs the columns td1, td2, latitude and longitude (it has " +
+                header_names_text(header) + ")";
         return false;
     }
     auto field = [&](int c) {
         return c >= 0 && static_cast<std::size_t>(c) < f.size() ? f[static_cast<std::size_t>(c)]
                                                                 : std::string_view();
+    };
+    // A number or position field, its decimal comma a point.
+    std::array<std::string, 4> scratch;
+    auto number = [&](int c, std::size_t k) {
+        return decimal_point_field(trim(field(c)), decimal_comma, scratch[k]);
     };
     while (reader.next(f)) {
         const std::string where = "spot on line " + std::to_string(reader.line());
@@ -45,13 +66,13 @@ bool Calibration::load(std::string_view csv, const TripletFix& fix,
         }
         KnownSpot s;
         s.line = reader.line();
-        if (!parse_decimal(field(c_td1), s.td1) || !parse_decimal(field(c_td2), s.td2)) {
+        if (!parse_decimal(number(c_td1, 0), s.td1) || !parse_decimal(number(c_td2, 1), s.td2)) {
             error = where + ": a TD is missing or malformed";
             return false;
         }
         std::string why;
-        if (!parse_coordinate(field(c_lat), Axis::latitude, s.latitude, why) ||
-            !parse_coordinate(field(c_lon), Axis::longitude, s.longitude, why)) {
+        if (!parse_coordinate(number(c_lat, 2), Axis::latitude, s.latitude, why) ||
+            !parse_coordinate(number(c_lon, 3), Axis::longitude, s.longitude, why)) {
             error = where;
             error.append(": ").append(why);
             return false;

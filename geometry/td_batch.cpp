@@ -63,7 +63,11 @@ struct RowResult {
     const TripletFix* triplet = nullptr;  // the row's triplet, once it is known
 };
 
-// Where the columns of a row are; -1 for one the header does not name.
+// The fields convert reads.
+constexpr Field kTdFields[] = {Field::td1, Field::td2, Field::triplet, Field::name,
+                               Field::comments};
+
+// Where the columns of a row are; -1 for one the file does not have.
 struct TdColumns {
     int td1, td2, triplet, name, comments;
 };
@@ -83,7 +87,7 @@ class RowFixer {
           cal_triplet_(default_fix_ && cal_ ? default_fix_->code() : "") {}
 
     RowResult fix_row(std::string_view td1_text, std::string_view td2_text,
-                      std::string_view triplet_text, bool has_triplet_column) {
+                      std::string_view triplet_text, bool has_triplet_column, bool decimal_comma) {
         RowResult r;
         double td1 = 0, td2 = 0;
         const TripletFix* fix = default_fix_;
@@ -93,7 +97,8 @@ class RowFixer {
             if (!row_triplet.empty()) fix = cache_.get(row_triplet);
         }
         r.triplet = fix;
-        if (!parse_decimal(td1_text, td1) || !parse_decimal(td2_text, td2)) {
+        if (!parse_decimal(decimal_point_field(trim(td1_text), decimal_comma, scratch1_), td1) ||
+            !parse_decimal(decimal_point_field(trim(td2_text), decimal_comma, scratch2_), td2)) {
             r.status = "bad number";
             return r;
         }
@@ -150,6 +155,7 @@ class RowFixer {
     const Calibration* cal_;
     std::string cal_triplet_;
     bool first_correction_ = true;
+    std::string scratch1_, scratch2_;  // TDs written with a decimal comma
 };
 
 // The header again, with the columns of the conversion after it.
@@ -189,13 +195,18 @@ void append_position(std::string& buf, const TripletFix::Result& fix, bool dms_f
 
 }  // namespace
 
-bool td_header_serves(const std::vector<std::string>& header, const BatchSettings& settings,
-                      std::string& error) {
-    if (find_column(header, "td1") < 0 || find_column(header, "td2") < 0) {
-        error = "the header names no td1 and td2 columns";
+bool td_columns(const std::vector<std::string>& header, const BatchSettings& settings,
+                ColumnMap& columns, std::string& error) {
+    if (!match_columns(header, settings.columns, kTdFields, columns, error)) return false;
+    if (!columns.has(Field::td1) || !columns.has(Field::td2)) {
+        error = settings.columns.header
+                    ? "the header names no td1 and td2 columns (it has " +
+                          header_names_text(header) +
+                          "); --columns td1=NAME,td2=NAME says which columns they are"
+                    : "--columns gives no td1 and td2 columns";
         return false;
     }
-    if (find_column(header, "triplet") < 0 && settings.triplet.empty()) {
+    if (!columns.has(Field::triplet) && settings.triplet.empty()) {
         error = "no triplet: give --triplet or a triplet column";
         return false;
     }
@@ -211,6 +222,7 @@ bool convert_td_rows(std::string_view input, const BatchSettings& settings, std:
         at += got;
         return true;
     });
+    stream.set_separator(separator_of_text(input));
     return convert_td_rows(stream, settings, out, summary, error);
 }
 
@@ -218,16 +230,27 @@ bool convert_td_rows(CsvStream& reader, const BatchSettings& settings, std::ostr
                      BatchSummary& summary, std::string& error) {
     summary = BatchSummary{};
     std::vector<std::string_view> f;
-    if (!reader.next(f)) {
-        error = reader.failed() ? reader.error()
-                                : "the input is empty: it needs a header naming td1 and td2";
-        return false;
+    std::vector<std::string> header;
+    if (settings.columns.header) {
+        if (!reader.next(f)) {
+            error = reader.failed() ? reader.error()
+                                    : "the input is empty: it needs a header naming td1 and td2";
+            return false;
+        }
+        header.assign(f.begin(), f.end());
     }
-    const std::vector<std::string> header(f.begin(), f.end());
-    if (!td_header_serves(header, settings, error)) return false;
-    const TdColumns c{find_column(header, "td1"), find_column(header, "td2"),
-                      find_column(header, "triplet"), find_column(header, "name"),
-                      find_column(header, "comments")};
+    ColumnMap columns;
+    if (!td_columns(header, settings, columns, error)) return false;
+    if (!settings.columns.header) {
+        // The output's header names the columns --columns numbered.
+        for (const ColumnChoice::Numbered& n : settings.columns.numbered) {
+            const auto at = static_cast<std::size_t>(n.column);
+            if (header.size() <= at) header.resize(at + 1);
+            header[at] = field_name(n.field);
+        }
+    }
+    const TdColumns c{columns[Field::td1], columns[Field::td2], columns[Field::triplet],
+              columns[Field::name], columns[Field::comments]};
     auto text = [&](std::string_view field) {
         return xml_text(trim(field), settings.windows_1252);
     };
@@ -244,9 +267,11 @@ bool convert_td_rows(CsvStream& reader, const BatchSettings& settings, std::ostr
             return static_cast<std::size_t>(col) < f.size() ? f[static_cast<std::size_t>(col)]
                                                             : std::string_view();
         };
+        const bool decimal_comma = reader.separator() != ',';
         const RowResult r =
             fixer.fix_row(field(c.td1), field(c.td2),
-                          c.triplet >= 0 ? field(c.triplet) : std::string_view(), c.triplet >= 0);
+                          c.triplet >= 0 ? field(c.triplet) : std::string_view(), c.triplet >= 0,
+                          decimal_comma);
 
         // The input row as it was, padded to the header's width.
         const std::size_t n = std::max(width, f.size());
@@ -266,8 +291,11 @@ bool convert_td_rows(CsvStream& reader, const BatchSettings& settings, std::ostr
                 w.name = text(c.name >= 0 ? field(c.name) : std::string_view());
                 if (w.name.empty()) w.name = "ROW " + std::to_string(summary.rows);
                 if (c.comments >= 0) w.comment = text(field(c.comments));
+                std::string s1, s2;
                 w.description =
-                    r.triplet->code() + " TD1 " + text(field(c.td1)) + " TD2 " + text(field(c.td2));
+                    r.triplet->code() + " TD1 " +
+                    text(decimal_point_field(trim(field(c.td1)), decimal_comma, s1)) + " TD2 " +
+                    text(decimal_point_field(trim(field(c.td2)), decimal_comma, s2));
                 settings.waypoint(w);
             }
         } else {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formats/csv.h"
+#include "formats/csv_columns.h"
 #include "formats/gpx.h"
 #include "geometry/calibration.h"
 #include "geometry/triplet_fix.h"
@@ -36,6 +37,8 @@ struct BatchSettings {
     bool closed_form = false;  // the program's closed-form positions, not the exact ones
     // Called now and then with the number of rows done so far.
     std::function<void(long)> progress;
+    // The columns by the header's names, or as --columns and --no-header say.
+    ColumnChoice columns;
 };
 
 struct BatchSummary {
@@ -48,18 +51,22 @@ struct BatchSummary {
     double least1 = 0, most1 = 0, least2 = 0, most2 = 0;
 };
 
-// Whether a header serves: it names td1 and td2 (case ignored), and a
-// triplet column unless `settings.triplet` gives one. False with `error`.
-bool td_header_serves(const std::vector<std::string>& header, const BatchSettings& settings,
-                      std::string& error);
+// The columns convert reads (td1, td2, triplet, name, comments) in a file
+// whose header is `header` (empty for a file without one), by their names
+// in any case or as `settings.columns` says. False with `error` unless
+// they give td1 and td2, and a triplet column where `settings.triplet`
+// gives none.
+bool td_columns(const std::vector<std::string>& header, const BatchSettings& settings,
+                ColumnMap& columns, std::string& error);
 
-// Converts the rows of `input` (a header as td_header_serves takes it;
-// optional name, triplet and comments), writing each row to `out` as it is
-// read. False, with `error`, when the header does not serve (nothing is
+// Converts the rows of `input` (a header as td_columns takes it, unless
+// `settings.columns` says the file has none), writing each row to `out` as
+// it is read; a number of a file separated by semicolons or tabs may have
+// a decimal comma. False, with `error`, when the header does not serve (nothing is
 // written then) or the input is refused part-way (a line too long, ...).
 bool convert_td_rows(CsvStream& input, const BatchSettings& settings, std::ostream& out,
                      BatchSummary& summary, std::string& error);
-// The same for a whole text.
+// The same for a whole text, its separator found from its first line.
 bool convert_td_rows(std::string_view input, const BatchSettings& settings, std::ostream& out,
                      BatchSummary& summary, std::string& error);
 

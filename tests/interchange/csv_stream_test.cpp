@@ -120,5 +120,62 @@ TEST(CsvStream, TellsWhetherTheTextIsUtf8) {
     }
 }
 
+// Files as spreadsheets and GPS programs write them: the separator found
+// from the first line (outside quotes, decimal commas of a semicolon file
+// not counted), the records then read by it wherever the pieces break.
+TEST(CsvStream, FindsTheSeparatorFromTheFirstLine) {
+    const struct {
+        std::string text;
+        std::vector<std::string> records;
+    } cases[] = {
+        {"name,lat,lon\nA;B,29.5,-85\n", {"1:name|lat|lon", "2:A;B|29.5|-85"}},
+        {"\xEF\xBB\xBFName;Latitude;Longitude;Description\r\nLEDGE;29,5;-85,25;40 FT, EDGE\r\n",
+         {"1:Name|Latitude|Longitude|Description", "2:LEDGE|29,5|-85,25|40 FT, EDGE"}},
+        {"\n\nname\tlat\tlon\n\"A\tB\"\t29,5\t-85\n", {"3:name|lat|lon", "4:A\tB|29,5|-85"}},
+        // Without a header: the decimal commas are no separators.
+        {"WRECK, OLD;29,5;-85,25\n", {"1:WRECK, OLD|29,5|-85,25"}},
+        {"A;B,29.5,-85.25\n", {"1:A;B|29.5|-85.25"}},
+        {"\"a;b\",c\n", {"1:a;b|c"}},
+        {"td1;td2\n\"14183,1\";46488,3\n", {"1:td1|td2", "2:14183,1|46488,3"}},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t piece : {1u, 5u, 65536u}) {
+            std::size_t at = 0;
+            CsvStream stream(pieces_of(c.text, piece, at));
+            stream.detect_separator();
+            std::vector<std::string> got;
+            std::vector<std::string_view> f;
+            while (stream.next(f)) {
+                std::string r = std::to_string(stream.line()) + ":";
+                for (std::size_t i = 0; i < f.size(); ++i) r += (i ? "|" : "") + std::string(f[i]);
+                got.push_back(r);
+            }
+            EXPECT_EQ(got, c.records) << c.text << " in pieces of " << piece;
+            EXPECT_EQ(stream.error(), "");
+            // The whole-text reader finds the same separator.
+            CsvReader reader(c.text);
+            reader.set_separator(separator_of_text(c.text));
+            EXPECT_EQ(reader.separator(), stream.separator()) << c.text;
+        }
+    }
+}
+
+TEST(CsvStream, ADecimalCommaOnlyWhereTheSeparatorIsNoComma) {
+    const struct {
+        const char* field;
+        bool decimal_comma;
+        const char* read;
+    } cases[] = {
+        {"29,5", true, "29.5"},           {"-85,25", true, "-85.25"},
+        {"29 30,000N", true, "29 30.000N"}, {"29,5", false, "29,5"},
+        {"1,234.5", true, "1,234.5"},     {"1,234,5", true, "1,234,5"},
+        {"29.5", true, "29.5"},           {"", true, ""},
+    };
+    for (const auto& c : cases) {
+        std::string scratch;
+        EXPECT_EQ(decimal_point_field(c.field, c.decimal_comma, scratch), c.read) << c.field;
+    }
+}
+
 }  // namespace
 }  // namespace wq::interchange

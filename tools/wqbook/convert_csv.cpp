@@ -48,6 +48,8 @@ bool settle_options(const ConvertArgs& args, interchange::BatchSettings& setting
     settings.triplet = triplet;
     settings.dms_form = args.dms_form;
     settings.closed_form = args.closed_form;
+    if (!column_choice(args.columns, args.no_header, settings.columns, "convert", err))
+        return false;
     std::string error;
     if (!args.near.empty()) {
         std::vector<Position> near;
@@ -121,20 +123,28 @@ bool check_whole_input(ToolInput& input, interchange::CsvStream& rows,
                        interchange::BatchSettings& settings, std::ostream& err) {
     std::string error;
     std::vector<std::string_view> f;
-    if (!rows.next(f)) {
-        err << "wqbook convert: " << input.what() << ": "
-            << (rows.failed() ? rows.error()
-                              : "the input is empty: it needs a header naming td1 and td2")
-            << "; no row converted\n";
-        return false;
+    std::vector<std::string> header;
+    if (settings.columns.header) {
+        if (!rows.next(f)) {
+            err << "wqbook convert: " << input.what() << ": "
+                << (rows.failed() ? rows.error()
+                                  : "the input is empty: it needs a header naming td1 and td2")
+                << "; no row converted\n";
+            return false;
+        }
+        header.assign(f.begin(), f.end());
     }
-    if (!interchange::td_header_serves(std::vector<std::string>(f.begin(), f.end()), settings,
-                                       error)) {
+    interchange::ColumnMap columns;
+    if (!interchange::td_columns(header, settings, columns, error)) {
         err << "wqbook convert: " << error << "\n";
         return false;
     }
     if (!rows.check_rest()) {
         err << "wqbook convert: " << input.what() << ": " << rows.error() << "; no row converted\n";
+        return false;
+    }
+    if (!settings.columns.header && rows.line() == 0) {
+        err << "wqbook convert: " << input.what() << ": the input is empty; no row converted\n";
         return false;
     }
     if (!input.rewind(error)) {
@@ -190,6 +200,7 @@ int run_convert(const ConvertArgs& args, std::ostream& out, std::ostream& err) {
         return kBadInput;
     }
     interchange::CsvStream rows(input.reader());
+    rows.detect_separator();
     if (!check_whole_input(input, rows, settings, err)) return kBadInput;
 
     ToolOutput gpx_output;

@@ -182,8 +182,9 @@ class NoteNumbers {
 // run, told), as the Add command makes and writes them; `finished` tells
 // at the end whether the input was read whole.
 int add_pages(const ImportArgs& args, const interchange::ImportColumns& columns,
-              const NextRow& next, const std::function<bool(std::string&)>& finished,
-              const Unit& unit, std::ostream& out, std::ostream& err) {
+              const interchange::SymbolTable* symbols, const NextRow& next,
+              const std::function<bool(std::string&)>& finished, const Unit& unit,
+              std::ostream& out, std::ostream& err) {
     std::string error;
     BookFile book;
     interchange::ImportTarget target;
@@ -192,6 +193,7 @@ int add_pages(const ImportArgs& args, const interchange::ImportColumns& columns,
 
     interchange::ImportOptions options;
     options.closed_form = args.closed_form;
+    options.symbols = symbols;
     if (args.trust == "tds")
         options.trust = interchange::Trust::tds;
     else if (args.trust == "position")
@@ -266,19 +268,25 @@ int import_csv(const ImportArgs& args, ToolInput& input, std::ostream& out, std:
     // text): a file that cannot be read writes nothing at all. The pages
     // are then made on a second reading.
     std::string error;
+    interchange::ColumnChoice choice;
+    if (!column_choice(args.columns, args.no_header, choice, "import", err)) return kBadInput;
     interchange::CsvStream reader(input.reader());
+    reader.detect_separator();
     std::vector<std::string_view> f;
-    if (!reader.next(f)) {
-        if (reader.failed())
-            err << "wqbook import: " << args.input << ": " << reader.error()
-                << "; nothing imported\n";
-        else
-            err << "wqbook import: " << args.input << " is empty; nothing imported\n";
-        return kBadInput;
+    std::vector<std::string> header;
+    if (choice.header) {
+        if (!reader.next(f)) {
+            if (reader.failed())
+                err << "wqbook import: " << args.input << ": " << reader.error()
+                    << "; nothing imported\n";
+            else
+                err << "wqbook import: " << args.input << " is empty; nothing imported\n";
+            return kBadInput;
+        }
+        header.assign(f.begin(), f.end());
     }
-    const std::vector<std::string> header(f.begin(), f.end());
     interchange::ImportColumns columns;
-    if (!interchange::import_columns(header, columns, error)) {
+    if (!interchange::import_columns(header, choice, columns, error)) {
         err << "wqbook import: " << args.input << ": " << error << "; nothing imported\n";
         return kBadInput;
     }
@@ -286,6 +294,14 @@ int import_csv(const ImportArgs& args, ToolInput& input, std::ostream& out, std:
         err << "wqbook import: " << args.input << ": " << reader.error() << "; nothing imported\n";
         return kBadInput;
     }
+    if (!choice.header && reader.line() == 0) {
+        err << "wqbook import: " << args.input << " is empty; nothing imported\n";
+        return kBadInput;
+    }
+    columns.decimal_comma = reader.separator() != ',';
+    interchange::SymbolTable symbols;
+    if (columns.symbol >= 0 && !symbol_table(args.sym_table, symbols, "import", err))
+        return kBadInput;
     if (!input.rewind(error)) {
         err << "wqbook import: " << error << "; nothing imported\n";
         return kBadInput;
@@ -295,7 +311,7 @@ int import_csv(const ImportArgs& args, ToolInput& input, std::ostream& out, std:
         err << "wqbook import: " << input.what()
             << " is not UTF-8: its texts are read as Windows-1252\n";
     reader.restart(input.reader());
-    reader.next(f);  // the header again
+    if (choice.header) reader.next(f);  // the header again
     // The fields of a row of Windows-1252 text, as UTF-8.
     std::vector<std::string> texts;
     const NextRow next = [&](Row& row) {
@@ -311,6 +327,16 @@ int import_csv(const ImportArgs& args, ToolInput& input, std::ostream& out, std:
         } else {
             row.fields = f;
         }
+        row.notes.clear();
+        const auto at = [&](int c) {
+            return c >= 0 && static_cast<std::size_t>(c) < row.fields.size()
+                       ? trim(row.fields[static_cast<std::size_t>(c)])
+                       : std::string_view();
+        };
+        if (const std::string_view symbol = at(columns.symbol);
+            at(columns.type).empty() && !symbol.empty() && symbols.type_of(symbol) < 0)
+            row.notes.push_back("its symbol \"" + std::string(symbol) +
+                                "\" is no structure type's: it has no type");
         return true;
     };
     const auto finished = [&](std::string& why) {
@@ -318,7 +344,7 @@ int import_csv(const ImportArgs& args, ToolInput& input, std::ostream& out, std:
         why = reader.error();
         return false;
     };
-    return add_pages(args, columns, next, finished, {"row", "rows"}, out, err);
+    return add_pages(args, columns, &symbols, next, finished, {"row", "rows"}, out, err);
 }
 
 // The GPX form: the waypoints as rows of latitude, longitude, name,
@@ -421,7 +447,7 @@ int import_gpx(const ImportArgs& args, std::string text, std::ostream& out, std:
         return true;
     };
     const auto finished = [](std::string&) { return true; };
-    return add_pages(args, columns, next, finished, {"waypoint", "waypoints"}, out, err);
+    return add_pages(args, columns, nullptr, next, finished, {"waypoint", "waypoints"}, out, err);
 }
 
 // True when the name ends in .gpx, any case.

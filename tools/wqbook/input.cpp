@@ -120,4 +120,21 @@ bool read_small_input(const std::string& name, std::istream& standard_input, std
     }
 }
 
+bool column_choice(const std::string& columns, bool no_header, interchange::ColumnChoice& choice,
+                   const char* command, std::ostream& err) {
+    choice = interchange::ColumnChoice{};
+    if (no_header && columns.empty()) {
+        err << "wqbook " << command
+            << ": --no-header needs --columns to number the columns (e.g. "
+               "--columns 1=name,2=lat,3=lon)\n";
+        return false;
+    }
+    std::string error;
+    if (!columns.empty() && !interchange::parse_column_choice(columns, !no_header, choice, error)) {
+        err << "wqbook " << command << ": " << error << "\n";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace wq::tool

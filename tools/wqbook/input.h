@@ -3,9 +3,11 @@
 // standard input for "-".
 #include <cstdint>
 #include <istream>
+#include <ostream>
 #include <string>
 
 #include "formats/csv.h"
+#include "formats/csv_columns.h"
 #include "platform/input_file.h"
 
 namespace wq::tool {
@@ -47,5 +49,11 @@ class ToolInput {
 // `standard_input`. False with `error`.
 bool read_small_input(const std::string& name, std::istream& standard_input, std::size_t limit,
                       std::string& text, std::string& error);
+
+// What --columns and --no-header say of a CSV's columns (the header's
+// names alone when neither is given). False, said on `err` as the
+// command's, for a text --columns cannot be, or --no-header without it.
+bool column_choice(const std::string& columns, bool no_header, interchange::ColumnChoice& choice,
+                   const char* command, std::ostream& err);
 
 }  // namespace wq::tool

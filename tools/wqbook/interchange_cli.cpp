@@ -88,9 +88,22 @@ void add_td_csv_command(CLI::App& app, Chosen& chosen) {
                           "in place of the exact one");
     convert_cmd->add_option("--gpx", cv->gpx, "also write the converted rows as GPX waypoints")
         ->type_name("OUT");
+    convert_cmd
+        ->add_option("--columns", cv->columns,
+                     "which column is which: FIELD=NAME (a header's name) or N=FIELD (column N "
+                     "from 1), separated by commas, e.g. td1=LoranW,td2=LoranY,name=Spot")
+        ->type_name("MAP");
+    convert_cmd->add_flag("--no-header", cv->no_header,
+                          "the first line is a row: --columns numbers the columns");
     convert_cmd->footer(
-        "Input: a header naming at least td1 and td2 (case ignored); optional name, comments and "
-        "triplet (per row, over --triplet). Output on stdout: every input column, then "
+        "Input: a header naming at least td1 and td2 (case ignored); optional name (or ident, "
+        "waypoint), comments (or comment, cmt, desc, description) and triplet (per row, over "
+        "--triplet). --columns names other columns (td1=LoranW,td2=LoranY); with --no-header "
+        "it numbers them (1=name,2=td1,3=td2) and the output's header names those. Fields are "
+        "separated by commas, semicolons or tabs, whichever the first line uses; in a file of "
+        "semicolons or tabs a number may have a decimal comma (14183,1). The spots file of "
+        "--calibrate is read the same way (td1, td2, latitude or lat or y, longitude or lon, "
+        "long, lng or x). Output on stdout, separated by commas: every input column, then "
         "latitude and longitude (decimal degrees, east positive), lat_dm and lon_dm (degrees and "
         "decimal minutes, N30 05.0000 W085 45.0000; with --dms-form lat_dms and lon_dms, DD.MMSS "
         "west positive), crossings (how many crossings of the lines lie within loran reach) and "
@@ -142,13 +155,28 @@ void add_import_command(CLI::App& app, Chosen& chosen) {
     import_cmd->add_flag("--closed-form", im->closed_form,
                          "the position of TDs as the program's Add computes it (rounded to "
                          "whole seconds) instead of the exact one");
+    import_cmd
+        ->add_option("--columns", im->columns,
+                     "which column is which: FIELD=NAME (a header's name) or N=FIELD (column N "
+                     "from 1), separated by commas, e.g. td1=LoranW,td2=LoranY,name=Spot")
+        ->type_name("MAP");
+    import_cmd->add_flag("--no-header", im->no_header,
+                         "the first line is a row: --columns numbers the columns");
     import_cmd->footer(
-        "Columns (header, case ignored): td1 and td2, or latitude and longitude (north and east "
-        "positive, in any notation td2ll takes: 30.083333 -85.75, 30 05.000N, "
+        "Columns (header, case ignored): td1 and td2, or latitude (or lat, y) and longitude (or "
+        "lon, long, lng, x), north and east positive, in any notation td2ll takes: "
+        "30.083333 -85.75, 30 05.000N, "
         "N30\xC2\xB0"
-        "05'00\"), or both; optional name, comments, type (0-9 or its name, as "
-        "export writes it), flags (up to five characters), memory (0-99) and note (written to "
-        "the notes file as the Edit command writes a note). A row with TDs only gets its "
+        "05'00\"; or both; optional name (or ident, waypoint), comments (or comment, cmt, desc, "
+        "description), type (0-9 or its name, as export writes it), symbol (or sym: a GPS "
+        "symbol, the type by the symbol table when type is blank), flags (up to five "
+        "characters), memory (0-99) and note (written to the notes file as the Edit command "
+        "writes a note). Two columns for one field are refused, both named. --columns names "
+        "other columns (td1=LoranW,td2=LoranY,name=Spot, or by number: comments=5); with "
+        "--no-header the first line is a row and --columns numbers every column read "
+        "(1=name,2=lat,3=lon). Fields are separated by commas, semicolons or tabs, whichever "
+        "the first line uses; in a file of semicolons or tabs a number or position may have a "
+        "decimal comma (29,5). A row with TDs only gets its "
         "position from them (exactly; the crossing nearer the book's pages), a row with a "
         "position only its TDs; TDs of 0 count as none. A row with both keeps both once the "
         "position of the TDs lies within 0.5 nm of the position given, and is refused, both "

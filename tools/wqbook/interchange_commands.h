@@ -40,6 +40,8 @@ struct ConvertArgs {
     std::istream* in = &std::cin;
     bool err_is_terminal = false;  // a progress count may be shown
     bool closed_form = false;      // the program's closed-form positions, not the exact ones
+    std::string columns = {};      // --columns: FIELD=NAME or N=FIELD items, or ""
+    bool no_header = false;        // the first line is a row: --columns numbers the columns
 };
 int run_convert(const ConvertArgs& args, std::ostream& out, std::ostream& err);
 
@@ -51,6 +53,8 @@ struct ImportArgs {
     bool closed_form = false;  // positions of TDs as the Add command computes them
     std::istream* in = &std::cin;
     std::string sym_table = {};  // the GPS symbols of the structure types, or ""
+    std::string columns = {};    // --columns: FIELD=NAME or N=FIELD items, or ""
+    bool no_header = false;      // the first line is a row: --columns numbers the columns
 };
 int run_import(const ImportArgs& args, std::ostream& out, std::ostream& err);
 
