@@ -235,10 +235,10 @@ namespace {
 
 // Every field an import reads.
 constexpr Field kImportFields[] = {
-    Field::td1,       Field::td2,        Field::latitude,  Field::longitude,  Field::name,
-    Field::comments,  Field::type,       Field::symbol,    Field::flags,      Field::memory,
-    Field::note,      Field::triplet,    Field::status,    Field::crossings,  Field::dms_north,
-    Field::dms_west,  Field::ddmm_north, Field::ddmm_west, Field::note_record,
+    Field::td1,      Field::td2,        Field::latitude,  Field::longitude,   Field::name,
+    Field::comments, Field::type,       Field::symbol,    Field::flags,       Field::memory,
+    Field::note,     Field::triplet,    Field::status,    Field::crossings,   Field::dms_north,
+    Field::dms_west, Field::ddmm_north, Field::ddmm_west, Field::note_record,
 };
 
 }  // namespace

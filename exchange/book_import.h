@@ -23,7 +23,7 @@ struct SymbolTable;
 struct ImportColumns {
     int td1 = -1, td2 = -1, latitude = -1, longitude = -1;
     int name = -1, comments = -1, type = -1, flags = -1, memory = -1, note = -1;
-    int symbol = -1;  // a GPS unit's symbol name, the type when the type column is blank
+    int symbol = -1;   // a GPS unit's symbol name, the type when the type column is blank
     int triplet = -1;  // a row's own triplet, when it names one
     int status = -1;   // the status column of convert's output, when the file is one
     // The stored numbers export writes beside the position: the DMS form

@@ -14,20 +14,22 @@ bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
-}  // namespace
-
-char separator_of_line(std::string_view line) {
+// The separator of the line `line` begins with; `ended` tells whether the
+// line's end (outside quotes) lies within the text.
+char scan_first_line(std::string_view line, bool& ended) {
     std::size_t tabs = 0, semicolons = 0, commas = 0;
     bool quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
+    ended = false;
+    for (std::size_t i = 0; i < line.size() && !ended; ++i) {
         const char c = line[i];
         if (c == '"') {
             quoted = !quoted;  // a doubled quote inside closes and opens again
             continue;
         }
         if (quoted) continue;
-        if (c == '\n' || c == '\r') break;
-        if (c == '\t') {
+        if (c == '\n' || c == '\r') {
+            ended = true;
+        } else if (c == '\t') {
             ++tabs;
         } else if (c == ';') {
             ++semicolons;
@@ -39,6 +41,13 @@ char separator_of_line(std::string_view line) {
     if (tabs > 0 && tabs >= semicolons && tabs >= commas) return '\t';
     if (semicolons > 0 && semicolons >= commas) return ';';
     return ',';
+}
+
+}  // namespace
+
+char separator_of_line(std::string_view line) {
+    bool ended = false;
+    return scan_first_line(line, ended);
 }
 
 char separator_of_text(std::string_view text) {
@@ -162,13 +171,17 @@ void CsvStream::set_separator(char separator) {
 }
 
 void CsvStream::find_separator() {
-    // The first line whole, or as much of it as a line may hold.
-    auto line_end = [this] {
-        return buf_.find_first_of("\r\n", begin_) != std::string::npos;
-    };
-    while (!line_end() && buf_.size() - begin_ <= kMaxLineBytes && fill()) {
+    // The first line whole (its quoted fields may hold line ends), or as
+    // much of it as a record may hold.
+    for (;;) {
+        bool ended = false;
+        const char separator =
+            scan_first_line(std::string_view(buf_).substr(begin_, kMaxLineBytes), ended);
+        if (ended || buf_.size() - begin_ > kMaxLineBytes || !fill()) {
+            set_separator(separator);
+            return;
+        }
     }
-    set_separator(separator_of_line(std::string_view(buf_).substr(begin_, kMaxLineBytes)));
 }
 
 void CsvStream::restart(ReadBytes read) {

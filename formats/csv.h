@@ -133,7 +133,7 @@ class CsvStream {
     bool utf8_ = true;
     char separator_ = ',';
     bool detect_ = false;  // the separator is still to be found from the first line
-    int utf8_need_ = 0;  // continuation bytes still due
+    int utf8_need_ = 0;    // continuation bytes still due
     char32_t utf8_cp_ = 0, utf8_least_ = 0;
     CsvReader parser_{std::string_view()};
 };

@@ -151,7 +151,9 @@ bool parse_column_choice(std::string_view text, bool header, ColumnChoice& choic
 bool match_columns(const std::vector<std::string>& header, const ColumnChoice& choice,
                    std::span<const Field> wanted, ColumnMap& map, std::string& error) {
     map = ColumnMap{};
-    auto is_wanted = [&](Field f) { return std::find(wanted.begin(), wanted.end(), f) != wanted.end(); };
+    auto is_wanted = [&](Field f) {
+        return std::find(wanted.begin(), wanted.end(), f) != wanted.end();
+    };
     auto refuse_unwanted = [&](Field f) {
         error = "--columns: " + std::string(field_name(f)) + " is not read here (the fields are " +
                 wanted_text(wanted) + ")";
@@ -205,7 +207,11 @@ bool match_columns(const std::vector<std::string>& header, const ColumnChoice& c
                         std::to_string(found + 1) + ") and " + quoted(trim(header[i])) +
                         " (column " + std::to_string(i + 1) + ")";
                 if (choice.choosable)
-                    error += "; --columns " + name + "=NAME or " + name + "=N says which";
+                    error.append("; --columns ")
+                        .append(name)
+                        .append("=NAME or ")
+                        .append(name)
+                        .append("=N says which");
                 return false;
             }
             found = static_cast<int>(i);

@@ -1,7 +1,11 @@
 // Reading arbitrary bytes as CSV: every record ends, the lines go forward,
 // a damaged record (an open quote) is the last one, and every whole record
 // written back by the writer reads back as the same fields. Every field
-// that reads as a number reads back the same from its shortest text.
+// that reads as a number reads back the same from its shortest text. The
+// stream that finds the separator from the first line gives the records
+// the whole-text reader gives with the separator it finds, and the first
+// record as a header, or as a --columns text, gives columns or a refusal.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +14,7 @@
 #include <vector>
 
 #include "formats/csv.h"
+#include "formats/csv_columns.h"
 
 namespace {
 
@@ -63,5 +68,44 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             if (fields[i] != r[i]) std::abort();
     }
     if (again.next(fields)) std::abort();
+
+    // By the separator the first line names, as the stream reads it.
+    CsvReader by_line(text);
+    by_line.set_separator(wq::interchange::separator_of_text(text));
+    std::size_t at = 0;
+    wq::interchange::CsvStream stream(
+        [&](char* buf, std::size_t cap, std::size_t& got, std::string&) {
+            got = std::min(cap, text.size() - at);
+            std::copy_n(text.data() + at, got, buf);
+            at += got;
+            return true;
+        });
+    stream.detect_separator();
+    std::vector<std::string_view> streamed;
+    std::vector<std::string> header;
+    bool first = true;
+    while (stream.next(streamed)) {
+        if (!by_line.next(fields) || fields.size() != streamed.size()) std::abort();
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            if (fields[i] != streamed[i]) std::abort();
+        if (first) header.assign(streamed.begin(), streamed.end());
+        first = false;
+    }
+    if (stream.separator() != by_line.separator() && !first) std::abort();
+    if (!stream.failed() && by_line.next(fields)) std::abort();
+
+    using wq::interchange::Field;
+    static constexpr Field kWanted[] = {Field::td1,       Field::td2,  Field::latitude,
+                                        Field::longitude, Field::name, Field::comments};
+    wq::interchange::ColumnChoice choice;
+    wq::interchange::ColumnMap map;
+    std::string error;
+    if (!header.empty() &&
+        wq::interchange::parse_column_choice(header[0], header.size() > 1, choice, error) &&
+        wq::interchange::match_columns(header, choice, kWanted, map, error)) {
+        for (Field f : kWanted)
+            if (map[f] < -1 || (choice.header && map[f] >= static_cast<int>(header.size())))
+                std::abort();
+    }
     return 0;
 }

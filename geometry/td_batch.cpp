@@ -250,7 +250,7 @@ bool convert_td_rows(CsvStream& reader, const BatchSettings& settings, std::ostr
         }
     }
     const TdColumns c{columns[Field::td1], columns[Field::td2], columns[Field::triplet],
-              columns[Field::name], columns[Field::comments]};
+                      columns[Field::name], columns[Field::comments]};
     auto text = [&](std::string_view field) {
         return xml_text(trim(field), settings.windows_1252);
     };
@@ -268,10 +268,9 @@ bool convert_td_rows(CsvStream& reader, const BatchSettings& settings, std::ostr
                                                             : std::string_view();
         };
         const bool decimal_comma = reader.separator() != ',';
-        const RowResult r =
-            fixer.fix_row(field(c.td1), field(c.td2),
-                          c.triplet >= 0 ? field(c.triplet) : std::string_view(), c.triplet >= 0,
-                          decimal_comma);
+        const RowResult r = fixer.fix_row(field(c.td1), field(c.td2),
+                                          c.triplet >= 0 ? field(c.triplet) : std::string_view(),
+                                          c.triplet >= 0, decimal_comma);
 
         // The input row as it was, padded to the header's width.
         const std::size_t n = std::max(width, f.size());
@@ -292,10 +291,10 @@ bool convert_td_rows(CsvStream& reader, const BatchSettings& settings, std::ostr
                 if (w.name.empty()) w.name = "ROW " + std::to_string(summary.rows);
                 if (c.comments >= 0) w.comment = text(field(c.comments));
                 std::string s1, s2;
-                w.description =
-                    r.triplet->code() + " TD1 " +
-                    text(decimal_point_field(trim(field(c.td1)), decimal_comma, s1)) + " TD2 " +
-                    text(decimal_point_field(trim(field(c.td2)), decimal_comma, s2));
+                w.description = r.triplet->code() + " TD1 " +
+                                text(decimal_point_field(trim(field(c.td1)), decimal_comma, s1)) +
+                                " TD2 " +
+                                text(decimal_point_field(trim(field(c.td2)), decimal_comma, s2));
                 settings.waypoint(w);
             }
         } else {

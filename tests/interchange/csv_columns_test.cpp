@@ -2,12 +2,12 @@
 // names, any case) or as --columns says; two columns for one field, a
 // column the header has not and a --columns that cannot be are refused
 // with the names that tell the user what to mend.
+#include "formats/csv_columns.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "formats/csv_columns.h"
 
 namespace wq::interchange {
 namespace {
@@ -15,8 +15,7 @@ namespace {
 std::vector<std::string> header_of(const std::string& line) {
     std::vector<std::string> h;
     std::size_t start = 0;
-    for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos;
-         start = comma + 1)
+    for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1)
         h.push_back(line.substr(start, comma - start));
     h.push_back(line.substr(start));
     return h;
@@ -35,8 +34,8 @@ std::string found(const std::string& header, const std::string& columns, bool ha
         !parse_column_choice(columns, has_header, choice, error))
         return "error: " + error;
     ColumnMap map;
-    if (!match_columns(has_header ? header_of(header) : std::vector<std::string>{}, choice,
-                       wanted, map, error))
+    if (!match_columns(has_header ? header_of(header) : std::vector<std::string>{}, choice, wanted,
+                       map, error))
         return "error: " + error;
     std::string out;
     for (Field f : wanted) {

@@ -51,21 +51,26 @@ TEST_F(CsvFormsImport, EveryFormGivesThePagesOfTheToolsOwn) {
         const char* columns;
         bool no_header;
     } forms[] = {
-        {"short names", "name,lat,lon,comment,type\nLEDGE,29.7512,-84.9021,\"40 FT, EDGE\",2\n"
-                        "WRECK 9,29.5,-85.2,DEEP,9\n", "", false},
+        {"short names",
+         "name,lat,lon,comment,type\nLEDGE,29.7512,-84.9021,\"40 FT, EDGE\",2\n"
+         "WRECK 9,29.5,-85.2,DEEP,9\n",
+         "", false},
         {"semicolons and decimal commas",
          "Name;Latitude;Longitude;Description;Type\r\n"
-         "LEDGE;29,7512;-84,9021;40 FT, EDGE;2\r\nWRECK 9;29,5;-85,2;DEEP;9\r\n", "", false},
+         "LEDGE;29,7512;-84,9021;40 FT, EDGE;2\r\nWRECK 9;29,5;-85,2;DEEP;9\r\n",
+         "", false},
         {"tabs, the type by the unit's symbol",
          "\xEF\xBB\xBFIdent\tLat\tLng\tCmt\tSym\nLEDGE\t29,7512\t-84,9021\t40 FT, EDGE\tDropoff\n"
-         "WRECK 9\t29.5\t-85.2\tDEEP\tShipwreck\n", "", false},
+         "WRECK 9\t29.5\t-85.2\tDEEP\tShipwreck\n",
+         "", false},
         {"x and y, minutes with a decimal comma",
          "waypoint;y;x;desc;type\nLEDGE;N29 45,072;W084 54,126;40 FT, EDGE;DROPOFF/LEDGE\n"
-         "WRECK 9;29 30N;85 12W;DEEP;WRECK\n", "", false},
+         "WRECK 9;29 30N;85 12W;DEEP;WRECK\n",
+         "", false},
         {"names of one's own",
          "Spot,Breite,Laenge,Bemerkung,Art\nLEDGE,29.7512,-84.9021,\"40 FT, EDGE\",2\n"
-         "WRECK 9,29.5,-85.2,DEEP,9\n", "name=Spot,lat=Breite,lon=laenge,comments=Bemerkung,type=Art",
-         false},
+         "WRECK 9,29.5,-85.2,DEEP,9\n",
+         "name=Spot,lat=Breite,lon=laenge,comments=Bemerkung,type=Art", false},
         {"no header", "LEDGE;29,7512;-84,9021;40 FT, EDGE;2\nWRECK 9;29,5;-85,2;DEEP;9\n",
          "1=name,2=lat,3=lon,4=comments,5=type", true},
     };
@@ -125,8 +130,9 @@ TEST_F(CsvFormsImport, GpsbabelsCsvOfABooksWaypointsImports) {
     tool::ExportArgs ex;
     ex.book = "QZ50BOOK.ABC";
     ex.gpx = "book.gpx";
-    ASSERT_EQ(run_tool([&](std::ostream& o, std::ostream& e) { return tool::run_export(ex, o, e); })
-                  .status,
+    ASSERT_EQ(run_tool([&](std::ostream& o, std::ostream& e) {
+                  return tool::run_export(ex, o, e);
+              }).status,
               0);
     const CommandOutput made =
         run_command("gpsbabel -i gpx -f book.gpx -o unicsv -F marks.csv 2>&1");
@@ -173,7 +179,8 @@ TEST_F(CsvFormsConvert, EveryFormGivesThePositionsOfTheToolsOwn) {
     tool::ConvertArgs args;
     args.triplet = "7980WY";
     args.gpx = "own.gpx";
-    const ToolRun own = convert_text(args, "name,td1,td2\nA,14183.1,46488.3\nB,14070.78,46975.78\n");
+    const ToolRun own =
+        convert_text(args, "name,td1,td2\nA,14183.1,46488.3\nB,14070.78,46975.78\n");
     ASSERT_EQ(own.status, 0) << own.err;
     std::ifstream own_gpx("own.gpx");
     const std::string want_gpx((std::istreambuf_iterator<char>(own_gpx)), {});

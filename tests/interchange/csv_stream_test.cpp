@@ -136,6 +136,7 @@ TEST(CsvStream, FindsTheSeparatorFromTheFirstLine) {
         {"WRECK, OLD;29,5;-85,25\n", {"1:WRECK, OLD|29,5|-85,25"}},
         {"A;B,29.5,-85.25\n", {"1:A;B|29.5|-85.25"}},
         {"\"a;b\",c\n", {"1:a;b|c"}},
+        {"\"two\nlines\";lat;lon\nA;29,5;-85\n", {"1:two\nlines|lat|lon", "3:A|29,5|-85"}},
         {"td1;td2\n\"14183,1\";46488,3\n", {"1:td1|td2", "2:14183,1|46488,3"}},
     };
     for (const auto& c : cases) {
@@ -166,10 +167,14 @@ TEST(CsvStream, ADecimalCommaOnlyWhereTheSeparatorIsNoComma) {
         bool decimal_comma;
         const char* read;
     } cases[] = {
-        {"29,5", true, "29.5"},           {"-85,25", true, "-85.25"},
-        {"29 30,000N", true, "29 30.000N"}, {"29,5", false, "29,5"},
-        {"1,234.5", true, "1,234.5"},     {"1,234,5", true, "1,234,5"},
-        {"29.5", true, "29.5"},           {"", true, ""},
+        {"29,5", true, "29.5"},
+        {"-85,25", true, "-85.25"},
+        {"29 30,000N", true, "29 30.000N"},
+        {"29,5", false, "29,5"},
+        {"1,234.5", true, "1,234.5"},
+        {"1,234,5", true, "1,234,5"},
+        {"29.5", true, "29.5"},
+        {"", true, ""},
     };
     for (const auto& c : cases) {
         std::string scratch;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string_view>
 
 namespace wq::tool {
 
@@ -125,8 +126,10 @@ bool column_choice(const std::string& columns, bool no_header, interchange::Colu
     choice = interchange::ColumnChoice{};
     if (no_header && columns.empty()) {
         err << "wqbook " << command
-            << ": --no-header needs --columns to number the columns (e.g. "
-               "--columns 1=name,2=lat,3=lon)\n";
+            << ": --no-header needs --columns to number the columns (e.g. --columns "
+            << (std::string_view(command) == "convert" ? "1=name,2=td1,3=td2"
+                                                       : "1=name,2=lat,3=lon")
+            << ")\n";
         return false;
     }
     std::string error;

@@ -141,7 +141,7 @@ void add_import_command(CLI::App& app, Chosen& chosen) {
     import_cmd
         ->add_option("--sym-table", im->sym_table,
                      "the GPS symbol of each structure type from FILE (lines TYPE,SYMBOL), for "
-                     "a GPX's <sym>")
+                     "a GPX's <sym> and a CSV's symbol column")
         ->type_name("FILE");
     import_cmd->add_flag("--dry-run", im->dry_run,
                          "show the pages that would be added, write "
