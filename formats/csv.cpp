@@ -73,8 +73,13 @@ CsvReader::CsvReader(std::string_view text) {
 }
 
 void CsvReader::reset(std::string_view text) {
-    text_ = text;
+    reset_to_record(text);
     pos_ = text_.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+}
+
+void CsvReader::reset_to_record(std::string_view text) {
+    text_ = text;
+    pos_ = 0;
     line_ = 0;
     next_line_ = 1;
     unterminated_ = false;
@@ -382,7 +387,7 @@ bool CsvStream::next(std::vector<std::string_view>& fields) {
         check_utf8(record.data(), record.size());
         next_line_ = record_line_ + lines + 1;
         begin_ = end;
-        parser_.reset(record);
+        parser_.reset_to_record(record);
         parser_.next(fields);
         return true;
     }

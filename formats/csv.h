@@ -39,6 +39,9 @@ class CsvReader {
     explicit CsvReader(std::string_view text);
     // Starts again on another text (the buffers and the separator are kept).
     void reset(std::string_view text);
+    // The same for one record of a longer text: a byte-order mark at its
+    // start is a character of its first field, not the mark of a file.
+    void reset_to_record(std::string_view record);
     // Fields separated by `separator` (',', ';' or '\t') from now on.
     void set_separator(char separator) { separator_ = separator; }
     char separator() const { return separator_; }

@@ -56,6 +56,8 @@ TEST(CsvStream, GivesTheWholeTextReadersRecordsWhereverThePiecesBreak) {
     const std::string cases[] = {
         "a,b\n1,2\n",
         "\xEF\xBB\xBFname,td1\nX,1\n",
+        // A mark past the start is a character of its field.
+        "\xEF\xBB\xBF\xEF\xBB\xBFname\n\xEF\xBB\xBFX,1\n",
         "a,b\r\n1,2\r\n\r\n\r\n3,4",
         "a\r1\r2\r",
         "\"q,1\",\"say \"\"hi\"\"\"\n\"two\nlines\r\nhere\",x\n",
