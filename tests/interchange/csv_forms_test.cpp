@@ -117,15 +117,15 @@ TEST_F(CsvFormsImport, AHeaderNamingNothingUsableIsRefusedWithItsNames) {
 }
 
 // The waypoints of a book's GPX as gpsbabel writes them in its own CSV
-// (Name, Description for the comment, Symbol) come back as the pages.
+// (Name, Description for the comment, or the <desc> where there is none,
+// Symbol) come back as the pages.
 TEST_F(CsvFormsImport, GpsbabelsCsvOfABooksWaypointsImports) {
     const std::vector<WaypointRecord> pages = {page("SEA BUOY", 30.05, 85.45),
                                                page("LEDGE 1", 29.40, 84.20)};
     std::vector<WaypointRecord> typed = pages;
     set_text(typed[0].comments, "SAFE WATER, RED");
     typed[0].structure_type = 8;
-    set_text(typed[1].comments, "40 FT EDGE");
-    typed[1].structure_type = 2;
+    typed[1].structure_type = 2;  // without comments: gpsbabel's Description is its <desc> then
     write_book("ABC", "7980WY", typed);
     tool::ExportArgs ex;
     ex.book = "QZ50BOOK.ABC";

@@ -260,6 +260,17 @@ int add_pages(const ImportArgs& args, const interchange::ImportColumns& columns,
     return bad + full == 0 ? kDone : kNoAnswer;
 }
 
+// True when `text` is the description export writes for a GPX's <desc>:
+// "7980WY TD1 ... TD2 ...; page 3...".
+bool export_description(std::string_view text) {
+    text = trim(text);
+    const std::size_t td1 = text.find(" TD1 ");
+    return td1 != std::string_view::npos && td1 > 0 &&
+           text.substr(0, td1).find(' ') == std::string_view::npos &&
+           text.find(" TD2 ", td1) != std::string_view::npos &&
+           text.find("; page ", td1) != std::string_view::npos;
+}
+
 // The CSV rows: the header read, the whole input checked, then the rows
 // on a second reading. kDone when `add` may start on them.
 int import_csv(const ImportArgs& args, ToolInput& input, std::ostream& out, std::ostream& err) {
@@ -328,6 +339,11 @@ int import_csv(const ImportArgs& args, ToolInput& input, std::ostream& out, std:
             row.fields = f;
         }
         row.notes.clear();
+        // gpsbabel's CSV of a GPX gives a waypoint without a <cmt> its
+        // <desc> as the comment: the description export wrote is none.
+        if (const auto c = static_cast<std::size_t>(columns.comments);
+            columns.comments >= 0 && c < row.fields.size() && export_description(row.fields[c]))
+            row.fields[c] = std::string_view();
         const auto at = [&](int c) {
             return c >= 0 && static_cast<std::size_t>(c) < row.fields.size()
                        ? trim(row.fields[static_cast<std::size_t>(c)])
