@@ -1,6 +1,7 @@
 // The interchange commands at full size: convert of 1,000,000 TD rows (CSV
-// read, conversion and CSV written) against the bare engine converting the
-// same pairs in the same run, and export of a book of 32,766 pages.
+// read, conversion and CSV written; also as a spreadsheet with a decimal
+// comma writes them) against the bare engine converting the same pairs in
+// the same run, and export of a book of 32,766 pages.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -98,10 +99,25 @@ void BM_MillionPairsBareExact(benchmark::State& state) {
 }
 BENCHMARK(BM_MillionPairsBareExact)->Unit(benchmark::kMillisecond);
 
+// The same rows as a spreadsheet set to a decimal comma saves them:
+// semicolons between the fields, commas in the numbers.
+const std::string& spreadsheet_csv() {
+    static const std::string csv = [] {
+        std::string t = pairs().csv;
+        for (char& c : t) {
+            if (c == ',')
+                c = ';';
+            else if (c == '.')
+                c = ',';
+        }
+        return t;
+    }();
+    return csv;
+}
+
 // wqbook convert's work on the same pairs: parse, convert (exact positions,
 // or the closed form), write.
-void convert_rows(benchmark::State& state, bool closed_form) {
-    const Pairs& p = pairs();
+void convert_rows(benchmark::State& state, bool closed_form, const std::string& csv) {
     interchange::BatchSettings settings;
     settings.triplet = "7980WY";
     settings.closed_form = closed_form;
@@ -110,7 +126,7 @@ void convert_rows(benchmark::State& state, bool closed_form) {
         std::ostream out(&buf);
         interchange::BatchSummary summary;
         std::string error;
-        if (!interchange::convert_td_rows(p.csv, settings, out, summary, error) ||
+        if (!interchange::convert_td_rows(csv, settings, out, summary, error) ||
             summary.rows != static_cast<long>(kRows))
             state.SkipWithError("the conversion failed");
         benchmark::DoNotOptimize(buf.bytes);
@@ -118,13 +134,19 @@ void convert_rows(benchmark::State& state, bool closed_form) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kRows));
 }
 void BM_MillionRowsConvert(benchmark::State& state) {
-    convert_rows(state, false);
+    convert_rows(state, false, pairs().csv);
 }
 BENCHMARK(BM_MillionRowsConvert)->Unit(benchmark::kMillisecond);
 void BM_MillionRowsConvertClosedForm(benchmark::State& state) {
-    convert_rows(state, true);
+    convert_rows(state, true, pairs().csv);
 }
 BENCHMARK(BM_MillionRowsConvertClosedForm)->Unit(benchmark::kMillisecond);
+// The closed form, where reading the rows weighs most: the spreadsheet's
+// file against the comma-separated one above.
+void BM_MillionRowsConvertClosedFormSemicolons(benchmark::State& state) {
+    convert_rows(state, true, spreadsheet_csv());
+}
+BENCHMARK(BM_MillionRowsConvertClosedFormSemicolons)->Unit(benchmark::kMillisecond);
 
 // A full book in a scratch directory, with a note on every tenth page.
 const std::string& full_book() {
