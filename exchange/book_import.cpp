@@ -96,10 +96,11 @@ bool read_page_fields(const std::vector<std::string_view>& f, const ImportColumn
     int number = 0;
     std::string scratch;
     const std::string_view type = number_at(f, c.type, c.decimal_comma, scratch);
-    if (type.empty() && options.symbols != nullptr) {
+    const std::string_view symbol = trim(field_at(f, c.symbol));
+    if (type.empty() && !symbol.empty() && options.symbols != nullptr) {
         // A symbol no structure type has leaves the page without a type,
         // as a GPX's <sym> does.
-        const int by_symbol = options.symbols->type_of(field_at(f, c.symbol));
+        const int by_symbol = options.symbols->type_of(symbol);
         if (by_symbol >= 0) w.structure_type = static_cast<int16_t>(by_symbol);
     } else if (!type.empty()) {
         // A number, or the name export writes for it.
