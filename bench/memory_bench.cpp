@@ -50,6 +50,22 @@ void write_position_rows(const char* path, long rows) {
     }
 }
 
+// A million waypoints near the sample waters as a GPX, about 61 MB (under
+// the 64 MB import takes).
+void write_gpx_waypoints(const char* path, long points) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\">\n";
+    char line[128];
+    for (long i = 0; i < points; ++i) {
+        const int n = std::snprintf(line, sizeof line,
+                                    "<wpt lat=\"%.4f\" lon=\"%.4f\"><name>P%ld</name></wpt>\n",
+                                    29.5 + static_cast<double>(i % 100) * 0.001,
+                                    -85.0 - static_cast<double>(i % 97) * 0.001, i);
+        f.write(line, n);
+    }
+    f << "</gpx>\n";
+}
+
 void write_repeated(const char* path, const std::string& piece, std::size_t bytes,
                     const std::string& tail = "") {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
@@ -157,6 +173,33 @@ void BM_PeakImportMillionRows(benchmark::State& state) {
         bench::write_bench_book({});
     });
 }
+// The same as a GPX: read a waypoint at a time.
+void BM_PeakImportMillionWaypointsGpxDryRun(benchmark::State& state) {
+    peak_memory(state, {"import", "QZ50BOOK.ABC", "points.gpx", "--dry-run"}, [] {
+        write_gpx_waypoints("points.gpx", 1'000'000);
+        bench::write_bench_book({});
+    });
+}
+void BM_PeakImportMillionWaypointsGpx(benchmark::State& state) {
+    peak_memory(state, {"import", "QZ50BOOK.ABC", "points.gpx"}, [] {
+        write_gpx_waypoints("points.gpx", 1'000'000);
+        bench::write_bench_book({});
+    });
+}
+// 63 MB of empty waypoints (10.5 million), each told and left out.
+void BM_PeakImportEmptyWaypointsGpx(benchmark::State& state) {
+    peak_memory(state, {"import", "QZ50BOOK.ABC", "empty.gpx"}, [] {
+        std::ofstream f("empty.gpx", std::ios::binary | std::ios::trunc);
+        f << "<gpx>";
+        std::string block;
+        for (int i = 0; i < 10'000; ++i) block += "<wpt/>";
+        for (std::size_t done = 0; done + block.size() <= 63'000'000; done += block.size())
+            f << block;
+        f << "</gpx>\n";
+        f.close();
+        bench::write_bench_book({});
+    });
+}
 void BM_PeakRenderLineEjectsText(benchmark::State& state) {
     peak_memory(state, {"render", "ejects.prn", "--text", "ejects.txt"}, line_ejects);
 }
@@ -180,6 +223,9 @@ WQ_PEAK(BM_PeakConvertMillionRows);
 WQ_PEAK(BM_PeakConvertMillionRowsGpx);
 WQ_PEAK(BM_PeakImportMillionRowsDryRun);
 WQ_PEAK(BM_PeakImportMillionRows);
+WQ_PEAK(BM_PeakImportMillionWaypointsGpxDryRun);
+WQ_PEAK(BM_PeakImportMillionWaypointsGpx);
+WQ_PEAK(BM_PeakImportEmptyWaypointsGpx);
 WQ_PEAK(BM_PeakRenderLineEjectsText);
 WQ_PEAK(BM_PeakRenderLineEjectsPdf);
 WQ_PEAK(BM_PeakRenderBareEjectsPdf);

@@ -37,7 +37,8 @@ bool store_text(std::string_view utf8, FixedText<N>& out, const char* what, std:
     std::string bytes;
     // A cell export guarded against spreadsheet formulas gives its text.
     if (!utf8_to_record_text(unguarded_text(utf8), bytes)) {
-        reason = std::string("the ") + what + " holds a character a book cannot keep";
+        reason = std::string("the ") + what + " holds " + unkept_character(unguarded_text(utf8)) +
+                 ", a character a book cannot keep";
         return false;
     }
     set_text(out, bytes);
@@ -134,7 +135,8 @@ bool read_page_fields(const std::vector<std::string_view>& f, const ImportColumn
         std::string_view text = field_at(f, c.note);
         text = trim_right(text, kBlanks);
         if (!utf8_to_record_text(unguarded_text(text), note)) {
-            reason = "the note holds a character a book cannot keep";
+            reason = "the note holds " + unkept_character(unguarded_text(text)) +
+                     ", a character a book cannot keep";
             return false;
         }
         if (note.size() > 254) note.resize(254);  // as the Edit dialog stores it

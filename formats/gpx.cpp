@@ -1,6 +1,5 @@
 #include "formats/gpx.h"
 
-#include <algorithm>
 #include <pugixml.hpp>
 #include <sstream>
 
@@ -114,78 +113,6 @@ bool GpxWriter::finish() {
     }
     out_.flush();
     return static_cast<bool>(out_);
-}
-
-namespace {
-
-// An element's name without its namespace prefix.
-std::string_view local_name(const pugi::xml_node& n) {
-    std::string_view name = n.name();
-    const std::size_t colon = name.find(':');
-    return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
-
-// The text of the child of `parent` named `name` (any prefix), "" for none.
-std::string child_text(const pugi::xml_node& parent, std::string_view name) {
-    for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_element && local_name(c) == name) return c.text().get();
-    return "";
-}
-
-}  // namespace
-
-bool read_gpx_waypoints(std::string_view text, std::vector<GpxWaypointIn>& points,
-                        int& other_points, std::string& error) {
-    points.clear();
-    other_points = 0;
-    // Line starts, so that a place in the text is told as a line.
-    std::vector<std::size_t> line_starts{0};
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (text[i] == '\n') line_starts.push_back(i + 1);
-    auto line_of = [&](std::ptrdiff_t offset) {
-        const auto at =
-            std::upper_bound(line_starts.begin(), line_starts.end(),
-                             static_cast<std::size_t>(std::max<std::ptrdiff_t>(offset, 0)));
-        return static_cast<int>(at - line_starts.begin());
-    };
-    pugi::xml_document doc;
-    const pugi::xml_parse_result r =
-        doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_auto);
-    if (!r) {
-        error = std::string("not XML: ") + r.description() + " on line " +
-                std::to_string(line_of(r.offset));
-        return false;
-    }
-    const pugi::xml_node root = doc.document_element();
-    if (local_name(root) != "gpx") {
-        error = "not a GPX file: its root element is <" + std::string(root.name()) + ">";
-        return false;
-    }
-    for (pugi::xml_node n = root.first_child(); n; n = n.next_sibling()) {
-        if (n.type() != pugi::node_element) continue;
-        const std::string_view what = local_name(n);
-        if (what == "rte" || what == "trk") {
-            for (pugi::xml_node p : n.children())
-                if (local_name(p) == "rtept") ++other_points;
-            for (pugi::xml_node seg : n.children())
-                if (local_name(seg) == "trkseg")
-                    for (pugi::xml_node p : seg.children())
-                        if (local_name(p) == "trkpt") ++other_points;
-            continue;
-        }
-        if (what != "wpt") continue;
-        GpxWaypointIn w;
-        w.line = line_of(n.offset_debug());
-        w.lat = n.attribute("lat").value();
-        w.lon = n.attribute("lon").value();
-        w.name = child_text(n, "name");
-        w.comment = child_text(n, "cmt");
-        w.description = child_text(n, "desc");
-        w.symbol = child_text(n, "sym");
-        w.type = child_text(n, "type");
-        points.push_back(std::move(w));
-    }
-    return true;
 }
 
 bool write_gpx(std::ostream& out, const std::string& title,

@@ -1,5 +1,8 @@
 #pragma once
-// GPX 1.1 waypoint files, written with pugixml.
+// GPX 1.1 waypoint files, written with pugixml and read as they come with a
+// streaming XML reader (expat).
+#include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -36,14 +39,66 @@ struct GpxWaypointIn {
     int line = 0;          // the line of its <wpt>
     std::string lat, lon;  // the attributes' texts ("" when missing)
     std::string name, comment, description, symbol, type;
+    // Why the waypoint cannot be taken as it is written, "" when it can: a
+    // character reference to a character XML does not allow (U+0000, ...),
+    // which would otherwise cut or change the value, or a text too long.
+    std::string refused;
 };
 
-// The <wpt> elements of a GPX document (1.0 or 1.1, any namespace prefix),
-// in order; `other_points` counts route and track points, which are no
-// waypoints. False with `error` (and its line) for a text that is not XML
-// or whose root is not <gpx>.
+// The next bytes of a GPX into buf (at most cap), got 0 at the end; false
+// with `error` when the bytes cannot be read.
+using GpxReadBytes =
+    std::function<bool(char* buf, std::size_t cap, std::size_t& got, std::string& error)>;
+
+// How the bytes of a GPX are taken: as its XML declaration or byte-order
+// mark says (UTF-8 when neither says anything), or as Windows-1252 whatever
+// the declaration says (for a text that declares nothing and is not UTF-8).
+enum class GpxCharset { declared, windows_1252 };
+
+// The <wpt> elements of a GPX document (1.0 or 1.1, any namespace prefix)
+// read as they come, one at a time, in bounded memory: the reader holds the
+// waypoints of one buffer of the input at most. Declared encodings read:
+// UTF-8, UTF-16, US-ASCII, ISO-8859-1 (Latin-1) and Windows-1252. Refused,
+// with error() saying why and next() false from then on: a text that is not
+// XML or whose root is not <gpx>, an entity declaration (entities are never
+// expanded, and none is fetched), and a tag, comment or declaration longer
+// than kMaxMarkupBytes.
+class GpxStream {
+  public:
+    static constexpr std::size_t kMaxMarkupBytes = std::size_t{1} << 20;
+    // A waypoint whose text is longer than this is refused (kept, its
+    // `refused` said), as no page could hold it.
+    static constexpr std::size_t kMaxTextBytes = std::size_t{1} << 20;
+
+    explicit GpxStream(GpxReadBytes read, GpxCharset charset = GpxCharset::declared);
+    ~GpxStream();
+    GpxStream(const GpxStream&) = delete;
+    GpxStream& operator=(const GpxStream&) = delete;
+
+    // The next waypoint, in the document's order; false at the end of the
+    // document or on a refusal.
+    bool next(GpxWaypointIn& point);
+    bool failed() const;
+    const std::string& error() const;
+    // Route and track points met so far, which are no waypoints.
+    int other_points() const;
+    // True after a refusal of a text that declares no encoding and holds
+    // bytes that are not UTF-8: it is to be read again as Windows-1252.
+    bool not_utf8() const;
+
+  private:
+    struct Parser;
+    std::unique_ptr<Parser> p_;
+};
+
+// The <wpt> elements of a GPX document, in order, read as GpxStream reads
+// them (a text that declares no encoding and is not UTF-8 read as
+// Windows-1252, `windows_1252` then true when given); `other_points` counts
+// route and track points, which are no waypoints. False with `error` (and
+// its line) for a text that is not XML or whose root is not <gpx>, and no
+// waypoint then.
 bool read_gpx_waypoints(std::string_view text, std::vector<GpxWaypointIn>& points,
-                        int& other_points, std::string& error);
+                        int& other_points, std::string& error, bool* windows_1252 = nullptr);
 
 // A route: its name and description and its points in order, each with
 // the texts a waypoint has.

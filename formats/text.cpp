@@ -1,6 +1,7 @@
 #include "formats/text.h"
 
 #include <array>
+#include <cstdio>
 #include <map>
 
 #include "util/cp437.h"
@@ -72,6 +73,10 @@ void append_xml_char(std::string& out, char32_t cp) {
 
 }  // namespace
 
+char32_t windows_1252_char(unsigned char b) {
+    return windows_1252(b);
+}
+
 std::string windows_1252_to_utf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
@@ -118,6 +123,41 @@ bool utf8_to_record_text(std::string_view utf8, std::string& bytes) {
         bytes.push_back(it->second);
     }
     return true;
+}
+
+std::string unkept_character(std::string_view utf8) {
+    const auto& table = reverse_table();
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const std::size_t at = i;
+        char32_t cp = 0;
+        char name[32];
+        if (!decode_utf8(utf8, i, cp)) {
+            std::snprintf(name, sizeof name, "the byte 0x%02X",
+                          static_cast<unsigned>(static_cast<unsigned char>(utf8[at])));
+            return name;
+        }
+        if (cp >= 0x20 && cp < 0x7F) continue;
+        if (cp >= 0x20 && table.count(cp) > 0) continue;
+        switch (cp) {
+            case 0:
+                return "NUL";
+            case '\t':
+                return "TAB";
+            case '\n':
+                return "LF";
+            case '\r':
+                return "CR";
+            default:
+                break;
+        }
+        std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(cp));
+        std::string out = name;
+        // A control character is not shown; another one is, as written.
+        if (cp >= 0xA0) out += " \"" + std::string(utf8.substr(at, i - at)) + "\"";
+        return out;
+    }
+    return "";
 }
 
 }  // namespace wq::interchange

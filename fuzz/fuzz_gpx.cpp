@@ -5,7 +5,8 @@
 // position to six decimals and each text as it was, read by a general XML
 // parser and by the tool's own GPX reader. The writer that goes a waypoint
 // at a time gives the same bytes as the whole-list one. The reader also
-// takes the raw input as a GPX text of its own.
+// takes the raw input as a GPX text of its own, whole and a few bytes at a
+// time, with the same waypoints.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -70,17 +71,42 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         points.push_back(std::move(p));
     }
 
-    // The raw input read as a GPX file: no crash, and waypoints only from a
-    // text that parsed.
+    // The raw input read as a GPX file: no crash, waypoints only from a
+    // text that parsed, and the same when it comes a few bytes at a time
+    // (a reference or a markup cut between two readings).
     {
+        const std::string_view raw(reinterpret_cast<const char*>(data), size);
         std::vector<wq::interchange::GpxWaypointIn> read;
         int others = 0;
         std::string error;
-        const bool ok = wq::interchange::read_gpx_waypoints(
-            std::string_view(reinterpret_cast<const char*>(data), size), read, others, error);
+        bool guessed = false;
+        const bool ok = wq::interchange::read_gpx_waypoints(raw, read, others, error, &guessed);
         if (ok ? others < 0 : (error.empty() || !read.empty())) std::abort();
         for (const auto& w : read)
             if (w.line < 1) std::abort();
+        const std::size_t piece = size == 0 ? 1 : 1 + data[0] % 13;
+        std::size_t at = 0;
+        wq::interchange::GpxStream stream(
+            [&](char* buf, std::size_t cap, std::size_t& got, std::string&) {
+                got = raw.copy(buf, std::min(cap, piece), at);
+                at += got;
+                return true;
+            },
+            guessed ? wq::interchange::GpxCharset::windows_1252
+                    : wq::interchange::GpxCharset::declared);
+        std::size_t k = 0;
+        wq::interchange::GpxWaypointIn w;
+        while (stream.next(w)) {
+            if (ok &&
+                (k >= read.size() || w.lat != read[k].lat || w.lon != read[k].lon ||
+                 w.name != read[k].name || w.comment != read[k].comment ||
+                 w.description != read[k].description || w.symbol != read[k].symbol ||
+                 w.type != read[k].type || w.refused != read[k].refused || w.line != read[k].line))
+                std::abort();
+            ++k;
+        }
+        if (stream.failed() == ok) std::abort();
+        if (ok && (k != read.size() || stream.other_points() != others)) std::abort();
     }
 
     std::ostringstream out;

@@ -724,6 +724,77 @@ TEST_F(ImportTest, AGpxFromGpsbabelImports) {
     EXPECT_EQ(control_of("QZ50BOOK.OWN").record_count, 4);
 }
 
+// A GPX in Windows-1252 or Latin-1 imports as such (said once when no
+// declaration says so); a waypoint holding a reference to a character XML
+// has not, or a character a book has not, is told by name and left out,
+// the others added; from a file and from a pipe.
+TEST_F(ImportTest, GpxTextsInTheirEncodingAndRefusedCharactersNamed) {
+    struct Case {
+        std::string head;
+        std::string names[3];  // the bytes of each waypoint's <name>
+        const char* first;     // page 2's name in the PC character set
+        bool notice;           // "is not UTF-8" said
+        const char* told;      // what the refusal of waypoint 2 says
+    };
+    const Case cases[] = {
+        {"",
+         {"CAF\xC9", "\x80 5", "B"},
+         "CAF\x90",
+         true,
+         "waypoint 2 (line 3): the name holds U+20AC \"\u20AC\", a character a book cannot keep"},
+        {"<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n",
+         {"\xB0 LEDGE", "A\x9F", "B"},
+         "\xF8 LEDGE",
+         false,
+         "U+0178"},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n",
+         {"CAF\xC9", "\x80", "B"},
+         "CAF\x90",
+         false,
+         "the name holds U+0080, a character"},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n",
+         {"CAF\u00C9", "NUL&#0;HIDDEN", "B"},
+         "CAF\x90",
+         false,
+         "its <name> holds &#0;, a reference to U+0000, which XML does not allow"},
+        {"", {"ONE", "TAB&#9;HERE", "B"}, "ONE", false, "the name holds TAB, a character"},
+    };
+    for (const Case& c : cases) {
+        std::string gpx = c.head + "<gpx version=\"1.1\">\n";
+        for (const std::string& n : c.names)
+            gpx += "<wpt lat=\"29.5\" lon=\"-85\"><name>" + n + "</name></wpt>\n";
+        gpx += "</gpx>\n";
+        write_raw("marks.gpx", std::vector<uint8_t>(gpx.begin(), gpx.end()));
+        for (const bool piped : {false, true}) {
+            write_book("GPX", "7980WY", {});
+            ToolRun r;
+            if (piped) {
+                std::istringstream in(gpx);
+                tool::ImportArgs args;
+                args.book = "QZ50BOOK.GPX";
+                args.input = "-";
+                args.in = &in;
+                r = run_tool(
+                    [&](std::ostream& o, std::ostream& e) { return tool::run_import(args, o, e); });
+            } else {
+                r = import_gpx("QZ50BOOK.GPX", "marks.gpx");
+            }
+            const std::string shown = c.names[1] + (piped ? " piped" : "");
+            EXPECT_EQ(r.status, 1) << shown << r.err;
+            EXPECT_NE(r.err.find(c.told), std::string::npos) << shown << "\n" << r.err;
+            const std::string notice = "is not UTF-8: its texts are read as Windows-1252";
+            const std::size_t at = r.err.find(notice);
+            EXPECT_EQ(at != std::string::npos, c.notice) << shown << "\n" << r.err;
+            if (at != std::string::npos) {
+                EXPECT_EQ(r.err.find(notice, at + 1), std::string::npos) << r.err;
+            }
+            ASSERT_EQ(control_of("QZ50BOOK.GPX").record_count, 3) << shown;
+            EXPECT_EQ(trimmed(page_of("QZ50BOOK.GPX", 2).name), c.first) << shown;
+            EXPECT_EQ(trimmed(page_of("QZ50BOOK.GPX", 3).name), "B") << shown;
+        }
+    }
+}
+
 // A book's own GPX export imports again into a book of its triplet: every
 // page with its name, comments, type, flags, memory position, note and
 // position, its TDs the engine's at that position; from a file and from a

@@ -403,17 +403,40 @@ void own_description(const std::string& d, std::string& flags, std::string& memo
     if (m != std::string::npos) memory = before.substr(m + 9, before.find(';', m + 9) - (m + 9));
 }
 
-int import_gpx(const ImportArgs& args, std::string text, std::ostream& out, std::ostream& err) {
-    std::vector<interchange::GpxWaypointIn> points;
-    int others = 0;
+// The waypoints of the GPX `input` (read to its end and rewound): a first
+// reading checks the whole document, so that one that is not XML imports
+// nothing, and counts its route and track points; a text that declares no
+// encoding and is not UTF-8 is read again as Windows-1252. The pages are
+// made on a last reading, a waypoint at a time.
+int import_gpx(const ImportArgs& args, ToolInput& input, std::ostream& out, std::ostream& err) {
     std::string error;
-    if (!interchange::read_gpx_waypoints(text, points, others, error)) {
-        err << "wqbook import: " << args.input << ": " << error << "; nothing imported\n";
-        return kBadInput;
+    interchange::GpxCharset charset = interchange::GpxCharset::declared;
+    int others = 0;
+    for (;;) {
+        interchange::GpxStream check(input.reader(), charset);
+        interchange::GpxWaypointIn w;
+        while (check.next(w)) {
+        }
+        const bool again = check.not_utf8() && charset == interchange::GpxCharset::declared;
+        if (!check.failed()) {
+            others = check.other_points();
+        } else if (!again) {
+            err << "wqbook import: " << args.input << ": " << check.error()
+                << "; nothing imported\n";
+            return kBadInput;
+        }
+        if (!input.rewind(error)) {
+            err << "wqbook import: " << error << "; nothing imported\n";
+            return kBadInput;
+        }
+        if (!again) break;
+        charset = interchange::GpxCharset::windows_1252;
     }
-    text = std::string();
     interchange::SymbolTable symbols;
     if (!symbol_table(args.sym_table, symbols, "import", err)) return kBadInput;
+    if (charset == interchange::GpxCharset::windows_1252)
+        err << "wqbook import: " << input.what()
+            << " is not UTF-8: its texts are read as Windows-1252\n";
     if (others > 0)
         err << "wqbook import: " << args.input << ": " << others
             << (others == 1 ? " route or track point is" : " route and track points are")
@@ -428,10 +451,12 @@ int import_gpx(const ImportArgs& args, std::string text, std::ostream& out, std:
     columns.memory = 6;
     columns.note = 7;
     std::array<std::string, 8> cells;
-    std::size_t at = 0;
+    interchange::GpxStream reader(input.reader(), charset);
+    interchange::GpxWaypointIn w;
+    int at = 0;
     const NextRow next = [&](Row& row) {
-        if (at == points.size()) return false;
-        const interchange::GpxWaypointIn& w = points[at++];
+        if (!reader.next(w)) return false;
+        ++at;
         row.where = "waypoint " + std::to_string(at) + " (line " + std::to_string(w.line) + ")";
         row.notes.clear();
         cells[0] = w.lat;
@@ -456,13 +481,17 @@ int import_gpx(const ImportArgs& args, std::string text, std::ostream& out, std:
         cells[6].clear();
         cells[7].clear();
         own_description(w.description, cells[5], cells[6], cells[7]);
-        row.refused.clear();
-        if (trim(w.lat).empty() || trim(w.lon).empty())
+        row.refused = w.refused;
+        if (row.refused.empty() && (trim(w.lat).empty() || trim(w.lon).empty()))
             row.refused = "the waypoint has no lat and lon";
         row.fields.assign(cells.begin(), cells.end());
         return true;
     };
-    const auto finished = [](std::string&) { return true; };
+    const auto finished = [&](std::string& why) {
+        if (!reader.failed()) return true;
+        why = reader.error();
+        return false;
+    };
     return add_pages(args, columns, nullptr, next, finished, {"waypoint", "waypoints"}, out, err);
 }
 
@@ -493,8 +522,9 @@ int run_import(const ImportArgs& args, std::ostream& out, std::ostream& err) {
         err << "wqbook import: " << error << "; nothing imported\n";
         return kBadInput;
     }
-    // A GPX (by its name, or by its first byte): read whole, it is a
-    // waypoint file of a GPS unit, not a table of millions of rows.
+    // A GPX (by its name, or by its first byte): read to its end first (a
+    // pipe so kept for the readings that follow), up to the size of a
+    // waypoint file of a GPS unit.
     std::string head;
     char buf[1 << 16];
     std::size_t got = 0;
@@ -504,19 +534,24 @@ int run_import(const ImportArgs& args, std::ostream& out, std::ostream& err) {
     }
     head.assign(buf, got);
     if (gpx_name(args.input) || looks_like_xml(head)) {
+        std::size_t size = got;
         while (got > 0) {
             if (!input.read(buf, sizeof buf, got, error)) {
                 err << "wqbook import: " << error << "; nothing imported\n";
                 return kBadInput;
             }
-            if (head.size() + got > kGpxLimit) {
+            size += got;
+            if (size > kGpxLimit) {
                 err << "wqbook import: " << input.what() << " is larger than " << (kGpxLimit >> 20)
                     << " MB, more than a GPX of waypoints; nothing imported\n";
                 return kBadInput;
             }
-            head.append(buf, got);
         }
-        return import_gpx(args, std::move(head), out, err);
+        if (!input.rewind(error)) {
+            err << "wqbook import: " << error << "; nothing imported\n";
+            return kBadInput;
+        }
+        return import_gpx(args, input, out, err);
     }
     // A CSV: from its first byte again (the standard input or a pipe
     // first kept whole, so that it can be read again; a file is read again
