@@ -4,8 +4,10 @@
 #include "book/book.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <vector>
 
+#include "book/book_reader.h"
 #include "engine/chains.h"
 #include "engine/engine.h"
 #include "util/number.h"
@@ -68,6 +70,15 @@ bool append_waypoint(BookState& sh, std::string& error) {
 bool open_notes(BookState& sh, std::string& error) {
     sh.notes_file.close();
     const std::string name = notes_file_name(sh.settings);
+    // Beside the book's own file, which a link under the book's name may
+    // lead elsewhere.
+    const std::filesystem::path beside =
+        sh.book_file.is_open() ? notes_beside_book(sh.book_file.records.path()) : "";
+    std::string reason;
+    const auto open_notes_file = [&](RecordFile::Own how) {
+        return beside.empty() ? sh.notes_file.open_own(name, kNoteRecordSize, how, reason)
+                              : sh.notes_file.open_own_path(beside, kNoteRecordSize, how, reason);
+    };
     auto fail = [&](const std::string& why) {
         error = why;
         sh.notes_file.close();
@@ -75,16 +86,14 @@ bool open_notes(BookState& sh, std::string& error) {
     };
     // The book's lock guards its notes already; the notes' own lock keeps a
     // program that reaches the notes file alone from writing under a reader.
-    std::string reason;
     const bool writing = sh.book_file.is_open() && sh.book_file.access == BookAccess::write;
     if (!writing) {
         // Reading never makes a file: a book without notes reads with blank
         // notes and leaves its directory as it was.
-        if (!file_exists(name)) return true;
-        if (!sh.notes_file.open_own(name, kNoteRecordSize, RecordFile::Own::existing_only, reason))
-            return fail(reason);
-    } else if (!sh.notes_file.open_own(name, kNoteRecordSize, RecordFile::Own::create_or_own,
-                                       reason)) {
+        std::error_code ec;
+        if (beside.empty() ? !file_exists(name) : !std::filesystem::exists(beside, ec)) return true;
+        if (!open_notes_file(RecordFile::Own::existing_only)) return fail(reason);
+    } else if (!open_notes_file(RecordFile::Own::create_or_own)) {
         // The notes are made and written only as a file of their own: a
         // link planted under the name, in a directory others can write, is
         // refused instead of followed into whatever file it points at.

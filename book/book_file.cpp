@@ -333,6 +333,41 @@ bool append_page(BookFile& book, const WaypointRecord& w, std::string& error) {
     return true;
 }
 
+bool append_pages(BookFile& book, std::span<const WaypointRecord> pages, RecordFile* notes,
+                  std::string& error) {
+    if (!refuse_unwritable(book, error)) return false;
+    const int first = page_count(book) + 1;
+    // The last page's record is first + size.
+    if (static_cast<std::size_t>(first) + pages.size() >
+        static_cast<std::size_t>(kMaxBookRecords)) {
+        error = "the book is full: it holds " + std::to_string(kMaxBookRecords - 1) + " pages";
+        return false;
+    }
+    if (!pages.empty()) {
+        std::vector<uint8_t> run;
+        run.reserve(pages.size() * kBookRecordSize);
+        for (const WaypointRecord& w : pages) {
+            const std::array<uint8_t, kBookRecordSize> r = encode(w);
+            run.insert(run.end(), r.begin(), r.end());
+        }
+        // The first page fills a gap after a cut-off file; the rest follow
+        // it in one write.
+        const std::span<const uint8_t> all(run);
+        if (!write_record_filling_gap(book.records, first + 1, all.first(kBookRecordSize),
+                                      blank_page_bytes(), error) ||
+            (pages.size() > 1 &&
+             !book.records.write_records(first + 2, all.subspan(kBookRecordSize), error)))
+            return false;
+    }
+    if ((notes != nullptr && notes->is_open() && !notes->sync(error)) || !book.records.sync(error))
+        return false;
+    BookControlRecord next = book.control;
+    next.record_count = static_cast<int16_t>(first + static_cast<int>(pages.size()));
+    if (!book.records.write(1, encode(next), error)) return false;
+    book.control = next;
+    return book.records.sync(error);
+}
+
 bool write_control(BookFile& book, std::string& error) {
     if (!refuse_unwritable(book, error)) return false;
     if (!book.records.write(1, encode(book.control), error)) return false;

@@ -130,6 +130,17 @@ bool write_page(BookFile& book, int page, const WaypointRecord& w, std::string& 
 // raised count, so that a failure or a stop between the two leaves the count
 // describing only pages that are there. Refused when the book is full.
 bool append_page(BookFile& book, const WaypointRecord& w, std::string& error);
+// Appends `pages` as pages count + 1 on, all or none: the pages written
+// past the count in one run and flushed to the disk with `notes` (the notes
+// file the caller wrote their new records into, past the note count, or
+// null), and only then record 1 with the raised record count and the note
+// count book.control holds, in one write. A failure or a kill at any moment
+// before that write leaves the book as it was (the records past its count
+// are none of its pages); after it the book holds every page. Refused when
+// the pages do not fit. False with `error` and book.control as it was, but
+// when only the last flush failed: the count is then written and kept.
+bool append_pages(BookFile& book, std::span<const WaypointRecord> pages, RecordFile* notes,
+                  std::string& error);
 
 // Removes page `page` (1 .. page count): every later page moves down one
 // record and the count is lowered by one, the old last record staying in

@@ -16,6 +16,16 @@ std::filesystem::path find_beside(const std::filesystem::path& dir, const std::s
     return find_ignoring_case(dir, name, EntryKinds::any).value_or(dir / name);
 }
 
+std::filesystem::path notes_beside_book(const std::filesystem::path& book) {
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::canonical(book, ec);
+    std::string suffix = ec ? "" : book_suffix_of(real.filename().string());
+    if (suffix.empty()) suffix = book_suffix_of(book.filename().string());
+    if (suffix.empty()) return {};
+    return find_beside(ec ? book.parent_path() : real.parent_path(),
+                       std::string(kNotesStem) + suffix);
+}
+
 bool read_note_texts(const std::filesystem::path& path, int note_count,
                      std::vector<std::string>& notes, std::string& error) {
     // Read only, never made, and refused unless a plain file: a FIFO put in
@@ -84,8 +94,7 @@ bool read_book(const std::filesystem::path& path, BookPages& book,
             "cannot be found; notes are left out");
         return true;
     }
-    const std::filesystem::path notes_path =
-        find_beside(path.parent_path(), std::string(kNotesStem) + book.suffix);
+    const std::filesystem::path notes_path = notes_beside_book(path);
     std::vector<std::string> notes;
     std::string why;
     if (!read_note_texts(notes_path, book.control.note_count, notes, why)) {

@@ -42,4 +42,11 @@ bool read_note_texts(const std::filesystem::path& path, int note_count,
 // `dir / name` when there is none.
 std::filesystem::path find_beside(const std::filesystem::path& dir, const std::string& name);
 
+// The notes file of the book at `book`: QZ50NOTE. with the book's suffix,
+// beside the book's own file, so that a book reached through a symbolic
+// link has its notes beside the file the link leads to (with that file's
+// suffix when its name is a book's too). Empty when the book's name is not
+// QZ50BOOK.xxx.
+std::filesystem::path notes_beside_book(const std::filesystem::path& book);
+
 }  // namespace wq

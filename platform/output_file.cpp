@@ -75,6 +75,25 @@ std::string fresh_hidden_name(const fs::path& target) {
     return name;
 }
 
+// The descriptor a name of the process's own descriptors stands for
+// (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N), -1 for any other
+// name. These links are the descriptors themselves, never a file to replace.
+int own_descriptor(const fs::path& target) {
+    const std::string name = target.lexically_normal().string();
+    if (name == "/dev/stdout") return STDOUT_FILENO;
+    if (name == "/dev/stderr") return STDERR_FILENO;
+    for (const std::string_view stem : {"/dev/fd/", "/proc/self/fd/"}) {
+        if (name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0) continue;
+        int fd = 0;
+        for (std::size_t i = stem.size(); i < name.size(); ++i) {
+            if (name[i] < '0' || name[i] > '9' || fd > 100000) return -1;
+            fd = fd * 10 + (name[i] - '0');
+        }
+        return fd;
+    }
+    return -1;
+}
+
 }  // namespace
 
 void use_named_scratch_files(bool named) {
@@ -154,10 +173,13 @@ bool put_scratch_in_place(int fd, fs::path& named, const fs::path& target, bool 
     }
     int e = 0;
     if (named.empty()) {
-        // The unnamed file: linked in under the name itself when it must
-        // not replace one, else under a hidden name renamed over the target.
-        if (!replace) {
-            if (!link_unnamed(fd, target, e)) {
+        // The unnamed file: linked in under the name itself when nothing
+        // has it (so that it never has another name, which a kill could
+        // leave behind), else under a hidden name renamed over the target:
+        // no call puts an unnamed file over another in one step.
+        const bool linked = link_unnamed(fd, target, e);
+        if (linked || !replace || e != EEXIST) {
+            if (!linked) {
                 error = errno_text(e);
                 return false;
             }
@@ -212,8 +234,25 @@ bool OutputFile::open(const fs::path& target, bool replace, std::string& error) 
     replace_ = replace;
     straight_ = false;
     scratch_.clear();
+    if (const int own = own_descriptor(target); own >= 0) {
+        if (!replace) {
+            error = errno_text(EEXIST);
+            return false;
+        }
+        fd_ = ::fcntl(own, F_DUPFD_CLOEXEC, 3);
+        if (fd_ < 0) {
+            error = errno_text(errno);
+            return false;
+        }
+        straight_ = true;
+        return true;
+    }
+    // The name itself, never what a link under it points at: a link of any
+    // kind (to a file, a FIFO, a device, a name not made) is replaced by the
+    // new file, and the file it pointed at is left alone.
     struct stat st {};
-    if (::stat(target.c_str(), &st) == 0) {
+    const bool exists = ::lstat(target.c_str(), &st) == 0;
+    if (exists) {
         if (!replace) {
             error = errno_text(EEXIST);
             return false;
@@ -222,11 +261,19 @@ bool OutputFile::open(const fs::path& target, bool replace, std::string& error) 
             error = "it is a directory";
             return false;
         }
-        if (!S_ISREG(st.st_mode)) {
+        if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
             // A FIFO waits here for its reader, as any writer into one does.
-            fd_ = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+            // O_NOFOLLOW: a link put in its place meanwhile is refused.
+            fd_ = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
             if (fd_ < 0) {
-                error = errno_text(errno);
+                error = errno == ELOOP ? "the name keeps changing under it" : errno_text(errno);
+                return false;
+            }
+            struct stat now {};
+            if (::fstat(fd_, &now) != 0 || now.st_ino != st.st_ino || now.st_dev != st.st_dev) {
+                ::close(fd_);
+                fd_ = -1;
+                error = "the name keeps changing under it";
                 return false;
             }
             straight_ = true;
@@ -234,8 +281,9 @@ bool OutputFile::open(const fs::path& target, bool replace, std::string& error) 
         }
     }
     // A file replaced keeps its permissions (one kept private stays so); a
-    // new one gets the usual permissions of a new file.
-    const bool replacing = ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    // new one, and one in the place of a link, gets the usual permissions
+    // of a new file.
+    const bool replacing = exists && S_ISREG(st.st_mode);
     const mode_t mode = replacing ? (st.st_mode & 07777) : new_file_mode();
     fd_ = open_scratch_file(directory_of(target), target.filename().string(), false, mode, scratch_,
                             error);

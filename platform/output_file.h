@@ -5,15 +5,23 @@
 // The one rule for replacing a file. A regular file, or a name not made
 // yet, gets its bytes in a scratch file that nobody sees until it is whole:
 // an unnamed file (O_TMPFILE) in the target's directory, flushed to the disk
-// and only then linked in under the name, so that a failure or a kill
-// leaves the earlier file as it was and no scratch file behind. Where the
-// filesystem makes no unnamed files, the scratch file has a hidden name
-// (".NAME.wq-new-XXXXXX") beside the target and is held under an advisory
-// lock while it lives; the next output made in that directory removes the
-// scratch names nobody holds any more (a writer killed part-way).
+// and only then linked in under the name. A new name is linked in at once,
+// so the scratch file never has another name; an existing file is replaced
+// by a rename, which needs a name to rename from, so the whole new file is
+// linked under a hidden name (".NAME.wq-new-XXXXXX") for the moment between
+// that link and the rename. A failure or a kill leaves the earlier file as
+// it was, and nothing behind but, after a kill in that moment, the hidden
+// name. Where the filesystem makes no unnamed files, the scratch file has
+// the hidden name from the start. Either way it is held under an advisory
+// lock while its writer lives, and the next output made in that directory
+// removes the scratch names nobody holds any more.
 //
-// A FIFO, a character or a block device is written straight through:
-// there is nothing to rename, and renaming over it would destroy it.
+// The target is the name itself: a symbolic link of any kind under it (to a
+// file, a FIFO, a device, a name not made) is replaced by the new file and
+// never followed. A FIFO, a character or a block device named directly is
+// written straight through: there is nothing to rename, and renaming over
+// it would destroy it. So is a name of the process's own descriptors
+// (/dev/stdout, /dev/stderr, /dev/fd/N): such a link is the descriptor.
 #include <sys/types.h>
 
 #include <cstdint>

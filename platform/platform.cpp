@@ -569,6 +569,18 @@ bool RecordFile::write_at(std::uint64_t offset, std::span<const uint8_t> data, s
     return write_all(fd_, data, offset, error);
 }
 
+bool RecordFile::sync(std::string& error) {
+    if (fd_ < 0) {
+        error = "the file is not open";
+        return false;
+    }
+    if (::fdatasync(fd_) != 0) {
+        error = errno_text(errno);
+        return false;
+    }
+    return true;
+}
+
 bool RecordFile::take_mode_of(const fs::path& path, std::string& error) {
     struct stat st {};
     if (fd_ < 0 || ::stat(path.c_str(), &st) != 0) {

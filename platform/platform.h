@@ -124,6 +124,9 @@ class RecordFile {
     // read (`whole` then as it was).
     bool read_records(int first, std::span<uint8_t> out, int& whole, std::string& error);
     bool write_records(int first, std::span<const uint8_t> data, std::string& error);
+    // Flushes what was written to the disk (fdatasync), so that a write
+    // made after it cannot reach the disk before it; false with `error`.
+    bool sync(std::string& error);
     // Writes raw bytes at `offset` (a cut-off last record included).
     bool write_at(std::uint64_t offset, std::span<const uint8_t> data, std::string& error);
     // Whole records in the file.

@@ -378,10 +378,10 @@ TEST_F(ConvertOldBook, AKilledConversionNeverLeavesAHalfBook) {
             } else {
                 EXPECT_EQ(file_bytes("QZ50BOOK.NEW"), whole) << named;
             }
-            // A hidden name is the one thing a kill can leave: the scratch
-            // file's own in the named form, the name an unnamed file takes
-            // for the moment of its rename.
-            const bool may_leave = step < steps && (named || step == steps - 1);
+            // A hidden name is the one thing a kill can leave, and only in
+            // the named form: an unnamed file for a new name is linked in
+            // under that name at once.
+            const bool may_leave = step < steps && named;
             EXPECT_EQ(no_temp_files(), !may_leave) << "step " << step << " " << named;
         }
         // The next conversion clears what the killed one left.

@@ -3,9 +3,12 @@
 // and files refused with nothing written; the waypoints of a GPX made by
 // gpsbabel, and a book's own GPX export imported again.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -13,6 +16,7 @@
 #include "engine/triplet.h"
 #include "formats/coords.h"
 #include "formats/csv.h"
+#include "platform/platform.h"
 #include "tests/interchange/tool_run.h"
 #include "tests/util/command_output.h"
 #include "tests/waypoints/fixture.h"
@@ -406,6 +410,112 @@ TEST_F(ImportTest, AFullBookTakesNoMorePages) {
         << r.err;
     EXPECT_EQ(control_of("QZ50BOOK.IMP").record_count, 32767);
     EXPECT_EQ(file_size("QZ50BOOK.IMP"), 32767 * kBookRecordSize);
+}
+
+// A kill at each crash point of an import (every write of the notes and
+// the book, platform/'s steps), for N along the whole run: the book and its
+// notes read (record 1, the pages within the count, the notes within the
+// note count) exactly as before or exactly with every row, never half of
+// them; the import run again then gives the very files an import never
+// killed gives, every page once.
+TEST_F(ImportTest, AKillAtAnyStepLeavesTheBookAsBeforeOrWithEveryRow) {
+    WaypointRecord noted = page("BASE", 29.30, 85.0);
+    noted.note_record = 1;
+    const auto fresh_book = [&] {
+        write_book("IMP", "7980WY", {noted, page("OTHER", 29.40, 85.1)}, -1, 1);
+        NoteRecord n = blank_note();
+        n.owner_record = 2;
+        set_text(n.text, "THE FIRST NOTE");
+        const auto bytes = encode(n);
+        write_raw("QZ50NOTE.IMP", std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    };
+    const std::string csv =
+        "name,latitude,longitude,note\n"
+        "ONE,29.5,-85,A NOTE\nTWO,29.6,-85,\nBAD,95,-85,\nTHREE,29.7,-85,ANOTHER NOTE\n"
+        "FOUR,29.8,-85,\n";
+    write_raw("rows.csv", std::vector<uint8_t>(csv.begin(), csv.end()));
+    // What the program reads of the book and its notes.
+    const auto as_read = [&] {
+        const BookControlRecord c = control_of("QZ50BOOK.IMP");
+        std::vector<uint8_t> seen = file_bytes("QZ50BOOK.IMP");
+        seen.resize(static_cast<std::size_t>(c.record_count) * kBookRecordSize);
+        std::vector<uint8_t> notes = file_bytes("QZ50NOTE.IMP");
+        notes.resize(static_cast<std::size_t>(c.note_count) * kNoteRecordSize);
+        seen.insert(seen.end(), notes.begin(), notes.end());
+        return seen;
+    };
+    const auto names = [] {
+        std::vector<std::string> n;
+        for (const auto& e : std::filesystem::directory_iterator(".")) n.push_back(e.path());
+        std::sort(n.begin(), n.end());
+        return n;
+    };
+
+    // The whole run once, to learn its steps and what it leaves.
+    fresh_book();
+    const std::vector<uint8_t> before = as_read();
+    const std::vector<std::string> files = names();
+    set_crash_after_steps(0);
+    const ToolRun whole = import_rows("QZ50BOOK.IMP", "rows.csv");
+    ASSERT_EQ(whole.status, 1) << whole.err;  // BAD left out
+    const long steps = file_steps_taken();
+    const std::vector<uint8_t> after = as_read(), book_after = file_bytes("QZ50BOOK.IMP"),
+                               notes_after = file_bytes("QZ50NOTE.IMP");
+    ASSERT_EQ(control_of("QZ50BOOK.IMP").record_count, 7);
+    ASSERT_EQ(control_of("QZ50BOOK.IMP").note_count, 3);
+    ASSERT_GE(steps, 3);  // the notes, the pages, the counts
+
+    for (long step = 1; step <= steps; ++step) {
+        fresh_book();
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            set_crash_after_steps(step);
+            import_rows("QZ50BOOK.IMP", "rows.csv");
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "step " << step << " of " << steps << " was not reached";
+        EXPECT_TRUE(as_read() == (step == steps ? after : before))
+            << "killed after step " << step << " of " << steps;
+        EXPECT_EQ(names(), files) << "step " << step;
+        if (step == steps) continue;
+        set_crash_after_steps(0);
+        EXPECT_EQ(import_rows("QZ50BOOK.IMP", "rows.csv").status, 1) << "step " << step;
+        EXPECT_EQ(file_bytes("QZ50BOOK.IMP"), book_after) << "run again after step " << step;
+        EXPECT_EQ(file_bytes("QZ50NOTE.IMP"), notes_after) << "run again after step " << step;
+    }
+}
+
+// A book reached through a symbolic link has its notes beside its own file,
+// where the link leads: import writes them there, and export and the
+// program read them from there.
+TEST_F(ImportTest, TheNotesOfABookReachedThroughALinkLieBesideTheBook) {
+    write_book("ABC", "7980WY", {page("BASE", 29.30, 85.0)});  // the settings' book
+    std::filesystem::create_directory("store");
+    std::filesystem::rename("QZ50BOOK.ABC", "store/QZ50BOOK.ABC");
+    std::filesystem::create_symlink("store/QZ50BOOK.ABC", "QZ50BOOK.ABC");
+    const std::string csv = "name,latitude,longitude,note\nNOTED,29.5,-85,BESIDE THE BOOK\n";
+    write_raw("rows.csv", std::vector<uint8_t>(csv.begin(), csv.end()));
+    const ToolRun r = import_rows("QZ50BOOK.ABC", "rows.csv");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(std::filesystem::exists("QZ50NOTE.ABC"));
+    EXPECT_EQ(trimmed(note_of("store/QZ50NOTE.ABC", 1).text), "BESIDE THE BOOK");
+
+    std::ostringstream out, err;
+    ASSERT_EQ(tool::run_export({"QZ50BOOK.ABC", "", "-"}, out, err), 0) << err.str();
+    EXPECT_NE(out.str().find("BESIDE THE BOOK"), std::string::npos) << out.str() << err.str();
+
+    std::string why;
+    ASSERT_TRUE(open_book(sh, BookAccess::read, why)) << why;
+    ASSERT_TRUE(open_notes(sh, why)) << why;
+    ASSERT_TRUE(read_note(sh, 1));
+    EXPECT_EQ(trimmed(sh.note.text), "BESIDE THE BOOK");
+    sh.close_book_files();
+    EXPECT_FALSE(std::filesystem::exists("QZ50NOTE.ABC"));
 }
 
 // A quote never closed would swallow every row after it: the whole input

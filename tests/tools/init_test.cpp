@@ -80,6 +80,34 @@ TEST_F(InitDirectory, AFileInTheWayIsRefusedEvenWithParents) {
     }
 }
 
+// Without --force a file kept is one that is there: a link to nothing is
+// no file, and init writes the file in its place (the name it pointed at
+// still unmade) and says so; a link to a file is kept as a file is.
+TEST_F(InitDirectory, ALinkToNothingIsNoFileAndIsReplaced) {
+    for (const char* name : {"QZ50CNFG.PMS", "QZ50BOOK.DEM"}) {
+        const fs::path demo = dir() / name;
+        fs::create_directory(demo);
+        fs::create_symlink(dir() / "nowhere", demo / name);
+        const ToolRun r = init({demo.string()});
+        EXPECT_EQ(r.status, 0) << name << "\n" << r.err;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(demo / "QZ50CNFG.PMS"))) << name;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(demo / "QZ50BOOK.DEM"))) << name;
+        EXPECT_FALSE(fs::exists(dir() / "nowhere")) << name;
+        EXPECT_NE(r.out.find("wrote " + (demo / name).string()), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("in the place of a link to a missing file"), std::string::npos)
+            << r.out;
+        EXPECT_EQ(r.out.find("kept"), std::string::npos) << r.out;
+    }
+    const fs::path linked = dir() / "linked";
+    fs::create_directory(linked);
+    write_bytes(dir() / "settings", {1, 2, 3});
+    fs::create_symlink(dir() / "settings", linked / "QZ50CNFG.PMS");
+    const ToolRun r = init({linked.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("kept " + (linked / "QZ50CNFG.PMS").string()), std::string::npos) << r.out;
+    EXPECT_EQ(fs::file_size(dir() / "settings"), 3u);
+}
+
 // The sample pages' TDs come from init's own triplet: the engine's current
 // one is as it was.
 TEST_F(InitDirectory, LeavesTheEnginesCurrentTripletAlone) {

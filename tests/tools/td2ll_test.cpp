@@ -71,9 +71,30 @@ TEST(Convert, Conversions) {
         {"hd 7980WY 30.0 80.0 29.3 81.15 --dms-form", 0, "245.684578 71.82\n", ""},
         {"hd 7980WY 30.0 80.0 30.0 79.0 --magnetic 5 --dms-form", 0, "94.749995 52.10\n", ""},
         {"hd 7980WY 30.0 80.0 31.0 80.0 --magnetic -5 --dms-form", 0, "354.999993 59.86\n", ""},
-        // Identical points: heading 0 plus the correction, distance 0.
-        {"hd 7980WY 30.0 80.0 30.0 80.0 --magnetic -3.5 --dms-form", 0, "-3.500000 0.00\n", ""},
         {"hd 9960YX 0 0 0 180 --dms-form", 0, "0.000000 10801.26\n", ""},
+    };
+    for (const Case& c : cases) check(c);
+}
+
+// A heading, true or magnetic, always reads within [0, 360): the engine adds
+// the correction as it is, and the tool brings the sum round the compass.
+TEST(Convert, HeadingsComeRoundTheCompass) {
+    const Case cases[] = {
+        // Due north is 359.99999348 true.
+        {"hd 7980WY 30 -80 31 -80 --magnetic 10", 0, "9.999993 59.86\n", ""},
+        {"hd 7980WY 30 -80 31 -80 --magnetic -200", 0, "159.999993 59.86\n", ""},
+        {"hd 7980WY 30 -80 31 -80 --magnetic 360", 0, "359.999993 59.86\n", ""},
+        {"hd 7980WY 30 -80 31 -80 --magnetic -360", 0, "359.999993 59.86\n", ""},
+        // Just below 360 rounds to the north, which reads 0, never 360.
+        {"hd 7980WY 30 -80 31 -80 --magnetic 0.0000062", 0, "0.000000 59.86\n", ""},
+        {"hd 7980WY 30 -80 31 -80 --magnetic 0.00001", 0, "0.000003 59.86\n", ""},
+        // Due east is 89.749995 true.
+        {"hd 7980WY 30 -80 30 -79 --magnetic -90", 0, "359.749995 52.10\n", ""},
+        {"hd 7980WY 30 -80 30 -79 --magnetic 300", 0, "29.749995 52.10\n", ""},
+        // Identical points: heading 0 plus the correction, distance 0.
+        {"hd 7980WY 30 -80 30 -80 --magnetic -3.5", 0, "356.500000 0.00\n", ""},
+        {"hd 7980WY 30 -80 30 -80 --magnetic 360", 0, "0.000000 0.00\n", ""},
+        {"hd 7980WY 30 -80 30 -80 --magnetic -360", 0, "0.000000 0.00\n", ""},
     };
     for (const Case& c : cases) check(c);
 }

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "tools/wqbook/commands.h"
+#include "tools/wqbook/interchange_commands.h"
 
 namespace wq::tool {
 
@@ -63,6 +64,16 @@ int run_command_line(const std::vector<std::string>& args, std::ostream& out, st
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     for (std::string& arg : reversed)
         if (negative_number_like(arg)) arg[0] = kMinusStandIn;
+    // Whatever was written on the standard output must have arrived: a
+    // failed write or flush (a full disk, a closed pipe) is told once, with
+    // the system's reason, and ends with status 2.
+    const auto delivered = [&](const std::string& who, int status) {
+        out.flush();
+        if (out) return status;
+        if (!standard_output_failure_told(out))
+            err << who << ": " << standard_output_failure(out) << "\n";
+        return kBadInput;
+    };
     try {
         app.parse(reversed);
     } catch (const CLI::ParseError& e) {
@@ -72,10 +83,12 @@ int run_command_line(const std::vector<std::string>& args, std::ostream& out, st
         const int rc = app.exit(e, usage_out, usage_err);
         out << given_back(usage_out.str());
         err << given_back(usage_err.str());
-        return rc == 0 ? kDone : kBadInput;
+        return delivered("wqbook", rc == 0 ? kDone : kBadInput);
     }
     if (!chosen.run) return kBadInput;  // require_subcommand makes this unreachable
-    return chosen.run(out, err);
+    const std::vector<CLI::App*> named = app.get_subcommands();
+    const std::string who = named.empty() ? "wqbook" : "wqbook " + named.front()->get_name();
+    return delivered(who, chosen.run(out, err));
 }
 
 }  // namespace wq::tool

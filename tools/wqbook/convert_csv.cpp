@@ -227,7 +227,7 @@ int run_convert(const ConvertArgs& args, std::ostream& out, std::ostream& err) {
     }
     if (progress_shown) err << "\rconverted " << summary.rows << " rows\n";
     if (!out) {
-        err << "wqbook convert: " << standard_output_failure() << "\n";
+        err << "wqbook convert: " << standard_output_failure(out) << "\n";
         return kBadInput;
     }
     if (gpx) {

@@ -54,17 +54,10 @@ struct Notes {
     RecordFile file;
 };
 
-std::string book_notes_path(const std::string& book) {
-    const std::filesystem::path p(book);
-    const std::string suffix = book_suffix_of(p.filename().string());
-    if (suffix.empty()) return "";
-    return find_beside(p.parent_path(), std::string(kNotesStem) + suffix).string();
-}
-
 // Gives `page` (to be record `record` of the book) the note `text` as the
 // Edit command gives a page its first note: the next record of the notes
-// file, owned by the page, and the book's note count raised (written with
-// the page's own record by append_page). With `wanted` above 0 the note
+// file, owned by the page, and the book's note count raised in
+// book.control (written with the pages' count by append_pages). With `wanted` above 0 the note
 // takes that record instead (records between the end of the file and it
 // read as blank notes), as a book's own export asks for a new book.
 bool add_note(Notes& notes, BookFile& book, int record, const std::string& text, int wanted,
@@ -179,8 +172,16 @@ class NoteNumbers {
 };
 
 // Pages made of the rows `next` gives and added to the book (or, on a dry
-// run, told), as the Add command makes and writes them; `finished` tells
-// at the end whether the input was read whole.
+// run, told), as the Add command makes them; `finished` tells at the end
+// whether the input was read whole. The import is all or nothing: each
+// page's note goes into the notes file past the book's note count and the
+// pages into the book past its record count as the rows come, and only
+// once every row is read and every record flushed to the disk does one
+// write of the book's first record, with both counts raised, make them the
+// book's (append_pages). A kill or a failure before that leaves the book
+// and its notes as they were (the records past the counts are no pages or
+// notes of it, and the next import or Edit writes over them); a second
+// run adds every page once.
 int add_pages(const ImportArgs& args, const interchange::ImportColumns& columns,
               const interchange::SymbolTable* symbols, const NextRow& next,
               const std::function<bool(std::string&)>& finished, const Unit& unit,
@@ -199,18 +200,19 @@ int add_pages(const ImportArgs& args, const interchange::ImportColumns& columns,
     else if (args.trust == "position")
         options.trust = interchange::Trust::position;
     Notes notes;
-    notes.path = book_notes_path(path);
+    notes.path = notes_beside_book(path).string();
     NoteNumbers note_numbers(book, columns);
     int bad = 0, written = 0, full = 0;
     int next_page = page_count(book) + 1;
-    // The page's note (when it has one or a record is asked for), then the
-    // page; false with `error` when the book or its notes refuse them.
-    auto write_page = [&](const Row& row, const std::string& note, WaypointRecord& page) {
+    // The pages made, and what is told of each once they are the book's.
+    std::vector<WaypointRecord> made;
+    std::vector<std::string> added;
+    // The page's note (when it has one or a record is asked for), written
+    // past the note count; false with `error` when the notes refuse it.
+    auto note_page = [&](const Row& row, const std::string& note, WaypointRecord& page) {
         const int wanted = note_numbers.wanted(row, note);
-        if ((!note.empty() || wanted > 0) &&
-            !add_note(notes, book, next_page + 1, note, wanted, page, error))
-            return false;
-        return append_page(book, page, error);
+        return (note.empty() && wanted == 0) ||
+               add_note(notes, book, next_page + 1, note, wanted, page, error);
     };
     Row row;
     while (next(row)) {
@@ -230,16 +232,15 @@ int add_pages(const ImportArgs& args, const interchange::ImportColumns& columns,
             ++next_page;
             ++written;
             continue;
-        } else if (!write_page(row, note, page)) {
-            err << "wqbook import: " << row.where << ": " << error << "; this and the " << unit.many
-                << " after it are not imported\n";
-            err << "wqbook import: " << written << " pages added before the failure\n";
+        } else if (!note_page(row, note, page)) {
+            err << "wqbook import: " << row.where << ": " << error << "; nothing imported\n";
             return kBadInput;
         } else {
             for (const std::string& n : row.notes)
                 err << "wqbook import: " << row.where << ": " << n << "\n";
             target.added(page);
-            out << "added " << page_line(next_page, page) << "\n";
+            made.push_back(page);
+            added.push_back("added " + page_line(next_page, page));
             ++next_page;
             ++written;
             continue;
@@ -248,9 +249,15 @@ int add_pages(const ImportArgs& args, const interchange::ImportColumns& columns,
         err << "wqbook import: " << row.where << ": " << reason << "; not imported\n";
     }
     if (!finished(error)) {
-        err << "wqbook import: " << args.input << ": " << error << "\n";
+        err << "wqbook import: " << args.input << ": " << error << "; nothing imported\n";
         return kBadInput;
     }
+    if (!args.dry_run && !made.empty() && !append_pages(book, made, &notes.file, error)) {
+        err << "wqbook import: " << args.book << " cannot be written: " << error
+            << "; nothing imported\n";
+        return kBadInput;
+    }
+    for (const std::string& line : added) out << line << "\n";
     if (full > 0)
         err << "wqbook import: the book is full (" << kMaxBookRecords - 1 << " pages): " << full
             << " more " << unit.many << " not imported\n";

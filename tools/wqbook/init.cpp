@@ -200,7 +200,13 @@ int run_init(const InitArgs& opt, std::ostream& out, std::ostream& err) {
             err << "wqbook init: cannot name " << shown.string() << "\n";
             return kNoAnswer;
         }
-        if (file_exists(file.name) && !opt.force) {
+        // A link to nothing is no file: it is replaced as a missing file
+        // is made, never followed.
+        std::error_code lec, fec;
+        const bool named = fs::symlink_status(*target, lec).type() != fs::file_type::not_found;
+        const bool dangling = named && fs::is_symlink(fs::symlink_status(*target, lec)) &&
+                              !fs::exists(fs::status(*target, fec));
+        if (named && !dangling && !opt.force) {
             out << "kept " << shown.string() << " (it exists; --force overwrites it)\n";
             continue;
         }
@@ -209,7 +215,8 @@ int run_init(const InitArgs& opt, std::ostream& out, std::ostream& err) {
             err << "wqbook init: cannot write " << shown.string() << ": " << error << "\n";
             return kNoAnswer;
         }
-        out << "wrote " << shown.string() << " (" << file.label << ")\n";
+        out << "wrote " << shown.string() << " (" << file.label << ")"
+            << (dangling ? ", in the place of a link to a missing file" : "") << "\n";
         ++written;
     }
     if (written == 0) {

@@ -110,14 +110,40 @@ class ToolOutput {
 
   private:
     std::string target_;
-    std::ostream* stream_ = nullptr;
+    std::ostream* stream_ = nullptr;  // the command's `out` for "-"
     OutputFile file_;
     std::unique_ptr<OutputFileStream> file_stream_;
 };
 
-// "cannot write to the standard output", with the system's reason when it
-// gave one.
-std::string standard_output_failure();
+// The tool's standard output: a stream over a file descriptor (1 in main)
+// that keeps the system's reason for the first failed write ("No space
+// left on device"); every later write then fails at once.
+class StandardOutput : public std::ostream {
+  public:
+    explicit StandardOutput(int fd);
+    ~StandardOutput() override;
+    const std::string& reason() const { return buf_.reason; }
+
+  private:
+    struct Buf : std::streambuf {
+        explicit Buf(int descriptor);
+        int_type overflow(int_type c) override;
+        std::streamsize xsputn(const char* s, std::streamsize n) override;
+        int sync() override;
+        bool drain();
+        int fd;
+        std::string reason;
+        char buffer[1 << 16];
+    };
+    Buf buf_;
+};
+
+// "cannot write to the standard output: REASON", the one message for a
+// failed standard output `out` (the reason is the system's when `out` is a
+// StandardOutput). The failure counts as told from then on.
+std::string standard_output_failure(std::ostream& out);
+// Whether standard_output_failure has been given for `out`.
+bool standard_output_failure_told(std::ostream& out);
 
 // Delivers `content` whole to `target` through a ToolOutput. False with
 // `error` set on failure.

@@ -1,9 +1,10 @@
 // A command's output: the standard output, or a file by the platform's rule
 // (replaced whole, or a FIFO or device written straight through).
-#include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <ostream>
+#include <span>
 
 #include "book/book_file.h"
 #include "book/book_reader.h"
@@ -42,11 +43,8 @@ bool is_kept_file(const std::string& target, const std::vector<KeptFile>& keep,
 
 std::vector<KeptFile> book_files(const std::string& book) {
     std::vector<KeptFile> files{{book, "the book itself"}};
-    const std::filesystem::path path(book);
-    const std::string suffix = book_suffix_of(path.filename().string());
-    if (!suffix.empty())
-        files.push_back({find_beside(path.parent_path(), std::string(kNotesStem) + suffix).string(),
-                         "the book's notes file"});
+    const std::filesystem::path notes = notes_beside_book(book);
+    if (!notes.empty()) files.push_back({notes.string(), "the book's notes file"});
     return files;
 }
 
@@ -75,11 +73,10 @@ bool ToolOutput::finish(std::string& error) {
         error = "the output is not open";
         return false;
     }
-    errno = 0;
     stream_->flush();
     if (!file_stream_) {
         if (*stream_) return true;
-        error = standard_output_failure();
+        error = standard_output_failure(*stream_);
         return false;
     }
     std::string why = file_stream_->reason();
@@ -90,17 +87,86 @@ bool ToolOutput::finish(std::string& error) {
     return false;
 }
 
-std::string standard_output_failure() {
-    const int e = errno;
+namespace {
+
+// The slot of a stream's words that marks its failure as told.
+int told_slot() {
+    static const int slot = std::ios_base::xalloc();
+    return slot;
+}
+
+}  // namespace
+
+std::string standard_output_failure(std::ostream& out) {
+    out.iword(told_slot()) = 1;
     std::string text = "cannot write to the standard output";
-    if (e != 0) text += std::string(": ") + std::strerror(e);
+    const auto* own = dynamic_cast<const StandardOutput*>(&out);
+    if (own != nullptr && !own->reason().empty()) text += ": " + own->reason();
     return text;
 }
 
+bool standard_output_failure_told(std::ostream& out) {
+    return out.iword(told_slot()) != 0;
+}
+
 std::string ToolOutput::failure() const {
-    if (!file_stream_) return standard_output_failure();
+    if (!file_stream_) return standard_output_failure(*stream_);
     const std::string& why = file_stream_->reason();
     return "cannot write " + target_ + ": " + (why.empty() ? "the output failed" : why);
+}
+
+StandardOutput::Buf::Buf(int descriptor) : fd(descriptor) {
+    setp(buffer, buffer + sizeof buffer);
+}
+
+bool StandardOutput::Buf::drain() {
+    const std::size_t n = static_cast<std::size_t>(pptr() - pbase());
+    setp(buffer, buffer + sizeof buffer);
+    if (n == 0 || !reason.empty()) return reason.empty();
+    return write_all(fd, std::span(reinterpret_cast<const uint8_t*>(buffer), n), std::nullopt,
+                     reason);
+}
+
+StandardOutput::Buf::int_type StandardOutput::Buf::overflow(int_type c) {
+    if (!drain()) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+        *pptr() = traits_type::to_char_type(c);
+        pbump(1);
+    }
+    return traits_type::not_eof(c);
+}
+
+std::streamsize StandardOutput::Buf::xsputn(const char* s, std::streamsize n) {
+    const auto room = static_cast<std::streamsize>(epptr() - pptr());
+    if (n <= room) {
+        std::memcpy(pptr(), s, static_cast<std::size_t>(n));
+        pbump(static_cast<int>(n));
+        return n;
+    }
+    if (!drain()) return 0;
+    if (n < static_cast<std::streamsize>(sizeof buffer)) {
+        std::memcpy(pptr(), s, static_cast<std::size_t>(n));
+        pbump(static_cast<int>(n));
+        return n;
+    }
+    return write_all(fd,
+                     std::span(reinterpret_cast<const uint8_t*>(s), static_cast<std::size_t>(n)),
+                     std::nullopt, reason)
+               ? n
+               : 0;
+}
+
+int StandardOutput::Buf::sync() {
+    return drain() ? 0 : -1;
+}
+
+StandardOutput::StandardOutput(int fd) : std::ostream(nullptr), buf_(fd) {
+    rdbuf(&buf_);
+}
+
+StandardOutput::~StandardOutput() {
+    flush();
+    rdbuf(nullptr);
 }
 
 bool deliver_output(const std::string& target, const std::string& content, std::ostream& out,

@@ -57,6 +57,17 @@ std::optional<Triplet> triplet_of(const std::string& code, double magnetic, std:
     return Triplet::make(code, magnetic);
 }
 
+// A heading (true plus the magnetic correction, which the engine adds as it
+// is) as a compass reads it: brought into [0, 360) with 6 decimals, so
+// that one just below 360 that rounds up reads 0.000000, never 360.
+std::string heading_text(double heading) {
+    double h = heading - std::floor(heading / 360.0) * 360.0;
+    if (h >= 360.0) h -= 360.0;
+    std::string text = fixed_text(h + 0.0, 6, Rounding::nearest_even);  // + 0.0: no -0
+    if (text == "360.000000") text = "0.000000";
+    return text;
+}
+
 void print_line(std::ostream& out, const std::string& first, const std::string& second) {
     out << first << ' ' << second << '\n';
 }
@@ -214,7 +225,7 @@ int run_hd(const HdArgs& args, std::ostream& out, std::ostream& err) {
     if (!triplet) return kBadInput;
     const HeadingDistance hd = triplet->heading_distance(from, to);
     if (!finite_or_complain({hd.heading, hd.distance_nm}, err)) return kNoAnswer;
-    print_line(out, fixed_text(hd.heading, 6, Rounding::nearest_even),
+    print_line(out, heading_text(hd.heading),
                fixed_text(hd.distance_nm, 2, Rounding::nearest_even));
     return kDone;
 }
