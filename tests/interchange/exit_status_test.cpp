@@ -58,7 +58,9 @@ TEST_F(ExitStatusTest, EverySubcommandEndsWithTheSameThreeStatuses) {
 // The standard output on a full disk: every subcommand tells the system's
 // reason once, in the same words, and ends with status 2.
 TEST_F(ExitStatusTest, AFailedStandardOutputIsToldWithTheSystemsReason) {
-    write_book("QZ50BOOK.ABC", "7980WY", {});
+    write_book(
+        "QZ50BOOK.ABC", "7980WY",
+        {make_page("ONE", 29.3000, 85.0000, 0, 0), make_page("TWO", 29.4000, 85.1000, 0, 0)});
     write_text("good.csv", "name,td1,td2\nA,14183.1,46488.3\n");
     write_text("new.csv", "name,latitude,longitude\nNEW LEDGE,29.7512,-84.9021\n");
     write_text("page.txt", "A PRINTED PAGE\n");
@@ -72,6 +74,8 @@ TEST_F(ExitStatusTest, AFailedStandardOutputIsToldWithTheSystemsReason) {
         "export QZ50BOOK.ABC --csv -",
         "export QZ50BOOK.ABC --gpx -",
         "plot QZ50BOOK.ABC --svg -",
+        "route QZ50BOOK.ABC 1 2",
+        "route QZ50BOOK.ABC 1 2 --csv -",
         "render page.txt --text -",
         "init made",
         "td2ll --help",

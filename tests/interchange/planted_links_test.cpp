@@ -38,7 +38,11 @@ bool wqbook(const std::string& line) {
 TEST_F(PlantedLinks, NoOutputIsWrittenThroughALink) {
     double td1 = 0, td2 = 0;
     engine_tds("7980WY", 29.3000, 85.0000, td1, td2);
-    write_book("QZ50BOOK.ABC", "7980WY", {make_page("ONE", 29.3000, 85.0000, td1, td2)});
+    double td3 = 0, td4 = 0;
+    engine_tds("7980WY", 29.4000, 85.1000, td3, td4);
+    write_book("QZ50BOOK.ABC", "7980WY",
+               {make_page("ONE", 29.3000, 85.0000, td1, td2),
+                make_page("TWO", 29.4000, 85.1000, td3, td4)});
     write_text("page.txt", "A PRINTED PAGE\n");
     write_text("tds.csv", "name,td1,td2\nA,14183.1,46488.3\n");
     fs::create_directory("made");
@@ -53,6 +57,7 @@ TEST_F(PlantedLinks, NoOutputIsWrittenThroughALink) {
         {"out.gpx", [] { return wqbook("export QZ50BOOK.ABC --gpx out.gpx"); }, true},
         {"out.kml", [] { return wqbook("export QZ50BOOK.ABC --kml out.kml"); }, true},
         {"out.csv", [] { return wqbook("export QZ50BOOK.ABC --csv out.csv"); }, true},
+        {"route.gpx", [] { return wqbook("route QZ50BOOK.ABC 1 2 --gpx route.gpx"); }, true},
         {"out.svg", [] { return wqbook("plot QZ50BOOK.ABC --svg out.svg"); }, true},
         {"out.png", [] { return wqbook("plot QZ50BOOK.ABC --png out.png"); }, true},
         {"out.pdf", [] { return wqbook("plot QZ50BOOK.ABC --pdf out.pdf"); }, true},

@@ -106,7 +106,7 @@ int run_route(const RouteArgs& args, std::ostream& out, std::ostream& err) {
     legs << legs_table(book, route);
     legs.flush();
     if (&legs == &out && !out) {
-        err << "wqbook route: " << standard_output_failure() << "\n";
+        err << "wqbook route: " << standard_output_failure(out) << "\n";
         return kBadInput;
     }
     return kDone;
