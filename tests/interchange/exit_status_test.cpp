@@ -81,6 +81,7 @@ TEST_F(ExitStatusTest, AFailedStandardOutputIsToldWithTheSystemsReason) {
         "td2ll --help",
         "--version",
     };
+    const std::string book = text_of_file("QZ50BOOK.ABC");
     const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(full, 0);
     for (const char* line : lines) {
@@ -94,12 +95,14 @@ TEST_F(ExitStatusTest, AFailedStandardOutputIsToldWithTheSystemsReason) {
         std::ostringstream err;
         EXPECT_EQ(tool::run_command_line(words, out, err), tool::kBadInput) << line;
         const std::string told =
-            who + ": cannot write to the standard output: No space left on device\n";
+            who + ": cannot write to the standard output: No space left on device";
         const std::size_t at = err.str().find(told);
         EXPECT_NE(at, std::string::npos) << line << "\n" << err.str();
         EXPECT_EQ(err.str().find(told, at + 1), std::string::npos) << line << ": told twice";
     }
     ::close(full);
+    // An import whose pages cannot be told adds none.
+    EXPECT_EQ(text_of_file("QZ50BOOK.ABC"), book);
 }
 
 }  // namespace

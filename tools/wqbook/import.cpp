@@ -57,9 +57,10 @@ struct Notes {
 // Gives `page` (to be record `record` of the book) the note `text` as the
 // Edit command gives a page its first note: the next record of the notes
 // file, owned by the page, and the book's note count raised in
-// book.control (written with the pages' count by append_pages). With `wanted` above 0 the note
-// takes that record instead (records between the end of the file and it
-// read as blank notes), as a book's own export asks for a new book.
+// book.control (written with the pages' count by append_pages). With
+// `wanted` above 0 the note takes that record instead (records between the
+// end of the file and it read as blank notes), as a book's own export asks
+// for a new book.
 bool add_note(Notes& notes, BookFile& book, int record, const std::string& text, int wanted,
               WaypointRecord& page, std::string& error) {
     if (notes.path.empty()) {
@@ -181,7 +182,9 @@ class NoteNumbers {
 // book's (append_pages). A kill or a failure before that leaves the book
 // and its notes as they were (the records past the counts are no pages or
 // notes of it, and the next import or Edit writes over them); a second
-// run adds every page once.
+// run adds every page once. The pages are told on `out` just before that
+// write, so that a standard output that fails leaves the book as it was
+// too: status 2 always means nothing imported.
 int add_pages(const ImportArgs& args, const interchange::ImportColumns& columns,
               const interchange::SymbolTable* symbols, const NextRow& next,
               const std::function<bool(std::string&)>& finished, const Unit& unit,
@@ -252,12 +255,16 @@ int add_pages(const ImportArgs& args, const interchange::ImportColumns& columns,
         err << "wqbook import: " << args.input << ": " << error << "; nothing imported\n";
         return kBadInput;
     }
-    if (!args.dry_run && !made.empty() && !append_pages(book, made, &notes.file, error)) {
+    for (const std::string& line : added) out << line << "\n";
+    if (!made.empty() && !out.flush()) {
+        err << "wqbook import: " << standard_output_failure(out) << "; nothing imported\n";
+        return kBadInput;
+    }
+    if (!made.empty() && !append_pages(book, made, &notes.file, error)) {
         err << "wqbook import: " << args.book << " cannot be written: " << error
             << "; nothing imported\n";
         return kBadInput;
     }
-    for (const std::string& line : added) out << line << "\n";
     if (full > 0)
         err << "wqbook import: the book is full (" << kMaxBookRecords - 1 << " pages): " << full
             << " more " << unit.many << " not imported\n";
