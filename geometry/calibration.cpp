@@ -15,7 +15,8 @@
 namespace wq::interchange {
 
 bool Calibration::load(std::string_view csv, const TripletFix& fix,
-                       std::vector<std::string>& refused, std::string& error) {
+                       std::vector<std::string>& refused, std::string& error,
+                       const Datum* datum) {
     spots_.clear();
     // Read as convert reads its rows: the separator from the first line,
     // the columns by any of their names.
@@ -73,6 +74,11 @@ bool Calibration::load(std::string_view csv, const TripletFix& fix,
         std::string why;
         if (!parse_coordinate(number(c_lat, 2), Axis::latitude, s.latitude, why) ||
             !parse_coordinate(number(c_lon, 3), Axis::longitude, s.longitude, why)) {
+            error = where;
+            error.append(": ").append(why);
+            return false;
+        }
+        if (datum != nullptr && !datum->to_wgs84(s.latitude, s.longitude, why)) {
             error = where;
             error.append(": ").append(why);
             return false;

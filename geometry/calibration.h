@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/geodesy.h"
+#include "geometry/datum.h"
 #include "geometry/triplet_fix.h"
 
 namespace wq::interchange {
@@ -36,9 +37,11 @@ class Calibration {
     // triplet) for `fix`'s triplet and works out their residuals. Spots of
     // another triplet are refused, one line each in `refused`. False, with
     // `error`, for a file without the columns, a spot with a bad number or
-    // position, or no spot left.
+    // position, or no spot left. The spots' positions are of `datum`
+    // (nullptr: WGS 84) and are kept moved to WGS 84; a spot outside the
+    // datum's area of use is refused as a bad position is.
     bool load(std::string_view csv, const TripletFix& fix, std::vector<std::string>& refused,
-              std::string& error);
+              std::string& error, const Datum* datum = nullptr);
 
     // One median correction everywhere instead of the weighting.
     void set_constant(bool constant) { constant_ = constant; }

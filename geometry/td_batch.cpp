@@ -14,8 +14,9 @@
 
 namespace wq::interchange {
 
-const char* const kConvertedColumns = "latitude,longitude,lat_dm,lon_dm,crossings,status";
-const char* const kConvertedColumnsDms = "latitude,longitude,lat_dms,lon_dms,crossings,status";
+const char* const kConvertedColumns = "latitude,longitude,lat_dm,lon_dm,crossings,status,datum";
+const char* const kConvertedColumnsDms =
+    "latitude,longitude,lat_dms,lon_dms,crossings,status,datum";
 
 namespace {
 
@@ -169,10 +170,10 @@ void append_header(std::string& buf, const std::vector<std::string>& header, boo
 }
 
 // The columns of a row converted: the degrees, the minutes (or DD.MMSS)
-// and the crossings in reach, then "ok".
-void append_position(std::string& buf, const TripletFix::Result& fix, bool dms_form) {
-    const double lat = latitude_degrees(fix.position.latitude_dms);
-    const double lon = east_longitude_degrees(fix.position.longitude_dms);
+// and the crossings in reach, then "ok" (the datum's name follows). `lat`
+// and `lon` are the position in the datum of the output.
+void append_position(std::string& buf, const TripletFix::Result& fix, double lat, double lon,
+                     bool moved, bool dms_form) {
     append_coordinate(buf, lat, 6);
     buf.push_back(',');
     append_coordinate(buf, lon, 6);
@@ -182,7 +183,8 @@ void append_position(std::string& buf, const TripletFix::Result& fix, bool dms_f
         // 29.2960 cut at four decimals, which reads as 29 29 60).
         append_coordinate(buf, degrees_to_dms(lat), 4);
         buf.push_back(',');
-        append_coordinate(buf, degrees_to_dms(dms_to_degrees(fix.position.longitude_dms)), 4);
+        append_coordinate(
+            buf, degrees_to_dms(moved ? -lon : dms_to_degrees(fix.position.longitude_dms)), 4);
     } else {
         buf += latitude_dm_text(lat);
         buf.push_back(',');
@@ -190,7 +192,7 @@ void append_position(std::string& buf, const TripletFix::Result& fix, bool dms_f
     }
     buf.push_back(',');
     buf.push_back(static_cast<char>('0' + fix.crossings_within_reach));
-    buf += ",ok\n";
+    buf += ",ok,";
 }
 
 }  // namespace
@@ -260,6 +262,8 @@ bool convert_td_rows(CsvStream& reader, const BatchSettings& settings, std::ostr
     append_header(buf, header, settings.dms_form);
     RowFixer fixer(settings, summary);
     const std::size_t width = header.size();
+    const bool moved = settings.datum != nullptr && !settings.datum->is_wgs84();
+    const std::string datum_name = settings.datum != nullptr ? settings.datum->name() : "WGS84";
 
     while (reader.next(f)) {
         ++summary.rows;
@@ -268,9 +272,9 @@ bool convert_td_rows(CsvStream& reader, const BatchSettings& settings, std::ostr
                                                             : std::string_view();
         };
         const bool decimal_comma = reader.separator() != ',';
-        const RowResult r = fixer.fix_row(field(c.td1), field(c.td2),
-                                          c.triplet >= 0 ? field(c.triplet) : std::string_view(),
-                                          c.triplet >= 0, decimal_comma);
+        RowResult r = fixer.fix_row(field(c.td1), field(c.td2),
+                                    c.triplet >= 0 ? field(c.triplet) : std::string_view(),
+                                    c.triplet >= 0, decimal_comma);
 
         // The input row as it was, padded to the header's width.
         const std::size_t n = std::max(width, f.size());
@@ -278,11 +282,26 @@ bool convert_td_rows(CsvStream& reader, const BatchSettings& settings, std::ostr
             if (i < f.size()) append_csv_field(buf, f[i]);
             buf.push_back(',');
         }
-        const bool ok = r.fix.fault == FixFault::none && r.status == std::string_view("ok");
+        bool ok = r.fix.fault == FixFault::none && r.status == std::string_view("ok");
+        // The position in the output's datum: a row outside the datum's
+        // area of use is refused, not shifted by a guess.
+        double lat = 0, lon = 0;
+        if (ok) {
+            lat = latitude_degrees(r.fix.position.latitude_dms);
+            lon = east_longitude_degrees(r.fix.position.longitude_dms);
+            std::string why;
+            if (moved && !settings.datum->from_wgs84(lat, lon, why)) {
+                ok = false;
+                r.status = "outside the datum";
+                ++summary.outside_datum;
+            }
+        }
         if (ok) {
             ++summary.converted;
             if (!settings.near && r.fix.crossings_within_reach == 2) ++summary.two_within_reach;
-            append_position(buf, r.fix, settings.dms_form);
+            append_position(buf, r.fix, lat, lon, moved, settings.dms_form);
+            buf += datum_name;
+            buf.push_back('\n');
             if (settings.waypoint) {
                 GpxWaypoint w;
                 w.latitude = latitude_degrees(r.fix.position.latitude_dms);
@@ -300,6 +319,8 @@ bool convert_td_rows(CsvStream& reader, const BatchSettings& settings, std::ostr
         } else {
             buf += ",,,,,";
             append_csv_field(buf, r.status);
+            buf.push_back(',');
+            buf += datum_name;
             buf.push_back('\n');
         }
         if (buf.size() >= kFlushBytes) {

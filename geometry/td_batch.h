@@ -13,6 +13,7 @@
 #include "formats/csv_columns.h"
 #include "formats/gpx.h"
 #include "geometry/calibration.h"
+#include "geometry/datum.h"
 #include "geometry/triplet_fix.h"
 
 namespace wq::interchange {
@@ -20,10 +21,11 @@ namespace wq::interchange {
 // The columns added to every row: the position in decimal degrees (east
 // positive) and in degrees and decimal minutes with hemisphere letters, as
 // export writes them; with the book's DMS form asked for, that form (west
-// positive) in place of the minutes.
-extern const char* const kConvertedColumns;  // "latitude,longitude,lat_dm,lon_dm,crossings,status"
-extern const char* const
-    kConvertedColumnsDms;  // "latitude,longitude,lat_dms,lon_dms,crossings,status"
+// positive) in place of the minutes; last the datum of the position.
+// "latitude,longitude,lat_dm,lon_dm,crossings,status,datum"
+extern const char* const kConvertedColumns;
+// "latitude,longitude,lat_dms,lon_dms,crossings,status,datum"
+extern const char* const kConvertedColumnsDms;
 
 struct BatchSettings {
     std::string triplet;                       // for rows that name none; may be empty
@@ -35,6 +37,9 @@ struct BatchSettings {
     bool windows_1252 = false;
     bool dms_form = false;     // lat_dms and lon_dms in place of lat_dm, lon_dm
     bool closed_form = false;  // the program's closed-form positions, not the exact ones
+    // The datum of the positions written (the waypoints stay WGS 84);
+    // nullptr for WGS 84.
+    const Datum* datum = nullptr;
     // Called now and then with the number of rows done so far.
     std::function<void(long)> progress;
     // The columns by the header's names, or as --columns and --no-header say.
@@ -47,6 +52,7 @@ struct BatchSummary {
     long uncalibrated = 0;      // rows converted without a correction (another triplet)
     long two_within_reach = 0;  // rows whose both crossings lie within reach (no --near)
     long out_of_coverage = 0;   // rows whose TDs or position the triplet does not serve
+    long outside_datum = 0;     // rows whose position lies outside the datum's area of use
     // The range of the corrections taken off (microseconds), when calibrated.
     double least1 = 0, most1 = 0, least2 = 0, most2 = 0;
 };

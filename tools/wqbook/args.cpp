@@ -65,6 +65,37 @@ bool parse_positions(const std::vector<std::string>& words, std::size_t count, b
     return true;
 }
 
+bool datum_arg(const std::string& name, const char* command, interchange::Datum& datum,
+               std::ostream& err) {
+    std::string error;
+    if (name.empty() || datum.set_up(name, error)) return true;
+    err << "wqbook " << command << ": --datum: " << error << "\n";
+    return false;
+}
+
+namespace {
+
+bool move_position(const interchange::Datum& datum, bool to_wgs84, Position& p,
+                   std::string& error) {
+    if (datum.is_wgs84()) return true;
+    double lat = interchange::latitude_degrees(p.latitude_dms);
+    double lon = interchange::east_longitude_degrees(p.longitude_dms);
+    if (!(to_wgs84 ? datum.to_wgs84(lat, lon, error) : datum.from_wgs84(lat, lon, error)))
+        return false;
+    p = {interchange::latitude_dms_of(lat), interchange::longitude_dms_of(lon)};
+    return true;
+}
+
+}  // namespace
+
+bool position_to_wgs84(const interchange::Datum& datum, Position& p, std::string& error) {
+    return move_position(datum, true, p, error);
+}
+
+bool position_from_wgs84(const interchange::Datum& datum, Position& p, std::string& error) {
+    return move_position(datum, false, p, error);
+}
+
 std::string printed_position(const Position& p, interchange::PositionForm form, bool dms_form) {
     // Whole seconds, carried: an exact position's 29 29 59.9997 is 29.3000,
     // where four decimals cut or rounded would read 29.2960 (60 seconds).

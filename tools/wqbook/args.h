@@ -8,6 +8,7 @@
 
 #include "engine/triplet.h"
 #include "formats/position_text.h"
+#include "geometry/datum.h"
 
 namespace wq::tool {
 
@@ -42,6 +43,17 @@ bool parse_positions(const std::vector<std::string>& words, std::size_t count, b
 // The position printed in `form`, from the DMS form (west positive); with
 // `dms_form`, the book's own numbers ("29.2959 85.0000").
 std::string printed_position(const Position& p, interchange::PositionForm form, bool dms_form);
+
+// The datum of --datum NAME ("" is WGS 84), set up once for the run; false
+// with "wqbook COMMAND: ..." on `err` for a name refused.
+bool datum_arg(const std::string& name, const char* command, interchange::Datum& datum,
+               std::ostream& err);
+
+// A position of the engine's DMS form (west positive) moved from `datum`
+// to WGS 84, or from WGS 84 to `datum`; untouched for WGS 84. False with
+// `error` for a position outside the datum's area of use.
+bool position_to_wgs84(const interchange::Datum& datum, Position& p, std::string& error);
+bool position_from_wgs84(const interchange::Datum& datum, Position& p, std::string& error);
 
 // "wqbook: MESSAGE" and a line end on `err`.
 void complain(std::ostream& err, const std::string& message);

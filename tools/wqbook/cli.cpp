@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <sstream>
 
+#include "geometry/datum.h"
 #include "tools/wqbook/commands.h"
 #include "tools/wqbook/interchange_commands.h"
 
@@ -48,6 +49,21 @@ void give_minus_back(CLI::App& app) {
 }
 
 }  // namespace
+
+void add_datum_option(CLI::App& command, std::string& datum) {
+    command
+        .add_option("--datum", datum,
+                    std::string("the map datum of the positions given and written: ") +
+                        interchange::kDatumNames +
+                        " or EPSG:n (default WGS84, the book's own); see below")
+        ->type_name("NAME");
+    // Asked of PROJ only when the help is shown.
+    const std::string footer = command.get_footer();
+    command.footer("");
+    command.footer([footer] {
+        return (footer.empty() ? "" : footer + "\n") + interchange::datum_help();
+    });
+}
 
 int run_command_line(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     CLI::App app{"wqbook - companion tool of the Wavequillbook electronic numbers book"};

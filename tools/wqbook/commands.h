@@ -33,6 +33,7 @@ struct Td2llArgs {
     std::string format;        // "", dd, ddm, dms or book
     bool dms_form = false;     // the book's DD.MMSS form, west positive, in and out
     bool closed_form = false;  // the program's closed-form position, not the exact one
+    std::string datum = {};    // --near and the position printed in this datum; "" WGS 84
 };
 int run_td2ll(const Td2llArgs& args, std::ostream& out, std::ostream& err);
 
@@ -41,6 +42,7 @@ struct Ll2tdArgs {
     std::string triplet;
     std::vector<std::string> position;  // the words of one position
     bool dms_form = false;
+    std::string datum = {};  // the position's datum; "" WGS 84
 };
 int run_ll2td(const Ll2tdArgs& args, std::ostream& out, std::ostream& err);
 
@@ -50,6 +52,7 @@ struct HdArgs {
     std::vector<std::string> positions;  // the words of two positions
     std::string magnetic = "0";
     bool dms_form = false;
+    std::string datum = {};  // the positions' datum; "" WGS 84
 };
 int run_hd(const HdArgs& args, std::ostream& out, std::ostream& err);
 
@@ -66,6 +69,11 @@ void add_init_command(CLI::App& app, Chosen& chosen);      // init
 void add_render_command(CLI::App& app, Chosen& chosen);    // render (tools/wqbook/render.h)
 void add_interchange_commands(CLI::App& app,
                               Chosen& chosen);  // export, convert, import, plot, route
+
+// --datum NAME on a subcommand that reads or writes positions, and the
+// datums' text (the transformations PROJ offers here) after its footer.
+// Call it once the footer is set.
+void add_datum_option(CLI::App& command, std::string& datum);
 
 // The whole tool: parses `args` (without the program name), runs the chosen
 // subcommand and returns the exit status; usage errors give status 2, help

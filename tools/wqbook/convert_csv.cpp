@@ -41,8 +41,9 @@ std::vector<KeptFile> files_read(const ConvertArgs& args) {
 
 // The options checked and set in `settings` and `default_fix` (the triplet
 // of rows without one, --near, the forms); false (said on err) for bad usage.
-bool settle_options(const ConvertArgs& args, interchange::BatchSettings& settings,
-                    interchange::TripletFix& default_fix, std::ostream& err) {
+bool settle_options(const ConvertArgs& args, const interchange::Datum& datum,
+                    interchange::BatchSettings& settings, interchange::TripletFix& default_fix,
+                    std::ostream& err) {
     // The triplet as a row's triplet column is read: case and blanks aside.
     const std::string triplet = upper_ascii(trim(args.triplet));
     settings.triplet = triplet;
@@ -53,7 +54,8 @@ bool settle_options(const ConvertArgs& args, interchange::BatchSettings& setting
     std::string error;
     if (!args.near.empty()) {
         std::vector<Position> near;
-        if (!parse_positions(args.near, 1, args.dms_form, near, error)) {
+        if (!parse_positions(args.near, 1, args.dms_form, near, error) ||
+            !position_to_wgs84(datum, near[0], error)) {
             err << "wqbook convert: --near: " << error << "\n";
             return false;
         }
@@ -88,12 +90,13 @@ bool settle_options(const ConvertArgs& args, interchange::BatchSettings& setting
 
 // The known spots of --calibrate read into `calibration`, their residuals
 // told on err unless --quiet; false (said on err) when they cannot be used.
-bool load_calibration(const ConvertArgs& args, const interchange::TripletFix& default_fix,
+bool load_calibration(const ConvertArgs& args, const interchange::Datum& datum,
+                      const interchange::TripletFix& default_fix,
                       interchange::Calibration& calibration, std::ostream& err) {
     std::string spots, error;
     std::vector<std::string> refused;
     if (!read_small_input(args.calibrate, *args.in, kMostSpotsBytes, spots, error) ||
-        !calibration.load(spots, default_fix, refused, error)) {
+        !calibration.load(spots, default_fix, refused, error, &datum)) {
         for (const std::string& r : refused) err << "wqbook convert: " << r << "\n";
         err << "wqbook convert: " << args.calibrate << ": " << error << "\n";
         return false;
@@ -101,11 +104,17 @@ bool load_calibration(const ConvertArgs& args, const interchange::TripletFix& de
     calibration.set_constant(args.calibrate_constant);
     if (args.quiet) return true;
     for (const std::string& r : refused) err << "wqbook convert: " << r << "\n";
-    for (const interchange::KnownSpot& s : calibration.spots())
-        err << "wqbook convert: spot on line " << s.line << " ("
-            << interchange::degrees_text(s.latitude) << " "
-            << interchange::degrees_text(s.longitude) << "): residual TD1 "
+    for (const interchange::KnownSpot& s : calibration.spots()) {
+        // Told in the datum the spots were given in.
+        double lat = s.latitude, lon = s.longitude;
+        if (!datum.from_wgs84(lat, lon, error)) {
+            lat = s.latitude;
+            lon = s.longitude;
+        }
+        err << "wqbook convert: spot on line " << s.line << " (" << interchange::degrees_text(lat)
+            << " " << interchange::degrees_text(lon) << "): residual TD1 "
             << signed_text(s.residual1) << " us, TD2 " << signed_text(s.residual2) << " us\n";
+    }
     if (args.calibrate_constant)
         err << "wqbook convert: correction everywhere (median of the spots): TD1 "
             << signed_text(calibration.median_residual1()) << " us, TD2 "
@@ -165,6 +174,10 @@ bool check_whole_input(ToolInput& input, interchange::CsvStream& rows,
 void tell_summary(const ConvertArgs& args, bool calibrated,
                   const interchange::BatchSummary& summary, std::ostream& err) {
     if (args.quiet) return;
+    if (summary.outside_datum > 0)
+        err << "wqbook convert: " << summary.outside_datum
+            << (summary.outside_datum == 1 ? " row lies" : " rows lie")
+            << " outside the area of use of the datum asked for (status outside the datum)\n";
     if (summary.two_within_reach > 0)
         err << "wqbook convert: warning: " << summary.two_within_reach
             << (summary.two_within_reach == 1 ? " row fits" : " rows fit")
@@ -186,10 +199,14 @@ void tell_summary(const ConvertArgs& args, bool calibrated,
 int run_convert(const ConvertArgs& args, std::ostream& out, std::ostream& err) {
     interchange::BatchSettings settings;
     interchange::TripletFix default_fix;
-    if (!settle_options(args, settings, default_fix, err)) return kBadInput;
+    // Set up once for every row.
+    interchange::Datum datum;
+    if (!datum_arg(args.datum, "convert", datum, err)) return kBadInput;
+    settings.datum = &datum;
+    if (!settle_options(args, datum, settings, default_fix, err)) return kBadInput;
     interchange::Calibration calibration;
     if (!args.calibrate.empty()) {
-        if (!load_calibration(args, default_fix, calibration, err)) return kBadInput;
+        if (!load_calibration(args, datum, default_fix, calibration, err)) return kBadInput;
         settings.calibration = &calibration;
     }
 

@@ -108,7 +108,9 @@ void add_td_csv_command(CLI::App& app, Chosen& chosen) {
         "decimal minutes, N30 05.0000 W085 45.0000; with --dms-form lat_dms and lon_dms, DD.MMSS "
         "west positive), crossings (how many crossings of the lines lie within loran reach) and "
         "status (ok, or why not: out of range, lines do not meet, did not converge, out of "
-        "coverage, bad number, unknown triplet, no triplet).\n"
+        "coverage, outside the datum, bad number, unknown triplet, no triplet) and datum (the "
+        "datum of the positions: WGS84, or the one --datum names; --near and the spots of "
+        "--calibrate are read in it too, and the --gpx waypoints are WGS 84 as GPX always is).\n"
         "Positions are exact: their TDs by the program's own signal model are the given ones "
         "(to a millionth of a microsecond); --closed-form gives the program's own closed-form "
         "figure instead. A row whose TDs lie outside the chain's limits, or whose position lies "
@@ -121,6 +123,7 @@ void add_td_csv_command(CLI::App& app, Chosen& chosen) {
         "gives no row; text that is not UTF-8 is read as Windows-1252.\n"
         "Exit status: 0 every row converted, 1 some rows not (all rows still written), 2 bad "
         "usage or a file that cannot be read.");
+    add_datum_option(*convert_cmd, cv->datum);
     convert_cmd->callback([cv, &chosen] {
         cv->err_is_terminal = standard_error_is_terminal();
         chosen.run = [cv](std::ostream& out, std::ostream& err) {

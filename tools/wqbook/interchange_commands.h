@@ -42,6 +42,7 @@ struct ConvertArgs {
     bool closed_form = false;      // the program's closed-form positions, not the exact ones
     std::string columns = {};      // --columns: FIELD=NAME or N=FIELD items, or ""
     bool no_header = false;        // the first line is a row: --columns numbers the columns
+    std::string datum = {};        // --near, the spots and the output's positions; "" WGS 84
 };
 int run_convert(const ConvertArgs& args, std::ostream& out, std::ostream& err);
 

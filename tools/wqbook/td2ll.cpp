@@ -72,13 +72,17 @@ void print_line(std::ostream& out, const std::string& first, const std::string& 
     out << first << ' ' << second << '\n';
 }
 
+// The printed form of a position, "" when it cannot be printed (outside
+// the datum asked for, the reason in the shower's own error).
+using Shown = std::function<std::string(const Position&)>;
+
 // The exact position of `tds` (every crossing with --all): the position
 // whose TDs by the engine's forward model are the given ones. Nothing is
-// printed for a crossing the search does not find.
+// printed for a crossing the search does not find, nor for one `shown`
+// cannot print (said with `shown_error`).
 int print_exact(const Td2llArgs& args, const Triplet& t, TdPair tds,
-                const std::optional<Position>& near,
-                const std::function<std::string(const Position&)>& shown, std::ostream& out,
-                std::ostream& err) {
+                const std::optional<Position>& near, const Shown& shown,
+                const std::string& shown_error, std::ostream& out, std::ostream& err) {
     std::array<ExactFix, 2> every{};
     const int n = t.exact_crossings(tds, every);
     const std::string hint = "; --closed-form gives the program's own closed-form figure";
@@ -86,9 +90,12 @@ int print_exact(const Td2llArgs& args, const Triplet& t, TdPair tds,
         int printed = 0;
         for (int i = 0; i < n; ++i) {
             const ExactFix& f = every[static_cast<std::size_t>(i)];
-            if (f.converged()) {
-                out << shown(f.position) << '\n';
+            const std::string text = f.converged() ? shown(f.position) : "";
+            if (!text.empty()) {
+                out << text << '\n';
                 ++printed;
+            } else if (f.converged()) {
+                complain(err, "crossing " + std::to_string(i + 1) + ": " + shown_error);
             } else {
                 complain(err, "crossing " + std::to_string(i + 1) + ": no exact position (" +
                                   exact_status_text(f.status) + ")" + hint);
@@ -103,12 +110,18 @@ int print_exact(const Td2llArgs& args, const Triplet& t, TdPair tds,
                           " (next to a baseline extension or far outside coverage)" + hint);
         return kNoAnswer;
     }
-    out << shown(fix.position) << '\n';
+    const std::string text = shown(fix.position);
+    if (text.empty()) {
+        complain(err, shown_error);
+        return kNoAnswer;
+    }
+    out << text << '\n';
     out.flush();  // the result line first, then the warning
     // Both within reach and no reference: the standard root was taken, so
     // the other crossing is the second.
     if (!near && fix.crossings_within_reach == 2 && n == 2 && every[1].converged()) {
-        complain(err, "warning: these TDs also fit " + shown(every[1].position) +
+        const std::string other = shown(every[1].position);
+        complain(err, "warning: these TDs also fit " + (other.empty() ? shown_error : other) +
                           " (both crossings lie within " +
                           fixed_text(kCrossingReachNm, 0, Rounding::nearest_even) +
                           " nm of the master); use --near LAT LON or --all to choose");
@@ -137,16 +150,27 @@ int run_td2ll(const Td2llArgs& args, std::ostream& out, std::ostream& err) {
         complain(err, "--format \"" + args.format + "\": expected dd, ddm, dms or book");
         return kBadInput;
     }
+    interchange::Datum datum;
+    if (!datum_arg(args.datum, "td2ll", datum, err)) return kBadInput;
     std::optional<Position> near;
     if (!args.near.empty()) {
         std::vector<Position> p;
         if (!read_positions(args.near, 1, args.dms_form, p, err)) return kBadInput;
+        std::string error;
+        if (!position_to_wgs84(datum, p[0], error)) {
+            complain(err, "--near: " + error);
+            return kBadInput;
+        }
         near = p[0];
     }
     const std::optional<Triplet> triplet = triplet_of(args.triplet, 0, err);
     if (!triplet) return kBadInput;
+    // The engine's positions are WGS 84; printed in the datum asked for.
+    std::string shown_error;
     auto shown = [&](double lat_dms, double lon_dms) {
-        return printed_position({lat_dms, lon_dms}, form, args.dms_form);
+        Position p{lat_dms, lon_dms};
+        if (!position_from_wgs84(datum, p, shown_error)) return std::string();
+        return printed_position(p, form, args.dms_form);
     };
 
     std::array<Crossing, 2> crossings{};
@@ -160,13 +184,21 @@ int run_td2ll(const Td2llArgs& args, std::ostream& out, std::ostream& err) {
     if (!args.closed_form)
         return print_exact(
             args, *triplet, tds, near,
-            [&](const Position& p) { return shown(p.latitude_dms, p.longitude_dms); }, out, err);
+            [&](const Position& p) { return shown(p.latitude_dms, p.longitude_dms); }, shown_error,
+            out, err);
     if (args.all) {
-        for (int i = 0; i < n; ++i)
-            out << shown(crossings[static_cast<std::size_t>(i)].latitude_dms,
-                         crossings[static_cast<std::size_t>(i)].longitude_dms)
-                << '\n';
-        return kDone;
+        int printed = 0;
+        for (int i = 0; i < n; ++i) {
+            const std::string text = shown(crossings[static_cast<std::size_t>(i)].latitude_dms,
+                                           crossings[static_cast<std::size_t>(i)].longitude_dms);
+            if (text.empty()) {
+                complain(err, "crossing " + std::to_string(i + 1) + ": " + shown_error);
+                continue;
+            }
+            out << text << '\n';
+            ++printed;
+        }
+        return printed > 0 ? kDone : kNoAnswer;
     }
     const std::optional<Position> fix = triplet->position(tds, near);
     if (!fix) {  // cannot differ from the crossings, but never print a guess
@@ -174,7 +206,12 @@ int run_td2ll(const Td2llArgs& args, std::ostream& out, std::ostream& err) {
         return kNoAnswer;
     }
     if (!finite_or_complain({fix->latitude_dms, fix->longitude_dms}, err)) return kNoAnswer;
-    out << shown(fix->latitude_dms, fix->longitude_dms) << '\n';
+    const std::string text = shown(fix->latitude_dms, fix->longitude_dms);
+    if (text.empty()) {
+        complain(err, shown_error);
+        return kNoAnswer;
+    }
+    out << text << '\n';
     out.flush();  // the result line first, then the warning
     if (!near && n == 2 && crossings[0].distance_from_master_nm <= kCrossingReachNm &&
         crossings[1].distance_from_master_nm <= kCrossingReachNm) {
@@ -182,8 +219,9 @@ int run_td2ll(const Td2llArgs& args, std::ostream& out, std::ostream& err) {
                                  crossings[0].longitude_dms == fix->longitude_dms)
                                     ? crossings[1]
                                     : crossings[0];
+        const std::string other_text = shown(other.latitude_dms, other.longitude_dms);
         complain(err, "warning: these TDs also fit " +
-                          shown(other.latitude_dms, other.longitude_dms) +
+                          (other_text.empty() ? shown_error : other_text) +
                           " (both crossings lie within " +
                           fixed_text(kCrossingReachNm, 0, Rounding::nearest_even) +
                           " nm of the master); use --near LAT LON or --all to choose");
@@ -194,6 +232,12 @@ int run_td2ll(const Td2llArgs& args, std::ostream& out, std::ostream& err) {
 int run_ll2td(const Ll2tdArgs& args, std::ostream& out, std::ostream& err) {
     std::vector<Position> p;
     if (!read_positions(args.position, 1, args.dms_form, p, err)) return kBadInput;
+    interchange::Datum datum;
+    if (!datum_arg(args.datum, "ll2td", datum, err)) return kBadInput;
+    if (std::string error; !position_to_wgs84(datum, p[0], error)) {
+        complain(err, error);
+        return kBadInput;
+    }
     const std::optional<Triplet> triplet = triplet_of(args.triplet, 0, err);
     if (!triplet) return kBadInput;
     const TdPair tds = triplet->tds_at(p[0]);
@@ -214,6 +258,14 @@ int run_ll2td(const Ll2tdArgs& args, std::ostream& out, std::ostream& err) {
 int run_hd(const HdArgs& args, std::ostream& out, std::ostream& err) {
     std::vector<Position> points;
     if (!read_positions(args.positions, 2, args.dms_form, points, err)) return kBadInput;
+    interchange::Datum datum;
+    if (!datum_arg(args.datum, "hd", datum, err)) return kBadInput;
+    for (Position& p : points) {
+        if (std::string error; !position_to_wgs84(datum, p, error)) {
+            complain(err, error);
+            return kBadInput;
+        }
+    }
     const Position from = points[0], to = points[1];
     double magnetic = 0;
     if (!read_number_arg(args.magnetic, "magnetic correction", magnetic, err)) return kBadInput;
@@ -277,6 +329,7 @@ void add_convert_commands(CLI::App& app, Chosen& chosen) {
     td2ll->add_flag("--closed-form", td2ll_args->closed_form,
                     "the program's closed-form position (rounded to whole seconds) in place of "
                     "the exact one");
+    add_datum_option(*td2ll, td2ll_args->datum);
     td2ll->callback([td2ll_args, &chosen] {
         chosen.run = [td2ll_args](std::ostream& out, std::ostream& err) {
             return run_td2ll(*td2ll_args, out, err);
@@ -293,6 +346,7 @@ void add_convert_commands(CLI::App& app, Chosen& chosen) {
         ->type_name("LAT LON");
     ll2td->add_flag("--dms-form", ll2td_args->dms_form,
                     "the position in the book's DD.MMSS form, west positive");
+    add_datum_option(*ll2td, ll2td_args->datum);
     ll2td->callback([ll2td_args, &chosen] {
         chosen.run = [ll2td_args](std::ostream& out, std::ostream& err) {
             return run_ll2td(*ll2td_args, out, err);
@@ -314,6 +368,7 @@ void add_convert_commands(CLI::App& app, Chosen& chosen) {
     hd->add_option("--magnetic", hd_args->magnetic,
                    "magnetic correction added to the true heading, signed degrees (default 0)")
         ->type_name("DEGREES");
+    add_datum_option(*hd, hd_args->datum);
     hd->callback([hd_args, &chosen] {
         chosen.run = [hd_args](std::ostream& out, std::ostream& err) {
             return run_hd(*hd_args, out, err);
