@@ -21,7 +21,7 @@ namespace wq::interchange {
 
 const char* const kBookCsvHeader =
     "page,name,latitude,longitude,lat_dm,lon_dm,td1,td2,triplet,type,flags,memory,comments,note,"
-    "dms_north,dms_west,ddmm_north,ddmm_west,note_record";
+    "dms_north,dms_west,ddmm_north,ddmm_west,note_record,datum";
 
 namespace {
 
@@ -208,13 +208,13 @@ bool write_book_kml(std::ostream& out, const BookPages& book,
 }
 
 bool write_book_csv(std::ostream& out, const BookPages& book,
-                    const std::vector<ExportedPage>& pages) {
+                    const std::vector<ExportedPage>& pages, const std::string& datum) {
     std::string s;
     s.reserve(160 * (pages.size() + 1));
     s += kBookCsvHeader;
     s += '\n';
-    std::vector<std::string> f(19);
-    std::vector<std::string_view> views(19);
+    std::vector<std::string> f(20);
+    std::vector<std::string_view> views(20);
     for (const ExportedPage& e : pages) {
         const WaypointRecord& w = book.pages[static_cast<std::size_t>(e.page - 1)];
         f[0] = std::to_string(e.page);
@@ -241,6 +241,8 @@ bool write_book_csv(std::ostream& out, const BookPages& book,
         // The page's record in the notes file, so that a new book gets its
         // notes in the same records.
         f[18] = std::to_string(w.note_record);
+        // The datum of the four position columns before the TDs.
+        f[19] = datum;
         for (std::size_t k = 0; k < f.size(); ++k) views[k] = f[k];
         append_csv_record(s, views);
     }

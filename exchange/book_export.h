@@ -31,8 +31,11 @@ std::vector<ExportedPage> exported_pages(const BookPages& book, std::vector<std:
 bool write_book_gpx(std::ostream& out, const BookPages& book,
                     const std::vector<ExportedPage>& pages,
                     const SymbolTable& symbols = SymbolTable());
+// The CSV's position columns are of the datum named `datum`: the pages'
+// positions given in it (the stored numbers beside them stay the book's
+// own, WGS 84), its name in the last column.
 bool write_book_csv(std::ostream& out, const BookPages& book,
-                    const std::vector<ExportedPage>& pages);
+                    const std::vector<ExportedPage>& pages, const std::string& datum = "WGS84");
 
 // The KML 2.2 form: a Document with one Style per structure type present
 // (its marker colour on the chart, its symbol name) and one Placemark per

@@ -161,8 +161,22 @@ struct ImportTarget::RowPlace {
 
 namespace {
 
+// The position of a row moved from its datum to WGS 84, the book's datum.
+bool position_to_wgs84(const std::vector<std::string_view>& f, const ImportColumns& c,
+                       DatumSet* datums, ImportTarget::RowPlace& p, std::string& reason) {
+    const std::string_view named = trim(field_at(f, c.datum));
+    if (datums == nullptr) {
+        Datum wgs84;
+        if (named.empty() || (wgs84.set_up(named, reason) && wgs84.is_wgs84())) return true;
+        if (reason.empty()) reason = "the row's datum " + std::string(named) + " is not WGS 84";
+        return false;
+    }
+    const Datum* datum = datums->get(named, reason);
+    return datum != nullptr && datum->to_wgs84(p.lat, p.lon, reason);
+}
+
 bool read_row_place(const std::vector<std::string_view>& f, const ImportColumns& c,
-                    ImportTarget::RowPlace& p, std::string& reason) {
+                    DatumSet* datums, ImportTarget::RowPlace& p, std::string& reason) {
     std::array<std::string, 8> scratch;
     const bool comma = c.decimal_comma;
     const std::string_view td1_text = number_at(f, c.td1, comma, scratch[0]);
@@ -184,6 +198,7 @@ bool read_row_place(const std::vector<std::string_view>& f, const ImportColumns&
             reason = "a latitude of 0 stands for no position in a book";
             return false;
         }
+        if (!position_to_wgs84(f, c, datums, p, reason)) return false;
     }
     // The stored numbers of the book's own export.
     {
@@ -241,7 +256,7 @@ constexpr Field kImportFields[] = {
     Field::td1,      Field::td2,        Field::latitude,  Field::longitude,   Field::name,
     Field::comments, Field::type,       Field::symbol,    Field::flags,       Field::memory,
     Field::note,     Field::triplet,    Field::status,    Field::crossings,   Field::dms_north,
-    Field::dms_west, Field::ddmm_north, Field::ddmm_west, Field::note_record,
+    Field::dms_west, Field::ddmm_north, Field::ddmm_west, Field::note_record, Field::datum,
 };
 
 }  // namespace
@@ -270,6 +285,7 @@ bool import_columns(const std::vector<std::string>& header, const ColumnChoice& 
     c.dms_west = m[Field::dms_west];
     c.ddmm_north = m[Field::ddmm_north];
     c.ddmm_west = m[Field::ddmm_west];
+    c.datum = m[Field::datum];
     const bool tds = c.td1 >= 0 && c.td2 >= 0;
     const bool position = c.latitude >= 0 && c.longitude >= 0;
     if (!tds && !position) {
@@ -405,7 +421,7 @@ bool ImportTarget::make_page(const std::vector<std::string_view>& f, const Impor
     w = new_page(code_);
     if (!read_page_fields(f, c, options, w, note, reason)) return false;
     RowPlace place;
-    if (!read_row_place(f, c, place, reason)) return false;
+    if (!read_row_place(f, c, options.datums, place, reason)) return false;
     // TDs of 0 are how a book keeps a page without TDs (and how export
     // writes one): beside a position, the page is its position.
     const bool tds_zero = place.td_given && place.tds.td1 == 0.0 && place.tds.td2 == 0.0;

@@ -14,6 +14,7 @@
 #include "book/records.h"
 #include "engine/triplet.h"
 #include "formats/csv_columns.h"
+#include "geometry/datum.h"
 
 namespace wq::interchange {
 
@@ -33,6 +34,7 @@ struct ImportColumns {
     // The file is separated by semicolons or tabs: a number or position
     // may have a decimal comma ("29,5").
     bool decimal_comma = false;
+    int datum = -1;        // the datum of the row's position (export and convert write it)
 };
 
 // A row's TDs and position agree when the position of the TDs lies within
@@ -51,6 +53,10 @@ struct ImportOptions {
     // The type of a row whose type column is blank, from its symbol
     // column (none without a table).
     const SymbolTable* symbols = nullptr;
+    // The datums of the rows' positions: a row's datum column names its
+    // own, an empty one (or none) the set's default. nullptr: every
+    // position is WGS 84, and a row naming another datum is refused.
+    DatumSet* datums = nullptr;
 };
 // The columns of an import file by its header (by any name of each field,
 // or as `choice` says; an empty header for a file without one). False with

@@ -35,6 +35,7 @@ constexpr std::array<FieldNames, kFieldCount> kFields{{
     {Field::ddmm_north, "ddmm_north"},
     {Field::ddmm_west, "ddmm_west"},
     {Field::note_record, "note_record"},
+    {Field::datum, "datum"},
 }};
 
 const FieldNames& entry(Field field) {

@@ -35,8 +35,9 @@ enum class Field {
     ddmm_north,
     ddmm_west,
     note_record,
+    datum,  // the map datum of the row's position (export, convert and route write it)
 };
-inline constexpr std::size_t kFieldCount = static_cast<std::size_t>(Field::note_record) + 1;
+inline constexpr std::size_t kFieldCount = static_cast<std::size_t>(Field::datum) + 1;
 
 // The name a field is written and told as ("latitude").
 std::string_view field_name(Field field);

@@ -14,9 +14,9 @@
 
 namespace wq::interchange {
 
-const char* const kConvertedColumns = "latitude,longitude,lat_dm,lon_dm,crossings,status,datum";
+const char* const kConvertedColumns = "latitude,longitude,lat_dm,lon_dm,datum,crossings,status";
 const char* const kConvertedColumnsDms =
-    "latitude,longitude,lat_dms,lon_dms,crossings,status,datum";
+    "latitude,longitude,lat_dms,lon_dms,datum,crossings,status";
 
 namespace {
 
@@ -169,11 +169,11 @@ void append_header(std::string& buf, const std::vector<std::string>& header, boo
     buf.push_back('\n');
 }
 
-// The columns of a row converted: the degrees, the minutes (or DD.MMSS)
-// and the crossings in reach, then "ok" (the datum's name follows). `lat`
-// and `lon` are the position in the datum of the output.
+// The columns of a row converted: the degrees, the minutes (or DD.MMSS),
+// the datum's name and the crossings in reach, then "ok". `lat` and `lon`
+// are the position in the datum of the output.
 void append_position(std::string& buf, const TripletFix::Result& fix, double lat, double lon,
-                     bool moved, bool dms_form) {
+                     bool moved, const std::string& datum, bool dms_form) {
     append_coordinate(buf, lat, 6);
     buf.push_back(',');
     append_coordinate(buf, lon, 6);
@@ -191,8 +191,10 @@ void append_position(std::string& buf, const TripletFix::Result& fix, double lat
         buf += longitude_dm_text(lon);
     }
     buf.push_back(',');
+    buf += datum;
+    buf.push_back(',');
     buf.push_back(static_cast<char>('0' + fix.crossings_within_reach));
-    buf += ",ok,";
+    buf += ",ok\n";
 }
 
 }  // namespace
@@ -299,9 +301,7 @@ bool convert_td_rows(CsvStream& reader, const BatchSettings& settings, std::ostr
         if (ok) {
             ++summary.converted;
             if (!settings.near && r.fix.crossings_within_reach == 2) ++summary.two_within_reach;
-            append_position(buf, r.fix, lat, lon, moved, settings.dms_form);
-            buf += datum_name;
-            buf.push_back('\n');
+            append_position(buf, r.fix, lat, lon, moved, datum_name, settings.dms_form);
             if (settings.waypoint) {
                 GpxWaypoint w;
                 w.latitude = latitude_degrees(r.fix.position.latitude_dms);
@@ -317,10 +317,8 @@ bool convert_td_rows(CsvStream& reader, const BatchSettings& settings, std::ostr
                 settings.waypoint(w);
             }
         } else {
-            buf += ",,,,,";
+            buf += ",,,,,,";
             append_csv_field(buf, r.status);
-            buf.push_back(',');
-            buf += datum_name;
             buf.push_back('\n');
         }
         if (buf.size() >= kFlushBytes) {

@@ -21,10 +21,11 @@ namespace wq::interchange {
 // The columns added to every row: the position in decimal degrees (east
 // positive) and in degrees and decimal minutes with hemisphere letters, as
 // export writes them; with the book's DMS form asked for, that form (west
-// positive) in place of the minutes; last the datum of the position.
-// "latitude,longitude,lat_dm,lon_dm,crossings,status,datum"
+// positive) in place of the minutes, and the datum of the position (empty
+// for a row without one).
+// "latitude,longitude,lat_dm,lon_dm,datum,crossings,status"
 extern const char* const kConvertedColumns;
-// "latitude,longitude,lat_dms,lon_dms,crossings,status,datum"
+// "latitude,longitude,lat_dms,lon_dms,datum,crossings,status"
 extern const char* const kConvertedColumnsDms;
 
 struct BatchSettings {

@@ -48,7 +48,7 @@ std::vector<std::string> added_columns(const std::string& csv) {
     std::vector<std::string> out;
     for (const auto& row : rows_of(csv)) {
         std::string joined;
-        for (std::size_t i = row.size() >= 6 ? row.size() - 6 : 0; i < row.size(); ++i)
+        for (std::size_t i = row.size() >= 7 ? row.size() - 7 : 0; i < row.size(); ++i)
             joined += row[i] + "|";
         out.push_back(joined);
     }
@@ -126,7 +126,8 @@ TEST_F(ConvertTest, EveryRowInItsPlaceWithItsStatus) {
     ASSERT_EQ(rows.size(), 8u) << r.out;
     EXPECT_EQ(rows[0],
               (std::vector<std::string>{"Name", "TD1", "Td2", "comments", "triplet", "latitude",
-                                        "longitude", "lat_dm", "lon_dm", "crossings", "status"}));
+                                        "longitude", "lat_dm", "lon_dm", "datum", "crossings",
+                                        "status"}));
     struct Want {
         const char* name;
         const char* status;
@@ -135,10 +136,13 @@ TEST_F(ConvertTest, EveryRowInItsPlaceWithItsStatus) {
                 {"EMPTY", "bad number"}, {"APART", "lines do not meet"},
                 {"SECOND", "ok"}};
     for (std::size_t i = 0; i < 7; ++i) {
-        ASSERT_EQ(rows[i + 1].size(), 11u) << want[i].name;
+        ASSERT_EQ(rows[i + 1].size(), 12u) << want[i].name;
         EXPECT_EQ(rows[i + 1][0], want[i].name);
-        EXPECT_EQ(rows[i + 1][10], want[i].status) << want[i].name;
-        if (std::string(want[i].status) != "ok") {
+        EXPECT_EQ(rows[i + 1][11], want[i].status) << want[i].name;
+        // The datum named beside each position, and only there.
+        const bool ok = std::string(want[i].status) == "ok";
+        EXPECT_EQ(rows[i + 1][9], ok ? "WGS84" : "") << want[i].name;
+        if (!ok) {
             EXPECT_EQ(rows[i + 1][5], "") << want[i].name;
         }
     }
@@ -159,7 +163,7 @@ TEST_F(ConvertTest, EveryRowInItsPlaceWithItsStatus) {
     EXPECT_EQ(dms_rows[1][5], rows[1][5]);
     EXPECT_NEAR(std::stod(dms_rows[1][8]), 85.0, 0.0002);
     EXPECT_NEAR(std::stod(rows[7][6]), -88.75, 2.0 / 3600);
-    EXPECT_EQ(rows[1][9], "2");  // both crossings lie within reach of the master
+    EXPECT_EQ(rows[1][10], "2");  // both crossings lie within reach of the master
     EXPECT_NE(r.err.find("two positions within loran reach"), std::string::npos) << r.err;
     // Named waters take the crossing near them and leave nothing to warn of.
     tool::ConvertArgs near = args_of("7980WY");

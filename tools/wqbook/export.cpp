@@ -34,6 +34,11 @@ int run_export(const ExportArgs& args, std::ostream& out, std::ostream& err) {
     const std::string& target = gpx ? args.gpx : kml ? args.kml : args.csv;
     interchange::SymbolTable symbols;
     if (!symbol_table(args.sym_table, symbols, "export", err)) return kBadInput;
+    interchange::Datum datum;
+    if (!datum_arg(args.datum, "export", datum, err)) return kBadInput;
+    if (!datum.is_wgs84() && args.csv.empty())
+        err << "wqbook export: " << (gpx ? "GPX" : "KML") << " is always WGS 84: --datum "
+            << datum.name() << " applies to --csv only\n";
     BookPages book;
     std::vector<std::string> warnings;
     std::string error;
@@ -41,14 +46,27 @@ int run_export(const ExportArgs& args, std::ostream& out, std::ostream& err) {
         err << "wqbook export: " << error << "\n";
         return kBadInput;
     }
-    const std::vector<interchange::ExportedPage> pages =
+    std::vector<interchange::ExportedPage> pages =
         interchange::exported_pages(book, warnings, args.closed_form);
+    // The CSV's positions in the datum asked for; a page outside its area
+    // of use is left out, not shifted by a guess.
+    if (!datum.is_wgs84() && !args.csv.empty()) {
+        std::vector<interchange::ExportedPage> moved;
+        moved.reserve(pages.size());
+        for (interchange::ExportedPage e : pages) {
+            if (datum.from_wgs84(e.latitude, e.longitude, error))
+                moved.push_back(e);
+            else
+                warnings.push_back("page " + std::to_string(e.page) + ": " + error + ": left out");
+        }
+        pages = std::move(moved);
+    }
     for (const std::string& w : warnings) err << "wqbook export: warning: " << w << "\n";
 
     std::ostringstream text;
     const bool composed = gpx   ? interchange::write_book_gpx(text, book, pages, symbols)
                           : kml ? interchange::write_book_kml(text, book, pages, symbols)
-                                : interchange::write_book_csv(text, book, pages);
+                                : interchange::write_book_csv(text, book, pages, datum.name());
     if (!composed || !deliver_output(target, text.str(), out, book_files(args.book), error)) {
         err << "wqbook export: " << (composed ? error : "cannot compose the output") << "\n";
         return kBadInput;

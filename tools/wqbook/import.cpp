@@ -186,7 +186,8 @@ class NoteNumbers {
 // write, so that a standard output that fails leaves the book as it was
 // too: status 2 always means nothing imported.
 int add_pages(const ImportArgs& args, const interchange::ImportColumns& columns,
-              const interchange::SymbolTable* symbols, const NextRow& next,
+              const interchange::SymbolTable* symbols, interchange::DatumSet* datums,
+              const NextRow& next,
               const std::function<bool(std::string&)>& finished, const Unit& unit,
               std::ostream& out, std::ostream& err) {
     std::string error;
@@ -198,6 +199,7 @@ int add_pages(const ImportArgs& args, const interchange::ImportColumns& columns,
     interchange::ImportOptions options;
     options.closed_form = args.closed_form;
     options.symbols = symbols;
+    options.datums = datums;
     if (args.trust == "tds")
         options.trust = interchange::Trust::tds;
     else if (args.trust == "position")
@@ -287,7 +289,8 @@ bool export_description(std::string_view text) {
 
 // The CSV rows: the header read, the whole input checked, then the rows
 // on a second reading. kDone when `add` may start on them.
-int import_csv(const ImportArgs& args, ToolInput& input, std::ostream& out, std::ostream& err) {
+int import_csv(const ImportArgs& args, const interchange::Datum& datum, ToolInput& input,
+               std::ostream& out, std::ostream& err) {
     // The rows first, read to the end for what would refuse the whole
     // input (a quote never closed, a line too long, bytes that are not
     // text): a file that cannot be read writes nothing at all. The pages
@@ -374,7 +377,9 @@ int import_csv(const ImportArgs& args, ToolInput& input, std::ostream& out, std:
         why = reader.error();
         return false;
     };
-    return add_pages(args, columns, &symbols, next, finished, {"row", "rows"}, out, err);
+    // Each datum a row names set up once.
+    interchange::DatumSet datums(&datum);
+    return add_pages(args, columns, &symbols, &datums, next, finished, {"row", "rows"}, out, err);
 }
 
 // The GPX form: the waypoints as rows of latitude, longitude, name,
@@ -506,7 +511,9 @@ int import_gpx(const ImportArgs& args, ToolInput& input, std::ostream& out, std:
         why = reader.error();
         return false;
     };
-    return add_pages(args, columns, nullptr, next, finished, {"waypoint", "waypoints"}, out, err);
+    // A GPX's positions are WGS 84.
+    return add_pages(args, columns, nullptr, nullptr, next, finished, {"waypoint", "waypoints"},
+                     out, err);
 }
 
 // True when the name ends in .gpx, any case.
@@ -531,6 +538,8 @@ bool looks_like_xml(std::string_view head) {
 
 int run_import(const ImportArgs& args, std::ostream& out, std::ostream& err) {
     std::string error;
+    interchange::Datum datum;
+    if (!datum_arg(args.datum, "import", datum, err)) return kBadInput;
     ToolInput input;
     if (!input.open(args.input, *args.in, true, error)) {
         err << "wqbook import: " << error << "; nothing imported\n";
@@ -561,6 +570,9 @@ int run_import(const ImportArgs& args, std::ostream& out, std::ostream& err) {
                 return kBadInput;
             }
         }
+        if (!datum.is_wgs84())
+            err << "wqbook import: a GPX's positions are WGS 84: --datum " << datum.name()
+                << " is not applied to them\n";
         if (!input.rewind(error)) {
             err << "wqbook import: " << error << "; nothing imported\n";
             return kBadInput;
@@ -581,7 +593,7 @@ int run_import(const ImportArgs& args, std::ostream& out, std::ostream& err) {
         err << "wqbook import: " << error << "; nothing imported\n";
         return kBadInput;
     }
-    return import_csv(args, input, out, err);
+    return import_csv(args, datum, input, out, err);
 }
 
 }  // namespace wq::tool

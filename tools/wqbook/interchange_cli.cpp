@@ -48,8 +48,13 @@ void add_export_command(CLI::App& app, Chosen& chosen) {
         "Crossing, 6 LANDMARK Scenic Area, 7 MANMADE OBSTRUCTION Danger Area, 8 NAVIGATION AID "
         "\"Buoy, White\", 9 WRECK Shipwreck; --sym-table FILE sets others, one TYPE,SYMBOL line "
         "each (TYPE 0-9 or its name; a symbol holding a comma in double quotes).\n"
+        "CSV: latitude, longitude, lat_dm and lon_dm in the datum of --datum (default WGS84), "
+        "named in the last column, datum, which import reads back; a page outside that datum's "
+        "area of use is left out with a warning. The stored numbers (dms_north ... ddmm_west) "
+        "are the book's own, WGS 84. GPX and KML are always WGS 84.\n"
         "Exit status: 0 every page written, 1 some pages left out, 2 bad usage or a file that "
         "cannot be read or written.");
+    add_datum_option(*export_cmd, ex->datum);
     export_cmd->callback([ex, &chosen] {
         chosen.run = [ex](std::ostream& out, std::ostream& err) {
             return run_export(*ex, out, err);
@@ -203,8 +208,13 @@ void add_import_command(CLI::App& app, Chosen& chosen) {
         "export uses (--sym-table FILE for another), the flags, memory and note back from a "
         "<desc> that export wrote. Bad waypoints are reported and left out; route and track points "
         "are no waypoints.\n"
+        "Datum: a CSV's positions are of the datum its datum column names row by row (as "
+        "export --csv and convert write it), else of --datum (default WGS84), and are moved to "
+        "WGS 84, the book's datum; a row outside that datum's area of use is refused. A GPX is "
+        "always WGS 84.\n"
         "Exit status: 0 every row added, 1 some rows left out, 2 bad usage, a file that cannot "
         "be read, or a book refused.");
+    add_datum_option(*import_cmd, im->datum);
     import_cmd->callback([im, &chosen] {
         chosen.run = [im](std::ostream& out, std::ostream& err) {
             return run_import(*im, out, err);
@@ -270,8 +280,11 @@ void add_plot_command(CLI::App& app, Chosen& chosen) {
         "named in a notice. Without the shoreline data (packages gmt-gshhg-high and "
         "gmt-gshhg-low, or $WAVEQUILLBOOK_GSHHG_DIR) the chart is drawn without land and a notice "
         "says so.\n"
+        "The chart is drawn in WGS 84, the book's datum; --around LAT LON and --area are read in "
+        "the datum of --datum.\n"
         "Exit status: 0 every page drawn, 1 some pages left out, 2 bad usage or a file that "
         "cannot be read or written.");
+    add_datum_option(*plot_cmd, pl->datum);
     plot_cmd->callback([pl, &chosen] {
         chosen.run = [pl](std::ostream& out, std::ostream& err) { return run_plot(*pl, out, err); };
     });

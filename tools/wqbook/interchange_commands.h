@@ -25,6 +25,7 @@ struct ExportArgs {
     bool closed_form = false;    // pages holding only TDs placed by the program's closed form
     std::string kml = {};        // output; "-" is stdout
     std::string sym_table = {};  // the GPS symbols of the structure types, or ""
+    std::string datum = {};      // the CSV's positions in this datum; "" WGS 84
 };
 int run_export(const ExportArgs& args, std::ostream& out, std::ostream& err);
 
@@ -56,6 +57,7 @@ struct ImportArgs {
     std::string sym_table = {};  // the GPS symbols of the structure types, or ""
     std::string columns = {};    // --columns: FIELD=NAME or N=FIELD items, or ""
     bool no_header = false;      // the first line is a row: --columns numbers the columns
+    std::string datum = {};      // of CSV positions without a datum column; "" WGS 84
 };
 int run_import(const ImportArgs& args, std::ostream& out, std::ostream& err);
 
@@ -69,6 +71,7 @@ struct PlotArgs {
     std::string paper = {};                      // the PDF's sheet: letter (default) or a4
     std::string size = {};                       // WIDTHxHEIGHT of a PNG or SVG, or ""
     bool all_pages = false;                      // the pages flagged C drawn too
+    std::string datum = {};                      // of --around LAT LON and --area; "" WGS 84
 };
 int run_plot(const PlotArgs& args, std::ostream& out, std::ostream& err);
 

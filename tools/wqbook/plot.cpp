@@ -101,8 +101,8 @@ bool read_chart_size(const PlotArgs& args, interchange::ChartFormat format, Plot
 
 // The output format and the area's arguments, checked before the book is
 // read; false (said on err) for bad usage.
-bool read_plot_options(const PlotArgs& args, interchange::ChartFormat& format, PlotPlace& place,
-                       std::ostream& err) {
+bool read_plot_options(const PlotArgs& args, const interchange::Datum& datum,
+                       interchange::ChartFormat& format, PlotPlace& place, std::ostream& err) {
     const int given =
         (args.svg.empty() ? 0 : 1) + (args.png.empty() ? 0 : 1) + (args.pdf.empty() ? 0 : 1);
     if (given != 1) {
@@ -132,6 +132,12 @@ bool read_plot_options(const PlotArgs& args, interchange::ChartFormat& format, P
         }
         std::vector<double> d;
         if (!read_coordinates(args.area, 4, "--area", d, err)) return false;
+        // The corners in WGS 84, the book's datum and the chart's.
+        std::string error;
+        if (!datum.to_wgs84(d[0], d[1], error) || !datum.to_wgs84(d[2], d[3], error)) {
+            err << "wqbook plot: --area: " << error << "\n";
+            return false;
+        }
         const interchange::ChartArea a{d[0], d[1], d[2], d[3]};
         if (a.north <= a.south || a.east == a.west) {
             err << "wqbook plot: the area's north must lie above its south and its east apart "
@@ -151,6 +157,10 @@ bool read_plot_options(const PlotArgs& args, interchange::ChartFormat& format, P
     } else if (!args.around.empty()) {
         std::vector<double> d;
         if (!read_coordinates(args.around, 2, "--around", d, err)) return false;
+        if (std::string error; !datum.to_wgs84(d[0], d[1], error)) {
+            err << "wqbook plot: --around: " << error << "\n";
+            return false;
+        }
         place.around_lat = d[0];
         place.around_lon = d[1];
     }
@@ -237,7 +247,9 @@ std::vector<interchange::ChartPoint> points_near_the_others(
 int run_plot(const PlotArgs& args, std::ostream& out, std::ostream& err) {
     interchange::ChartFormat format{};
     PlotPlace place;
-    if (!read_plot_options(args, format, place, err)) return kBadInput;
+    interchange::Datum datum;
+    if (!datum_arg(args.datum, "plot", datum, err)) return kBadInput;
+    if (!read_plot_options(args, datum, format, place, err)) return kBadInput;
     const std::string& target = !args.svg.empty()   ? args.svg
                                 : !args.png.empty() ? args.png
                                                     : args.pdf;
