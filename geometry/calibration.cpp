@@ -15,8 +15,7 @@
 namespace wq::interchange {
 
 bool Calibration::load(std::string_view csv, const TripletFix& fix,
-                       std::vector<std::string>& refused, std::string& error,
-                       const Datum* datum) {
+                       std::vector<std::string>& refused, std::string& error, const Datum* datum) {
     spots_.clear();
     // Read as convert reads its rows: the separator from the first line,
     // the columns by any of their names.

@@ -71,8 +71,7 @@ std::string short_area(const std::string& name) {
 }
 
 std::string box_text(const Box& b) {
-    return degrees_span(b.south, b.north, 'N', 'S') + ", " +
-           degrees_span(b.west, b.east, 'E', 'W');
+    return degrees_span(b.south, b.north, 'N', 'S') + ", " + degrees_span(b.west, b.east, 'E', 'W');
 }
 
 // The area of use of `obj`, false when PROJ holds none.
@@ -104,8 +103,7 @@ std::string canonical_name(std::string_view text, std::string& code) {
             return d.name;
         }
     }
-    if (squeezed.rfind("EPSG:", 0) != 0 || squeezed.size() == 5 || squeezed.size() > 14)
-        return "";
+    if (squeezed.rfind("EPSG:", 0) != 0 || squeezed.size() == 5 || squeezed.size() > 14) return "";
     const std::string digits = squeezed.substr(5);
     if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return "";
@@ -137,7 +135,9 @@ Datum::~Datum() = default;
 Datum::Datum(Datum&&) noexcept = default;
 Datum& Datum::operator=(Datum&&) noexcept = default;
 
-std::string Datum::crs_name() const { return impl_ ? impl_->crs_name : "WGS 84"; }
+std::string Datum::crs_name() const {
+    return impl_ ? impl_->crs_name : "WGS 84";
+}
 
 const std::vector<DatumStep>& Datum::steps() const {
     static const std::vector<DatumStep> none;
@@ -185,8 +185,7 @@ bool Datum::set_up(std::string_view text, std::string& error) {
     }
     impl->crs_name = proj_get_name(crs.get());
     if (!area_of(ctx, crs.get(), impl->crs_box, impl->crs_area)) impl->crs_area.clear();
-    const Pj wgs84(
-        proj_create_from_database(ctx, "EPSG", kWgs84Code, PJ_CATEGORY_CRS, 0, nullptr));
+    const Pj wgs84(proj_create_from_database(ctx, "EPSG", kWgs84Code, PJ_CATEGORY_CRS, 0, nullptr));
     const std::unique_ptr<PJ_OPERATION_FACTORY_CONTEXT, FactoryFree> factory(
         proj_create_operation_factory_context(ctx, nullptr));
     if (!wgs84 || !factory) {
@@ -358,8 +357,9 @@ std::string datum_help() {
                 text += (i == 0 ? "" : ", ") + missing[i];
             if (missing.size() > kNamedGrids)
                 text += " and " + std::to_string(missing.size() - kNamedGrids) + " more";
-            text += "), taken where they cover a position once the files are in PROJ's search "
-                    "path (";
+            text +=
+                "), taken where they cover a position once the files are in PROJ's search "
+                "path (";
             text += proj_info().searchpath;
             text += ")";
         }

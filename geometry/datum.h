@@ -19,10 +19,10 @@ namespace wq::interchange {
 
 // One of PROJ's transformations from a datum to WGS 84.
 struct DatumStep {
-    std::string name;       // "NAD27 to WGS 84 (79)"
-    std::string code;       // "EPSG:15851", or "" when PROJ names none
-    double accuracy_m = -1; // -1 when PROJ does not know it
-    std::string area;       // the area of use, as PROJ names it
+    std::string name;        // "NAD27 to WGS 84 (79)"
+    std::string code;        // "EPSG:15851", or "" when PROJ names none
+    double accuracy_m = -1;  // -1 when PROJ does not know it
+    std::string area;        // the area of use, as PROJ names it
     // The grid files it needs; for the steps left out, those missing.
     std::vector<std::string> grids;
 };

@@ -5,7 +5,7 @@ pkgs=(g++ cmake make tmux clang libncurses-dev libgtest-dev libgmock-dev libbenc
       libcli11-dev libgeographiclib-dev libcairo2-dev libpugixml-dev
       libfreetype-dev pkg-config fonts-dejavu-core poppler-utils gpsbabel libxml2-utils
       clang-format clang-tidy man-db locales perl libgmt-dev gmt-gshhg-high gmt-gshhg-low
-      libproj-dev proj-data libeigen3-dev libexpat1-dev)
+      libproj-dev proj-data proj-bin libeigen3-dev libexpat1-dev)
 missing=()
 for p in "${pkgs[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

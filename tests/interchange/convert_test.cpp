@@ -124,10 +124,9 @@ TEST_F(ConvertTest, EveryRowInItsPlaceWithItsStatus) {
     EXPECT_EQ(r.status, 1) << r.err;
     const auto rows = rows_of(r.out);
     ASSERT_EQ(rows.size(), 8u) << r.out;
-    EXPECT_EQ(rows[0],
-              (std::vector<std::string>{"Name", "TD1", "Td2", "comments", "triplet", "latitude",
-                                        "longitude", "lat_dm", "lon_dm", "datum", "crossings",
-                                        "status"}));
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"Name", "TD1", "Td2", "comments", "triplet",
+                                                 "latitude", "longitude", "lat_dm", "lon_dm",
+                                                 "datum", "crossings", "status"}));
     struct Want {
         const char* name;
         const char* status;

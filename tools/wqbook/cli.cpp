@@ -60,9 +60,8 @@ void add_datum_option(CLI::App& command, std::string& datum) {
     // Asked of PROJ only when the help is shown.
     const std::string footer = command.get_footer();
     command.footer("");
-    command.footer([footer] {
-        return (footer.empty() ? "" : footer + "\n") + interchange::datum_help();
-    });
+    command.footer(
+        [footer] { return (footer.empty() ? "" : footer + "\n") + interchange::datum_help(); });
 }
 
 int run_command_line(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
