@@ -1,7 +1,8 @@
 // The interchange commands at full size: convert of 1,000,000 TD rows (CSV
 // read, conversion and CSV written; also as a spreadsheet with a decimal
-// comma writes them) against the bare engine converting the same pairs in
-// the same run, and export of a book of 32,766 pages.
+// comma writes them, and with its positions in NAD27) against the bare
+// engine converting the same pairs, and WGS 84, in the same run, and export
+// of a book of 32,766 pages.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -116,18 +117,26 @@ const std::string& spreadsheet_csv() {
 }
 
 // wqbook convert's work on the same pairs: parse, convert (exact positions,
-// or the closed form), write.
-void convert_rows(benchmark::State& state, bool closed_form, const std::string& csv) {
+// or the closed form), write; the positions written in `datum` (set up once,
+// as the tool sets it up once a run).
+void convert_rows(benchmark::State& state, bool closed_form, const std::string& csv,
+                  const char* datum = "WGS84") {
     interchange::BatchSettings settings;
     settings.triplet = "7980WY";
     settings.closed_form = closed_form;
+    interchange::Datum moved;
+    if (std::string why; !moved.set_up(datum, why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    settings.datum = &moved;
     for (auto _ : state) {
         bench::CountingBuf buf;
         std::ostream out(&buf);
         interchange::BatchSummary summary;
         std::string error;
         if (!interchange::convert_td_rows(csv, settings, out, summary, error) ||
-            summary.rows != static_cast<long>(kRows))
+            summary.rows != static_cast<long>(kRows) || summary.outside_datum != 0)
             state.SkipWithError("the conversion failed");
         benchmark::DoNotOptimize(buf.bytes);
     }
@@ -147,6 +156,11 @@ void BM_MillionRowsConvertClosedFormSemicolons(benchmark::State& state) {
     convert_rows(state, true, spreadsheet_csv());
 }
 BENCHMARK(BM_MillionRowsConvertClosedFormSemicolons)->Unit(benchmark::kMillisecond);
+// Every position written in NAD27 (the Gulf's transformations by PROJ).
+void BM_MillionRowsConvertNad27(benchmark::State& state) {
+    convert_rows(state, false, pairs().csv, "NAD27");
+}
+BENCHMARK(BM_MillionRowsConvertNad27)->Unit(benchmark::kMillisecond);
 
 // A full book in a scratch directory, with a note on every tenth page.
 const std::string& full_book() {

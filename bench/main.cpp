@@ -118,6 +118,8 @@ int main(int argc, char** argv) {
                "convert of 1,000,000 rows against bare exact:", 60);
     share_line(reporter, "BM_MillionRowsConvertClosedForm", "BM_MillionPairsBareMode2",
                "convert --closed-form against mode 2:", 60);
+    share_line(reporter, "BM_MillionRowsConvertNad27", "BM_MillionRowsConvert",
+               "convert --datum NAD27 against WGS 84:", 50);
     time_line(reporter, "BM_ExportFullBookGpx", "export of 32,766 pages to GPX:", 200);
     time_line(reporter, "BM_ExportFullBookCsv", "export of 32,766 pages to CSV:", 200);
     time_line(reporter, "BM_ChartFullBookPng", "chart of 32,766 pages with shorelines, PNG:", 1500);

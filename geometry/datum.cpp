@@ -244,18 +244,19 @@ bool Datum::set_up(std::string_view text, std::string& error) {
 
 bool Datum::move(bool forward, double& latitude, double& longitude, std::string& error) const {
     if (!impl_) return true;
-    const std::string here = [&] {
+    // The position as a message names it, made only for a message.
+    auto here = [&] {
         char buf[64];
         std::snprintf(buf, sizeof buf, "%.6f %.6f", latitude, longitude);
         return std::string(buf);
-    }();
+    };
     if (!impl_->crs_area.empty() && !impl_->crs_box.holds(latitude, longitude)) {
-        error = here + " lies outside the area of use of " + name_ + " (" +
+        error = here() + " lies outside the area of use of " + name_ + " (" +
                 short_area(impl_->crs_area) + ", " + box_text(impl_->crs_box) + ")";
         return false;
     }
     if (!impl_->some_step_holds(latitude, longitude)) {
-        error = here + " lies outside the area of use of every transformation between " + name_ +
+        error = here() + " lies outside the area of use of every transformation between " + name_ +
                 " and WGS 84 that PROJ holds here (no ballpark guess is taken)";
         return false;
     }
@@ -264,7 +265,7 @@ bool Datum::move(bool forward, double& latitude, double& longitude, std::string&
     c = proj_trans(op, forward ? PJ_FWD : PJ_INV, c);
     if (!std::isfinite(c.lp.lam) || !std::isfinite(c.lp.phi) || c.lp.lam == HUGE_VAL) {
         const int e = proj_errno(op);
-        error = here + ": PROJ cannot move the position between " + name_ + " and WGS 84" +
+        error = here() + ": PROJ cannot move the position between " + name_ + " and WGS 84" +
                 (e != 0 ? std::string(" (") + proj_context_errno_string(impl_->ctx.get(), e) + ")"
                         : std::string());
         proj_errno_reset(op);

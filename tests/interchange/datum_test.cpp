@@ -3,16 +3,16 @@
 // datum's area of use and unknown names are refused, and the subcommands
 // read and write their positions in the datum asked for while the book,
 // GPX and the engine stay WGS 84.
-#include <cmath>
-#include <sstream>
+#include "geometry/datum.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <span>
+#include <sstream>
 
 #include "book/records.h"
 #include "formats/coords.h"
-#include "geometry/datum.h"
 #include "tests/interchange/fixture.h"
 #include "tools/wqbook/commands.h"
 #include "tools/wqbook/interchange_commands.h"
@@ -53,7 +53,8 @@ WaypointRecord page_of(const std::string& name, int record) {
     const std::size_t at = static_cast<std::size_t>(record - 1) * kBookRecordSize;
     EXPECT_GE(b.size(), at + kBookRecordSize) << name << " record " << record;
     b.resize(std::max(b.size(), at + kBookRecordSize));
-    return decode_waypoint(std::span<const uint8_t, kBookRecordSize>(b.data() + at, kBookRecordSize));
+    return decode_waypoint(
+        std::span<const uint8_t, kBookRecordSize>(b.data() + at, kBookRecordSize));
 }
 
 ToolRun convert(tool::ConvertArgs args, const std::string& input) {
@@ -81,15 +82,15 @@ TEST(DatumTable, EachDatumMovesAPointAsProjsOwnProgramDoes) {
         double lat, lon;
         double least_m, most_m;  // the shift expected there
     } cases[] = {
-        {"NAD27", "EPSG:4267", 30.0, -88.5, 10, 100},       // the Gulf of Mexico
-        {"nad 27", "EPSG:4267", 41.5, -70.0, 10, 100},      // off Cape Cod
-        {"NAD27", "EPSG:4267", 47.0, -124.5, 50, 150},      // off Washington
-        {"NAD83", "EPSG:4269", 29.5, -85.0, 0, 0.001},      // the null transformation
-        {"ED50", "EPSG:4230", 50.0, 5.0, 50, 200},          // Belgium
-        {"ED50", "EPSG:4230", 43.0, 5.5, 50, 200},          // off Marseille
-        {"TOKYO", "EPSG:4301", 35.0, 139.0, 300, 600},      // Tokyo Bay
-        {"EPSG:4258", "EPSG:4258", 52.0, 4.0, 0, 1},        // ETRS89 by its code
-        {"EPSG:4617", "EPSG:4617", 45.0, -63.0, 0, 2},      // NAD83(CSRS) by its code
+        {"NAD27", "EPSG:4267", 30.0, -88.5, 10, 100},   // the Gulf of Mexico
+        {"nad 27", "EPSG:4267", 41.5, -70.0, 10, 100},  // off Cape Cod
+        {"NAD27", "EPSG:4267", 47.0, -124.5, 50, 150},  // off Washington
+        {"NAD83", "EPSG:4269", 29.5, -85.0, 0, 0.001},  // the null transformation
+        {"ED50", "EPSG:4230", 50.0, 5.0, 50, 200},      // Belgium
+        {"ED50", "EPSG:4230", 43.0, 5.5, 50, 200},      // off Marseille
+        {"TOKYO", "EPSG:4301", 35.0, 139.0, 300, 600},  // Tokyo Bay
+        {"EPSG:4258", "EPSG:4258", 52.0, 4.0, 0, 1},    // ETRS89 by its code
+        {"EPSG:4617", "EPSG:4617", 45.0, -63.0, 0, 2},  // NAD83(CSRS) by its code
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.lat) + " " +
@@ -147,12 +148,9 @@ TEST(DatumTable, APositionOutsideTheAreaOfUseIsRefused) {
         const char* name;
         double lat, lon;
     } cases[] = {
-        {"TOKYO", 30.0, -88.5},  // Japan's datum in the Gulf of Mexico
-        {"ED50", 30.0, -88.5},
-        {"NAD27", 50.0, 5.0},  // North America's in Europe
-        {"NAD27", -33.9, 18.4},
-        {"NAD83", 35.0, 139.0},
-        {"EPSG:4258", 30.0, -88.5},
+        {"TOKYO", 30.0, -88.5},                        // Japan's datum in the Gulf of Mexico
+        {"ED50", 30.0, -88.5},  {"NAD27", 50.0, 5.0},  // North America's in Europe
+        {"NAD27", -33.9, 18.4}, {"NAD83", 35.0, 139.0}, {"EPSG:4258", 30.0, -88.5},
     };
     for (const Case& c : cases) {
         Datum d;
@@ -228,14 +226,12 @@ TEST_F(DatumToolTest, Td2llLl2tdAndHdReadAndPrintInTheDatum) {
     td.td2 = "46488.3";
     td.near = {"29.5", "-85"};
     td.format = "dd";
-    const ToolRun wgs84 = run([&](std::ostream& o, std::ostream& e) {
-        return tool::run_td2ll(td, o, e);
-    });
+    const ToolRun wgs84 =
+        run([&](std::ostream& o, std::ostream& e) { return tool::run_td2ll(td, o, e); });
     ASSERT_EQ(wgs84.status, 0) << wgs84.err;
     td.datum = "NAD27";
-    const ToolRun nad27 = run([&](std::ostream& o, std::ostream& e) {
-        return tool::run_td2ll(td, o, e);
-    });
+    const ToolRun nad27 =
+        run([&](std::ostream& o, std::ostream& e) { return tool::run_td2ll(td, o, e); });
     ASSERT_EQ(nad27.status, 0) << nad27.err;
     double lat = 0, lon = 0, lat27 = 0, lon27 = 0;
     std::istringstream(wgs84.out) >> lat >> lon;
@@ -251,14 +247,12 @@ TEST_F(DatumToolTest, Td2llLl2tdAndHdReadAndPrintInTheDatum) {
     ll.triplet = "7980WY";
     ll.position = {std::to_string(lat27), std::to_string(lon27)};
     ll.datum = "NAD27";
-    const ToolRun tds27 = run([&](std::ostream& o, std::ostream& e) {
-        return tool::run_ll2td(ll, o, e);
-    });
+    const ToolRun tds27 =
+        run([&](std::ostream& o, std::ostream& e) { return tool::run_ll2td(ll, o, e); });
     ll.position = {std::to_string(lat), std::to_string(lon)};
     ll.datum = "";
-    const ToolRun tds84 = run([&](std::ostream& o, std::ostream& e) {
-        return tool::run_ll2td(ll, o, e);
-    });
+    const ToolRun tds84 =
+        run([&](std::ostream& o, std::ostream& e) { return tool::run_ll2td(ll, o, e); });
     ASSERT_EQ(tds27.status, 0) << tds27.err;
     double a1 = 0, a2 = 0, b1 = 0, b2 = 0;
     std::istringstream(tds27.out) >> a1 >> a2;
@@ -270,18 +264,16 @@ TEST_F(DatumToolTest, Td2llLl2tdAndHdReadAndPrintInTheDatum) {
     // Refusals: outside the datum's area (status 2, the area named; for
     // td2ll's answer status 1), and an unknown name (status 2, named).
     ll.datum = "ED50";
-    const ToolRun outside = run([&](std::ostream& o, std::ostream& e) {
-        return tool::run_ll2td(ll, o, e);
-    });
+    const ToolRun outside =
+        run([&](std::ostream& o, std::ostream& e) { return tool::run_ll2td(ll, o, e); });
     EXPECT_EQ(outside.status, 2);
     EXPECT_EQ(outside.out, "");
     EXPECT_NE(outside.err.find("outside the area of use of ED50"), std::string::npos)
         << outside.err;
     td.datum = "TOKYO";
     td.near.clear();
-    const ToolRun far = run([&](std::ostream& o, std::ostream& e) {
-        return tool::run_td2ll(td, o, e);
-    });
+    const ToolRun far =
+        run([&](std::ostream& o, std::ostream& e) { return tool::run_td2ll(td, o, e); });
     EXPECT_EQ(far.status, 1) << far.out;
     EXPECT_EQ(far.out, "");
     EXPECT_NE(far.err.find("outside the area of use of TOKYO"), std::string::npos) << far.err;
@@ -289,9 +281,8 @@ TEST_F(DatumToolTest, Td2llLl2tdAndHdReadAndPrintInTheDatum) {
     hd.triplet = "7980WY";
     hd.positions = {"30", "-80", "31", "-80"};
     hd.datum = "NAD 72";
-    const ToolRun unknown = run([&](std::ostream& o, std::ostream& e) {
-        return tool::run_hd(hd, o, e);
-    });
+    const ToolRun unknown =
+        run([&](std::ostream& o, std::ostream& e) { return tool::run_hd(hd, o, e); });
     EXPECT_EQ(unknown.status, 2);
     EXPECT_NE(unknown.err.find("unknown datum \"NAD 72\""), std::string::npos) << unknown.err;
 }
@@ -327,8 +318,9 @@ TEST_F(DatumToolTest, ConvertWritesItsPositionsInTheDatumAndTheGpxInWgs84) {
         ASSERT_TRUE(cs2cs("EPSG:4326", "EPSG:4267", lat, lon));
         EXPECT_NEAR(std::stod(rows[i][static_cast<std::size_t>(lat_c)]), lat, 1.5e-6);
         EXPECT_NEAR(std::stod(rows[i][static_cast<std::size_t>(lon_c)]), lon, 1.5e-6);
-        EXPECT_EQ(rows[i][static_cast<std::size_t>(lat_c) + 2],
-                  interchange::latitude_dm_text(std::stod(rows[i][static_cast<std::size_t>(lat_c)])));
+        EXPECT_EQ(
+            rows[i][static_cast<std::size_t>(lat_c) + 2],
+            interchange::latitude_dm_text(std::stod(rows[i][static_cast<std::size_t>(lat_c)])));
     }
     EXPECT_EQ(rows[3][static_cast<std::size_t>(status_c)], "bad number");
     EXPECT_EQ(rows[3][static_cast<std::size_t>(datum_c)], "");
@@ -367,8 +359,8 @@ TEST_F(DatumToolTest, ConvertWritesItsPositionsInTheDatumAndTheGpxInWgs84) {
                td2);
     ASSERT_TRUE(cs2cs("EPSG:4326", "EPSG:4267", lat, lon));
     char spot[160];
-    std::snprintf(spot, sizeof spot, "td1,td2,latitude,longitude\n%.6f,%.6f,%.7f,%.7f\n",
-                  td1 + 0.3, td2 - 0.5, lat, lon);
+    std::snprintf(spot, sizeof spot, "td1,td2,latitude,longitude\n%.6f,%.6f,%.7f,%.7f\n", td1 + 0.3,
+                  td2 - 0.5, lat, lon);
     write_text("spots.csv", spot);
     tool::ConvertArgs cal;
     cal.triplet = "7980WY";
@@ -398,8 +390,8 @@ TEST_F(DatumToolTest, ExportedDatumIsReadBackByImport) {
     ex.book = "QZ50BOOK.ABC";
     ex.csv = "nad27.csv";
     ex.datum = "NAD27";
-    const ToolRun exported = run_tool(
-        [&](std::ostream& o, std::ostream& e) { return tool::run_export(ex, o, e); });
+    const ToolRun exported =
+        run_tool([&](std::ostream& o, std::ostream& e) { return tool::run_export(ex, o, e); });
     ASSERT_EQ(exported.status, 0) << exported.err;
     std::ifstream in("nad27.csv");
     std::stringstream text;
@@ -463,10 +455,10 @@ TEST_F(DatumToolTest, ExportedDatumIsReadBackByImport) {
         const double lon = interchange::east_longitude_degrees(places[record - 2][1]);
         for (const char* book : {"QZ50BOOK.COL", "QZ50BOOK.OPT"}) {
             const WaypointRecord w = page_of(book, record);
-            EXPECT_LT(metres_between(interchange::latitude_degrees(w.latitude_dms),
-                                     interchange::east_longitude_degrees(w.longitude_dms), lat,
-                                     lon),
-                      1.0)
+            EXPECT_LT(
+                metres_between(interchange::latitude_degrees(w.latitude_dms),
+                               interchange::east_longitude_degrees(w.longitude_dms), lat, lon),
+                1.0)
                 << book << " record " << record;
         }
         // Read as WGS 84, the NAD27 numbers land tens of metres off.
