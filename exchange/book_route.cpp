@@ -15,7 +15,7 @@ namespace wq::interchange {
 
 const char* const kRouteCsvHeader =
     "point,page,name,latitude,longitude,lat_dm,lon_dm,td1,td2,true_heading,magnetic_heading,"
-    "distance_nm,total_nm";
+    "distance_nm,total_nm,datum";
 
 namespace {
 
@@ -190,11 +190,12 @@ bool write_route_kml(std::ostream& out, const BookPages& book, const BookRoute& 
     return static_cast<bool>(out);
 }
 
-bool write_route_csv(std::ostream& out, const BookPages& book, const BookRoute& route) {
+bool write_route_csv(std::ostream& out, const BookPages& book, const BookRoute& route,
+                     const std::string& datum) {
     std::string s = kRouteCsvHeader;
     s += '\n';
-    std::vector<std::string> f(13);
-    std::vector<std::string_view> views(13);
+    std::vector<std::string> f(14);
+    std::vector<std::string_view> views(14);
     double total = 0;
     for (std::size_t i = 0; i < route.points.size(); ++i) {
         const RoutePoint& p = route.points[i];
@@ -217,6 +218,7 @@ bool write_route_csv(std::ostream& out, const BookPages& book, const BookRoute& 
             f[11] = distance_text(p.leg.distance_nm);
         }
         f[12] = distance_text(total);
+        f[13] = datum;
         for (std::size_t k = 0; k < f.size(); ++k) views[k] = f[k];
         append_csv_record(s, views);
     }

@@ -52,8 +52,10 @@ bool write_route_gpx(std::ostream& out, const BookPages& book, const BookRoute& 
 bool write_route_kml(std::ostream& out, const BookPages& book, const BookRoute& route);
 
 // The route as CSV: a row per point with the header kRouteCsvHeader; the
-// leg columns of the first row are empty.
-bool write_route_csv(std::ostream& out, const BookPages& book, const BookRoute& route);
+// leg columns of the first row are empty. The last column names `datum`,
+// the datum of the points' positions (the legs are measured in WGS 84).
+bool write_route_csv(std::ostream& out, const BookPages& book, const BookRoute& route,
+                     const std::string& datum = "WGS84");
 extern const char* const kRouteCsvHeader;
 
 }  // namespace wq::interchange

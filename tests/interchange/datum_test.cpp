@@ -469,6 +469,55 @@ TEST_F(DatumToolTest, ExportedDatumIsReadBackByImport) {
     }
 }
 
+// route --csv in a datum: the points moved as export moves them, the legs
+// the same as in WGS 84 (they are measured on the book's own positions).
+TEST_F(DatumToolTest, RouteWritesItsCsvInTheDatumAndMeasuresInWgs84) {
+    std::vector<WaypointRecord> pages;
+    for (const auto& p : {std::pair{30.05, 85.45}, std::pair{29.40, 84.20}}) {
+        double td1 = 0, td2 = 0;
+        engine_tds("7980WY", p.first, p.second, td1, td2);
+        pages.push_back(make_page("MARK", p.first, p.second, td1, td2));
+    }
+    write_book("QZ50BOOK.RTE", "7980WY", pages);
+    auto route = [](const std::string& datum) {
+        tool::RouteArgs ro;
+        ro.book = "QZ50BOOK.RTE";
+        ro.pages = {"1", "2", "1"};
+        ro.csv = "-";
+        ro.datum = datum;
+        return run_tool(
+            [&](std::ostream& o, std::ostream& e) { return tool::run_route(ro, o, e); });
+    };
+    const ToolRun wgs84 = route(""), nad27 = route("NAD27");
+    ASSERT_EQ(wgs84.status, 0) << wgs84.err;
+    ASSERT_EQ(nad27.status, 0) << nad27.err;
+    const auto base = rows_of(wgs84.out), rows = rows_of(nad27.out);
+    ASSERT_EQ(rows.size(), 4u) << nad27.out;
+    ASSERT_EQ(base.size(), 4u);
+    const int lat_c = column(rows[0], "latitude"), lon_c = column(rows[0], "longitude");
+    const int datum_c = column(rows[0], "datum");
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        EXPECT_EQ(base[i][static_cast<std::size_t>(datum_c)], "WGS84");
+        EXPECT_EQ(rows[i][static_cast<std::size_t>(datum_c)], "NAD27");
+        double lat = std::stod(base[i][static_cast<std::size_t>(lat_c)]);
+        double lon = std::stod(base[i][static_cast<std::size_t>(lon_c)]);
+        ASSERT_TRUE(cs2cs("EPSG:4326", "EPSG:4267", lat, lon));
+        EXPECT_NEAR(std::stod(rows[i][static_cast<std::size_t>(lat_c)]), lat, 1.5e-6);
+        EXPECT_NEAR(std::stod(rows[i][static_cast<std::size_t>(lon_c)]), lon, 1.5e-6);
+        for (const char* leg : {"true_heading", "magnetic_heading", "distance_nm", "total_nm"})
+            EXPECT_EQ(rows[i][static_cast<std::size_t>(column(rows[0], leg))],
+                      base[i][static_cast<std::size_t>(column(base[0], leg))])
+                << leg;
+    }
+    EXPECT_EQ(nad27.err, wgs84.err);  // the legs' table, the same
+    const ToolRun outside = route("TOKYO");
+    EXPECT_EQ(outside.status, 2);
+    EXPECT_NE(
+        outside.err.find("page 1: 30.083333 -85.750000 lies outside the area of use of TOKYO"),
+        std::string::npos)
+        << outside.err;
+}
+
 // plot's --around point and --area corners are read in the datum: one
 // outside it is refused before the book is read.
 TEST_F(DatumToolTest, PlotRefusesAnAreaOutsideTheDatum) {

@@ -334,10 +334,12 @@ void add_route_command(CLI::App& app, Chosen& chosen) {
         "<cmt> (the comments), <desc> (the page and the leg to it), <sym> and <type>. KML: the "
         "route as a LineString, then a Placemark per page. CSV: point, page, name, latitude, "
         "longitude (decimal degrees, east positive), lat_dm, lon_dm, td1, td2, true_heading, "
-        "magnetic_heading, distance_nm (the leg to the point; empty on the first row) and "
-        "total_nm.\n"
+        "magnetic_heading, distance_nm (the leg to the point; empty on the first row), "
+        "total_nm and datum (the datum of the positions: WGS84, or the one --datum names; the "
+        "legs are measured in WGS 84 either way, and GPX and KML are always WGS 84).\n"
         "Exit status: 0 done, 2 bad usage, a page the book does not hold or that has no position, "
         "or a file that cannot be read or written.");
+    add_datum_option(*route_cmd, ro->datum);
     route_cmd->callback([ro, &chosen] {
         chosen.run = [ro](std::ostream& out, std::ostream& err) {
             return run_route(*ro, out, err);

@@ -80,6 +80,7 @@ struct RouteArgs {
     std::vector<std::string> pages;  // the page numbers in the order of the route
     std::string gpx, kml, csv;       // at most one names an output; "-" is stdout
     std::string sym_table = {};      // the GPS symbols of the structure types, or ""
+    std::string datum = {};          // the CSV's positions in this datum; "" WGS 84
 };
 // The legs on `out` (on `err` when the route itself goes to stdout).
 int run_route(const RouteArgs& args, std::ostream& out, std::ostream& err);

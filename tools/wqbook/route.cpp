@@ -77,6 +77,11 @@ int run_route(const RouteArgs& args, std::ostream& out, std::ostream& err) {
     }
     interchange::SymbolTable symbols;
     if (!symbol_table(args.sym_table, symbols, "route", err)) return kBadInput;
+    interchange::Datum datum;
+    if (!datum_arg(args.datum, "route", datum, err)) return kBadInput;
+    if (!datum.is_wgs84() && !csv)
+        err << "wqbook route: GPX, KML and the legs are WGS 84: --datum " << datum.name()
+            << " applies to --csv only\n";
     BookPages book;
     std::vector<std::string> warnings;
     std::string error;
@@ -90,12 +95,23 @@ int run_route(const RouteArgs& args, std::ostream& out, std::ostream& err) {
         err << "wqbook route: " << error << "\n";
         return kBadInput;
     }
+    // The CSV's points in the datum asked for; the legs stay measured in
+    // WGS 84, and a point outside the datum refuses the route.
+    interchange::BookRoute moved = route;
+    if (csv && !datum.is_wgs84()) {
+        for (interchange::RoutePoint& p : moved.points) {
+            if (!datum.from_wgs84(p.latitude, p.longitude, error)) {
+                err << "wqbook route: page " << p.page << ": " << error << "\n";
+                return kBadInput;
+            }
+        }
+    }
     const std::string& target = gpx ? args.gpx : kml ? args.kml : args.csv;
     if (!target.empty()) {
         std::ostringstream text;
         const bool composed = gpx   ? interchange::write_route_gpx(text, book, route, symbols)
                               : kml ? interchange::write_route_kml(text, book, route)
-                                    : interchange::write_route_csv(text, book, route);
+                                    : interchange::write_route_csv(text, book, moved, datum.name());
         if (!composed || !deliver_output(target, text.str(), out, book_files(args.book), error)) {
             err << "wqbook route: " << (composed ? error : "cannot compose the output") << "\n";
             return kBadInput;
