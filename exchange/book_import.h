@@ -34,7 +34,7 @@ struct ImportColumns {
     // The file is separated by semicolons or tabs: a number or position
     // may have a decimal comma ("29,5").
     bool decimal_comma = false;
-    int datum = -1;        // the datum of the row's position (export and convert write it)
+    int datum = -1;  // the datum of the row's position (export and convert write it)
 };
 
 // A row's TDs and position agree when the position of the TDs lies within

@@ -187,9 +187,8 @@ class NoteNumbers {
 // too: status 2 always means nothing imported.
 int add_pages(const ImportArgs& args, const interchange::ImportColumns& columns,
               const interchange::SymbolTable* symbols, interchange::DatumSet* datums,
-              const NextRow& next,
-              const std::function<bool(std::string&)>& finished, const Unit& unit,
-              std::ostream& out, std::ostream& err) {
+              const NextRow& next, const std::function<bool(std::string&)>& finished,
+              const Unit& unit, std::ostream& out, std::ostream& err) {
     std::string error;
     BookFile book;
     interchange::ImportTarget target;
