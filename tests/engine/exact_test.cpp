@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -267,6 +270,93 @@ TEST(ServedPosition, RefusesEachKindOfPositionOutOfCoverage) {
             EXPECT_LT(metres_between(f.position, c.p.latitude_dms, c.p.longitude_dms), 0.05);
         }
     }
+}
+
+// Recorded answers (tests/golden/exact_positions.csv): TD pairs across every
+// offered triplet's coverage (as computed and as read to a tenth), next to
+// the baseline extensions beyond each secondary and behind the master, just
+// inside what each pair measures and anywhere at all; with and without a
+// reference, and both crossings of some. The answers were recorded from the
+// search when it still took exact slopes at every step. Every search must end
+// the same way, and every position it finds must have the recorded
+// position's TDs within kExactTdTolerance.
+struct RecordedFix {
+    std::string code, kind;
+    TdPair tds;
+    std::optional<Position> reference;
+    int status = 0, crossings = 0, within_reach = 0;
+    Position position;
+    double from_master_nm = 0;
+};
+
+std::vector<RecordedFix> recorded_fixes() {
+    std::ifstream in(std::string(WQ_SOURCE_DIR) + "/tests/golden/exact_positions.csv");
+    std::vector<RecordedFix> rows;
+    std::string line;
+    std::getline(in, line);  // the column names
+    while (std::getline(in, line)) {
+        std::vector<std::string> f;
+        std::stringstream split(line);
+        for (std::string cell; std::getline(split, cell, ',');) f.push_back(cell);
+        if (f.size() < 9) continue;
+        auto num = [](const std::string& s) { return std::strtod(s.c_str(), nullptr); };
+        RecordedFix r;
+        r.code = f[0];
+        r.kind = f[1];
+        r.tds = {num(f[2]), num(f[3])};
+        if (!f[4].empty()) r.reference = Position{num(f[4]), num(f[5])};
+        r.status = std::atoi(f[6].c_str());
+        r.crossings = std::atoi(f[7].c_str());
+        r.within_reach = std::atoi(f[8].c_str());
+        if (f.size() >= 12) {
+            r.position = {num(f[9]), num(f[10])};
+            r.from_master_nm = num(f[11]);
+        }
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+TEST(ExactPosition, FindsTheRecordedAnswers) {
+    const std::vector<RecordedFix> rows = recorded_fixes();
+    ASSERT_GT(rows.size(), 4000U);
+    long compared = 0, differ = 0;
+    double worst_us = 0;
+    for (const RecordedFix& r : rows) {
+        const Triplet t = test::triplet(r.code);
+        ExactFix f;
+        if (r.kind == "E") {
+            f = t.exact_position(r.tds, r.reference);
+        } else {
+            std::array<ExactFix, 2> both{};
+            const std::size_t k = r.kind == "C1" ? 1 : 0;
+            ASSERT_GT(t.exact_crossings(r.tds, both), static_cast<int>(k)) << r.code;
+            f = both[k];
+        }
+        const std::string what = r.code + " " + r.kind + " " + std::to_string(r.tds.td1) + " " +
+                                 std::to_string(r.tds.td2);
+        bool same = static_cast<int>(f.status) == r.status && f.crossings == r.crossings &&
+                    f.crossings_within_reach == r.within_reach;
+        if (same && f.converged()) {
+            ++compared;
+            const TdPair now = t.tds_at(f.position), then = t.tds_at(r.position);
+            const double e = std::max(std::fabs(now.td1 - then.td1), std::fabs(now.td2 - then.td2));
+            worst_us = std::max(worst_us, e);
+            same = e <= kExactTdTolerance && tds_match(t, f.position, r.tds) &&
+                   std::fabs(f.distance_from_master_nm - r.from_master_nm) < 1e-3;
+        }
+        if (!same && ++differ <= 10) {
+            ADD_FAILURE() << what << ": " << exact_status_text(f.status) << " at "
+                          << f.position.latitude_dms << ", " << f.position.longitude_dms
+                          << " (crossings " << f.crossings << ", " << f.crossings_within_reach
+                          << "), recorded status " << r.status << " at " << r.position.latitude_dms
+                          << ", " << r.position.longitude_dms;
+        }
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(compared, 3000);
+    std::printf("[ measured ] %ld recorded positions found again; TDs at most %.2g us apart\n",
+                compared, worst_us);
 }
 
 // The unrounded DMS form carries its seconds to a millionth and reads back
