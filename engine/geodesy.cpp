@@ -119,24 +119,27 @@ double wrap_angle(double x, double m) {
 
 namespace {
 
-// The inverse geodesic up to its azimuth: the length and the two angles
-// whose sum is the azimuth, each as the pair (p, q) of quadrant_angle.
-// `special` is set for identical and antipodal points, whose azimuth is 0.
-struct InverseParts {
+// The sines and cosines the inverse geodesic starts from: of half the
+// difference and half the sum of the reduced latitudes, and of half the
+// longitude difference.
+struct InverseAngles {
+    double sh = 0, ch = 1, sm = 0, cm = 1, sdl = 0;
+};
+
+// The inverse geodesic up to its azimuth: the length and the terms of the
+// expansion the azimuth is made from. `special` is set for identical and
+// antipodal points, whose azimuth is 0.
+struct InverseLength {
     double s = 0;
-    double up = 0, uq = 1, vp = 0, vq = 1;
+    double T = 0, X = 0, Y = 0, A = 0, B = 0, E = 0;
     bool special = false;
 };
 
-InverseParts inverse_parts(const GeoPoint& p1, const GeoPoint& p2) {
-    InverseParts out;
+InverseLength inverse_length(const InverseAngles& a) {
+    InverseLength out;
     const double f = kFlattening;
-    const double dL = p2.L - p1.L;
-    const double h = (p2.beta - p1.beta) / 2.0;
-    const double m = (p1.beta + p2.beta) / 2.0;
-    const double sh = std::sin(h), ch = std::cos(h), sm = std::sin(m), cm = std::cos(m);
+    const double sh = a.sh, ch = a.ch, sm = a.sm, cm = a.cm, sdl = a.sdl;
     const double H = ch * ch - sm * sm;
-    const double sdl = std::sin(dL / 2.0);
     double k = sh * sh + sdl * sdl * H;
     // k is sin^2 of half the central angle; rounding may step just outside.
     if (k < 0.0) k = 0.0;
@@ -172,17 +175,6 @@ InverseParts inverse_parts(const GeoPoint& p1, const GeoPoint& p2) {
     const double delta1 = (T * X - Y) * f / 4.0;          // first-order term
     double s = (T - delta1 + delta2) * sin_delta;
 
-    const double Mz = 32.0 * T - (20.0 * T - A) * X - (B + 4.0) * Y;
-    const double F = 2.0 * Y - (4.0 - X) * E;
-    const double G = (T / 2.0 + f * Mz / 64.0) * f;
-    const double Q = -F * G * std::tan(dL) / 4.0;
-    const double Lp = (dL + Q) / 2.0;
-    const double cl = std::cos(Lp), sl = std::sin(Lp);
-    out.up = sh * cl;
-    out.uq = cm * sl;
-    out.vp = -ch * cl;
-    out.vq = sm * sl;
-
     // Next to the antipode the expansion breaks down (T grows without
     // bound) and can give any length, even a few thousand miles for points
     // half the world apart. A true geodesic lies between (1 - f) delta and
@@ -194,39 +186,91 @@ InverseParts inverse_parts(const GeoPoint& p1, const GeoPoint& p2) {
     const bool broken = s < delta * (1.0 - 1.5 * f) || s > delta * (1.0 + 0.5 * f);
     if (!std::isfinite(s) || broken || s > kHalfMeridian) s = delta / kPi * kHalfMeridian;
     out.s = s;
+    out.T = T;
+    out.X = X;
+    out.Y = Y;
+    out.A = A;
+    out.B = B;
+    out.E = E;
     return out;
 }
 
-// cos and sin of quadrant_angle(p, q): the angle lies in the half plane of
-// q's sign (q = 0 counts as positive, as the guard makes it).
-void quadrant_cos_sin(double p, double q, double& c, double& s) {
-    const double qq = q == 0.0 ? kZeroGuard : q;
-    const double r = std::hypot(p, qq);
-    c = qq / r;
-    s = p / r;
+// The longitude correction of the azimuth, times 4 / tan(dL).
+double azimuth_term(const InverseLength& l) {
+    const double f = kFlattening;
+    const double Mz = 32.0 * l.T - (20.0 * l.T - l.A) * l.X - (l.B + 4.0) * l.Y;
+    const double F = 2.0 * l.Y - (4.0 - l.X) * l.E;
+    const double G = (l.T / 2.0 + f * Mz / 64.0) * f;
+    return -F * G;
 }
 
 }  // namespace
 
 GeodesicLine geodesic_inverse(const GeoPoint& p1, const GeoPoint& p2) {
-    const InverseParts parts = inverse_parts(p1, p2);
-    if (parts.special) return {parts.s, 0.0};
-    const double u = quadrant_angle(parts.up, parts.uq);
-    const double v = quadrant_angle(parts.vp, parts.vq);
+    const double dL = p2.L - p1.L;
+    const double h = (p2.beta - p1.beta) / 2.0;
+    const double m = (p1.beta + p2.beta) / 2.0;
+    const InverseAngles a{std::sin(h), std::cos(h), std::sin(m), std::cos(m), std::sin(dL / 2.0)};
+    const InverseLength l = inverse_length(a);
+    if (l.special) return {l.s, 0.0};
+    const double Q = azimuth_term(l) * std::tan(dL) / 4.0;
+    const double Lp = (dL + Q) / 2.0;
+    const double cl = std::cos(Lp), sl = std::sin(Lp);
+    const double u = quadrant_angle(a.sh * cl, a.cm * sl);
+    const double v = quadrant_angle(-a.ch * cl, a.sm * sl);
     double alpha = wrap_angle(u + v, 2.0 * kPi);
     if (!std::isfinite(alpha)) alpha = 0.0;
-    return {parts.s, alpha};
+    return {l.s, alpha};
 }
 
-GeodesicBearing geodesic_bearing(const GeoPoint& p1, const GeoPoint& p2) {
-    const InverseParts parts = inverse_parts(p1, p2);
+HalfAngles half_angles(const GeoPoint& p) {
+    HalfAngles out;
+    out.sin_beta = std::sin(p.beta / 2.0);
+    out.cos_beta = std::cos(p.beta / 2.0);
+    out.sin_L = std::sin(p.L / 2.0);
+    out.cos_L = std::cos(p.L / 2.0);
+    return out;
+}
+
+GeodesicBearing geodesic_bearing(const HalfAngles& p1, const HalfAngles& p2) {
+    // The sines and cosines of half sums and differences, by the addition
+    // theorems.
+    InverseAngles a;
+    a.sh = p2.sin_beta * p1.cos_beta - p2.cos_beta * p1.sin_beta;
+    a.ch = p2.cos_beta * p1.cos_beta + p2.sin_beta * p1.sin_beta;
+    a.sm = p2.sin_beta * p1.cos_beta + p2.cos_beta * p1.sin_beta;
+    a.cm = p2.cos_beta * p1.cos_beta - p2.sin_beta * p1.sin_beta;
+    a.sdl = p2.sin_L * p1.cos_L - p2.cos_L * p1.sin_L;
+    const double cdl = p2.cos_L * p1.cos_L + p2.sin_L * p1.sin_L;
+    const InverseLength l = inverse_length(a);
     GeodesicBearing out;
-    out.s = parts.s;
-    if (parts.special) return out;
-    double cu = 1, su = 0, cv = 1, sv = 0;
-    quadrant_cos_sin(parts.up, parts.uq, cu, su);
-    quadrant_cos_sin(parts.vp, parts.vq, cv, sv);
-    const double c = cu * cv - su * sv, sn = su * cv + cu * sv;
+    out.s = l.s;
+    if (l.special) return out;
+    // tan dL and the half angle (dL + Q) / 2 from those of dL / 2.
+    const double sin_dl = 2.0 * a.sdl * cdl, cos_dl = cdl * cdl - a.sdl * a.sdl;
+    const double half_q = 0.125 * azimuth_term(l) * sin_dl / cos_dl;
+    double cq = 0, sq = 0;
+    if (std::fabs(half_q) < 1e-2) {
+        // The correction is of the order of the flattening: three terms of
+        // each series leave an error below 2e-15, far below what slopes need.
+        constexpr double kTwelfth = 1.0 / 12.0, kSixth = 1.0 / 6.0, kTwentieth = 1.0 / 20.0;
+        const double q2 = half_q * half_q;
+        cq = 1.0 - 0.5 * q2 * (1.0 - kTwelfth * q2);
+        sq = half_q * (1.0 - kSixth * q2 * (1.0 - kTwentieth * q2));
+    } else {
+        cq = std::cos(half_q);
+        sq = std::sin(half_q);
+    }
+    const double cl = cdl * cq - a.sdl * sq, sl = a.sdl * cq + cdl * sq;
+    // The azimuth is the sum of the angles of (up, uq) and (vp, vq), each in
+    // the half plane of its q (q = 0 counts as positive, as quadrant_angle's
+    // guard makes it).
+    const double up = a.sh * cl, vp = -a.ch * cl;
+    double uq = a.cm * sl, vq = a.sm * sl;
+    if (uq == 0.0) uq = kZeroGuard;
+    if (vq == 0.0) vq = kZeroGuard;
+    const double scale = 1.0 / std::sqrt((up * up + uq * uq) * (vp * vp + vq * vq));
+    const double c = (uq * vq - up * vp) * scale, sn = (up * vq + uq * vp) * scale;
     if (std::isfinite(c) && std::isfinite(sn)) {
         out.cos_alpha = c;
         out.sin_alpha = sn;

@@ -63,13 +63,24 @@ double wrap_angle(double x, double m);  // into 0 <= x < m
 // a meridian and azimuth 0. Next to the antipode, where the closed form
 // breaks down, the length is kept within a few dozen miles of the true one.
 GeodesicLine geodesic_inverse(const GeoPoint& p1, const GeoPoint& p2);
-// The same length, with the azimuth as its cosine and sine (identical and
-// antipodal points: cos 1, sin 0), for slopes: no angle is formed.
+// For a search that measures from one moving point to a few fixed ones over
+// and over: the sines and cosines of half a point's reduced latitude and
+// half its longitude, from which the inverse geodesic needs no further
+// trigonometric call but its arcsine.
+struct HalfAngles {
+    double sin_beta = 0, cos_beta = 1;  // of beta / 2
+    double sin_L = 0, cos_L = 1;        // of L / 2
+};
+HalfAngles half_angles(const GeoPoint& p);
+// The inverse geodesic from the half angles of its ends, with the azimuth
+// as its cosine and sine (identical and antipodal points: cos 1, sin 0), for
+// slopes: no angle is formed. The length is geodesic_inverse's to a few
+// units in its last place; the azimuth its to about 1e-15.
 struct GeodesicBearing {
     double s = 0;
     double cos_alpha = 1, sin_alpha = 0;
 };
-GeodesicBearing geodesic_bearing(const GeoPoint& p1, const GeoPoint& p2);
+GeodesicBearing geodesic_bearing(const HalfAngles& p1, const HalfAngles& p2);
 // Closed-form direct geodesic from `start` along azimuth psi for length rho.
 GeoPoint geodesic_direct(const GeoPoint& start, double psi, double rho);
 

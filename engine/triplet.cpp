@@ -93,7 +93,9 @@ std::optional<Triplet> Triplet::make(std::string_view code, double magnetic_corr
         g.baseline[k] = line.s;
         g.baseline_azimuth[k] = line.alpha;
         g.baseline_time[k] = travel_time(line.s);
+        g.secondary_half[k] = half_angles(g.secondary[k]);
     }
+    g.master_half = half_angles(g.master);
     return t;
 }
 
@@ -193,17 +195,27 @@ constexpr double kLongestStep = 0.1;  // semi-major axes
 // ends the search: the search is then converging quadratically.
 constexpr double kFinalStep = 1e-9;  // semi-major axes
 constexpr double kFinalShrink = 1e-3;
+// The TDs' misfit shrinks from one step to the next at least by the factor
+// it shrank by last (the search converges quadratically, its slopes'
+// small error adding a far smaller linear part). When the last factor is
+// below kResidualShrink and the misfit times it, the misfit the step leaves,
+// is below kLeftMisfit (fifty times below the tolerance), the TDs need not be
+// taken again.
+constexpr double kResidualShrink = 1e-2;
+constexpr double kLeftMisfit = 1e-8;  // microseconds
 
-// The rate of a travel time per unit length: travel_time(s) = t + phase(t),
-// t = s x kTimePerUnitLength.
-double travel_rate(double s) {
+// A travel time and its rate per unit length: travel_time(s) = t + phase(t),
+// t = s x kTimePerUnitLength, the time to within a unit in its last place.
+struct TimeRate {
+    double time = 0, rate = 0;
+};
+
+TimeRate time_and_rate(double s) {
     const double t = s * kTimePerUnitLength;
-    double dphase = 0;
-    if (t > 0.0) {
-        dphase = t >= kPhaseThreshold ? -kFarPhase[0] / (t * t) + kFarPhase[2]
-                                      : -kNearPhase[0] / (t * t) + kNearPhase[2];
-    }
-    return kTimePerUnitLength * (1.0 + dphase);
+    if (!(t > 0.0)) return {travel_time(s), kTimePerUnitLength};
+    const double* c = t >= kPhaseThreshold ? kFarPhase : kNearPhase;
+    const double a = c[0] / t;
+    return {t + (a - c[1] + c[2] * t), kTimePerUnitLength * (1.0 + (c[2] - a / t))};
 }
 
 // The TDs at (phi, L) and their rates per unit length moved north and east.
@@ -214,12 +226,13 @@ struct TdSlope {
     bool near_phase_step = false;  // a travel time lies next to the phase threshold
 };
 
-TdSlope td_slope(const detail::TripletGeometry& g, const GeoPoint& at) {
+TdSlope td_slope(const detail::TripletGeometry& g, const HalfAngles& here) {
     TdSlope out;
     // Moving toward a station along the azimuth alpha shortens the path:
     // ds = -(cos alpha dn + sin alpha de), alpha clockwise from north.
-    const GeodesicBearing m = geodesic_bearing(at, g.master);
-    const double tm = travel_time(m.s), rm = travel_rate(m.s);
+    const GeodesicBearing m = geodesic_bearing(here, g.master_half);
+    const TimeRate master = time_and_rate(m.s);
+    const double tm = master.time, rm = master.rate;
     out.master_s = m.s;
     constexpr double kPhaseStepMargin = 1e-3;  // microseconds
     auto next_to_step = [](double s) {
@@ -227,9 +240,10 @@ TdSlope td_slope(const detail::TripletGeometry& g, const GeoPoint& at) {
     };
     out.near_phase_step = next_to_step(m.s);
     for (std::size_t k = 0; k < 2; ++k) {
-        const GeodesicBearing sk = geodesic_bearing(at, g.secondary[k]);
-        const double rs = travel_rate(sk.s);
-        out.td[k] = g.coding_delay[k] + g.baseline_time[k] + travel_time(sk.s) - tm;
+        const GeodesicBearing sk = geodesic_bearing(here, g.secondary_half[k]);
+        const TimeRate secondary = time_and_rate(sk.s);
+        const double rs = secondary.rate;
+        out.td[k] = g.coding_delay[k] + g.baseline_time[k] + secondary.time - tm;
         out.north[k] = -rs * sk.cos_alpha + rm * m.cos_alpha;
         out.east[k] = -rs * sk.sin_alpha + rm * m.sin_alpha;
         out.near_phase_step = out.near_phase_step || next_to_step(sk.s);
@@ -242,41 +256,70 @@ double wrap_longitude_degrees(double lon) {
     return lon == -180.0 ? 180.0 : lon;
 }
 
-// A start for the search: a crossing on the sphere carried onto the
-// ellipsoid (geodetic latitude, west longitude, radians).
-struct Start {
-    double phi = 0, L = 0;
-};
-
-Start start_of(const detail::TripletGeometry& g, double psi, double rho) {
-    const GeoPoint p = geodesic_direct(g.master, psi, rho);
-    return {std::atan(std::tan(p.beta) / (1.0 - kFlattening)), p.L};
+// The length between two crossings on the sphere about the master: a quick
+// measure (semi-major axes) of how far apart they are.
+double apart_on_sphere(const SphericalRoots& roots) {
+    if (roots.count < 2) return INFINITY;
+    const double c =
+        std::cos(roots.rho[0]) * std::cos(roots.rho[1]) +
+        std::sin(roots.rho[0]) * std::sin(roots.rho[1]) * std::cos(roots.psi[0] - roots.psi[1]);
+    return std::acos(std::clamp(c, -1.0, 1.0));
 }
 
+// How far the search may travel before it would be heading for the other
+// crossing: less than half the length between the two. That length is
+// taken only once the search has come far enough for it to matter: it is
+// at least the difference of the crossings' distances from the master.
+class OtherCrossing {
+  public:
+    explicit OtherCrossing(const SphericalRoots& roots) : roots_(roots) {
+        if (roots.count == 2)
+            bound_ = std::fabs(from_master(roots.rho[0]) - from_master(roots.rho[1]));
+    }
+    bool allows(double travelled) {
+        if (2.0 * travelled < bound_) return true;
+        if (apart_ < 0) apart_ = apart_on_sphere(roots_);
+        return 2.0 * travelled < apart_;
+    }
+
+  private:
+    // The length on the sphere of a root's rho: rho comes in -pi/2 .. 3 pi/2.
+    static double from_master(double rho) {
+        return rho < 0 ? -rho : (rho > kPi ? 2.0 * kPi - rho : rho);
+    }
+    const SphericalRoots& roots_;
+    double bound_ = INFINITY;
+    double apart_ = -1;  // not yet taken
+};
+
 // Newton's method from one closed-form crossing toward the position whose
-// TDs are `tds`. `wrong_way`: the search must not travel half this far
-// (semi-major axes) or more, or it would be heading for the other crossing;
-// infinity when there is none.
-ExactFix refine(const detail::TripletGeometry& g, TdPair tds, Start start, double wrong_way) {
+// TDs are `tds`, travelling no farther than `other` allows.
+ExactFix refine(const detail::TripletGeometry& g, TdPair tds, GeoPoint start, OtherCrossing other) {
     ExactFix fix;
     fix.status = ExactStatus::not_converged;
     // The search moves the reduced latitude and the longitude; the rates
     // that turn a step north and east into them are taken at the start (the
     // search stays within a few miles of it, where they change by far less
-    // than the search needs).
-    const double sp = std::sin(start.phi), cp = std::cos(start.phi);
+    // than the search needs). The geodetic latitude's sine and cosine follow
+    // from tan phi = tan beta / (1 - f).
+    const double b = 1.0 - kFlattening;
+    GeoPoint at = start;
+    HalfAngles here = half_angles(at);
+    const double sb = 2.0 * here.sin_beta * here.cos_beta;
+    const double cb = (here.cos_beta - here.sin_beta) * (here.cos_beta + here.sin_beta);
+    const double r = std::sqrt(sb * sb + b * b * cb * cb);
+    const double sp = sb / r, cp = b * cb / r;
     const double w2 = 1.0 - kEccentricity2 * sp * sp;
     const double w = std::sqrt(w2);
     const double meridian = (1.0 - kEccentricity2) / (w2 * w);  // radius of the meridian
     const double parallel = cp / w;                             // radius of the parallel
     // d beta / d phi for tan beta = (1 - f) tan phi.
-    const double b = 1.0 - kFlattening;
     const double beta_rate = b / (cp * cp + b * b * sp * sp);
-    GeoPoint at{std::atan(b * std::tan(start.phi)), start.L};
-    double travelled = 0, master_s = 0, last_length = INFINITY;
+    double travelled = 0, master_s = 0, last_length = INFINITY, last_misfit = INFINITY;
     const double want[2] = {tds.td1, tds.td2};
     for (int step = 0;; ++step) {
-        const TdSlope t = td_slope(g, at);
+        if (step > 0) here = half_angles(at);
+        const TdSlope t = td_slope(g, here);
         master_s = t.master_s;
         const double d1 = want[0] - t.td[0], d2 = want[1] - t.td[1];
         if (!std::isfinite(d1) || !std::isfinite(d2)) return fix;
@@ -288,7 +331,7 @@ ExactFix refine(const detail::TripletGeometry& g, TdPair tds, Start start, doubl
         const double de = (t.north[0] * d2 - d1 * t.north[1]) / det;
         const double length = std::hypot(dn, de);
         travelled += length;
-        if (!(length < kLongestStep) || !(2.0 * travelled < wrong_way)) return fix;
+        if (!(length < kLongestStep) || !other.allows(travelled)) return fix;
         at.beta += dn / meridian * beta_rate;
         at.L -= de / parallel;  // west positive: east lowers L
         if (!(std::fabs(at.beta) < kPi / 2)) return fix;
@@ -297,8 +340,14 @@ ExactFix refine(const detail::TripletGeometry& g, TdPair tds, Start start, doubl
         // order of its square and of the slopes' own small error times it:
         // far below the tolerance, so the TDs need not be taken again. Not
         // next to the step of the secondary phase, where the TDs jump.
-        if (length < kFinalStep && length < kFinalShrink * last_length && !t.near_phase_step) break;
+        const double misfit = std::max(std::fabs(d1), std::fabs(d2));
+        // No factor yet at the first step.
+        const double shrink = step == 0 ? INFINITY : misfit / last_misfit;
+        if (!t.near_phase_step && ((length < kFinalStep && length < kFinalShrink * last_length) ||
+                                   (shrink < kResidualShrink && shrink * misfit < kLeftMisfit)))
+            break;
         last_length = length;
+        last_misfit = misfit;
     }
     fix.status = ExactStatus::converged;
     const double phi = std::atan(std::tan(at.beta) / b);
@@ -306,16 +355,6 @@ ExactFix refine(const detail::TripletGeometry& g, TdPair tds, Start start, doubl
                     degrees_to_fine_dms(wrap_longitude_degrees(at.L / kDegree))};
     fix.distance_from_master_nm = master_s * kSemiMajorAxisNm;
     return fix;
-}
-
-// The length between two crossings on the sphere about the master: a quick
-// measure (semi-major axes) of how far apart they are.
-double apart_on_sphere(const SphericalRoots& roots) {
-    if (roots.count < 2) return INFINITY;
-    const double c =
-        std::cos(roots.rho[0]) * std::cos(roots.rho[1]) +
-        std::sin(roots.rho[0]) * std::sin(roots.rho[1]) * std::cos(roots.psi[0] - roots.psi[1]);
-    return std::acos(std::clamp(c, -1.0, 1.0));
 }
 
 ExactFix not_found(const detail::TripletGeometry& g, TdPair tds) {
@@ -409,12 +448,11 @@ int Triplet::exact_crossings(TdPair tds, std::array<ExactFix, 2>& out) const {
         return 0;
     }
     const SphericalRoots roots = spherical_roots(geometry_, tds);
-    const double apart = apart_on_sphere(roots);
     for (int i = 0; i < set.count; ++i) {
         const auto k = static_cast<std::size_t>(i);
         ExactFix& f = out[k];
         const RawCrossing& c = set.crossing[k];
-        f = refine(geometry_, tds, {c.latitude_degrees * kDegree, c.point.L}, apart);
+        f = refine(geometry_, tds, c.point, OtherCrossing(roots));
         f.crossings = set.count;
         f.crossings_within_reach = within_reach(set);
     }
@@ -425,24 +463,25 @@ ExactFix Triplet::exact_position(TdPair tds, std::optional<Position> reference) 
     const detail::TripletGeometry& g = geometry_;
     const SphericalRoots roots = spherical_roots(g, tds);
     if (roots.count == 0) return not_found(g, tds);
-    std::size_t chosen = 0;
-    int reach = 0;
     if (reference && finite_position(*reference)) {
         // The reference needs both crossings on the ellipsoid: as position().
         const CrossingSet set = solve_crossings(g, tds);
-        chosen = chosen_crossing(set, reference);
-        reach = within_reach(set);
-    } else {
-        bool near[2] = {false, false};
-        for (int i = 0; i < roots.count; ++i) {
-            const auto k = static_cast<std::size_t>(i);
-            near[k] = root_within_reach(g, roots.psi[k], roots.rho[k]);
-            reach += near[k] ? 1 : 0;
-        }
-        chosen = roots.count == 2 && near[1] && !near[0] ? 1 : 0;
+        ExactFix f = refine(g, tds, set.crossing[chosen_crossing(set, reference)].point,
+                            OtherCrossing(roots));
+        f.crossings = roots.count;
+        f.crossings_within_reach = within_reach(set);
+        return f;
     }
-    ExactFix f =
-        refine(g, tds, start_of(g, roots.psi[chosen], roots.rho[chosen]), apart_on_sphere(roots));
+    bool near[2] = {false, false};
+    int reach = 0;
+    for (int i = 0; i < roots.count; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        near[k] = root_within_reach(g, roots.psi[k], roots.rho[k]);
+        reach += near[k] ? 1 : 0;
+    }
+    const std::size_t chosen = roots.count == 2 && near[1] && !near[0] ? 1 : 0;
+    ExactFix f = refine(g, tds, geodesic_direct(g.master, roots.psi[chosen], roots.rho[chosen]),
+                        OtherCrossing(roots));
     f.crossings = roots.count;
     f.crossings_within_reach = reach;
     return f;

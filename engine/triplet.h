@@ -104,6 +104,9 @@ struct TripletGeometry {
     std::array<double, 2> baseline{};          // semi-major axes
     std::array<double, 2> baseline_azimuth{};  // radians, 0 <= alpha < 2 pi
     std::array<double, 2> baseline_time{};     // microseconds, secondary phase included
+    // The half angles of the stations, for the search for the exact position.
+    HalfAngles master_half;
+    std::array<HalfAngles, 2> secondary_half{};
 };
 }  // namespace detail
 
