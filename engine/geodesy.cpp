@@ -23,6 +23,14 @@ constexpr double kDmsDigitLimit = 1e5;  // degrees
 
 constexpr double kHalfSecond = 1.0 / 7200.0;  // degrees
 
+// std::llround for 0 <= x < 2^62: the whole part, and one more when the
+// part cut off (exact: x and its whole part lie within one of each other)
+// is a half or more. No library call.
+int64_t round_half_up(double x) {
+    const auto n = static_cast<int64_t>(x);
+    return x - static_cast<double>(n) >= 0.5 ? n + 1 : n;
+}
+
 // Half a meridian (pole to pole) in semi-major axes: pi (a + b) / 2 (1 + n^2/4),
 // the length between antipodal points.
 constexpr double kThirdFlattening = kFlattening / (2.0 - kFlattening);  // n
@@ -38,7 +46,7 @@ double dms_to_degrees(double x) {
     if (x < kDmsDigitLimit) {
         // Round once to ten decimals, then split the digits as integers: the
         // split can no longer fall on the wrong side of a whole minute.
-        const auto n = static_cast<int64_t>(std::llround(x * kDmsScale));
+        const int64_t n = round_half_up(x * kDmsScale);
         const int64_t whole_degrees = n / kDmsScaleInt;
         const int64_t frac = n % kDmsScaleInt;
         const int64_t whole_minutes = frac / kMinuteDigits;
@@ -75,8 +83,7 @@ double degrees_to_fine_dms(double x) {
     constexpr int64_t kPerSecond = 1000000;
     constexpr int64_t kPerMinute = 60 * kPerSecond;
     constexpr int64_t kPerDegree = 60 * kPerMinute;
-    const auto n =
-        static_cast<int64_t>(std::llround(std::fabs(x) * static_cast<double>(kPerDegree)));
+    const int64_t n = round_half_up(std::fabs(x) * static_cast<double>(kPerDegree));
     const int64_t whole_degrees = n / kPerDegree;
     const int64_t whole_minutes = (n % kPerDegree) / kPerMinute;
     const auto dg = static_cast<double>(whole_degrees);
@@ -232,15 +239,28 @@ HalfAngles half_angles(const GeoPoint& p) {
     return out;
 }
 
-GeodesicBearing geodesic_bearing(const HalfAngles& p1, const HalfAngles& p2) {
-    // The sines and cosines of half sums and differences, by the addition
-    // theorems.
+namespace {
+
+// The sines and cosines of half sums and differences, by the addition
+// theorems.
+InverseAngles angles_between(const HalfAngles& p1, const HalfAngles& p2) {
     InverseAngles a;
     a.sh = p2.sin_beta * p1.cos_beta - p2.cos_beta * p1.sin_beta;
     a.ch = p2.cos_beta * p1.cos_beta + p2.sin_beta * p1.sin_beta;
     a.sm = p2.sin_beta * p1.cos_beta + p2.cos_beta * p1.sin_beta;
     a.cm = p2.cos_beta * p1.cos_beta - p2.sin_beta * p1.sin_beta;
     a.sdl = p2.sin_L * p1.cos_L - p2.cos_L * p1.sin_L;
+    return a;
+}
+
+}  // namespace
+
+double geodesic_length(const HalfAngles& p1, const HalfAngles& p2) {
+    return inverse_length(angles_between(p1, p2)).s;
+}
+
+GeodesicBearing geodesic_bearing(const HalfAngles& p1, const HalfAngles& p2) {
+    const InverseAngles a = angles_between(p1, p2);
     const double cdl = p2.cos_L * p1.cos_L + p2.sin_L * p1.sin_L;
     const InverseLength l = inverse_length(a);
     GeodesicBearing out;

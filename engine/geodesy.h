@@ -81,6 +81,8 @@ struct GeodesicBearing {
     double cos_alpha = 1, sin_alpha = 0;
 };
 GeodesicBearing geodesic_bearing(const HalfAngles& p1, const HalfAngles& p2);
+// The length alone.
+double geodesic_length(const HalfAngles& p1, const HalfAngles& p2);
 // Closed-form direct geodesic from `start` along azimuth psi for length rho.
 GeoPoint geodesic_direct(const GeoPoint& start, double psi, double rho);
 

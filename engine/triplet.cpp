@@ -195,14 +195,12 @@ constexpr double kLongestStep = 0.1;  // semi-major axes
 // ends the search: the search is then converging quadratically.
 constexpr double kFinalStep = 1e-9;  // semi-major axes
 constexpr double kFinalShrink = 1e-3;
-// The TDs' misfit shrinks from one step to the next at least by the factor
-// it shrank by last (the search converges quadratically, its slopes'
-// small error adding a far smaller linear part). When the last factor is
-// below kResidualShrink and the misfit times it, the misfit the step leaves,
-// is below kLeftMisfit (fifty times below the tolerance), the TDs need not be
-// taken again.
-constexpr double kResidualShrink = 1e-2;
-constexpr double kLeftMisfit = 1e-8;  // microseconds
+// The slopes are kept for the next point after a step shorter than this
+// (64 m) that left a misfit this many times smaller than the one before (at
+// the first step, any misfit).
+constexpr double kKeepSlopesStep = 1e-5;  // semi-major axes  // semi-major axes  // semi-major axes
+                                          // // semi-major axes  // semi-major axes
+constexpr double kKeepSlopesShrink = 1e-2;
 
 // A travel time and its rate per unit length: travel_time(s) = t + phase(t),
 // t = s x kTimePerUnitLength, the time to within a unit in its last place.
@@ -218,7 +216,7 @@ TimeRate time_and_rate(double s) {
     return {t + (a - c[1] + c[2] * t), kTimePerUnitLength * (1.0 + (c[2] - a / t))};
 }
 
-// The TDs at (phi, L) and their rates per unit length moved north and east.
+// The TDs at a point and their rates per unit length moved north and east.
 struct TdSlope {
     double td[2] = {0, 0};
     double north[2] = {0, 0}, east[2] = {0, 0};
@@ -226,34 +224,68 @@ struct TdSlope {
     bool near_phase_step = false;  // a travel time lies next to the phase threshold
 };
 
-TdSlope td_slope(const detail::TripletGeometry& g, const HalfAngles& here) {
-    TdSlope out;
-    // Moving toward a station along the azimuth alpha shortens the path:
-    // ds = -(cos alpha dn + sin alpha de), alpha clockwise from north.
-    const GeodesicBearing m = geodesic_bearing(here, g.master_half);
-    const TimeRate master = time_and_rate(m.s);
-    const double tm = master.time, rm = master.rate;
-    out.master_s = m.s;
+// The TDs at the point of `here`; with `slopes`, their rates as well (else
+// the rates in `out` stay as they were).
+void td_slope(const detail::TripletGeometry& g, const HalfAngles& here, bool slopes, TdSlope& out) {
     constexpr double kPhaseStepMargin = 1e-3;  // microseconds
     auto next_to_step = [](double s) {
         return std::fabs(s * kTimePerUnitLength - kPhaseThreshold) < kPhaseStepMargin;
     };
+    // Moving toward a station along the azimuth alpha shortens the path:
+    // ds = -(cos alpha dn + sin alpha de), alpha clockwise from north.
+    GeodesicBearing m;
+    if (slopes)
+        m = geodesic_bearing(here, g.master_half);
+    else
+        m.s = geodesic_length(here, g.master_half);
+    const TimeRate master = time_and_rate(m.s);
+    out.master_s = m.s;
     out.near_phase_step = next_to_step(m.s);
     for (std::size_t k = 0; k < 2; ++k) {
-        const GeodesicBearing sk = geodesic_bearing(here, g.secondary_half[k]);
+        GeodesicBearing sk;
+        if (slopes)
+            sk = geodesic_bearing(here, g.secondary_half[k]);
+        else
+            sk.s = geodesic_length(here, g.secondary_half[k]);
         const TimeRate secondary = time_and_rate(sk.s);
-        const double rs = secondary.rate;
-        out.td[k] = g.coding_delay[k] + g.baseline_time[k] + secondary.time - tm;
-        out.north[k] = -rs * sk.cos_alpha + rm * m.cos_alpha;
-        out.east[k] = -rs * sk.sin_alpha + rm * m.sin_alpha;
+        out.td[k] = g.coding_delay[k] + g.baseline_time[k] + secondary.time - master.time;
+        if (slopes) {
+            out.north[k] = -secondary.rate * sk.cos_alpha + master.rate * m.cos_alpha;
+            out.east[k] = -secondary.rate * sk.sin_alpha + master.rate * m.sin_alpha;
+        }
         out.near_phase_step = out.near_phase_step || next_to_step(sk.s);
     }
-    return out;
 }
 
 double wrap_longitude_degrees(double lon) {
+    if (lon > -180.0 && lon <= 180.0) return lon;
     lon = std::remainder(lon, 360.0);  // -180 .. 180
     return lon == -180.0 ? 180.0 : lon;
+}
+
+// The sine and cosine of an angle a small turn x further on: x below 1e-3
+// (6 km as half a step), where three terms of each series leave an error
+// below 2e-21.
+bool turn_by(double& sine, double& cosine, double x) {
+    if (!(std::fabs(x) < 1e-3)) return false;
+    constexpr double kSixth = 1.0 / 6.0, kTwelfth = 1.0 / 12.0, kTwentieth = 1.0 / 20.0;
+    const double x2 = x * x;
+    const double c = 1.0 - 0.5 * x2 * (1.0 - kTwelfth * x2);
+    const double sn = x * (1.0 - kSixth * x2 * (1.0 - kTwentieth * x2));
+    const double s0 = sine;
+    sine = s0 * c + cosine * sn;
+    cosine = cosine * c - s0 * sn;
+    return true;
+}
+
+// The half angles of a point moved by (d_beta, d_L) from the one of `h`.
+void move_half_angles(HalfAngles& h, const GeoPoint& moved, double d_beta, double d_L) {
+    HalfAngles next = h;
+    if (turn_by(next.sin_beta, next.cos_beta, d_beta / 2.0) &&
+        turn_by(next.sin_L, next.cos_L, d_L / 2.0))
+        h = next;
+    else
+        h = half_angles(moved);
 }
 
 // The length between two crossings on the sphere about the master: a quick
@@ -317,9 +349,10 @@ ExactFix refine(const detail::TripletGeometry& g, TdPair tds, GeoPoint start, Ot
     const double beta_rate = b / (cp * cp + b * b * sp * sp);
     double travelled = 0, master_s = 0, last_length = INFINITY, last_misfit = INFINITY;
     const double want[2] = {tds.td1, tds.td2};
+    TdSlope t;
+    bool slopes = true;
     for (int step = 0;; ++step) {
-        if (step > 0) here = half_angles(at);
-        const TdSlope t = td_slope(g, here);
+        td_slope(g, here, slopes, t);
         master_s = t.master_s;
         const double d1 = want[0] - t.td[0], d2 = want[1] - t.td[1];
         if (!std::isfinite(d1) || !std::isfinite(d2)) return fix;
@@ -332,25 +365,33 @@ ExactFix refine(const detail::TripletGeometry& g, TdPair tds, GeoPoint start, Ot
         const double length = std::hypot(dn, de);
         travelled += length;
         if (!(length < kLongestStep) || !other.allows(travelled)) return fix;
-        at.beta += dn / meridian * beta_rate;
-        at.L -= de / parallel;  // west positive: east lowers L
+        const double d_beta = dn / meridian * beta_rate;
+        const double d_L = -de / parallel;  // west positive: east lowers L
+        at.beta += d_beta;
+        at.L += d_L;
         if (!(std::fabs(at.beta) < kPi / 2)) return fix;
+        move_half_angles(here, at, d_beta, d_L);
         fix.iterations = step + 1;
         // A step this short, shrinking this fast, leaves a remainder of the
-        // order of its square and of the slopes' own small error times it:
-        // far below the tolerance, so the TDs need not be taken again. Not
+        // order of its square and of the slopes' small error (a few
+        // thousandths when they were kept) times it: far below the
+        // tolerance, so the TDs need not be taken again. Not
         // next to the step of the secondary phase, where the TDs jump.
+        if (length < kFinalStep && length < kFinalShrink * last_length && !t.near_phase_step) break;
+        // After a short step that shrank the misfit well, the slopes stay
+        // those taken before: over the step they change by a few thousandths
+        // at most, which slows the search by far less than taking them again
+        // costs (only the lengths are taken, not the azimuths).
         const double misfit = std::max(std::fabs(d1), std::fabs(d2));
-        // No factor yet at the first step.
-        const double shrink = step == 0 ? INFINITY : misfit / last_misfit;
-        if (!t.near_phase_step && ((length < kFinalStep && length < kFinalShrink * last_length) ||
-                                   (shrink < kResidualShrink && shrink * misfit < kLeftMisfit)))
-            break;
+        slopes = !(length < kKeepSlopesStep && misfit < kKeepSlopesShrink * last_misfit);
         last_length = length;
         last_misfit = misfit;
     }
     fix.status = ExactStatus::converged;
-    const double phi = std::atan(std::tan(at.beta) / b);
+    // tan phi = tan beta / (1 - f), from the half angles of the last point.
+    const double sin_beta = 2.0 * here.sin_beta * here.cos_beta;
+    const double cos_beta = (here.cos_beta - here.sin_beta) * (here.cos_beta + here.sin_beta);
+    const double phi = std::atan2(sin_beta, b * cos_beta);
     fix.position = {degrees_to_fine_dms(phi / kDegree),
                     degrees_to_fine_dms(wrap_longitude_degrees(at.L / kDegree))};
     fix.distance_from_master_nm = master_s * kSemiMajorAxisNm;
