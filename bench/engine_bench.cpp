@@ -88,6 +88,8 @@ void BM_LoranCalcMode2(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// Point i to point i + 1, as a route's legs go; the goal is at most 0.22
+// times the reference library's Inverse on the same pairs.
 void BM_LoranCalcMode3(benchmark::State& state) {
     const Inputs& in = inputs();
     bench::set_bench_triplet();
@@ -155,6 +157,7 @@ void BM_TripletPositionNearReference(benchmark::State& state) {
 
 // The exact position on the same inputs: Newton's method on the forward
 // model from the closed-form crossing, measured against BM_TripletPosition.
+// Its goal: at most 1.5 times the closed form's time.
 void BM_TripletExactPosition(benchmark::State& state) {
     const Inputs& in = inputs();
     const Triplet& t = value_triplet();

@@ -76,7 +76,7 @@ void cost_line(const RatioReporter& rep, const char* ours, const char* theirs, c
     auto a = rep.times.find(ours);
     auto b = rep.times.find(theirs);
     if (a == rep.times.end() || b == rep.times.end() || b->second <= 0) return;
-    std::printf("%-44s %6.2fx its time (%.0f ns against %.0f ns; goal at most %.1fx)\n", what,
+    std::printf("%-44s %6.2fx its time (%.0f ns against %.0f ns; goal at most %gx)\n", what,
                 a->second / b->second, a->second, b->second, goal);
 }
 
@@ -96,8 +96,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::printf("\n");
-    ratio_line(reporter, "BM_LoranCalcMode3", "BM_GeographicLibInverse",
-               "loran_calc mode 3 against Geodesic::Inverse:");
+    cost_line(reporter, "BM_LoranCalcMode3", "BM_GeographicLibInverse",
+              "loran_calc mode 3 against Geodesic::Inverse:", 0.22);
     ratio_line(reporter, "BM_EngineGeodesicDirect", "BM_GeographicLibDirect",
                "geodesic_direct against Geodesic::Direct:");
     rate_line(reporter, "BM_LoranCalcMode4", "loran_calc mode 4, one core:", 1e6);
@@ -111,9 +111,9 @@ int main(int argc, char** argv) {
     ratio_line(reporter, "BM_RegisterByMemory/32766", "BM_RegisterLoopByMemory/32766",
                "register sort by memory, 32,766 pages, against the loop:");
     cost_line(reporter, "BM_TripletExactPosition", "BM_TripletPosition",
-              "exact position against the closed form:", 2.5);
+              "exact position against the closed form:", 1.5);
     cost_line(reporter, "BM_TripletExactPositionReadTds", "BM_TripletPosition",
-              "exact position of read TDs against it:", 2.5);
+              "exact position of read TDs against it:", 1.5);
     share_line(reporter, "BM_MillionRowsConvert", "BM_MillionPairsBareExact",
                "convert of 1,000,000 rows against bare exact:", 60);
     share_line(reporter, "BM_MillionRowsConvertClosedForm", "BM_MillionPairsBareMode2",

@@ -5,7 +5,10 @@
 // conversions themselves are the triplet's (triplet.cpp).
 #include "engine/engine.h"
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -43,6 +46,45 @@ std::string stop_report(std::string_view code, TripletFault fault) {
     return lines;
 }
 
+// The last two points mode 3 turned into the engine's form, by the bits of
+// their DMS numbers: a list from one point to many, or along a route from
+// each leg's end to the next, turns each point once.
+class PointMemo {
+  public:
+    // The engine's form of (a, b) and of (c, d).
+    void points(double a, double b, double c, double d, GeoPoint& first, GeoPoint& second) {
+        const int i = find(a, b);
+        const int j = find(c, d);
+        // A point not kept takes a place the other point of the call does
+        // not hold.
+        const int fi = i >= 0 ? i : (j == 0 ? 1 : 0);
+        if (i < 0) keep(fi, a, b);
+        const int fj = j >= 0 ? j : 1 - fi;
+        if (j < 0) keep(fj, c, d);
+        first = kept_[fi].point;
+        second = kept_[fj].point;
+    }
+
+  private:
+    struct Kept {
+        uint64_t lat = 0, lon = 0;  // the bits of the DMS numbers
+        GeoPoint point;
+        bool used = false;
+    };
+    static uint64_t bits(double x) { return std::bit_cast<uint64_t>(x); }
+    int find(double lat, double lon) const {
+        for (int k = 0; k < 2; ++k) {
+            const Kept& e = kept_[k];
+            if (e.used && e.lat == bits(lat) && e.lon == bits(lon)) return k;
+        }
+        return -1;
+    }
+    void keep(int k, double lat, double lon) {
+        kept_[k] = {bits(lat), bits(lon), geo_point(lat, lon), true};
+    }
+    std::array<Kept, 2> kept_{};
+};
+
 }  // namespace
 
 namespace detail {
@@ -52,6 +94,7 @@ struct EngineState {
     Triplet triplet;  // all zero until the first successful set-up
     std::optional<Position> reference;
     EngineStopHook stop_hook = default_stop;
+    PointMemo points;
 
     void set_triplet(double magnetic_correction, std::string_view code) {
         // Stored before anything can fail.
@@ -92,7 +135,9 @@ void loran_calc(int16_t& mode, double& a, double& b, double& c, double& d,
             break;
         }
         case CALC_HEADING_DISTANCE: {
-            const HeadingDistance hd = g_engine.triplet.heading_distance({a, b}, {c, d});
+            GeoPoint from, to;
+            g_engine.points.points(a, b, c, d, from, to);
+            const HeadingDistance hd = g_engine.triplet.heading_distance_between(from, to);
             c = hd.heading;
             d = hd.distance_nm;
             break;

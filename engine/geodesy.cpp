@@ -142,7 +142,9 @@ struct InverseLength {
     bool special = false;
 };
 
-InverseLength inverse_length(const InverseAngles& a) {
+// Inlined into each caller: a call and the copy of its result would cost
+// the inverse a tenth of its time.
+[[gnu::always_inline]] inline InverseLength inverse_length(const InverseAngles& a) {
     InverseLength out;
     const double f = kFlattening;
     const double sh = a.sh, ch = a.ch, sm = a.sm, cm = a.cm, sdl = a.sdl;
@@ -203,7 +205,7 @@ InverseLength inverse_length(const InverseAngles& a) {
 }
 
 // The longitude correction of the azimuth, times 4 / tan(dL).
-double azimuth_term(const InverseLength& l) {
+[[gnu::always_inline]] inline double azimuth_term(const InverseLength& l) {
     const double f = kFlattening;
     const double Mz = 32.0 * l.T - (20.0 * l.T - l.A) * l.X - (l.B + 4.0) * l.Y;
     const double F = 2.0 * l.Y - (4.0 - l.X) * l.E;

@@ -74,8 +74,10 @@ struct HalfAngles {
 HalfAngles half_angles(const GeoPoint& p);
 // The inverse geodesic from the half angles of its ends, with the azimuth
 // as its cosine and sine (identical and antipodal points: cos 1, sin 0), for
-// slopes: no angle is formed. The length is geodesic_inverse's to a few
-// units in its last place; the azimuth its to about 1e-15.
+// slopes: no angle is formed. Away from the poles and the antipode the
+// length is geodesic_inverse's within 2e-16 (a nanometre), the azimuth's
+// cosine and sine within 1e-14 for points miles apart (1e-10 for points a few
+// metres apart, where the half differences lose their digits).
 struct GeodesicBearing {
     double s = 0;
     double cos_alpha = 1, sin_alpha = 0;

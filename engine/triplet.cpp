@@ -582,8 +582,11 @@ Coverage Triplet::coverage_at(Position p) const {
 }
 
 HeadingDistance Triplet::heading_distance(Position from, Position to) const {
-    const GeoPoint p1 = geo_point(from.latitude_dms, from.longitude_dms);
-    const GeoPoint p2 = geo_point(to.latitude_dms, to.longitude_dms);
+    return heading_distance_between(geo_point(from.latitude_dms, from.longitude_dms),
+                                    geo_point(to.latitude_dms, to.longitude_dms));
+}
+
+HeadingDistance Triplet::heading_distance_between(const GeoPoint& p1, const GeoPoint& p2) const {
     const GeodesicLine line = geodesic_inverse(p1, p2);
     // Not brought back into 0..360: the correction is simply added.
     return {line.alpha / kDegree + magnetic_correction_,

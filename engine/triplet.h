@@ -156,6 +156,8 @@ class Triplet {
     // azimuth plus the magnetic correction, not brought back into 0..360;
     // identical points give the correction alone and a distance of 0.
     HeadingDistance heading_distance(Position from, Position to) const;
+    // The same between points already in the engine's form (geo_point).
+    HeadingDistance heading_distance_between(const GeoPoint& from, const GeoPoint& to) const;
 
   private:
     Triplet() = default;  // all zero: only the adapter of loran_calc starts from it

@@ -60,6 +60,58 @@ TEST(DmsForm, NonCoordinatesStayFiniteOrPassThrough) {
     EXPECT_FALSE(std::isfinite(dms_to_degrees(INFINITY)));
 }
 
+// The digits of a DMS number are read at ten decimals, rounded half away
+// from zero; the degrees are then formed from the whole degrees, minutes and
+// seconds in one fixed order, so the result is the same double for the same
+// digits however the rounding was done.
+TEST(DmsForm, DigitsAreReadAtTenDecimalsRoundedHalfUp) {
+    struct Case {
+        double dms;
+        double sign, degrees, minutes, seconds;
+    };
+    const Case cases[] = {
+        {29.5959999, 1, 29, 59, 59.999},
+        {29.5959999999, 1, 29, 59, 59.999999},
+        {29.59599999995, 1, 29, 59, 60.0},  // a half in the eleventh decimal goes up
+        {29.59599999999, 1, 29, 59, 60.0},
+        {0.5959599999, 1, 0, 59, 59.599999},
+        {89.59599999994, 1, 89, 59, 59.999999},  // just below a half goes down
+        {40.30, 1, 40, 30, 0},                   // stored a little below 40.3
+        {-85.1009074, -1, 85, 10, 9.074},
+        {12.34567890125, 1, 12, 34, 56.789013},
+        {0.00000000005, 1, 0, 0, 0.000001},    // exactly half a unit: up
+        {0.00000000025, 1, 0, 0, 0.000003},    // 2.5 units: away from zero, not to even
+        {4.9999999999999995e-11, 1, 0, 0, 0},  // the largest double below half a unit
+        {99999.9999, 1, 99999, 99, 99},        // the largest number read by its digits
+        {-0.0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const double want = c.sign * ((c.seconds / 60.0 + c.minutes) / 60.0 + c.degrees);
+        const double got = dms_to_degrees(c.dms);
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0)
+            << std::setprecision(17) << c.dms << " reads " << got << ", not " << want;
+    }
+}
+
+// The fine DMS form rounds to whole millionths of a second, half away from
+// zero.
+TEST(DmsForm, FineFormRoundsHalfMillionthsOfASecondUp) {
+    struct Case {
+        double degrees;
+        double millionths;  // of a second
+    };
+    const Case cases[] = {
+        {0.5 / 3.6e9, 1},             // exactly half (the product is 0.5): up
+        {1.5 / 3.6e9, 2},             // one and a half: away from zero, not to even
+        {1.3888888888888886e-10, 0},  // the product just below half
+        {-0.5 / 3.6e9, -1},
+    };
+    for (const Case& c : cases) {
+        const double want = c.millionths / 1e6 / 10000.0;
+        EXPECT_EQ(degrees_to_fine_dms(c.degrees), want) << std::setprecision(17) << c.degrees;
+    }
+}
+
 TEST(DmsForm, DegreesToDmsRoundsToWholeSecondsAndCarries) {
     const DmsCase cases[] = {
         {30.0, 29.9999999},

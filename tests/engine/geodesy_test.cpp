@@ -124,6 +124,40 @@ TEST(InverseGeodesic, LengthsNextToTheAntipodeStayNearTheExactOnes) {
     std::printf("[ measured ] next to the antipode: largest length error %.1f nm\n", worst_nm);
 }
 
+// The inverse from the half angles of its ends, as the search for the exact
+// position measures: the same length as the inverse geodesic, and the
+// cosine and sine of its azimuth.
+TEST(InverseGeodesic, FromHalfAnglesAgreesWithTheInverse) {
+    struct Case {
+        double lat1, lon1, lat2, lon2;
+        double azimuth_tolerance;
+    };
+    const Case cases[] = {
+        {30.5938236, 85.1009074, 30.5938236, 85.1009074, 0},  // identical
+        {30.5938236, 85.1009074, 30.5939, 85.1010, 1e-10},    // 30 m apart
+        {30.5938236, 85.1009074, 27.0157, 80.0652, 1e-14},    // 300 nm
+        {30.5938236, 85.1009074, 12.0, 60.0, 1e-14},          // 1,700 nm
+        {10.0, 179.30, 11.0, -179.30, 1e-14},                 // across 180
+        {-60.0, 30.0, 60.0, 30.0, 1e-14},                     // along a meridian
+        {0.0, 10.0, 0.0, 20.0, 1e-14},                        // along the equator
+        {-33.5209, -151.1300, -34.0001, -150.5959, 1e-13},    // east longitudes, south
+        {0.0, 0.0, 0.0, 180.0, 0},                            // antipodes
+    };
+    for (const Case& c : cases) {
+        const GeoPoint p1 = geo_point(c.lat1, c.lon1), p2 = geo_point(c.lat2, c.lon2);
+        const GeodesicLine line = geodesic_inverse(p1, p2);
+        const HalfAngles h1 = half_angles(p1), h2 = half_angles(p2);
+        const GeodesicBearing b = geodesic_bearing(h1, h2);
+        EXPECT_NEAR(b.s, line.s, 2e-16)
+            << c.lat1 << "," << c.lon1 << " -> " << c.lat2 << "," << c.lon2;
+        EXPECT_EQ(geodesic_length(h1, h2), b.s);
+        EXPECT_NEAR(b.cos_alpha, std::cos(line.alpha), c.azimuth_tolerance)
+            << c.lat2 << "," << c.lon2;
+        EXPECT_NEAR(b.sin_alpha, std::sin(line.alpha), c.azimuth_tolerance)
+            << c.lat2 << "," << c.lon2;
+    }
+}
+
 TEST(SignalModel, BaselineAndEmissionDelayOfChain9960X) {
     const GeoPoint master = geo_point(42.42506, 76.49339);
     const GeoPoint x = geo_point(41.15119, 69.58391);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "engine/engine.h"
 #include "tests/engine/coverage.h"
@@ -171,6 +172,58 @@ TEST(TripletValue, LoranCalcIsAnExactAdapter) {
             ASSERT_TRUE(same_bits(a, p.latitude_dms) && same_bits(b, p.longitude_dms)) << code;
         }
         loran_clear_reference();
+    }
+}
+
+// Mode 3 keeps the last points it turned into the engine's form: from one
+// point to many, along a route, back and forth, the same point twice, and
+// numbers that differ only in their bits (signed zeros), each answer the
+// triplet value's own.
+TEST(TripletValue, HeadingDistanceOfLoranCalcFollowsEveryPoint) {
+    const double magnetic = 4.5;
+    const Triplet t = Triplet::make("7980WY", magnetic).value();
+    test::set_triplet("7980WY", magnetic);
+    const Position a{30.5938236, 85.1009074}, b{27.0157, 80.0652}, c{29.30, 85.00}, d{24.30, 77.30};
+    const Position zero{0.0, 0.0}, negative_zero{-0.0, -0.0}, east{0.0, -1.0};
+    const Position beside_a{30.5938236, 86.00};  // a's latitude
+    const std::pair<Position, Position> calls[] = {
+        // One point to many, along a route, back and forth.
+        {a, b},
+        {a, c},
+        {a, d},
+        {d, c},
+        {c, b},
+        {b, a},
+        {a, b},
+        {b, a},
+        {a, b},
+        // The same point twice; signed zeros; the same latitude.
+        {c, c},
+        {c, d},
+        {d, d},
+        {zero, east},
+        {negative_zero, east},
+        {east, zero},
+        {east, negative_zero},
+        {beside_a, a},
+        {a, beside_a},
+        // Neither point kept, and the second one kept where the first goes.
+        {b, d},
+        {c, a},
+        {d, b},
+        {a, c},
+        {beside_a, a},
+    };
+    for (const auto& [from, to] : calls) {
+        const HeadingDistance want = t.heading_distance(from, to);
+        int16_t mode = CALC_HEADING_DISTANCE;
+        double w = from.latitude_dms, x = from.longitude_dms, y = to.latitude_dms,
+               z = to.longitude_dms;
+        loran_calc(mode, w, x, y, z, "");
+        EXPECT_TRUE(same_bits(y, want.heading) && same_bits(z, want.distance_nm))
+            << from.latitude_dms << "," << from.longitude_dms << " -> " << to.latitude_dms << ","
+            << to.longitude_dms << ": " << y << " " << z << ", not " << want.heading << " "
+            << want.distance_nm;
     }
 }
 
