@@ -272,7 +272,7 @@ TEST(ServedPosition, RefusesEachKindOfPositionOutOfCoverage) {
     }
 }
 
-// Recorded answers (tests/golden/exact_positions.csv): TD pairs across every
+// Recorded answers (tests/engine/exact_positions.csv): TD pairs across every
 // offered triplet's coverage (as computed and as read to a tenth), next to
 // the baseline extensions beyond each secondary and behind the master, just
 // inside what each pair measures and anywhere at all; with and without a
@@ -290,7 +290,7 @@ struct RecordedFix {
 };
 
 std::vector<RecordedFix> recorded_fixes() {
-    std::ifstream in(std::string(WQ_SOURCE_DIR) + "/tests/golden/exact_positions.csv");
+    std::ifstream in(std::string(WQ_SOURCE_DIR) + "/tests/engine/exact_positions.csv");
     std::vector<RecordedFix> rows;
     std::string line;
     std::getline(in, line);  // the column names

@@ -88,6 +88,7 @@ TEST(DmsForm, DigitsAreReadAtTenDecimalsRoundedHalfUp) {
     for (const Case& c : cases) {
         const double want = c.sign * ((c.seconds / 60.0 + c.minutes) / 60.0 + c.degrees);
         const double got = dms_to_degrees(c.dms);
+        // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): the bits are the point
         EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0)
             << std::setprecision(17) << c.dms << " reads " << got << ", not " << want;
     }
