@@ -23,6 +23,24 @@ struct NamedDatum {
 constexpr NamedDatum kNamed[] = {
     {"WGS84", "4326"}, {"NAD83", "4269"}, {"NAD27", "4267"}, {"ED50", "4230"}, {"TOKYO", "4301"},
 };
+
+// Waters of loran's era for the help to show the transformation PROJ takes
+// there.
+struct Waters {
+    const char* datum;
+    const char* where;
+    double lat, lon;
+};
+constexpr Waters kWaters[] = {
+    {"NAD83", "in the Gulf of Mexico", 29.0, -88.0},
+    {"NAD27", "in the Gulf of Mexico", 29.0, -88.0},
+    {"NAD27", "off New England", 41.0, -70.0},
+    {"NAD27", "off California", 34.0, -120.0},
+    {"NAD27", "on the Great Lakes", 43.5, -82.0},
+    {"ED50", "in the North Sea", 56.0, 3.0},
+    {"ED50", "in the western Mediterranean", 40.0, 5.0},
+    {"TOKYO", "off Honshu", 35.0, 140.0},
+};
 constexpr const char* kWgs84Code = "4326";
 
 struct ContextFree {
@@ -278,6 +296,29 @@ bool Datum::move(bool forward, double& latitude, double& longitude, std::string&
     return true;
 }
 
+bool Datum::step_at(double latitude, double longitude, DatumStep& step) const {
+    std::string error;
+    if (!impl_ || !to_wgs84(latitude, longitude, error)) return false;
+    const Pj used(proj_trans_get_last_used_operation(impl_->transform.get()));
+    if (!used) return false;
+    // The step itself, without the axis swaps of the longitude-first form.
+    std::string name = proj_get_name(used.get()) ? proj_get_name(used.get()) : "";
+    for (const char* swap : {"axis order change (2D) + ", " + axis order change (2D)"})
+        for (std::size_t at; (at = name.find(swap)) != std::string::npos;)
+            name.erase(at, std::string_view(swap).size());
+    for (const DatumStep& s : impl_->steps) {
+        if (s.name == name) {
+            step = s;
+            return true;
+        }
+    }
+    step = DatumStep{};
+    step.name = name;
+    step.code = code_of(used.get());
+    step.accuracy_m = proj_coordoperation_get_accuracy(impl_->ctx.get(), used.get());
+    return true;
+}
+
 bool Datum::to_wgs84(double& latitude, double& longitude, std::string& error) const {
     return move(true, latitude, longitude, error);
 }
@@ -350,9 +391,21 @@ std::string datum_help() {
             for (const std::string& g : s.grids)
                 if (std::find(missing.begin(), missing.end(), g) == missing.end())
                     missing.push_back(g);
+        for (const Waters& w : kWaters) {
+            if (std::string_view(w.datum) != d.name) continue;
+            DatumStep used;
+            if (!datum.step_at(w.lat, w.lon, used)) continue;
+            char accuracy[32] = "";
+            if (used.accuracy_m >= 0)
+                std::snprintf(accuracy, sizeof accuracy, ", %g m", used.accuracy_m);
+            text += std::string("; ") + w.where + ": " + used.name +
+                    (used.code.empty() ? "" : " (" + used.code) + accuracy +
+                    (used.code.empty() ? "" : ")");
+        }
         if (!missing.empty()) {
-            text += "; " + std::to_string(datum.steps_missing_grids().size()) +
-                    " more need grid files not installed (";
+            const std::size_t more = datum.steps_missing_grids().size();
+            text += "; " + std::to_string(more) + (more == 1 ? " more needs" : " more need") +
+                    " grid files not installed (";
             constexpr std::size_t kNamedGrids = 5;
             for (std::size_t i = 0; i < missing.size() && i < kNamedGrids; ++i)
                 text += (i == 0 ? "" : ", ") + missing[i];

@@ -58,6 +58,11 @@ class Datum {
     bool to_wgs84(double& latitude, double& longitude, std::string& error) const;
     bool from_wgs84(double& latitude, double& longitude, std::string& error) const;
 
+    // The transformation PROJ takes for a position of this datum (its
+    // name, code and accuracy filled in); false for WGS 84 and for a
+    // position it refuses.
+    bool step_at(double latitude, double longitude, DatumStep& step) const;
+
     // The transformations in use, in PROJ's order, and those left out for
     // want of a grid file (their missing grids listed).
     const std::vector<DatumStep>& steps() const;

@@ -212,6 +212,15 @@ TEST(DatumTable, TheHelpSaysWhatProjOffersHere) {
         << help;
     for (const interchange::DatumStep& s : nad27.steps_missing_grids())
         EXPECT_FALSE(s.grids.empty()) << s.name << " is left out for no missing grid";
+    // The step taken in the Gulf is one of those in use, named with its
+    // code; none is taken where the datum does not reach.
+    interchange::DatumStep gulf;
+    ASSERT_TRUE(nad27.step_at(29.0, -88.0, gulf));
+    EXPECT_EQ(gulf.code.rfind("EPSG:", 0), 0u) << gulf.name;
+    EXPECT_NE(help.find("in the Gulf of Mexico: " + gulf.name + " (" + gulf.code),
+              std::string::npos)
+        << help;
+    EXPECT_FALSE(nad27.step_at(50.0, 5.0, gulf));
 }
 
 class DatumToolTest : public InterchangeTest {};
