@@ -73,6 +73,15 @@ TripletFault triplet_fault(std::string_view code) {
     return TripletFault::none;
 }
 
+std::string triplet_code_of(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    std::string code(text.substr(first, text.find_last_not_of(" \t") - first + 1));
+    for (char& c : code)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return code;
+}
+
 std::optional<Triplet> Triplet::make(std::string_view code, double magnetic_correction) {
     if (triplet_fault(code) != TripletFault::none) return std::nullopt;
     const ChainEntry& row = *find_chain(code.substr(0, 4));

@@ -94,6 +94,13 @@ std::string coverage_text(const Coverage& coverage);
 enum class TripletFault { none, length, chain, letter, same_letters };
 TripletFault triplet_fault(std::string_view code);
 
+// A triplet code as a user types it or a file holds it, in the chain
+// table's form: the blanks (spaces and tabs) around it left off and its
+// letters in upper case, so " 7980wy" is "7980WY". Every reader of a code,
+// on the command line or in a file, takes it so before triplet_fault
+// judges it.
+std::string triplet_code_of(std::string_view text);
+
 namespace detail {
 struct EngineState;
 // The station geometry a triplet's conversions read.

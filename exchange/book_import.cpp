@@ -428,7 +428,7 @@ bool ImportTarget::make_page(const std::vector<std::string_view>& f, const Impor
     bool has_tds = place.td_given && !tds_zero;
     // A row of another triplet: its TDs are not the book's. Its position
     // serves as it is; without one, its own TDs give the position.
-    const std::string row_triplet = upper_ascii(trim(field_at(f, c.triplet)));
+    const std::string row_triplet = triplet_code_of(field_at(f, c.triplet));
     const bool other = !row_triplet.empty() && row_triplet != code_;
     if (other && place.position_given) has_tds = false;
     if (other && !place.position_given && has_tds)

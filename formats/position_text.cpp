@@ -7,6 +7,7 @@
 
 #include "formats/coords.h"
 #include "util/ascii.h"
+#include "util/number.h"
 #include "util/text.h"
 
 namespace wq::interchange {
@@ -102,7 +103,7 @@ bool tokenize(std::string_view s, std::vector<Token>& tokens, std::string& error
             }
             if (digits == 0) {
                 error = quoted(s) + ": \"" + std::string(s.substr(t.begin, i - t.begin)) +
-                        "\" is not a number";
+                        "\" is not a number (" + kNumberForm + ")";
                 return false;
             }
             // Too many digits for a double: far beyond any coordinate, and
@@ -413,8 +414,8 @@ bool parse_book_coordinate(std::string_view text, Axis axis, double& dms, std::s
     for (char c : whole) digits_only = digits_only && is_digit(c);
     for (char c : decimals) digits_only = digits_only && is_digit(c);
     if (!digits_only) {
-        error =
-            "malformed " + name + ": expected the form DD.MMSS (a decimal number, west positive)";
+        error = "malformed " + name + ": expected the form DD.MMSS, one number west positive (" +
+                kNumberForm + ")";
         return false;
     }
     // Minutes and seconds from the digits themselves, so that no rounding

@@ -56,7 +56,7 @@ bool Calibration::load(std::string_view csv, const TripletFix& fix,
     };
     while (reader.next(f)) {
         const std::string where = "spot on line " + std::to_string(reader.line());
-        const std::string triplet = upper_ascii(trim(field(c_triplet)));
+        const std::string triplet = triplet_code_of(field(c_triplet));
         if (!triplet.empty() && triplet != fix.code()) {
             std::string refusal = where;
             refusal.append(" is for triplet ").append(triplet).append(", not ");

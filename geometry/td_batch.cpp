@@ -83,7 +83,7 @@ class RowFixer {
           summary_(summary),
           cache_(settings.closed_form),
           default_fix_(settings.triplet.empty() ? nullptr
-                                                : cache_.get(upper_ascii(trim(settings.triplet)))),
+                                                : cache_.get(triplet_code_of(settings.triplet))),
           cal_(settings.calibration),
           cal_triplet_(default_fix_ && cal_ ? default_fix_->code() : "") {}
 
@@ -94,7 +94,7 @@ class RowFixer {
         const TripletFix* fix = default_fix_;
         std::string row_triplet;
         if (has_triplet_column) {
-            row_triplet = upper_ascii(trim(triplet_text));
+            row_triplet = triplet_code_of(triplet_text);
             if (!row_triplet.empty()) fix = cache_.get(row_triplet);
         }
         r.triplet = fix;

@@ -12,6 +12,11 @@
 
 namespace wq {
 
+// The form in words, for the message that refuses a number.
+inline constexpr const char* kNumberForm =
+    "a number is an optional sign and digits with at most one point, such as 14183.1, -85.75 "
+    "or .5, without exponent or digit groups";
+
 // The value of `text` when the whole of it is a finite number of the form
 // above ("7", "-.5", "2.", "+14183.10"); false, `value` untouched, for
 // anything else ("", "1.4e4", " 7", "nan", "1,5").

@@ -233,7 +233,7 @@ TEST(Convert, RefusalsAndTheirStatus) {
         {"td2ll ZZZZZZ 14183.1 46488.3 --dms-form", 2, "", "unknown triplet"},  // no chain ZZZZ
         {"ll2td 7930XZ 29.30 85.00 --dms-form", 2, "", "unknown triplet"},
         {"hd 1234XY 30 80 31 80 --dms-form", 2, "", "unknown triplet"},
-        {"td2ll 7980wy 14183.1 46488.3 --dms-form", 2, "", "unknown triplet"},
+        {"td2ll 7980wq 14183.1 46488.3 --dms-form", 2, "", "unknown triplet \"7980wq\""},
         {"td2ll 7980WYZ 14183.1 46488.3 --dms-form", 2, "", "unknown triplet"},
         {"td2ll 7980WY abc 46488.3 --dms-form", 2, "", "malformed TD1"},
         {"td2ll 7980WY 14183.1 4e4 --dms-form", 2, "", "malformed TD2"},

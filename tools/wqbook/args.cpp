@@ -16,8 +16,24 @@ void complain(std::ostream& err, const std::string& message) {
 
 bool read_number_arg(const std::string& text, const char* what, double& value, std::ostream& err) {
     if (parse_decimal(text, value)) return true;
-    complain(err,
-             std::string("malformed ") + what + " \"" + text + "\": expected a decimal number");
+    complain(err, std::string("malformed ") + what + " \"" + text + "\": " + kNumberForm);
+    return false;
+}
+
+bool read_triplet_code(const std::string& text, std::string& code, std::string& error) {
+    const std::string c = triplet_code_of(text);
+    const TripletFault fault = triplet_fault(c);
+    if (fault == TripletFault::none) {
+        code = c;
+        return true;
+    }
+    if (fault == TripletFault::same_letters)
+        error = "triplet \"" + text + "\" names secondary " + c.substr(4, 1) +
+                " twice: the two letters must differ";
+    else
+        error = "unknown triplet \"" + text +
+                "\": expected a chain code of the chain table and two of its secondary letters, "
+                "e.g. 7980WY";
     return false;
 }
 

@@ -28,6 +28,12 @@ constexpr int kBadInput = 2;
 // point, nothing else), or "wqbook: malformed WHAT ..." on `err`.
 bool read_number_arg(const std::string& text, const char* what, double& value, std::ostream& err);
 
+// The triplet code `text` names, read as every subcommand reads one
+// (triplet_code_of: blanks around it aside, letters in either case), in
+// `code`; false with `error` naming the text and saying what is wrong with
+// it.
+bool read_triplet_code(const std::string& text, std::string& code, std::string& error);
+
 // The positions written in `words` (joined by blanks, so a position may
 // be one word or several): `count` of them, latitude then longitude each,
 // in any notation of formats/position_text.h; with `dms_form`, each

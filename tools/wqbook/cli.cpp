@@ -48,6 +48,34 @@ void give_minus_back(CLI::App& app) {
     for (CLI::App* sub : app.get_subcommands({})) give_minus_back(*sub);
 }
 
+// "td2ll, ll2td, ...": the subcommands in the order --help lists them.
+std::string subcommand_list(CLI::App& app) {
+    std::string names;
+    for (const CLI::App* sub : app.get_subcommands({}))
+        names += (names.empty() ? "" : ", ") + sub->get_name();
+    return names;
+}
+
+bool is_subcommand(CLI::App& app, const std::string& word) {
+    for (const CLI::App* sub : app.get_subcommands({}))
+        if (sub->get_name() == word) return true;
+    return false;
+}
+
+// The first word of `words` that looks like an option ("--frob",
+// "--frob=2", "-x") and is none of `sub`'s; "" when every one is known.
+std::string unknown_option(CLI::App& sub, const std::vector<std::string>& words) {
+    for (const std::string& word : words) {
+        if (word.size() < 2 || word[0] != '-' || negative_number_like(word)) continue;
+        if (word == "--") break;
+        const std::string name = word.substr(0, word.find('='));
+        bool known = false;
+        for (const CLI::Option* opt : sub.get_options()) known = known || opt->check_name(name);
+        if (!known) return word;
+    }
+    return "";
+}
+
 }  // namespace
 
 void add_datum_option(CLI::App& command, std::string& datum) {
@@ -65,7 +93,7 @@ void add_datum_option(CLI::App& command, std::string& datum) {
 }
 
 int run_command_line(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    CLI::App app{"wqbook - companion tool of the Wavequillbook electronic numbers book"};
+    CLI::App app{"wqbook - companion tool of the Wavequillbook electronic numbers book", "wqbook"};
     app.require_subcommand(1);
     app.set_version_flag("--version", kVersion);
     Chosen chosen;
@@ -74,6 +102,20 @@ int run_command_line(const std::vector<std::string>& args, std::ostream& out, st
     add_render_command(app, chosen);
     add_interchange_commands(app, chosen);
     give_minus_back(app);
+
+    // The subcommand first: a word that names none is named, with the list.
+    const std::string first = args.empty() ? std::string() : args[0];
+    if (first != "--help" && first != "-h" && first != "--version" && !is_subcommand(app, first)) {
+        if (first.empty() && args.empty())
+            err << "wqbook: a subcommand is required";
+        else if (first.size() > 1 && first[0] == '-' && !negative_number_like(first))
+            err << "wqbook: unknown option \"" << first << "\"";
+        else
+            err << "wqbook: unknown subcommand \"" << first << "\"";
+        err << "; the subcommands are " << subcommand_list(app)
+            << " (wqbook --help tells what each does)\n";
+        return kBadInput;
+    }
 
     // The parser takes its arguments last first.
     std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -92,13 +134,28 @@ int run_command_line(const std::vector<std::string>& args, std::ostream& out, st
     try {
         app.parse(reversed);
     } catch (const CLI::ParseError& e) {
-        // Help and the version end with status 0, usage errors with 2; a
-        // message about an argument shows it as it was typed.
-        std::ostringstream usage_out, usage_err;
-        const int rc = app.exit(e, usage_out, usage_err);
-        out << given_back(usage_out.str());
-        err << given_back(usage_err.str());
-        return delivered("wqbook", rc == 0 ? kDone : kBadInput);
+        // Help and the version end with status 0; a message about an
+        // argument shows it as it was typed.
+        if (e.get_exit_code() == 0) {
+            std::ostringstream usage_out, usage_err;
+            app.exit(e, usage_out, usage_err);
+            out << given_back(usage_out.str());
+            err << given_back(usage_err.str());
+            return delivered("wqbook", kDone);
+        }
+        // Usage errors: the subcommand named, an unknown option named.
+        const std::string command = is_subcommand(app, first) ? "wqbook " + first : "wqbook";
+        const std::vector<std::string> rest(args.begin() + (args.empty() ? 0 : 1), args.end());
+        const std::string option =
+            command == "wqbook" ? "" : unknown_option(*app.get_subcommand(first), rest);
+        if (!option.empty())
+            err << command << ": unknown option \"" << option << "\"; " << command
+                << " --help lists its options; the subcommands are " << subcommand_list(app)
+                << "\n";
+        else
+            err << command << ": " << given_back(e.what()) << " (" << command
+                << " --help tells more)\n";
+        return kBadInput;
     }
     if (!chosen.run) return kBadInput;  // require_subcommand makes this unreachable
     const std::vector<CLI::App*> named = app.get_subcommands();

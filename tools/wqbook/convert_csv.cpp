@@ -44,8 +44,13 @@ std::vector<KeptFile> files_read(const ConvertArgs& args) {
 bool settle_options(const ConvertArgs& args, const interchange::Datum& datum,
                     interchange::BatchSettings& settings, interchange::TripletFix& default_fix,
                     std::ostream& err) {
-    // The triplet as a row's triplet column is read: case and blanks aside.
-    const std::string triplet = upper_ascii(trim(args.triplet));
+    // The triplet as every subcommand and a row's triplet column read one.
+    std::string triplet;
+    if (std::string error;
+        !args.triplet.empty() && !read_triplet_code(args.triplet, triplet, error)) {
+        err << "wqbook convert: " << error << "\n";
+        return false;
+    }
     settings.triplet = triplet;
     settings.dms_form = args.dms_form;
     settings.closed_form = args.closed_form;
@@ -62,10 +67,8 @@ bool settle_options(const ConvertArgs& args, const interchange::Datum& datum,
         settings.near = interchange::DmsPosition{near[0].latitude_dms, near[0].longitude_dms};
     }
     default_fix.set_closed_form(args.closed_form);
-    if (!triplet.empty() && !default_fix.set_up(triplet)) {
-        err << "wqbook convert: unknown triplet \"" << args.triplet
-            << "\": expected a chain code of the chain table and two of its secondary letters, "
-               "e.g. 7980WY\n";
+    if (!triplet.empty() && !default_fix.set_up(triplet)) {  // read_triplet_code took it
+        err << "wqbook convert: the triplet " << triplet << " cannot be set up\n";
         return false;
     }
     if (args.gpx == "-") {

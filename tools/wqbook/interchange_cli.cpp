@@ -244,7 +244,7 @@ void add_plot_command(CLI::App& app, Chosen& chosen) {
         ->expected(1, 2)
         ->allow_extra_args(false)
         ->type_name("PAGE|LAT LON");
-    plot_cmd->add_option("--radius", pl->radius, "the radius of --around, nautical miles")
+    plot_cmd->add_option("--radius", pl->radius_text, "the radius of --around, nautical miles")
         ->type_name("NM");
     plot_cmd
         ->add_option("--area", pl->area,

@@ -66,6 +66,7 @@ struct PlotArgs {
     std::string svg, png, pdf;                   // exactly one names the output; "-" is stdout
     std::vector<std::string> around;             // a page number, or a latitude and longitude
     double radius = -1;                          // nautical miles around them; -1 when not given
+    std::string radius_text = {};                // --radius as typed, read over `radius`
     std::vector<std::string> area;               // south, west, north, east (decimal degrees)
     interchange::ChartReport* report = nullptr;  // what was drawn, when wanted
     std::string paper = {};                      // the PDF's sheet: letter (default) or a4

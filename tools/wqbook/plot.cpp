@@ -244,7 +244,13 @@ std::vector<interchange::ChartPoint> points_near_the_others(
 
 }  // namespace
 
-int run_plot(const PlotArgs& args, std::ostream& out, std::ostream& err) {
+int run_plot(const PlotArgs& given, std::ostream& out, std::ostream& err) {
+    PlotArgs args = given;
+    if (!args.radius_text.empty() && !parse_decimal(args.radius_text, args.radius)) {
+        err << "wqbook plot: malformed --radius \"" << args.radius_text << "\": " << kNumberForm
+            << "\n";
+        return kBadInput;
+    }
     interchange::ChartFormat format{};
     PlotPlace place;
     interchange::Datum datum;

@@ -40,18 +40,11 @@ constexpr const char* kCoordinateHelp =
     "(29.2959 is 29\xC2\xB0"
     "29'59\"), north and WEST positive.";
 
-// The triplet of `code`, or a message on `err` saying what is wrong with it.
-std::optional<Triplet> triplet_of(const std::string& code, double magnetic, std::ostream& err) {
-    const TripletFault fault = triplet_fault(code);
-    if (fault == TripletFault::same_letters) {
-        complain(err, "triplet \"" + code + "\" names secondary " + code.substr(4, 1) +
-                          " twice: the two letters must differ");
-        return std::nullopt;
-    }
-    if (fault != TripletFault::none) {
-        complain(err, "unknown triplet \"" + code +
-                          "\": expected a chain code of the chain table and two of its "
-                          "secondary letters, e.g. 7980WY");
+// The triplet of `text`, or a message on `err` saying what is wrong with it.
+std::optional<Triplet> triplet_of(const std::string& text, double magnetic, std::ostream& err) {
+    std::string code, error;
+    if (!read_triplet_code(text, code, error)) {
+        complain(err, error);
         return std::nullopt;
     }
     return Triplet::make(code, magnetic);
