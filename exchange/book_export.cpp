@@ -6,16 +6,20 @@
 #include <cstdio>
 #include <optional>
 #include <pugixml.hpp>
+#include <set>
 
 #include "book/book_file.h"
 #include "engine/format.h"
 #include "formats/coords.h"
 #include "formats/csv.h"
+#include "formats/description.h"
 #include "formats/gpx.h"
 #include "formats/text.h"
 #include "geometry/triplet_fix.h"
 #include "render/chart.h"
+#include "util/ascii.h"
 #include "util/number.h"
+#include "util/text.h"
 
 namespace wq::interchange {
 
@@ -58,22 +62,31 @@ std::string page_triplet(const BookPages& book, const WaypointRecord& w) {
     return t.empty() ? book_triplet(book.control) : record_text_utf8(t);
 }
 
+// The page's description (formats/description.h): its comments first,
+// then the triplet, the TDs and the rest.
 std::string description(const BookPages& book, const ExportedPage& e) {
     const WaypointRecord& w = book.pages[static_cast<std::size_t>(e.page - 1)];
-    std::string d = page_triplet(book, w) + " TD1 " + td_text(w.td1) + " TD2 " + td_text(w.td2);
-    if (e.from_tds) d += " (position computed from the TDs)";
-    d += "; page " + std::to_string(e.page);
+    WaypointDescription d;
+    d.comments = std::string(trim(record_text_utf8(text_of(w.comments))));
+    d.triplet = page_triplet(book, w);
+    d.td1 = td_text(w.td1);
+    d.td2 = td_text(w.td2);
+    d.from_tds = e.from_tds;
+    d.page = e.page;
     const std::string flags = flags_of(w);
-    if (flags != "     ") {
-        std::string shown;
+    if (flags != "     ")
         for (char c : flags)
-            shown += c == ' ' ? std::string("-") : record_text_utf8(std::string(1, c));
-        d += "; flags " + shown;
-    }
-    if (w.loran_memory != 0) d += "; memory " + std::to_string(w.loran_memory);
-    const std::string& note = book.notes[static_cast<std::size_t>(e.page - 1)];
-    if (!note.empty()) d += "; note: " + record_text_utf8(note);
-    return d;
+            d.flags += c == ' ' ? std::string(" ") : record_text_utf8(std::string(1, c));
+    if (w.loran_memory != 0) d.memory = std::to_string(w.loran_memory);
+    d.note = record_text_utf8(book.notes[static_cast<std::size_t>(e.page - 1)]);
+    return description_text(d);
+}
+
+// The name a waypoint takes: the one fitted to a unit's length, else the
+// page's own.
+std::string waypoint_name(const WaypointRecord& w, const ExportedPage& e) {
+    return e.fitted_name.empty() ? std::string(trim(record_text_utf8(text_of(w.name))))
+                                 : e.fitted_name;
 }
 
 }  // namespace
@@ -123,16 +136,79 @@ std::vector<ExportedPage> exported_pages(const BookPages& book, std::vector<std:
     return out;
 }
 
+namespace {
+
+// The characters of a UTF-8 text (its bytes that start one).
+std::size_t utf8_length(std::string_view s) {
+    std::size_t n = 0;
+    for (char c : s)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+// The first `n` characters of a UTF-8 text, blanks at the cut dropped.
+std::string utf8_head(std::string_view s, std::size_t n) {
+    std::size_t at = 0, count = 0;
+    while (at < s.size()) {
+        if ((static_cast<unsigned char>(s[at]) & 0xC0) != 0x80 && count++ == n) break;
+        ++at;
+    }
+    return std::string(trim_right(s.substr(0, at), " "));
+}
+
+}  // namespace
+
+bool fit_names(const BookPages& book, std::vector<ExportedPage>& pages, int length,
+               std::vector<std::string>& changes, std::string& error) {
+    const auto limit = static_cast<std::size_t>(length);
+    std::vector<std::string> names;
+    names.reserve(pages.size());
+    for (const ExportedPage& e : pages)
+        names.push_back(std::string(trim(
+            record_text_utf8(text_of(book.pages[static_cast<std::size_t>(e.page - 1)].name)))));
+    // The names that fit and come first with their text keep it, whatever
+    // page comes before them.
+    std::set<std::string> taken;
+    std::vector<bool> keeps(pages.size(), false);
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        if (!names[i].empty() && utf8_length(names[i]) <= limit)
+            keeps[i] = taken.insert(upper_ascii(names[i])).second;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        if (keeps[i] || names[i].empty()) continue;
+        std::string fitted = utf8_head(names[i], limit);
+        for (int k = 1; taken.count(upper_ascii(fitted)) > 0; ++k) {
+            const std::string number = std::to_string(k);
+            if (number.size() >= limit) {
+                error = "page " + std::to_string(pages[i].page) + ": no name of " +
+                        std::to_string(length) + " characters is left for \"" + names[i] + "\"";
+                return false;
+            }
+            fitted = utf8_head(names[i], limit - number.size()) + number;
+        }
+        taken.insert(upper_ascii(fitted));
+        pages[i].fitted_name = fitted;
+        const bool long_name = utf8_length(names[i]) > limit;
+        changes.push_back("page " + std::to_string(pages[i].page) + ": \"" + names[i] + "\" is \"" +
+                          fitted + "\" (" +
+                          (long_name ? "cut to " + std::to_string(length) + " characters"
+                                     : std::string("another page has that name")) +
+                          ")");
+    }
+    return true;
+}
+
 bool write_book_gpx(std::ostream& out, const BookPages& book,
-                    const std::vector<ExportedPage>& pages, const SymbolTable& symbols) {
+                    const std::vector<ExportedPage>& pages, const SymbolTable& symbols,
+                    bool comment_element) {
     std::vector<GpxWaypoint> points;
     points.reserve(pages.size());
     for (const ExportedPage& e : pages) {
         const WaypointRecord& w = book.pages[static_cast<std::size_t>(e.page - 1)];
-        points.push_back(
-            {e.latitude, e.longitude, std::string(trim(record_text_utf8(text_of(w.name)))),
-             record_text_utf8(text_of(w.comments)), description(book, e),
-             symbols.names[static_cast<std::size_t>(type_of_page(w))], structure_name(w)});
+        points.push_back({e.latitude, e.longitude, waypoint_name(w, e),
+                          comment_element ? record_text_utf8(text_of(w.comments)) : std::string(),
+                          description(book, e),
+                          symbols.names[static_cast<std::size_t>(type_of_page(w))],
+                          structure_name(w)});
     }
     std::string title = book.path.filename().string() + " " + book_triplet(book.control);
     return write_gpx(out, record_text_utf8(title), points);
@@ -176,10 +252,9 @@ bool write_book_kml(std::ostream& out, const BookPages& book,
     for (const ExportedPage& e : pages) {
         const WaypointRecord& w = book.pages[static_cast<std::size_t>(e.page - 1)];
         pugi::xml_node mark = document.append_child("Placemark");
-        xml_child(mark, "name", std::string(trim(record_text_utf8(text_of(w.name)))));
+        xml_child(mark, "name", waypoint_name(w, e));
         const std::string comments = std::string(trim(record_text_utf8(text_of(w.comments))));
-        xml_child(mark, "description",
-                  (comments.empty() ? "" : comments + "; ") + description(book, e));
+        xml_child(mark, "description", description(book, e));
         xml_child(mark, "styleUrl", "#type-" + std::to_string(type_of_page(w)));
         pugi::xml_node data = mark.append_child("ExtendedData");
         auto field = [&](const char* name, const std::string& value) {
@@ -219,7 +294,8 @@ bool write_book_csv(std::ostream& out, const BookPages& book,
         const WaypointRecord& w = book.pages[static_cast<std::size_t>(e.page - 1)];
         f[0] = std::to_string(e.page);
         // Text cells guarded against a spreadsheet's formulas.
-        f[1] = guarded_text(record_text_utf8(text_of(w.name)));
+        f[1] =
+            guarded_text(e.fitted_name.empty() ? record_text_utf8(text_of(w.name)) : e.fitted_name);
         f[2] = degrees_text(e.latitude);
         f[3] = degrees_text(e.longitude);
         f[4] = latitude_dm_text(e.latitude);

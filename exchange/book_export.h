@@ -16,6 +16,9 @@ struct ExportedPage {
     double latitude = 0;    // decimal degrees, north positive
     double longitude = 0;   // decimal degrees, EAST positive
     bool from_tds = false;  // the page had no position; it came from its TDs
+    // The name fitted to a unit's length (UTF-8), when fit_names changed
+    // it; "" for the page's own name.
+    std::string fitted_name = {};
 };
 
 // The pages that have, or can be given, a position. A page without one gets
@@ -26,11 +29,25 @@ struct ExportedPage {
 std::vector<ExportedPage> exported_pages(const BookPages& book, std::vector<std::string>& warnings,
                                          bool closed_form = false);
 
+// Fits the names of `pages` to `length` characters and keeps them unique
+// (case aside), in page order: a name that fits and is the first of its
+// text keeps it; a longer one is cut (blanks at the cut dropped), and a
+// name taken already gets the lowest number that makes it new in place of
+// its last characters ("SEA BUOY" at 6: "SEA BU", then "SEA B1", "SEA B2").
+// Pages without a name keep none. Each change is one line in `changes`.
+// False with `error` when no name of `length` characters is left for a
+// page.
+bool fit_names(const BookPages& book, std::vector<ExportedPage>& pages, int length,
+               std::vector<std::string>& changes, std::string& error);
+
 // The GPX and CSV forms of the exported pages. False when the stream fails.
-// Each GPX waypoint's <sym> is its structure type's symbol from `symbols`.
+// Each GPX waypoint's <sym> is its structure type's symbol from `symbols`;
+// <desc> holds the comments first (formats/description.h), and <cmt> holds
+// them too unless `comment_element` is false (for a unit's format whose
+// one text would be the comment alone).
 bool write_book_gpx(std::ostream& out, const BookPages& book,
                     const std::vector<ExportedPage>& pages,
-                    const SymbolTable& symbols = SymbolTable());
+                    const SymbolTable& symbols = SymbolTable(), bool comment_element = true);
 // The CSV's position columns are of the datum named `datum`: the pages'
 // positions given in it (the stored numbers beside them stay the book's
 // own, WGS 84), its name in the last column.

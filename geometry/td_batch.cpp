@@ -5,9 +5,12 @@
 #include <cmath>
 #include <deque>
 
+#include "book/records.h"
 #include "engine/geodesy.h"
 #include "formats/coords.h"
 #include "formats/csv.h"
+#include "formats/description.h"
+#include "formats/symbols.h"
 #include "formats/text.h"
 #include "util/ascii.h"
 #include "util/number.h"
@@ -60,17 +63,19 @@ class TripletCache {
 
 struct RowResult {
     const char* status = "ok";
+    bool calibrated = false;  // the fix is corrected by the known spots
     TripletFix::Result fix;
     const TripletFix* triplet = nullptr;  // the row's triplet, once it is known
 };
 
 // The fields convert reads.
-constexpr Field kTdFields[] = {Field::td1, Field::td2, Field::triplet, Field::name,
-                               Field::comments};
+constexpr Field kTdFields[] = {Field::td1,      Field::td2,  Field::triplet, Field::name,
+                               Field::comments, Field::type, Field::symbol,  Field::flags,
+                               Field::memory,   Field::note};
 
 // Where the columns of a row are; -1 for one the file does not have.
 struct TdColumns {
-    int td1, td2, triplet, name, comments;
+    int td1, td2, triplet, name, comments, type, symbol, flags, memory, note;
 };
 
 // The fix of each row on its triplet (the row's own or the default),
@@ -138,6 +143,7 @@ class RowFixer {
         cal_->correction_at(first.position, c1, c2);
         r.fix = fix.position(td1 - c1, td2 - c2,
                              settings_.near ? settings_.near : std::optional(first.position));
+        r.calibrated = true;
         if (first_correction_) {
             summary_.least1 = summary_.most1 = c1;
             summary_.least2 = summary_.most2 = c2;
@@ -253,11 +259,15 @@ bool convert_td_rows(CsvStream& reader, const BatchSettings& settings, std::ostr
             header[at] = field_name(n.field);
         }
     }
-    const TdColumns c{columns[Field::td1], columns[Field::td2], columns[Field::triplet],
-                      columns[Field::name], columns[Field::comments]};
+    const TdColumns c{columns[Field::td1],    columns[Field::td2],      columns[Field::triplet],
+                      columns[Field::name],   columns[Field::comments], columns[Field::type],
+                      columns[Field::symbol], columns[Field::flags],    columns[Field::memory],
+                      columns[Field::note]};
     auto text = [&](std::string_view field) {
         return xml_text(trim(field), settings.windows_1252);
     };
+    const SymbolTable default_symbols;
+    const SymbolTable& symbols = settings.symbols ? *settings.symbols : default_symbols;
 
     std::string buf;
     buf.reserve(kFlushBytes + 4096);
@@ -308,12 +318,38 @@ bool convert_td_rows(CsvStream& reader, const BatchSettings& settings, std::ostr
                 w.longitude = east_longitude_degrees(r.fix.position.longitude_dms);
                 w.name = text(c.name >= 0 ? field(c.name) : std::string_view());
                 if (w.name.empty()) w.name = "ROW " + std::to_string(summary.rows);
-                if (c.comments >= 0) w.comment = text(field(c.comments));
+                // The description export writes, the TDs as the row has them.
+                WaypointDescription d;
+                if (c.comments >= 0) w.comment = d.comments = text(field(c.comments));
+                d.triplet = r.triplet->code();
                 std::string s1, s2;
-                w.description = r.triplet->code() + " TD1 " +
-                                text(decimal_point_field(trim(field(c.td1)), decimal_comma, s1)) +
-                                " TD2 " +
-                                text(decimal_point_field(trim(field(c.td2)), decimal_comma, s2));
+                d.td1 = text(decimal_point_field(trim(field(c.td1)), decimal_comma, s1));
+                d.td2 = text(decimal_point_field(trim(field(c.td2)), decimal_comma, s2));
+                d.calibrated = r.calibrated;
+                if (c.flags >= 0) {
+                    d.flags = xml_text(trim_right(field(c.flags), " "), settings.windows_1252);
+                    if (trim(d.flags).empty()) d.flags.clear();
+                }
+                if (c.memory >= 0) {
+                    int memory = 0;
+                    if (parse_whole(field(c.memory), 1, 99, memory))
+                        d.memory = std::to_string(memory);
+                }
+                if (c.note >= 0) d.note = text(field(c.note));
+                w.description = description_text(d);
+                // The type by its column, else by the symbol column's name;
+                // a symbol of no structure type goes through as it is.
+                int type = 0;
+                const std::string_view symbol = c.symbol >= 0 ? trim(field(c.symbol)) : "";
+                if (c.type >= 0 && !trim(field(c.type)).empty()) {
+                    if (!structure_type_of(field(c.type), type)) type = 0;
+                } else if (const int by_symbol = symbols.type_of(symbol); by_symbol >= 0) {
+                    type = by_symbol;
+                }
+                if (type > 0) w.type = kStructureNames[static_cast<std::size_t>(type)];
+                w.symbol = type == 0 && !symbol.empty()
+                               ? text(symbol)
+                               : symbols.names[static_cast<std::size_t>(type)];
                 settings.waypoint(w);
             }
         } else {

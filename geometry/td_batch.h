@@ -12,6 +12,7 @@
 #include "formats/csv.h"
 #include "formats/csv_columns.h"
 #include "formats/gpx.h"
+#include "formats/symbols.h"
 #include "geometry/calibration.h"
 #include "geometry/datum.h"
 #include "geometry/triplet_fix.h"
@@ -32,8 +33,13 @@ struct BatchSettings {
     std::string triplet;                       // for rows that name none; may be empty
     std::optional<DmsPosition> near;           // picks the crossing nearer this point
     const Calibration* calibration = nullptr;  // corrects rows of its triplet
-    // When set, gets every converted row as a waypoint.
+    // When set, gets every converted row as a waypoint, as export writes
+    // one: the row's name (or "ROW n"), comments, type (a type column's
+    // number or name) and its symbol from `symbols` (the default table when
+    // null), and the description of formats/description.h with the TDs as
+    // the row has them and the flags, memory and note columns.
     std::function<void(const GpxWaypoint&)> waypoint;
+    const SymbolTable* symbols = nullptr;
     // The input is not UTF-8: its texts are read as Windows-1252.
     bool windows_1252 = false;
     bool dms_form = false;     // lat_dms and lon_dms in place of lat_dm, lon_dm

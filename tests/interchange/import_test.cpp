@@ -21,6 +21,7 @@
 #include "tests/util/command_output.h"
 #include "tests/waypoints/fixture.h"
 #include "tools/wqbook/interchange_commands.h"
+#include "util/number.h"
 #include "waypoints/waypoints.h"
 
 namespace wq::test {
@@ -34,6 +35,17 @@ ToolRun import_rows(const std::string& book, const std::string& csv_file, bool d
     args.dry_run = dry_run;
     args.trust = trust;
     args.closed_form = closed_form;
+    return run_tool(
+        [&](std::ostream& out, std::ostream& err) { return tool::run_import(args, out, err); });
+}
+
+ToolRun import_gpx(const std::string& book, const std::string& file, bool dry_run = false,
+                   const std::string& sym_table = "") {
+    tool::ImportArgs args;
+    args.book = book;
+    args.input = file;
+    args.dry_run = dry_run;
+    args.sym_table = sym_table;
     return run_tool(
         [&](std::ostream& out, std::ostream& err) { return tool::run_import(args, out, err); });
 }
@@ -313,14 +325,14 @@ TEST_F(ImportTest, ConvertOutputImportsWithItsCalibratedPositions) {
     for (const auto& [lat, lon] : {std::pair{29.5, -85.0}, {30.0, -86.5}, {28.5, -83.5}}) {
         const TdPair at =
             t->tds_at({interchange::latitude_dms_of(lat), interchange::longitude_dms_of(lon)});
-        spots += interchange::exact_number_text(at.td1 + 0.8) + "," +
-                 interchange::exact_number_text(at.td2 - 1.3) + "," + std::to_string(lat) + "," +
+        spots += interchange::exact_number_text(at.td1 + 2.8) + "," +
+                 interchange::exact_number_text(at.td2 - 3.9) + "," + std::to_string(lat) + "," +
                  std::to_string(lon) + "\n";
     }
     const TdPair read =
         t->tds_at({interchange::latitude_dms_of(29.2), interchange::longitude_dms_of(-85.6)});
-    rows += "FIX," + interchange::exact_number_text(read.td1 + 0.8) + "," +
-            interchange::exact_number_text(read.td2 - 1.3) + "\n";
+    rows += "FIX," + interchange::exact_number_text(read.td1 + 2.8) + "," +
+            interchange::exact_number_text(read.td2 - 3.9) + "\n";
     write_raw("spots.csv", std::vector<uint8_t>(spots.begin(), spots.end()));
     write_raw("tds.csv", std::vector<uint8_t>(rows.begin(), rows.end()));
     tool::ConvertArgs cv;
@@ -329,6 +341,7 @@ TEST_F(ImportTest, ConvertOutputImportsWithItsCalibratedPositions) {
     cv.calibrate_constant = true;
     cv.quiet = true;
     cv.input = "tds.csv";
+    cv.gpx = "converted.gpx";
     std::ostringstream out, err;
     ASSERT_EQ(tool::run_convert(cv, out, err), 0) << err.str();
     const std::string converted = out.str();
@@ -347,7 +360,27 @@ TEST_F(ImportTest, ConvertOutputImportsWithItsCalibratedPositions) {
     const WaypointRecord w = page_of("QZ50BOOK.IMP", 2);
     EXPECT_NEAR(interchange::latitude_degrees(w.latitude_dms), lat, 1e-9);
     EXPECT_NEAR(interchange::east_longitude_degrees(w.longitude_dms), lon, 1e-9);
-    EXPECT_EQ(w.td1, read.td1 + 0.8);  // the TDs as they were read
+    EXPECT_EQ(w.td1, read.td1 + 2.8);  // the TDs as they were read
+
+    // Its GPX too: the description says the position is calibrated, so both
+    // are kept; without that word the two disagree and the waypoint is
+    // refused.
+    write_book("GPC", "7980WY", {});
+    const ToolRun from_gpx = import_gpx("QZ50BOOK.GPC", "converted.gpx");
+    EXPECT_EQ(from_gpx.status, 0) << from_gpx.err;
+    const WaypointRecord g = page_of("QZ50BOOK.GPC", 2);
+    EXPECT_NEAR(interchange::latitude_degrees(g.latitude_dms), lat, 1e-6);
+    EXPECT_NEAR(interchange::east_longitude_degrees(g.longitude_dms), lon, 1e-6);
+    EXPECT_EQ(g.td1, w.td1);
+    EXPECT_EQ(g.td2, w.td2);
+    std::string gpx = text_of_file("converted.gpx");
+    const std::string said = " (position calibrated on known spots)";
+    ASSERT_NE(gpx.find(said), std::string::npos) << gpx;
+    gpx.erase(gpx.find(said), said.size());
+    write_raw("plain.gpx", std::vector<uint8_t>(gpx.begin(), gpx.end()));
+    const ToolRun plain = import_gpx("QZ50BOOK.GPC", "plain.gpx");
+    EXPECT_EQ(plain.status, 1);
+    EXPECT_NE(plain.err.find("--trust tds or --trust position"), std::string::npos) << plain.err;
 
     // However far a calibration moves a row, convert's output keeps it; the
     // same TDs and position in a CSV of the user's own are refused.
@@ -368,6 +401,64 @@ TEST_F(ImportTest, ConvertOutputImportsWithItsCalibratedPositions) {
     EXPECT_NE(refused.err.find("2.99 nm from the position given, 29.250000 -85.600000"),
               std::string::npos)
         << refused.err;
+}
+
+// A notebook's TDs, converted with --gpx and the GPX imported: each page
+// keeps its TDs as typed (one decimal here, as a notebook has them), its
+// type (by number or name; none when the row has none), name, comments,
+// flags, memory position and note, whatever separators the texts hold.
+TEST_F(ImportTest, ConvertGpxImportsWithTheTdsAsTypedAndTheTypes) {
+    const std::optional<Triplet> t = Triplet::make("7980WY", 0);
+    const struct {
+        double lat, lon;
+        const char* name;
+        const char* type;
+        int want_type;
+        const char* comments;
+        const char* flags;
+        const char* memory;
+        const char* note;
+    } rows[] = {
+        {29.5, -85.0, "LEDGE", "2", 2, "40 FT; 7980WY TD1 1 TD2 2", "A   Z", "12",
+         "GOOD; note: x; page 9"},
+        {30.0, -86.5, "OLD WRECK", "wreck", 9, "", "", "", ""},
+        {29.2, -85.6, "", "", 0, "plain", "", "", ""},
+    };
+    std::string csv = "name,td1,td2,type,comments,flags,memory,note\n";
+    std::vector<std::string> td1s, td2s;
+    for (const auto& r : rows) {
+        const TdPair at =
+            t->tds_at({interchange::latitude_dms_of(r.lat), interchange::longitude_dms_of(r.lon)});
+        td1s.push_back(fixed_text(at.td1, 1, Rounding::nearest_even));
+        td2s.push_back(fixed_text(at.td2, 1, Rounding::nearest_even));
+        csv += std::string(r.name) + "," + td1s.back() + "," + td2s.back() + "," + r.type + ",\"" +
+               r.comments + "\"," + r.flags + "," + r.memory + ",\"" + r.note + "\"\n";
+    }
+    write_raw("notebook.csv", std::vector<uint8_t>(csv.begin(), csv.end()));
+    tool::ConvertArgs cv;
+    cv.triplet = "7980WY";
+    cv.input = "notebook.csv";
+    cv.gpx = "notebook.gpx";
+    std::ostringstream out, err;
+    ASSERT_EQ(tool::run_convert(cv, out, err), 0) << err.str();
+
+    write_book("NBK", "7980WY", {});
+    const ToolRun r = import_gpx("QZ50BOOK.NBK", "notebook.gpx");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(control_of("QZ50BOOK.NBK").record_count, 4);
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const WaypointRecord w = page_of("QZ50BOOK.NBK", static_cast<int>(i) + 2);
+        EXPECT_EQ(w.td1, std::stod(td1s[i])) << i;
+        EXPECT_EQ(w.td2, std::stod(td2s[i])) << i;
+        EXPECT_EQ(w.structure_type, rows[i].want_type) << i;
+        EXPECT_EQ(trimmed(w.name), *rows[i].name ? rows[i].name : "ROW 3");
+        EXPECT_EQ(trimmed(w.comments), rows[i].comments);
+        EXPECT_EQ(std::string({w.flag1, w.flag2, w.flag3, w.flag4, w.flag5}),
+                  i == 0 ? "A   Z" : "     ");
+        EXPECT_EQ(w.loran_memory, i == 0 ? 12 : 0);
+        EXPECT_NEAR(interchange::latitude_degrees(w.latitude_dms), rows[i].lat, 2.0 / 3600);
+    }
+    EXPECT_EQ(trimmed(note_of("QZ50NOTE.NBK", 1).text), rows[0].note);
 }
 
 // Positions in the notation of GPS sets and charts; the type by its name.
@@ -738,17 +829,6 @@ TEST_F(ImportTest, RefusedBooksAndUnreadableFilesWriteNothing) {
     EXPECT_EQ(file_bytes("QZ50BOOK.IMP"), before);
 }
 
-ToolRun import_gpx(const std::string& book, const std::string& file, bool dry_run = false,
-                   const std::string& sym_table = "") {
-    tool::ImportArgs args;
-    args.book = book;
-    args.input = file;
-    args.dry_run = dry_run;
-    args.sym_table = sym_table;
-    return run_tool(
-        [&](std::ostream& out, std::ostream& err) { return tool::run_import(args, out, err); });
-}
-
 // A GPX as a GPS unit's software writes it, made by gpsbabel from a CSV:
 // each waypoint a page at its position with the book's TDs for it, the name
 // and comment cut to what a page keeps (and the cut told), the type from
@@ -907,7 +987,8 @@ TEST_F(ImportTest, GpxTextsInTheirEncodingAndRefusedCharactersNamed) {
 
 // A book's own GPX export imports again into a book of its triplet: every
 // page with its name, comments, type, flags, memory position, note and
-// position, its TDs the engine's at that position; from a file and from a
+// position, its TDs those the description shows (two decimals, cut, as the
+// program shows them); from a file and from a
 // pipe.
 TEST_F(ImportTest, ABooksOwnGpxExportImportsAgain) {
     std::vector<WaypointRecord> pages;
@@ -967,8 +1048,8 @@ TEST_F(ImportTest, ABooksOwnGpxExportImportsAgain) {
                         interchange::latitude_degrees(a.latitude_dms), 1e-6);
             EXPECT_NEAR(interchange::east_longitude_degrees(b.longitude_dms),
                         interchange::east_longitude_degrees(a.longitude_dms), 1e-6);
-            EXPECT_NEAR(b.td1, a.td1, 0.001);
-            EXPECT_NEAR(b.td2, a.td2, 0.001);
+            EXPECT_EQ(b.td1, std::stod(fixed_text(a.td1, 2, Rounding::cut)));
+            EXPECT_EQ(b.td2, std::stod(fixed_text(a.td2, 2, Rounding::cut)));
             EXPECT_EQ(b.note_record, i == 1 ? 1 : 0) << i;
         }
         EXPECT_EQ(trimmed(note_of("QZ50NOTE.DST", 1).text), note_text);

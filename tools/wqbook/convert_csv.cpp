@@ -10,6 +10,7 @@
 #include "formats/coords.h"
 #include "formats/csv.h"
 #include "formats/gpx.h"
+#include "formats/symbols.h"
 #include "geometry/calibration.h"
 #include "geometry/td_batch.h"
 #include "tools/wqbook/args.h"
@@ -207,6 +208,9 @@ int run_convert(const ConvertArgs& args, std::ostream& out, std::ostream& err) {
     if (!datum_arg(args.datum, "convert", datum, err)) return kBadInput;
     settings.datum = &datum;
     if (!settle_options(args, datum, settings, default_fix, err)) return kBadInput;
+    interchange::SymbolTable symbols;
+    if (!symbol_table(args.sym_table, symbols, "convert", err)) return kBadInput;
+    settings.symbols = &symbols;
     interchange::Calibration calibration;
     if (!args.calibrate.empty()) {
         if (!load_calibration(args, datum, default_fix, calibration, err)) return kBadInput;

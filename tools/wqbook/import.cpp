@@ -16,6 +16,7 @@
 #include "exchange/book_import.h"
 #include "formats/coords.h"
 #include "formats/csv.h"
+#include "formats/description.h"
 #include "formats/gpx.h"
 #include "formats/symbols.h"
 #include "formats/text.h"
@@ -382,11 +383,15 @@ int import_csv(const ImportArgs& args, const interchange::Datum& datum, ToolInpu
 }
 
 // The GPX form: the waypoints as rows of latitude, longitude, name,
-// comments, type, flags and memory. A name longer than a page keeps (20
-// characters) or a comment longer than 30 is cut, and the cut told; the
-// type is the structure type <type> names, else the one whose symbol <sym>
-// is; a description in the form export writes gives back the flags, the
-// memory position and the note.
+// comments, type, flags, memory, note, TDs, triplet and status. A name
+// longer than a page keeps (20 characters) or a comment longer than 30 is
+// cut, and the cut told; the type is the structure type <type> names, else
+// the one whose symbol <sym> is; a description in the form export and
+// convert write (formats/description.h) gives back the comments (for a
+// format that keeps no <cmt>), the TDs as written, their triplet, the
+// flags, the memory position and the note. A position the description
+// says was calibrated on known spots is kept with its TDs, as convert's
+// CSV rows are.
 constexpr std::size_t kGpxLimit = std::size_t{64} << 20;
 
 // The text cut to what a record text of `size` bytes keeps, and the note
@@ -400,25 +405,6 @@ std::string cut_text(const std::string& utf8, std::size_t size, const char* what
     notes.push_back(std::string("the ") + what + " is cut to " + std::to_string(size) +
                     " characters: \"" + kept + "\"");
     return kept;
-}
-
-// The flags, the memory position and the note of a description export
-// wrote ("7980WY TD1 ... TD2 ...; page 3; flags X---Q; memory 12; note: ...",
-// the note last, whatever it holds).
-void own_description(const std::string& d, std::string& flags, std::string& memory,
-                     std::string& note) {
-    if (d.find(" TD1 ") == std::string::npos || d.find("; page ") == std::string::npos) return;
-    const std::size_t n = d.find("; note: ");
-    if (n != std::string::npos) note = d.substr(n + 8);
-    const std::string before = d.substr(0, n);
-    const std::size_t f = before.find("; flags ");
-    if (f != std::string::npos) {
-        flags = before.substr(f + 8, before.find(';', f + 8) - (f + 8));
-        for (char& c : flags)
-            if (c == '-') c = ' ';
-    }
-    const std::size_t m = before.find("; memory ");
-    if (m != std::string::npos) memory = before.substr(m + 9, before.find(';', m + 9) - (m + 9));
 }
 
 // The waypoints of the GPX `input` (read to its end and rewound): a first
@@ -468,7 +454,11 @@ int import_gpx(const ImportArgs& args, ToolInput& input, std::ostream& out, std:
     columns.flags = 5;
     columns.memory = 6;
     columns.note = 7;
-    std::array<std::string, 8> cells;
+    columns.td1 = 8;
+    columns.td2 = 9;
+    columns.triplet = 10;
+    columns.status = 11;
+    std::array<std::string, 12> cells;
     interchange::GpxStream reader(input.reader(), charset);
     interchange::GpxWaypointIn w;
     int at = 0;
@@ -480,10 +470,15 @@ int import_gpx(const ImportArgs& args, ToolInput& input, std::ostream& out, std:
         cells[0] = w.lat;
         cells[1] = w.lon;
         cells[2] = cut_text(w.name, 20, "name", row.notes);
+        interchange::WaypointDescription own;
+        const bool ours = interchange::read_description(w.description, w.comment, own);
         // A comment that only repeats the name (as some units and gpsbabel
-        // write a waypoint without one) is no comment.
-        cells[3] = trim(w.comment) == trim(w.name) ? std::string()
-                                                   : cut_text(w.comment, 30, "comment", row.notes);
+        // write a waypoint without one) is no comment; one that repeats the
+        // description (as gpsbabel reads a format keeping only that) gives
+        // way to the comments at the description's head.
+        std::string comment = trim(w.comment) == trim(w.name) ? std::string() : w.comment;
+        if (ours && (comment.empty() || comment == w.description)) comment = own.comments;
+        cells[3] = cut_text(comment, 30, "comment", row.notes);
         int type = 0;
         if (interchange::structure_type_of(w.type, type)) {
             cells[4] = std::to_string(type);
@@ -495,10 +490,19 @@ int import_gpx(const ImportArgs& args, ToolInput& input, std::ostream& out, std:
                 row.notes.push_back("its symbol \"" + w.symbol +
                                     "\" is no structure type's: it has no type");
         }
-        cells[5].clear();
-        cells[6].clear();
-        cells[7].clear();
-        own_description(w.description, cells[5], cells[6], cells[7]);
+        for (std::size_t i = 5; i < cells.size(); ++i) cells[i].clear();
+        if (ours) {
+            cells[5] = own.flags;
+            cells[6] = own.memory;
+            cells[7] = own.note;
+            // The TDs as written, unless one is none ("*").
+            if (own.td1 != "*" && own.td2 != "*") {
+                cells[8] = own.td1;
+                cells[9] = own.td2;
+            }
+            cells[10] = own.triplet;
+            if (own.calibrated) cells[11] = "ok";
+        }
         row.refused = w.refused;
         if (row.refused.empty() && (trim(w.lat).empty() || trim(w.lon).empty()))
             row.refused = "the waypoint has no lat and lon";

@@ -100,6 +100,11 @@ void add_td_csv_command(CLI::App& app, Chosen& chosen) {
         ->type_name("MAP");
     convert_cmd->add_flag("--no-header", cv->no_header,
                           "the first line is a row: --columns numbers the columns");
+    convert_cmd
+        ->add_option("--sym-table", cv->sym_table,
+                     "the GPS symbol of each structure type from FILE (lines TYPE,SYMBOL), for "
+                     "the GPX's <sym>")
+        ->type_name("FILE");
     convert_cmd->footer(
         "Input: a header naming at least td1 and td2 (case ignored); optional name (or ident, "
         "waypoint), comments (or comment, cmt, desc, description) and triplet (per row, over "
@@ -124,6 +129,12 @@ void add_td_csv_command(CLI::App& app, Chosen& chosen) {
         "corrects the pairs, weighted by the inverse square of the distance from the "
         "uncorrected fix (at least 100 m), or by the median residual with "
         "--calibrate-constant. The residuals and corrections go to stderr unless --quiet.\n"
+        "GPX (--gpx OUT): a waypoint per row converted, as export writes one, so that import "
+        "reads it back with the TDs as the row has them: <name> (the name column, else ROW n), "
+        "<cmt> (comments), <desc> (the comments, the triplet and TDs as read, \"position "
+        "calibrated on known spots\" where so, and the flags, memory and note columns), <sym> "
+        "and <type> (the type column, 0-9 or a structure type's name; --sym-table FILE as "
+        "export takes it).\n"
         "A CSV that cannot be read whole (a quote never closed, a line over 1 MB, a zero byte) "
         "gives no row; text that is not UTF-8 is read as Windows-1252.\n"
         "Exit status: 0 every row converted, 1 some rows not (all rows still written), 2 bad "

@@ -44,6 +44,7 @@ struct ConvertArgs {
     std::string columns = {};      // --columns: FIELD=NAME or N=FIELD items, or ""
     bool no_header = false;        // the first line is a row: --columns numbers the columns
     std::string datum = {};        // --near, the spots and the output's positions; "" WGS 84
+    std::string sym_table = {};    // the GPS symbols of the GPX's structure types, or ""
 };
 int run_convert(const ConvertArgs& args, std::ostream& out, std::ostream& err);
 
