@@ -101,7 +101,7 @@ bool read_page_fields(const std::vector<std::string_view>& f, const ImportColumn
     if (type.empty() && !symbol.empty() && options.symbols != nullptr) {
         // A symbol no structure type has leaves the page without a type,
         // as a GPX's <sym> does.
-        const int by_symbol = options.symbols->type_of(symbol);
+        const int by_symbol = type_of_symbol(*options.symbols, symbol);
         if (by_symbol >= 0) w.structure_type = static_cast<int16_t>(by_symbol);
     } else if (!type.empty()) {
         // A number, or the name export writes for it.

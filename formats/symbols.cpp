@@ -13,6 +13,22 @@ SymbolTable::SymbolTable()
     : names{"Waypoint", "Fishing Area", "Dropoff",     "Reef",        "Fishing Hot Spot Facility",
             "Crossing", "Scenic Area",  "Danger Area", "Buoy, White", "Shipwreck"} {}
 
+SymbolTable SymbolTable::lowrance() {
+    SymbolTable t;
+    t.names = {"diamond 1", "hole",   "two fish",  "rocks",
+               "fish",      "bridge", "mountains", "skull and crossbones",
+               "flag buoy", "wreck"};
+    return t;
+}
+
+int type_of_symbol(const SymbolTable& table, std::string_view symbol) {
+    static const SymbolTable garmin;
+    static const SymbolTable lowrance = SymbolTable::lowrance();
+    for (const SymbolTable* t : {&table, &garmin, &lowrance})
+        if (const int type = t->type_of(symbol); type >= 0) return type;
+    return -1;
+}
+
 int SymbolTable::type_of(std::string_view symbol) const {
     symbol = trim(symbol, kWhiteSpace);
     for (std::size_t t = 0; t < names.size(); ++t)

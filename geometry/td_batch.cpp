@@ -343,7 +343,7 @@ bool convert_td_rows(CsvStream& reader, const BatchSettings& settings, std::ostr
                 const std::string_view symbol = c.symbol >= 0 ? trim(field(c.symbol)) : "";
                 if (c.type >= 0 && !trim(field(c.type)).empty()) {
                     if (!structure_type_of(field(c.type), type)) type = 0;
-                } else if (const int by_symbol = symbols.type_of(symbol); by_symbol >= 0) {
+                } else if (const int by_symbol = type_of_symbol(symbols, symbol); by_symbol >= 0) {
                     type = by_symbol;
                 }
                 if (type > 0) w.type = kStructureNames[static_cast<std::size_t>(type)];

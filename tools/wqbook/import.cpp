@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <set>
+#include <sstream>
 #include <string_view>
 
 #include "book/book_file.h"
@@ -21,7 +23,9 @@
 #include "formats/symbols.h"
 #include "formats/text.h"
 #include "platform/platform.h"
+#include "platform/process.h"
 #include "tools/wqbook/args.h"
+#include "tools/wqbook/gpsbabel.h"
 #include "tools/wqbook/input.h"
 #include "tools/wqbook/interchange_commands.h"
 
@@ -276,15 +280,13 @@ int add_pages(const ImportArgs& args, const interchange::ImportColumns& columns,
     return bad + full == 0 ? kDone : kNoAnswer;
 }
 
-// True when `text` is the description export writes for a GPX's <desc>:
-// "7980WY TD1 ... TD2 ...; page 3...".
-bool export_description(std::string_view text) {
-    text = trim(text);
-    const std::size_t td1 = text.find(" TD1 ");
-    return td1 != std::string_view::npos && td1 > 0 &&
-           text.substr(0, td1).find(' ') == std::string_view::npos &&
-           text.find(" TD2 ", td1) != std::string_view::npos &&
-           text.find("; page ", td1) != std::string_view::npos;
+// The comments of a CSV cell: the cell, or, when it holds the description
+// export and convert write for a GPX's <desc> (as gpsbabel's CSV of a GPX
+// gives a waypoint without a comment), the comments at its head.
+std::string_view cell_comments(std::string_view cell) {
+    interchange::WaypointDescription d;
+    if (!interchange::read_description(cell, "", d)) return cell;
+    return cell.substr(0, d.comments.size());
 }
 
 // The CSV rows: the header read, the whole input checked, then the rows
@@ -357,17 +359,19 @@ int import_csv(const ImportArgs& args, const interchange::Datum& datum, ToolInpu
         }
         row.notes.clear();
         // gpsbabel's CSV of a GPX gives a waypoint without a <cmt> its
-        // <desc> as the comment: the description export wrote is none.
+        // <desc> as the comment: of the description export wrote, only
+        // the comments at its head are the comment.
         if (const auto c = static_cast<std::size_t>(columns.comments);
-            columns.comments >= 0 && c < row.fields.size() && export_description(row.fields[c]))
-            row.fields[c] = std::string_view();
+            columns.comments >= 0 && c < row.fields.size())
+            row.fields[c] = cell_comments(row.fields[c]);
         const auto at = [&](int c) {
             return c >= 0 && static_cast<std::size_t>(c) < row.fields.size()
                        ? trim(row.fields[static_cast<std::size_t>(c)])
                        : std::string_view();
         };
         if (const std::string_view symbol = at(columns.symbol);
-            at(columns.type).empty() && !symbol.empty() && symbols.type_of(symbol) < 0)
+            at(columns.type).empty() && !symbol.empty() &&
+            interchange::type_of_symbol(symbols, symbol) < 0)
             row.notes.push_back("its symbol \"" + std::string(symbol) +
                                 "\" is no structure type's: it has no type");
         return true;
@@ -482,7 +486,8 @@ int import_gpx(const ImportArgs& args, ToolInput& input, std::ostream& out, std:
         int type = 0;
         if (interchange::structure_type_of(w.type, type)) {
             cells[4] = std::to_string(type);
-        } else if (const int by_symbol = symbols.type_of(w.symbol); by_symbol >= 0) {
+        } else if (const int by_symbol = interchange::type_of_symbol(symbols, w.symbol);
+                   by_symbol >= 0) {
             cells[4] = std::to_string(by_symbol);
         } else {
             cells[4].clear();
@@ -537,9 +542,64 @@ bool looks_like_xml(std::string_view head) {
     return !head.empty() && head[0] == '<';
 }
 
+// The input of a GPS unit's format, made a GPX by gpsbabel in a scratch
+// directory and imported as one; the messages name the input, not the GPX.
+int import_unit_file(const ImportArgs& args, std::ostream& out, std::ostream& err) {
+    std::string error;
+    if (!gpsbabel_format_serves(args.from, error)) {
+        err << "wqbook import: --from: " << error << "\n";
+        return kBadInput;
+    }
+    ScratchDirectory dir;
+    if (!dir.make(error)) {
+        err << "wqbook import: " << error << "; nothing imported\n";
+        return kBadInput;
+    }
+    std::string in;
+    if (args.input == "-") {
+        // The standard input kept as a file: gpsbabel reads some formats
+        // out of order.
+        in = dir.path() + "/input";
+        std::ofstream f(in, std::ios::binary | std::ios::trunc);
+        f << args.in->rdbuf();
+        if (!f.flush()) {
+            err << "wqbook import: cannot keep the standard input in " << in
+                << "; nothing imported\n";
+            return kBadInput;
+        }
+    } else {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(args.input, ec)) {
+            err << "wqbook import: " << args.input << ": no such file; nothing imported\n";
+            return kBadInput;
+        }
+        // A full path: a name that begins with '-' is never an option.
+        in = std::filesystem::absolute(args.input, ec).string();
+    }
+    const std::string gpx =
+        dir.path() + "/" + std::filesystem::path(args.input).filename().string() + ".gpx";
+    if (!run_gpsbabel(args.from, in, "gpx", gpx, error)) {
+        err << "wqbook import: " << args.input << ": " << error << "; nothing imported\n";
+        return kBadInput;
+    }
+    ImportArgs as_gpx = args;
+    as_gpx.from.clear();
+    as_gpx.input = gpx;
+    std::ostringstream said;
+    const int status = run_import(as_gpx, out, said);
+    std::string text = said.str();
+    const std::string shown = args.input + " (as gpsbabel reads it)";
+    for (std::size_t at = text.find(gpx); at != std::string::npos;
+         at = text.find(gpx, at + shown.size()))
+        text.replace(at, gpx.size(), shown);
+    err << text;
+    return status;
+}
+
 }  // namespace
 
 int run_import(const ImportArgs& args, std::ostream& out, std::ostream& err) {
+    if (!args.from.empty()) return import_unit_file(args, out, err);
     std::string error;
     interchange::Datum datum;
     if (!datum_arg(args.datum, "import", datum, err)) return kBadInput;

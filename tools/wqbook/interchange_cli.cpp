@@ -14,8 +14,8 @@ void add_export_command(CLI::App& app, Chosen& chosen) {
     auto ex = std::make_shared<ExportArgs>();
     CLI::App* export_cmd = app.add_subcommand(
         "export",
-        "Write a book's pages as GPX 1.1 waypoints, KML placemarks or CSV (decimal degrees, "
-        "east positive)");
+        "Write a book's pages as GPX 1.1 waypoints, KML placemarks, CSV (decimal degrees, "
+        "east positive) or a GPS unit's own format through gpsbabel");
     export_cmd->add_option("BOOK", ex->book, "path of a book file QZ50BOOK.xxx")
         ->required()
         ->check(CLI::ExistingFile);
@@ -25,12 +25,27 @@ void add_export_command(CLI::App& app, Chosen& chosen) {
                            ->type_name("OUT");
     CLI::Option* kml = export_cmd->add_option("--kml", ex->kml, "write KML to OUT (- for stdout)")
                            ->type_name("OUT");
-    gpx->excludes(csv)->excludes(kml);
-    csv->excludes(kml);
+    CLI::Option* to =
+        export_cmd
+            ->add_option("--to", ex->to,
+                         "write a GPS unit's own format through gpsbabel (gdb, garmin_txt, "
+                         "lowranceusr, unicsv, ...) to OUT (- for stdout)")
+            ->expected(2)
+            ->allow_extra_args(false)
+            ->type_name("FORMAT OUT");
+    gpx->excludes(csv)->excludes(kml)->excludes(to);
+    csv->excludes(kml)->excludes(to);
+    kml->excludes(to);
     export_cmd
         ->add_option("--sym-table", ex->sym_table,
                      "the GPS symbol of each structure type from FILE (lines TYPE,SYMBOL)")
         ->type_name("FILE");
+    export_cmd
+        ->add_option("--name-length", ex->name_length,
+                     "fit the names to N characters, a GPS unit's limit, keeping them unique "
+                     "(each change told on stderr)")
+        ->check(CLI::Range(1, 255))
+        ->type_name("N");
     export_cmd->add_flag("--closed-form", ex->closed_form,
                          "the program's closed-form position from TDs (rounded to whole seconds) "
                          "in place of the exact one");
@@ -46,8 +61,18 @@ void add_export_command(CLI::App& app, Chosen& chosen) {
         "Symbols (<sym>, and in KML): 0 Waypoint, 1 DEPRESSION Fishing Area, 2 DROPOFF/LEDGE "
         "Dropoff, 3 MOUND/ROCKS Reef, 4 UNDERCUT Fishing Hot Spot Facility, 5 PASS/INLET "
         "Crossing, 6 LANDMARK Scenic Area, 7 MANMADE OBSTRUCTION Danger Area, 8 NAVIGATION AID "
-        "\"Buoy, White\", 9 WRECK Shipwreck; --sym-table FILE sets others, one TYPE,SYMBOL line "
-        "each (TYPE 0-9 or its name; a symbol holding a comma in double quotes).\n"
+        "\"Buoy, White\", 9 WRECK Shipwreck (the names of Garmin units); for a Lowrance format "
+        "(--to lowranceusr) 0 diamond 1, 1 hole, 2 two fish, 3 rocks, 4 fish, 5 bridge, 6 "
+        "mountains, 7 skull and crossbones, 8 flag buoy, 9 wreck; --sym-table FILE sets others, "
+        "one TYPE,SYMBOL line each (TYPE 0-9 or its name; a symbol holding a comma in double "
+        "quotes).\n"
+        "--to FORMAT OUT: the GPX handed to gpsbabel (the Debian package gpsbabel, or the program "
+        "$WAVEQUILLBOOK_GPSBABEL names), run without a shell, and its file put in place whole; "
+        "the comments go at the head of the description, which the units' formats keep; a "
+        "refusal is told with gpsbabel's own message. --name-length N (every form): a name "
+        "longer than N characters is cut, and a name another page has already gets a number in "
+        "place of its last characters (SEA BUOY at 6: SEA BU, SEA B1); each change is one line "
+        "on stderr.\n"
         "CSV: latitude, longitude, lat_dm and lon_dm in the datum of --datum (default WGS84), "
         "named in the last column, datum, which import reads back; a page outside that datum's "
         "area of use is left out with a warning. The stored numbers (dms_north ... ddmm_west) "
@@ -158,6 +183,11 @@ void add_import_command(CLI::App& app, Chosen& chosen) {
     import_cmd->add_option("BOOK", im->book, "path of a book file QZ50BOOK.xxx")->required();
     import_cmd->add_option("IN", im->input, "the CSV or GPX (- for stdin)")->required();
     import_cmd
+        ->add_option("--from", im->from,
+                     "IN is of a GPS unit's own format, read through gpsbabel (gdb, garmin_txt, "
+                     "lowranceusr, unicsv, ...)")
+        ->type_name("FORMAT");
+    import_cmd
         ->add_option("--sym-table", im->sym_table,
                      "the GPS symbol of each structure type from FILE (lines TYPE,SYMBOL), for "
                      "a GPX's <sym> and a CSV's symbol column")
@@ -216,13 +246,20 @@ void add_import_command(CLI::App& app, Chosen& chosen) {
         "with the book's TDs computed for it and the position checked against the chain's "
         "coverage; <name> and <cmt> kept (cut to 20 and 30 characters, the cut told), the type "
         "from <type> (0-9 or a structure type's name) or else from <sym> by the symbol table "
-        "export uses (--sym-table FILE for another), the flags, memory and note back from a "
-        "<desc> that export wrote. Bad waypoints are reported and left out; route and track points "
+        "export uses (--sym-table FILE for another). A <desc> that export or convert wrote "
+        "gives back the comments (when there is no other <cmt>), the TDs as it shows them (kept "
+        "with the position as a row giving both; always when it says the position is "
+        "calibrated), the flags, memory and note. Bad waypoints are reported and left out; route "
+        "and track points "
         "are no waypoints.\n"
         "Datum: a CSV's positions are of the datum its datum column names row by row (as "
         "export --csv and convert write it), else of --datum (default WGS84), and are moved to "
         "WGS 84, the book's datum; a row outside that datum's area of use is refused. A GPX is "
         "always WGS 84.\n"
+        "--from FORMAT: IN (a unit's file, - for stdin) made a GPX by gpsbabel (the Debian package "
+        "gpsbabel, or the program $WAVEQUILLBOOK_GPSBABEL names; run without a shell) and "
+        "imported as one; the symbols are read by the export's table, else the Garmin and the "
+        "Lowrance tables export --help lists.\n"
         "Exit status: 0 every row added, 1 some rows left out, 2 bad usage, a file that cannot "
         "be read, or a book refused.");
     add_datum_option(*import_cmd, im->datum);

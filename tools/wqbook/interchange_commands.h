@@ -26,6 +26,9 @@ struct ExportArgs {
     std::string kml = {};        // output; "-" is stdout
     std::string sym_table = {};  // the GPS symbols of the structure types, or ""
     std::string datum = {};      // the CSV's positions in this datum; "" WGS 84
+    // A GPS unit's format through gpsbabel: its code and the output, or empty.
+    std::vector<std::string> to = {};
+    int name_length = 0;  // names fitted to this many characters; 0 keeps them
 };
 int run_export(const ExportArgs& args, std::ostream& out, std::ostream& err);
 
@@ -59,6 +62,7 @@ struct ImportArgs {
     std::string columns = {};    // --columns: FIELD=NAME or N=FIELD items, or ""
     bool no_header = false;      // the first line is a row: --columns numbers the columns
     std::string datum = {};      // of CSV positions without a datum column; "" WGS 84
+    std::string from = {};       // the input is of this gpsbabel format, or "" (CSV or GPX)
 };
 int run_import(const ImportArgs& args, std::ostream& out, std::ostream& err);
 
