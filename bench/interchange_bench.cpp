@@ -1,8 +1,9 @@
 // The interchange commands at full size: convert of 1,000,000 TD rows (CSV
 // read, conversion and CSV written; also as a spreadsheet with a decimal
 // comma writes them, and with its positions in NAD27) against the bare
-// engine converting the same pairs, and WGS 84, in the same run, and export
-// of a book of 32,766 pages.
+// engine converting the same pairs, and WGS 84, in the same run, export of a
+// book of 32,766 pages, and the export and import of such a book through
+// gpsbabel's gdb (goal: under 3 s each).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -162,58 +163,72 @@ void BM_MillionRowsConvertNad27(benchmark::State& state) {
 }
 BENCHMARK(BM_MillionRowsConvertNad27)->Unit(benchmark::kMillisecond);
 
-// A full book in a scratch directory, with a note on every tenth page.
-const std::string& full_book() {
-    static const std::string path = [] {
-        const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                          ("wq_bench_export_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        // The scratch directory goes when the program ends.
-        static const struct Scratch {
-            std::filesystem::path path;
-            ~Scratch() {
-                std::error_code ec;
-                std::filesystem::remove_all(path, ec);
-            }
-        } scratch{dir};
-        std::string book = (dir / "QZ50BOOK.BIG").string();
-        std::ofstream f(book, std::ios::binary | std::ios::trunc);
-        std::ofstream n((dir / "QZ50NOTE.BIG").string(), std::ios::binary | std::ios::trunc);
-        BookControlRecord c;
-        set_text(c.marker, kBookMarker);
-        set_text(c.chain_code, "7980");
-        c.secondary_1 = 'W';
-        c.secondary_2 = 'Y';
-        c.record_count = kBookPages + 1;
-        c.note_count = kBookPages / 10;
-        c.reserved_36.fill(' ');
-        auto cb = encode(c);
-        f.write(reinterpret_cast<const char*>(cb.data()), cb.size());
-        const Pairs& p = pairs();
-        for (int i = 0; i < kBookPages; ++i) {
-            WaypointRecord w = blank_waypoint();
-            set_text(w.name, "WAYPOINT " + std::to_string(i + 1));
-            set_text(w.triplet_code, "7980WY");
-            set_text(w.comments, "LEDGE & ROCKS <40 FT>");
+// A scratch directory for the books, gone when the program ends.
+const std::filesystem::path& scratch_dir() {
+    static const struct Scratch {
+        std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                     ("wq_bench_export_" + std::to_string(::getpid()));
+        Scratch() { std::filesystem::create_directories(path); }
+        ~Scratch() {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    } scratch;
+    return scratch.path;
+}
+
+// A full book QZ50BOOK.<suffix> in the scratch directory, with a note on
+// every tenth page; with `agreeing` each page's TDs are those of its
+// position (as marks imported from a unit), else pairs of their own.
+std::string write_full_book(const std::string& suffix, bool agreeing) {
+    const std::filesystem::path& dir = scratch_dir();
+    std::string book = (dir / ("QZ50BOOK." + suffix)).string();
+    std::ofstream f(book, std::ios::binary | std::ios::trunc);
+    std::ofstream n((dir / ("QZ50NOTE." + suffix)).string(), std::ios::binary | std::ios::trunc);
+    BookControlRecord c;
+    set_text(c.marker, kBookMarker);
+    set_text(c.chain_code, "7980");
+    c.secondary_1 = 'W';
+    c.secondary_2 = 'Y';
+    c.record_count = kBookPages + 1;
+    c.note_count = kBookPages / 10;
+    c.reserved_36.fill(' ');
+    auto cb = encode(c);
+    f.write(reinterpret_cast<const char*>(cb.data()), cb.size());
+    const Pairs& p = pairs();
+    for (int i = 0; i < kBookPages; ++i) {
+        WaypointRecord w = blank_waypoint();
+        set_text(w.name, "WAYPOINT " + std::to_string(i + 1));
+        set_text(w.triplet_code, "7980WY");
+        set_text(w.comments, "LEDGE & ROCKS <40 FT>");
+        w.latitude_dms = 29.0 + 0.0001 * (i % 5959);
+        w.longitude_dms = 85.0 + 0.0001 * (i % 5953);
+        if (agreeing) {
+            const test::Tds t = test::tds_on("7980WY", w.latitude_dms, w.longitude_dms);
+            w.td1 = t.td1;
+            w.td2 = t.td2;
+        } else {
             w.td1 = p.td1[static_cast<std::size_t>(i)];
             w.td2 = p.td2[static_cast<std::size_t>(i)];
-            w.latitude_dms = 29.0 + 0.0001 * (i % 5959);
-            w.longitude_dms = 85.0 + 0.0001 * (i % 5953);
-            w.structure_type = static_cast<int16_t>(i % 10);
-            waypoint_dms_to_minutes(w);
-            if (i % 10 == 0) {
-                w.note_record = static_cast<int16_t>(i / 10 + 1);
-                NoteRecord note = blank_note();
-                note.owner_record = static_cast<int16_t>(i + 2);
-                set_text(note.text, "GOOD BOTTOM, \"SNAPPER\" HOLE");
-                auto nb = encode(note);
-                n.write(reinterpret_cast<const char*>(nb.data()), nb.size());
-            }
-            auto b = encode(w);
-            f.write(reinterpret_cast<const char*>(b.data()), b.size());
         }
-        return book;
-    }();
+        w.structure_type = static_cast<int16_t>(i % 10);
+        waypoint_dms_to_minutes(w);
+        if (i % 10 == 0) {
+            w.note_record = static_cast<int16_t>(i / 10 + 1);
+            NoteRecord note = blank_note();
+            note.owner_record = static_cast<int16_t>(i + 2);
+            set_text(note.text, "GOOD BOTTOM, \"SNAPPER\" HOLE");
+            auto nb = encode(note);
+            n.write(reinterpret_cast<const char*>(nb.data()), nb.size());
+        }
+        auto b = encode(w);
+        f.write(reinterpret_cast<const char*>(b.data()), b.size());
+    }
+    return book;
+}
+
+const std::string& full_book() {
+    static const std::string path = write_full_book("BIG", false);
     return path;
 }
 
@@ -239,5 +254,65 @@ void BM_ExportFullBookCsv(benchmark::State& state) {
     export_book(state, false);
 }
 BENCHMARK(BM_ExportFullBookCsv)->Unit(benchmark::kMillisecond);
+
+// Export of the full book through gpsbabel into a Garmin gdb file, and the
+// import of that file into an empty book (its TDs and positions agreeing,
+// as a unit's marks): the whole command each time, gpsbabel's run included.
+const std::string& gdb_book() {
+    static const std::string path = write_full_book("GDB", true);
+    return path;
+}
+
+void BM_ExportFullBookGdb(benchmark::State& state) {
+    tool::ExportArgs args;
+    args.book = gdb_book();
+    args.to = {"gdb", (scratch_dir() / "full.gdb").string()};
+    for (auto _ : state) {
+        bench::CountingBuf buf;
+        std::ostream out(&buf);
+        std::ostringstream err;
+        if (tool::run_export(args, out, err) != tool::kDone) {
+            state.SkipWithError(("export failed: " + err.str().substr(0, 300)).c_str());
+            break;
+        }
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kBookPages));
+}
+// Wall time: most of the work is gpsbabel's, in a process of its own.
+BENCHMARK(BM_ExportFullBookGdb)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ImportFullBookGdb(benchmark::State& state) {
+    const std::string gdb = (scratch_dir() / "import.gdb").string();
+    {
+        tool::ExportArgs args;
+        args.book = gdb_book();
+        args.to = {"gdb", gdb};
+        std::ostringstream out, err;
+        if (tool::run_export(args, out, err) != tool::kDone) {
+            state.SkipWithError("the gdb file could not be made");
+            return;
+        }
+    }
+    const std::string book = (scratch_dir() / "QZ50BOOK.IMP").string();
+    tool::ImportArgs args;
+    args.book = book;
+    args.input = gdb;
+    args.from = "gdb";
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(scratch_dir() / "QZ50NOTE.IMP");
+        test::write_book_file(book, test::book_control("7980WY", 1, 0, "01-02-03"), {});
+        state.ResumeTiming();
+        bench::CountingBuf buf;
+        std::ostream out(&buf);
+        std::ostringstream err;
+        if (tool::run_import(args, out, err) != tool::kDone) {
+            state.SkipWithError(("import failed: " + err.str().substr(0, 300)).c_str());
+            break;
+        }
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kBookPages));
+}
+BENCHMARK(BM_ImportFullBookGdb)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

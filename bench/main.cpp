@@ -22,9 +22,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
                         benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
                         benchmark::GetTimeUnitMultiplier(r.time_unit);
             times[r.benchmark_name()] = ns;
+            real_times[r.benchmark_name()] =
+                r.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
+                benchmark::GetTimeUnitMultiplier(r.time_unit);
         }
     }
     std::map<std::string, double> times;
+    std::map<std::string, double> real_times;  // wall time, for work done by another program
 };
 
 void ratio_line(const RatioReporter& rep, const char* ours, const char* theirs, const char* what) {
@@ -87,6 +91,14 @@ void time_line(const RatioReporter& rep, const char* name, const char* what, dou
     std::printf("%-44s %8.1f ms (goal %.0f ms)\n", what, a->second / 1e6, goal_ms);
 }
 
+// The same by the wall clock, for a benchmark whose work is mostly another
+// program's (gpsbabel), which the process's CPU time does not count.
+void wall_time_line(const RatioReporter& rep, const char* name, const char* what, double goal_ms) {
+    auto a = rep.real_times.find(name);
+    if (a == rep.real_times.end()) return;
+    std::printf("%-44s %8.1f ms by the clock (goal %.0f ms)\n", what, a->second / 1e6, goal_ms);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -122,6 +134,10 @@ int main(int argc, char** argv) {
                "convert --datum NAD27 against WGS 84:", 50);
     time_line(reporter, "BM_ExportFullBookGpx", "export of 32,766 pages to GPX:", 200);
     time_line(reporter, "BM_ExportFullBookCsv", "export of 32,766 pages to CSV:", 200);
+    wall_time_line(reporter, "BM_ExportFullBookGdb/real_time",
+                   "export of 32,766 pages through gdb:", 3000);
+    wall_time_line(reporter, "BM_ImportFullBookGdb/real_time",
+                   "import of 32,766 pages through gdb:", 3000);
     time_line(reporter, "BM_ChartFullBookPng", "chart of 32,766 pages with shorelines, PNG:", 1500);
     time_line(reporter, "BM_ChartFullBookPdf", "chart of 32,766 pages with shorelines, PDF:", 1500);
     time_line(reporter, "BM_ChartSampleBookPng", "chart of the sample book, PNG:", 500);

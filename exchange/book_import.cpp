@@ -380,7 +380,15 @@ bool ImportTarget::page_of_both(const RowPlace& place, bool converted, const Imp
         return tds_of_position(w, reason);
     }
     Position from_tds;
-    if (!position_of(tds, given, options.closed_form, from_tds, reason)) return false;
+    if (!position_of(tds, given, options.closed_form, from_tds, reason)) {
+        // Both kept as given need no exact position, only one near the
+        // position given to compare with: the program's own figure serves
+        // where the exact search does not converge.
+        std::string why;
+        if (options.trust == Trust::tds || !position_of(tds, given, true, from_tds, why))
+            return false;
+        reason.clear();
+    }
     w.td1 = tds.td1;
     w.td2 = tds.td2;
     if (options.trust == Trust::tds) {

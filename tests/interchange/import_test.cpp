@@ -317,6 +317,22 @@ TEST_F(ImportTest, TdsAndAPositionThatDisagreeAreRefusedUnlessOneIsTrusted) {
     }
 }
 
+// A row giving both, whose TDs the exact search does not settle (these
+// TDs, on the Gulf coast, where it does not converge), is compared with
+// the program's own figure for them and kept as given.
+TEST_F(ImportTest, BothKeptWhereTheExactSearchDoesNotConverge) {
+    const std::string csv =
+        "name,td1,td2,latitude,longitude\nHARD,14006.09,46693.54,29.5903,-85.5975\n";
+    write_raw("hard.csv", std::vector<uint8_t>(csv.begin(), csv.end()));
+    write_book("HRD", "7980WY", {});
+    const ToolRun r = import_rows("QZ50BOOK.HRD", "hard.csv");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const WaypointRecord w = page_of("QZ50BOOK.HRD", 2);
+    EXPECT_EQ(w.td1, 14006.09);
+    EXPECT_EQ(w.td2, 46693.54);
+    EXPECT_NEAR(interchange::latitude_degrees(w.latitude_dms), 29.5903, 1e-6);
+}
+
 // Calibrated positions out of convert import as they are, beside the TDs
 // that were read.
 TEST_F(ImportTest, ConvertOutputImportsWithItsCalibratedPositions) {
