@@ -429,26 +429,28 @@ TEST_F(ImportTest, ConvertGpxImportsWithTheTdsAsTypedAndTheTypes) {
         double lat, lon;
         const char* name;
         const char* type;
+        const char* symbol;
         int want_type;
         const char* comments;
         const char* flags;
         const char* memory;
         const char* note;
     } rows[] = {
-        {29.5, -85.0, "LEDGE", "2", 2, "40 FT; 7980WY TD1 1 TD2 2", "A   Z", "12",
+        {29.5, -85.0, "LEDGE", "2", "Reef", 2, "40 FT; 7980WY TD1 1 TD2 2", "A   Z", "12",
          "GOOD; note: x; page 9"},
-        {30.0, -86.5, "OLD WRECK", "wreck", 9, "", "", "", ""},
-        {29.2, -85.6, "", "", 0, "plain", "", "", ""},
+        {30.0, -86.5, "OLD WRECK", "wreck", "", 9, "", "", "", ""},
+        {29.2, -85.6, "", "", "skull and crossbones", 7, "plain", "", "", ""},
     };
-    std::string csv = "name,td1,td2,type,comments,flags,memory,note\n";
+    std::string csv = "name,td1,td2,type,symbol,comments,flags,memory,note\n";
     std::vector<std::string> td1s, td2s;
     for (const auto& r : rows) {
         const TdPair at =
             t->tds_at({interchange::latitude_dms_of(r.lat), interchange::longitude_dms_of(r.lon)});
         td1s.push_back(fixed_text(at.td1, 1, Rounding::nearest_even));
         td2s.push_back(fixed_text(at.td2, 1, Rounding::nearest_even));
-        csv += std::string(r.name) + "," + td1s.back() + "," + td2s.back() + "," + r.type + ",\"" +
-               r.comments + "\"," + r.flags + "," + r.memory + ",\"" + r.note + "\"\n";
+        csv += std::string(r.name) + "," + td1s.back() + "," + td2s.back() + "," + r.type + "," +
+               r.symbol + ",\"" + r.comments + "\"," + r.flags + "," + r.memory + ",\"" + r.note +
+               "\"\n";
     }
     write_raw("notebook.csv", std::vector<uint8_t>(csv.begin(), csv.end()));
     tool::ConvertArgs cv;
