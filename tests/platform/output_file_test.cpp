@@ -155,5 +155,25 @@ TEST_F(OutputFiles, AFifoAndADeviceAreWrittenStraightThrough) {
     EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
+// /dev/fd/N is the process's descriptor N, a link that is never replaced:
+// the output is written into that descriptor.
+TEST_F(OutputFiles, ANameOfTheProcesssOwnDescriptorIsThatDescriptor) {
+    int pipe_ends[2];
+    ASSERT_EQ(::pipe(pipe_ends), 0);
+    std::string error;
+    OutputFile f;
+    ASSERT_TRUE(f.open("/dev/fd/" + std::to_string(pipe_ends[1]), true, error)) << error;
+    EXPECT_TRUE(f.straight());
+    ASSERT_TRUE(f.write("through", error)) << error;
+    ASSERT_TRUE(f.commit(error)) << error;
+    ::close(pipe_ends[1]);
+    char got[16] = {};
+    EXPECT_EQ(::read(pipe_ends[0], got, sizeof got), 7);
+    EXPECT_EQ(std::string(got), "through");
+    ::close(pipe_ends[0]);
+    EXPECT_FALSE(f.open("/dev/fd/999", true, error));
+    EXPECT_EQ(error, "Bad file descriptor");
+}
+
 }  // namespace
 }  // namespace wq::test

@@ -106,6 +106,14 @@ TEST_F(InitDirectory, ALinkToNothingIsNoFileAndIsReplaced) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("kept " + (linked / "QZ50CNFG.PMS").string()), std::string::npos) << r.out;
     EXPECT_EQ(fs::file_size(dir() / "settings"), 3u);
+    // --force replaces the link itself and says so; the file it led to stays.
+    const ToolRun forced = init({linked.string(), "--force"});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_NE(forced.out.find("in the place of a link (what it led to is left alone)"),
+              std::string::npos)
+        << forced.out;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(linked / "QZ50CNFG.PMS")));
+    EXPECT_EQ(fs::file_size(dir() / "settings"), 3u);
 }
 
 // The sample pages' TDs come from init's own triplet: the engine's current

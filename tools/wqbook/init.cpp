@@ -203,9 +203,10 @@ int run_init(const InitArgs& opt, std::ostream& out, std::ostream& err) {
         // A link to nothing is no file: it is replaced as a missing file
         // is made, never followed.
         std::error_code lec, fec;
-        const bool named = fs::symlink_status(*target, lec).type() != fs::file_type::not_found;
-        const bool dangling = named && fs::is_symlink(fs::symlink_status(*target, lec)) &&
-                              !fs::exists(fs::status(*target, fec));
+        const fs::file_status own = fs::symlink_status(*target, lec);
+        const bool named = own.type() != fs::file_type::not_found;
+        const bool link = fs::is_symlink(own);
+        const bool dangling = link && !fs::exists(fs::status(*target, fec));
         if (named && !dangling && !opt.force) {
             out << "kept " << shown.string() << " (it exists; --force overwrites it)\n";
             continue;
@@ -216,7 +217,10 @@ int run_init(const InitArgs& opt, std::ostream& out, std::ostream& err) {
             return kNoAnswer;
         }
         out << "wrote " << shown.string() << " (" << file.label << ")"
-            << (dangling ? ", in the place of a link to a missing file" : "") << "\n";
+            << (dangling ? ", in the place of a link to a missing file"
+                : link   ? ", in the place of a link (what it led to is left alone)"
+                         : "")
+            << "\n";
         ++written;
     }
     if (written == 0) {
