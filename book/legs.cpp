@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "util/number.h"
+
 namespace wq {
 
 bool page_position(const Triplet& triplet, std::optional<Position> reference,
@@ -26,6 +28,15 @@ double within_circle(double degrees) {
     if (a < 0) a += 360.0;
     // -1e-17 + 360 rounds to 360 itself.
     return a >= 360.0 ? 0.0 : a;
+}
+
+std::string heading_text(double degrees, int decimals) {
+    if (!std::isfinite(degrees)) return "*";
+    const std::string text =
+        fixed_text(within_circle(degrees) + 0.0, decimals, Rounding::nearest_even);
+    return text == fixed_text(360.0, decimals, Rounding::nearest_even)
+               ? fixed_text(0.0, decimals, Rounding::nearest_even)
+               : text;
 }
 
 Leg measure_leg(const Triplet& triplet, Position from, Position to) {

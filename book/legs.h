@@ -3,6 +3,7 @@
 // the measure the float plan prints and the tool's routes write, one rule
 // for both.
 #include <optional>
+#include <string>
 
 #include "book/records.h"
 #include "engine/triplet.h"
@@ -32,5 +33,10 @@ Leg measure_leg(const Triplet& triplet, Position from, Position to);
 // `degrees` brought into 0 <= a < 360 (a value a hair below 0 is 0, never
 // 360); a value that is not finite is left as it is.
 double within_circle(double degrees);
+
+// A heading as a compass reads it, with `decimals` decimals: within the
+// circle, and one that rounds up to 360 reads 0 ("0.0", never "360.0").
+// "*" for a value that is not finite.
+std::string heading_text(double degrees, int decimals);
 
 }  // namespace wq

@@ -39,7 +39,8 @@ std::string leg_text(const BookRoute& route, std::size_t i) {
     if (i == 0) return t + "; start of the route";
     return t + "; leg " + std::to_string(i) + ": " + distance_text(p.leg.distance_nm) +
            " nm from page " + std::to_string(route.points[i - 1].page) + ", true " +
-           heading_text(p.leg.true_heading) + ", magnetic " + heading_text(p.leg.magnetic_heading);
+           heading_text(p.leg.true_heading, 1) + ", magnetic " +
+           heading_text(p.leg.magnetic_heading, 1);
 }
 
 // "DEM 1-3-5-1": the book and the pages in order.
@@ -71,11 +72,6 @@ void xml_child(pugi::xml_node parent, const char* name, const std::string& text)
 
 }  // namespace
 
-std::string heading_text(double degrees) {
-    const std::string t = fixed_text(within_circle(degrees), 1, Rounding::nearest_even);
-    return t == "360.0" ? "0.0" : t;
-}
-
 bool book_route(const BookPages& book, const std::vector<int>& pages, BookRoute& route,
                 std::string& error) {
     if (pages.size() < 2) {
@@ -85,8 +81,10 @@ bool book_route(const BookPages& book, const std::vector<int>& pages, BookRoute&
     BookRoute r;
     r.triplet = book_triplet(book.control);
     r.magnetic_correction = book.control.magnetic_correction;
-    if (!std::isfinite(r.magnetic_correction)) {
-        error = "the book's magnetic correction is not a number (a damaged control record)";
+    if (!std::isfinite(r.magnetic_correction) || std::fabs(r.magnetic_correction) > 360) {
+        error =
+            "the book's magnetic correction is no angle of the compass (a damaged control "
+            "record)";
         return false;
     }
     const std::optional<Triplet> triplet = Triplet::make(r.triplet, r.magnetic_correction);
@@ -213,8 +211,8 @@ bool write_route_csv(std::ostream& out, const BookPages& book, const BookRoute& 
             f[9] = f[10] = f[11] = "";
         } else {
             total += p.leg.distance_nm;
-            f[9] = heading_text(p.leg.true_heading);
-            f[10] = heading_text(p.leg.magnetic_heading);
+            f[9] = heading_text(p.leg.true_heading, 1);
+            f[10] = heading_text(p.leg.magnetic_heading, 1);
             f[11] = distance_text(p.leg.distance_nm);
         }
         f[12] = distance_text(total);

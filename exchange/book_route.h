@@ -33,12 +33,9 @@ struct BookRoute {
 // pages, as the float plan takes it. False with `error` for fewer than two
 // pages, a page the book does not hold, a page with no position whose TDs
 // give none, a triplet the chain table does not hold, or a correction that
-// is not a number.
+// is not a number or lies beyond 360 degrees (a damaged control record).
 bool book_route(const BookPages& book, const std::vector<int>& pages, BookRoute& route,
                 std::string& error);
-
-// A heading with one decimal, in 0.0 .. 359.9 (359.96 reads 0.0).
-std::string heading_text(double degrees);
 
 // The route as a GPX <rte>: its name the book's and the pages', a
 // <rtept> per point with the page's name, comments (<cmt>), the leg to it

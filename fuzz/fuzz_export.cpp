@@ -6,10 +6,14 @@
 // XML without control characters or character references, each holding one
 // waypoint or placemark per exported page, the GPX read back by the tool's
 // own reader; the CSV reads back as its header and one whole row per page.
+// A route through every page and back to the first, when the book gives
+// one, has a point per page in each of its GPX, KML and CSV forms, and
+// every heading it prints lies within 0 and 360, every distance finite.
 //
 // A control record whose triplet the engine does not know gets a known
 // one, chosen by the image's first byte, as a book of the program always
 // holds one.
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +27,7 @@
 #include "book/records.h"
 #include "engine/engine.h"
 #include "exchange/book_export.h"
+#include "exchange/book_route.h"
 #include "formats/coords.h"
 #include "formats/csv.h"
 #include "formats/gpx.h"
@@ -113,5 +118,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         ++rows;
     }
     if (rows != pages.size()) std::abort();
+
+    std::vector<int> stops;
+    for (std::size_t p = 1; p <= book.pages.size(); ++p) stops.push_back(static_cast<int>(p));
+    stops.push_back(1);
+    interchange::BookRoute route;
+    if (!interchange::book_route(book, stops, route, error)) return 0;
+    if (route.points.size() != stops.size() || !std::isfinite(route.total_nm)) std::abort();
+    for (const interchange::RoutePoint& p : route.points) {
+        if (!interchange::valid_degrees(p.latitude, p.longitude)) std::abort();
+        for (const double h : {p.leg.true_heading, p.leg.magnetic_heading})
+            if (!(h >= 0 && h < 360)) std::abort();
+        const std::string shown = heading_text(p.leg.magnetic_heading, 1);
+        if (shown.size() > 5 || shown == "360.0") std::abort();
+        if (!(p.leg.distance_nm >= 0 && std::isfinite(p.leg.distance_nm))) std::abort();
+    }
+    std::ostringstream rte, line, rows_out;
+    if (!interchange::write_route_gpx(rte, book, route) ||
+        !interchange::write_route_kml(line, book, route) ||
+        !interchange::write_route_csv(rows_out, book, route))
+        std::abort();
+    for (const std::ostringstream* xml : {&rte, &line}) {
+        const std::string text = xml->str();
+        if (!wq::fuzz::clean_xml_text(text)) std::abort();
+        pugi::xml_document doc;
+        if (!doc.load_buffer(text.data(), text.size())) std::abort();
+        const std::size_t want = xml == &rte ? stops.size() : stops.size() + 1;
+        if (count_elements(doc, xml == &rte ? "rtept" : "Placemark") != want) std::abort();
+    }
+    const std::string route_table = rows_out.str();
+    interchange::CsvReader route_reader(route_table);
+    std::size_t route_rows = 0;
+    while (route_reader.next(fields)) ++route_rows;
+    if (route_rows != stops.size() + 1) std::abort();
     return 0;
 }

@@ -45,8 +45,8 @@ std::string legs_table(const BookPages& book, const interchange::BookRoute& rout
         t += right(std::to_string(i), 3) + "  " +
              padded(point_text(book, route.points[i - 1]), 26) + "  " +
              padded(point_text(book, p), 26) + "  " +
-             right(interchange::heading_text(p.leg.true_heading), 5) + "  " +
-             right(interchange::heading_text(p.leg.magnetic_heading), 8) + "  " +
+             right(heading_text(p.leg.true_heading, 1), 5) + "  " +
+             right(heading_text(p.leg.magnetic_heading, 1), 8) + "  " +
              right(fixed_text(p.leg.distance_nm, 2, Rounding::nearest_even), 8) + "\n";
     }
     const std::size_t legs = route.points.size() - 1;

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "book/legs.h"
 #include "engine/geodesy.h"
 #include "engine/triplet.h"
 #include "tools/wqbook/commands.h"
@@ -48,17 +49,6 @@ std::optional<Triplet> triplet_of(const std::string& text, double magnetic, std:
         return std::nullopt;
     }
     return Triplet::make(code, magnetic);
-}
-
-// A heading (true plus the magnetic correction, which the engine adds as it
-// is) as a compass reads it: brought into [0, 360) with 6 decimals, so
-// that one just below 360 that rounds up reads 0.000000, never 360.
-std::string heading_text(double heading) {
-    double h = heading - std::floor(heading / 360.0) * 360.0;
-    if (h >= 360.0) h -= 360.0;
-    std::string text = fixed_text(h + 0.0, 6, Rounding::nearest_even);  // + 0.0: no -0
-    if (text == "360.000000") text = "0.000000";
-    return text;
 }
 
 void print_line(std::ostream& out, const std::string& first, const std::string& second) {
@@ -270,7 +260,9 @@ int run_hd(const HdArgs& args, std::ostream& out, std::ostream& err) {
     if (!triplet) return kBadInput;
     const HeadingDistance hd = triplet->heading_distance(from, to);
     if (!finite_or_complain({hd.heading, hd.distance_nm}, err)) return kNoAnswer;
-    print_line(out, heading_text(hd.heading),
+    // The heading (true plus the correction, as the engine adds it) as a
+    // compass reads it, one rule with the routes'.
+    print_line(out, heading_text(hd.heading, 6),
                fixed_text(hd.distance_nm, 2, Rounding::nearest_even));
     return kDone;
 }
