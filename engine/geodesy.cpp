@@ -23,12 +23,13 @@ constexpr double kDmsDigitLimit = 1e5;  // degrees
 
 constexpr double kHalfSecond = 1.0 / 7200.0;  // degrees
 
-// std::llround for 0 <= x < 2^62: the whole part, and one more when the
-// part cut off (exact: x and its whole part lie within one of each other)
-// is a half or more. No library call.
+// std::llround for 0 <= x < 2^52, without a library call. From 1 on,
+// x + 0.5 is exact or, crossing a power of two, rounds to a neighbour with
+// the same whole part, so cutting it rounds half up; below 1 (where the
+// sum can round up to 1 from just below a half) the half is compared.
 int64_t round_half_up(double x) {
-    const auto n = static_cast<int64_t>(x);
-    return x - static_cast<double>(n) >= 0.5 ? n + 1 : n;
+    if (x < 1.0) return x >= 0.5 ? 1 : 0;
+    return static_cast<int64_t>(x + 0.5);
 }
 
 // Half a meridian (pole to pole) in semi-major axes: pi (a + b) / 2 (1 + n^2/4),
@@ -46,13 +47,14 @@ double dms_to_degrees(double x) {
     if (x < kDmsDigitLimit) {
         // Round once to ten decimals, then split the digits as integers: the
         // split can no longer fall on the wrong side of a whole minute.
+        // The seconds' digits are the last eight of n (10^10 is a multiple
+        // of 10^8), taken without waiting for the degrees.
         const int64_t n = round_half_up(x * kDmsScale);
         const int64_t whole_degrees = n / kDmsScaleInt;
-        const int64_t frac = n % kDmsScaleInt;
-        const int64_t whole_minutes = frac / kMinuteDigits;
+        const int64_t whole_minutes = (n % kDmsScaleInt) / kMinuteDigits;
         deg = static_cast<double>(whole_degrees);
         min = static_cast<double>(whole_minutes);
-        sec = static_cast<double>(frac % kMinuteDigits) / kSecondDigits;
+        sec = static_cast<double>(n % kMinuteDigits) / kSecondDigits;
     } else {
         // Not a coordinate (huge, infinite or NaN): plain arithmetic, which
         // keeps infinities and NaN as they are.

@@ -595,11 +595,4 @@ HeadingDistance Triplet::heading_distance(Position from, Position to) const {
                                     geo_point(to.latitude_dms, to.longitude_dms));
 }
 
-HeadingDistance Triplet::heading_distance_between(const GeoPoint& p1, const GeoPoint& p2) const {
-    const GeodesicLine line = geodesic_inverse(p1, p2);
-    // Not brought back into 0..360: the correction is simply added.
-    return {line.alpha / kDegree + magnetic_correction_,
-            std::floor(100.0 * line.s * kSemiMajorAxisNm + 0.5) / 100.0};
-}
-
 }  // namespace wq

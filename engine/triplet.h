@@ -9,6 +9,7 @@
 // seconds/10000, signed): latitude north positive, longitude WEST positive
 // and east negative. TDs in microseconds, distances in nautical miles.
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -164,7 +165,12 @@ class Triplet {
     // identical points give the correction alone and a distance of 0.
     HeadingDistance heading_distance(Position from, Position to) const;
     // The same between points already in the engine's form (geo_point).
-    HeadingDistance heading_distance_between(const GeoPoint& from, const GeoPoint& to) const;
+    HeadingDistance heading_distance_between(const GeoPoint& from, const GeoPoint& to) const {
+        const GeodesicLine line = geodesic_inverse(from, to);
+        // Not brought back into 0..360: the correction is simply added.
+        return {line.alpha / kDegree + magnetic_correction_,
+                std::floor(100.0 * line.s * kSemiMajorAxisNm + 0.5) / 100.0};
+    }
 
   private:
     Triplet() = default;  // all zero: only the adapter of loran_calc starts from it
