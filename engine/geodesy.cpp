@@ -29,6 +29,7 @@ constexpr double kHalfSecond = 1.0 / 7200.0;  // degrees
 // sum can round up to 1 from just below a half) the half is compared.
 int64_t round_half_up(double x) {
     if (x < 1.0) return x >= 0.5 ? 1 : 0;
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings): exact from 1 on, as said above
     return static_cast<int64_t>(x + 0.5);
 }
 
