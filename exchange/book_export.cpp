@@ -158,6 +158,10 @@ std::string utf8_head(std::string_view s, std::size_t n) {
 
 }  // namespace
 
+std::string exported_name(const BookPages& book, const ExportedPage& page) {
+    return waypoint_name(book.pages[static_cast<std::size_t>(page.page - 1)], page);
+}
+
 bool fit_names(const BookPages& book, std::vector<ExportedPage>& pages, int length,
                std::vector<std::string>& changes, std::string& error) {
     const auto limit = static_cast<std::size_t>(length);

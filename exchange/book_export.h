@@ -29,6 +29,10 @@ struct ExportedPage {
 std::vector<ExportedPage> exported_pages(const BookPages& book, std::vector<std::string>& warnings,
                                          bool closed_form = false);
 
+// The name a page's waypoint takes (UTF-8): the one fitted to a unit's
+// length, else the page's own without the blanks around it.
+std::string exported_name(const BookPages& book, const ExportedPage& page);
+
 // Fits the names of `pages` to `length` characters and keeps them unique
 // (case aside), in page order: a name that fits and is the first of its
 // text keeps it; a longer one is cut (blanks at the cut dropped), and a

@@ -5,13 +5,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "book/book_reader.h"
 #include "fixture.h"
 #include "formats/coords.h"
+#include "formats/gpx.h"
 #include "formats/text.h"
 #include "tools/wqbook/gpsbabel.h"
 #include "tools/wqbook/interchange_commands.h"
+#include "util/ascii.h"
 #include "util/number.h"
 
 namespace wq::test {
@@ -216,6 +219,67 @@ TEST_F(UnitFormatTest, NamesFitAUnitsLengthAndStayUnique) {
     EXPECT_EQ(none.status, 2);
     EXPECT_NE(none.err.find("no name of 1 characters is left"), std::string::npos) << none.err;
     EXPECT_FALSE(std::filesystem::exists("none.gdb"));
+}
+
+// gdb in several runs of gpsbabel, joined, is the file one run writes;
+// the names then come back as they were.
+TEST_F(UnitFormatTest, GdbInRunsIsTheFileOfOneRun) {
+    std::vector<std::string> parts;
+    std::vector<interchange::GpxWaypoint> all;
+    for (int part = 0; part < 3; ++part) {
+        std::vector<interchange::GpxWaypoint> some;
+        for (int i = 0; i < 100 + part; ++i) {
+            const int n = static_cast<int>(all.size());
+            interchange::GpxWaypoint w{29.0 + 0.001 * n,
+                                       -85.0 - 0.001 * n,
+                                       "SPOT " + std::to_string(n),
+                                       "",
+                                       "7980WY TD1 1 TD2 2",
+                                       n % 2 ? "Reef" : "Shipwreck",
+                                       ""};
+            some.push_back(w);
+            all.push_back(w);
+        }
+        std::ostringstream text;
+        ASSERT_TRUE(interchange::write_gpx(text, "", some));
+        parts.push_back(text.str());
+    }
+    std::ostringstream whole;
+    ASSERT_TRUE(interchange::write_gpx(whole, "", all));
+    std::string joined, once, error;
+    ASSERT_TRUE(tool::gpx_to_unit_file(parts, "gdb", joined, error)) << error;
+    ASSERT_TRUE(tool::gpx_to_unit_file({whole.str()}, "gdb", once, error)) << error;
+    EXPECT_EQ(joined.size(), once.size());
+    EXPECT_TRUE(joined == once);
+    write_text("joined.gdb", joined);
+    EXPECT_EQ(gpsbabel_read("gdb", "joined.gdb").size(), all.size() + 1);
+}
+
+// A book larger than one run: its pages go in runs when no name comes
+// twice, and in one run when one does, so that gpsbabel makes that name
+// unique as it does within a run.
+TEST_F(UnitFormatTest, ALargeBookIsOneGdbWhateverItsNames) {
+    std::vector<WaypointRecord> many;
+    for (int i = 0; i < 4200; ++i) {
+        WaypointRecord w = make_page("P" + std::to_string(i), 29.0 + 0.0001 * (i % 5000),
+                                     85.0 + 0.0001 * (i % 4000), 0, 0);
+        many.push_back(w);
+    }
+    for (const bool twice : {false, true}) {
+        SCOPED_TRACE(twice);
+        if (twice) set_text(many[4150].name, "p1");
+        write_book("QZ50BOOK.MNY", "7980WY", many);
+        const ToolRun r = export_to("QZ50BOOK.MNY", "gdb", "many.gdb");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto rows = gpsbabel_read("gdb", "many.gdb");
+        ASSERT_EQ(rows.size(), many.size() + 1);
+        const int name = column(rows[0], "name");
+        std::set<std::string> names;
+        for (std::size_t i = 1; i < rows.size(); ++i)
+            names.insert(upper_ascii(rows[i][static_cast<std::size_t>(name)]));
+        EXPECT_EQ(names.size(), many.size());
+        EXPECT_EQ(rows[4151][static_cast<std::size_t>(name)], twice ? "p1.1" : "P4150");
+    }
 }
 
 // gpsbabel not there (not on PATH, or the program the setting names) or

@@ -1,17 +1,18 @@
 // wqbook export: a book's pages as GPX 1.1 waypoints, KML placemarks, CSV, or
 // a GPS unit's own format through gpsbabel.
-#include <fstream>
+#include <algorithm>
 #include <ostream>
 #include <sstream>
+#include <unordered_set>
 
 #include "book/book_reader.h"
 #include "exchange/book_export.h"
 #include "formats/symbols.h"
-#include "platform/process.h"
 #include "tools/wqbook/args.h"
 #include "tools/wqbook/gpsbabel.h"
 #include "tools/wqbook/input.h"
 #include "tools/wqbook/interchange_commands.h"
+#include "util/ascii.h"
 
 namespace wq::tool {
 
@@ -31,31 +32,51 @@ bool symbol_table(const std::string& file, interchange::SymbolTable& table, cons
 
 namespace {
 
-// The GPX of the pages through gpsbabel into `format`, in `content`. False
-// with `error`.
-bool unit_file(const std::string& gpx, const std::string& format, std::string& content,
-               std::string& error) {
-    ScratchDirectory dir;
-    if (!dir.make(error)) return false;
-    const std::string in = dir.path() + "/pages.gpx", made = dir.path() + "/unit";
-    {
-        std::ofstream f(in, std::ios::binary | std::ios::trunc);
-        f.write(gpx.data(), static_cast<std::streamsize>(gpx.size()));
-        if (!f.flush()) {
-            error = "cannot write the scratch file " + in;
+// The pages gdb gets in one run of gpsbabel, whose gdb writer takes a time
+// that grows with the square of the waypoints (32,766 pages in one run: 24 s;
+// in runs of this many: a fraction of a second each).
+constexpr std::size_t kGdbPagesPerRun = 4096;
+
+// Whether gpsbabel leaves every name as it is: each given, in ASCII, and
+// none twice, case aside (a name it would have to make unique it changes
+// by the names before it in the same run).
+bool names_kept_by_gpsbabel(const BookPages& book,
+                            const std::vector<interchange::ExportedPage>& pages) {
+    std::unordered_set<std::string> seen;
+    seen.reserve(pages.size());
+    for (const interchange::ExportedPage& e : pages) {
+        const std::string name = interchange::exported_name(book, e);
+        if (name.empty()) return false;
+        for (char c : name)
+            if (static_cast<unsigned char>(c) >= 0x80) return false;
+        if (!seen.insert(upper_ascii(name)).second) return false;
+    }
+    return true;
+}
+
+// The pages as a unit's file of `format`, in `content`: their GPX (the
+// comments in the description only) through gpsbabel, in runs of
+// kGdbPagesPerRun pages for gdb where that gives the same file. False with
+// `error`.
+bool unit_file(const BookPages& book, const std::vector<interchange::ExportedPage>& pages,
+               const interchange::SymbolTable& symbols, const std::string& format,
+               std::string& content, std::string& error) {
+    const bool in_runs = is_gdb_format(format) && pages.size() > kGdbPagesPerRun &&
+                         names_kept_by_gpsbabel(book, pages);
+    const std::size_t per_run = in_runs ? kGdbPagesPerRun : std::max<std::size_t>(pages.size(), 1);
+    std::vector<std::string> parts;
+    for (std::size_t first = 0; first < std::max<std::size_t>(pages.size(), 1); first += per_run) {
+        const auto from = pages.begin() + static_cast<std::ptrdiff_t>(first);
+        const auto to =
+            pages.begin() + static_cast<std::ptrdiff_t>(std::min(pages.size(), first + per_run));
+        std::ostringstream text;
+        if (!interchange::write_book_gpx(text, book, {from, to}, symbols, false)) {
+            error = "cannot compose the output";
             return false;
         }
+        parts.push_back(text.str());
     }
-    if (!run_gpsbabel("gpx", in, format, made, error)) return false;
-    std::ifstream f(made, std::ios::binary);
-    if (!f) {
-        error = "gpsbabel wrote no " + format + " file";
-        return false;
-    }
-    std::ostringstream bytes;
-    bytes << f.rdbuf();
-    content = bytes.str();
-    return true;
+    return gpx_to_unit_file(parts, format, content, error);
 }
 
 }  // namespace
@@ -124,25 +145,22 @@ int run_export(const ExportArgs& args, std::ostream& out, std::ostream& err) {
         for (const std::string& c : changes) err << "wqbook export: name of " << c << "\n";
     }
 
-    std::ostringstream text;
-    // For a unit's format the comments go in the description only: a
-    // format keeping one text keeps the description, which begins with them.
-    const bool composed = native || gpx
-                              ? interchange::write_book_gpx(text, book, pages, symbols, !native)
-                          : kml ? interchange::write_book_kml(text, book, pages, symbols)
-                                : interchange::write_book_csv(text, book, pages, datum.name());
-    if (!composed) {
-        err << "wqbook export: cannot compose the output\n";
-        return kBadInput;
-    }
-    std::string content = text.str();
+    std::string content;
     if (native) {
-        std::string unit;
-        if (!unit_file(content, args.to[0], unit, error)) {
+        if (!unit_file(book, pages, symbols, args.to[0], content, error)) {
             err << "wqbook export: " << error << "\n";
             return kBadInput;
         }
-        content = std::move(unit);
+    } else {
+        std::ostringstream text;
+        const bool composed = gpx   ? interchange::write_book_gpx(text, book, pages, symbols)
+                              : kml ? interchange::write_book_kml(text, book, pages, symbols)
+                                    : interchange::write_book_csv(text, book, pages, datum.name());
+        if (!composed) {
+            err << "wqbook export: cannot compose the output\n";
+            return kBadInput;
+        }
+        content = text.str();
     }
     if (!deliver_output(target, content, out, book_files(args.book), error)) {
         err << "wqbook export: " << error << "\n";

@@ -4,6 +4,7 @@
 // The program is `gpsbabel` on PATH, or the one the environment variable
 // WAVEQUILLBOOK_GPSBABEL names.
 #include <string>
+#include <vector>
 
 #include "formats/symbols.h"
 
@@ -23,6 +24,20 @@ bool gpsbabel_format_serves(const std::string& format, std::string& error);
 // program missing, or refusing with its own message.
 bool run_gpsbabel(const std::string& in_format, const std::string& in,
                   const std::string& out_format, const std::string& out, std::string& error);
+
+// The GPX documents `parts` (each whole, with the waypoints of one run of
+// pages, in order) as one file of `format`, in `content`: one gpsbabel run
+// for a single part; for gdb, whose writer takes a time that grows with the
+// square of the waypoints, one run per part, several at once, their
+// waypoint records joined between the head and the end of the first (the
+// very bytes one run gives when the waypoints' names are unique). The
+// caller splits only what gpsbabel would not rename (no name twice, case
+// aside). False with `error`.
+bool gpx_to_unit_file(const std::vector<std::string>& parts, const std::string& format,
+                      std::string& content, std::string& error);
+
+// Whether `format` is gdb, whose pages export hands over in parts.
+bool is_gdb_format(const std::string& format);
 
 // The symbol table a unit of `format` knows: the Lowrance one for a
 // Lowrance format ("lowranceusr"), the default (Garmin) one otherwise.
