@@ -3,13 +3,17 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 
 extern char** environ;
 
@@ -112,22 +116,61 @@ bool run_program(const std::string& program, const std::vector<std::string>& arg
     return true;
 }
 
+namespace {
+
+constexpr std::string_view kScratchStem = "wqbook-";
+
+// Removes from `base` the scratch directories whose makers have gone: this
+// user's, named as make() names them, that nobody holds locked, and left
+// unchanged for a minute (a directory just made is not locked yet).
+void remove_abandoned_directories(const std::filesystem::path& base) {
+    std::error_code ec;
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (std::filesystem::directory_iterator it(base, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != kScratchStem.size() + 6 || !name.starts_with(kScratchStem)) continue;
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+            st.st_uid != ::geteuid())
+            continue;
+        std::error_code tec;
+        const auto changed = std::filesystem::last_write_time(it->path(), tec);
+        if (tec || now - changed < std::chrono::minutes(1)) continue;
+        const int fd = ::open(it->path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            std::error_code rec;
+            std::filesystem::remove_all(it->path(), rec);
+        }
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
 ScratchDirectory::~ScratchDirectory() {
     if (path_.empty()) return;
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
+    if (lock_ >= 0) ::close(lock_);
 }
 
 bool ScratchDirectory::make(std::string& error) {
     std::error_code ec;
     std::filesystem::path base = std::filesystem::temp_directory_path(ec);
     if (ec) base = "/tmp";
-    std::string name = (base / "wqbook-XXXXXX").string();
+    remove_abandoned_directories(base);
+    std::string name = (base / (std::string(kScratchStem) + "XXXXXX")).string();
     if (::mkdtemp(name.data()) == nullptr) {
         error = "cannot make a scratch directory in " + base.string() + ": " + std::strerror(errno);
         return false;
     }
     path_ = name;
+    // Held while this object lives, so that no other run takes it for one
+    // a kill left behind.
+    lock_ = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (lock_ >= 0) ::flock(lock_, LOCK_EX);
     return true;
 }
 

@@ -21,9 +21,12 @@ struct ProgramRun {
 bool run_program(const std::string& program, const std::vector<std::string>& args, ProgramRun& run,
                  bool& missing, std::string& error);
 
-// A directory of one's own for scratch files (mode 0700, a new name in the
-// temporary directory, $TMPDIR or /tmp), removed with all it holds when the
-// object goes.
+// A directory of one's own for scratch files (mode 0700, a new name
+// "wqbook-XXXXXX" in the temporary directory, $TMPDIR or /tmp), removed
+// with all it holds when the object goes. It is held under an advisory lock
+// while it lives; one that a kill left behind (this user's, nobody holding
+// it, untouched for a minute) is removed by the next make() in that
+// directory.
 class ScratchDirectory {
   public:
     ScratchDirectory() = default;
@@ -35,6 +38,7 @@ class ScratchDirectory {
 
   private:
     std::string path_;
+    int lock_ = -1;  // the directory held open and locked while it lives
 };
 
 }  // namespace wq

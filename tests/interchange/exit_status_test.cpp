@@ -73,6 +73,7 @@ TEST_F(ExitStatusTest, AFailedStandardOutputIsToldWithTheSystemsReason) {
         "import QZ50BOOK.ABC new.csv",
         "export QZ50BOOK.ABC --csv -",
         "export QZ50BOOK.ABC --gpx -",
+        "export QZ50BOOK.ABC --to unicsv -",
         "plot QZ50BOOK.ABC --svg -",
         "route QZ50BOOK.ABC 1 2",
         "route QZ50BOOK.ABC 1 2 --csv -",

@@ -57,6 +57,7 @@ TEST_F(PlantedLinks, NoOutputIsWrittenThroughALink) {
         {"out.gpx", [] { return wqbook("export QZ50BOOK.ABC --gpx out.gpx"); }, true},
         {"out.kml", [] { return wqbook("export QZ50BOOK.ABC --kml out.kml"); }, true},
         {"out.csv", [] { return wqbook("export QZ50BOOK.ABC --csv out.csv"); }, true},
+        {"out.gdb", [] { return wqbook("export QZ50BOOK.ABC --to gdb out.gdb"); }, true},
         {"route.gpx", [] { return wqbook("route QZ50BOOK.ABC 1 2 --gpx route.gpx"); }, true},
         {"out.svg", [] { return wqbook("plot QZ50BOOK.ABC --svg out.svg"); }, true},
         {"out.png", [] { return wqbook("plot QZ50BOOK.ABC --png out.png"); }, true},

@@ -11,6 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <fstream>
+
+#include "platform/process.h"
 #include "tests/support/temp_dir.h"
 
 namespace wq::test {
@@ -153,6 +157,50 @@ TEST_F(OutputFiles, AFifoAndADeviceAreWrittenStraightThrough) {
     EXPECT_EQ(error, "No space left on device");
     ASSERT_EQ(::stat("/dev/full", &st), 0);
     EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+// The scratch directory of a run killed part-way is removed by the next
+// one made there, once it has lain a minute untouched; one whose maker
+// still runs is kept however old.
+TEST_F(OutputFiles, AScratchDirectoryAKillLeftGoesWithTheNextOne) {
+    ::setenv("TMPDIR", dir().c_str(), 1);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ScratchDirectory d;
+        std::string error;
+        if (!d.make(error)) ::_exit(1);
+        std::ofstream(d.path() + "/pages.gpx") << "a copy of the pages";
+        char c = 1;
+        if (::write(ready[1], &c, 1) != 1) ::_exit(1);
+        ::pause();
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ASSERT_EQ(names().size(), 1u);
+    const fs::path left = dir() / names()[0];
+    const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(2);
+    std::string error;
+    {
+        ScratchDirectory soon;
+        ASSERT_TRUE(soon.make(error)) << error;
+        EXPECT_TRUE(fs::exists(left)) << "left a minute untouched first";
+        fs::last_write_time(left, old);
+        fs::last_write_time(soon.path(), old);
+        ScratchDirectory next;
+        ASSERT_TRUE(next.make(error)) << error;
+        EXPECT_FALSE(fs::exists(left));
+        EXPECT_TRUE(fs::exists(soon.path())) << "its maker still runs";
+    }
+    ::unsetenv("TMPDIR");
+    EXPECT_TRUE(names().empty());
 }
 
 // /dev/fd/N is the process's descriptor N, a link that is never replaced:
