@@ -1,7 +1,8 @@
 // A symbolic link planted under the name of an output, to a FIFO, to a
-// character device or to a name not made: every output of the tool replaces
-// the link with its new file and leaves what it pointed at alone, and the
-// files the program writes in a data directory refuse the link. Nothing is
+// character device or to a name not made: every output of the tool, and a
+// book the program puts in place whole, replaces the link with its new file
+// and leaves what it pointed at alone; a new book, the settings and the
+// notes the program writes in a data directory refuse the link. Nothing is
 // ever written through one.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "book/book_file.h"
 #include "book/records.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
@@ -69,6 +71,20 @@ TEST_F(PlantedLinks, NoOutputIsWrittenThroughALink) {
          true},
         {"made/QZ50CNFG.PMS", [] { return wqbook("init made --force"); }, true},
         {"made/QZ50BOOK.DEM", [] { return wqbook("init made --force"); }, true},
+        // A book the program makes (a new one, never over a file) and the
+        // one the old-book conversion puts in place whole.
+        {"QZ50BOOK.NEW",
+         [] {
+             std::string error;
+             return create_book_file("QZ50BOOK.NEW", BookControlRecord{}, {}, false, error);
+         },
+         false},
+        {"QZ50BOOK.CNV",
+         [] {
+             std::string error;
+             return create_book_file("QZ50BOOK.CNV", BookControlRecord{}, {}, true, error);
+         },
+         true},
         // The program's settings and notes, in a directory others may write.
         {"QZ50CNFG.PMS",
          [] {
