@@ -6,7 +6,9 @@
 // parser and by the tool's own GPX reader. The writer that goes a waypoint
 // at a time gives the same bytes as the whole-list one. The reader also
 // takes the raw input as a GPX text of its own, whole and a few bytes at a
-// time, with the same waypoints.
+// time, with the same waypoints. The description of each waypoint, with
+// its comment and description texts as the comments and the note, reads
+// back as written, and any text read as a description is no crash.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "formats/coords.h"
+#include "formats/description.h"
 #include "formats/gpx.h"
 #include "formats/text.h"
 #include "fuzz/fuzz_support.h"
@@ -107,6 +110,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         }
         if (stream.failed() == ok) std::abort();
         if (ok && (k != read.size() || stream.other_points() != others)) std::abort();
+    }
+
+    // The description export writes, read back whatever its texts hold;
+    // and each text read as one.
+    for (const GpxWaypoint& p : points) {
+        wq::interchange::WaypointDescription d;
+        d.comments = p.comment;
+        d.triplet = "7980WY";
+        d.td1 = wq::interchange::degrees_text(p.latitude);
+        d.td2 = wq::interchange::degrees_text(p.longitude);
+        d.from_tds = p.name.size() % 2 == 1;
+        d.page = static_cast<int>(p.symbol.size());
+        d.memory = p.type.empty() ? "" : std::to_string(p.type.size());
+        d.note = p.description;
+        const std::string text = wq::interchange::description_text(d);
+        wq::interchange::WaypointDescription r;
+        if (!wq::interchange::read_description(text, d.comments, r) || r.comments != d.comments ||
+            r.triplet != d.triplet || r.td1 != d.td1 || r.td2 != d.td2 ||
+            r.from_tds != d.from_tds || r.page != d.page || r.memory != d.memory ||
+            r.note != d.note)
+            std::abort();
+        for (const std::string* t : {&p.name, &p.comment, &p.description})
+            (void)wq::interchange::read_description(*t, p.comment, r);
     }
 
     std::ostringstream out;

@@ -149,6 +149,18 @@ TEST_F(UnitFormatTest, EachFormatGivesThePagesBack) {
                 << n;
             EXPECT_EQ(got.notes[at], a.note_record > 0 ? "GROUPER; note: BIG" : "") << n;
         }
+
+        // From the standard input too.
+        std::istringstream piped(text_of_file(file));
+        tool::ImportArgs args;
+        args.book = "QZ50BOOK.DST";
+        args.input = "-";
+        args.in = &piped;
+        args.from = f.format;
+        const ToolRun again = run_tool(
+            [&](std::ostream& o, std::ostream& e) { return tool::run_import(args, o, e); });
+        EXPECT_EQ(again.status, 0) << again.err;
+        EXPECT_EQ(pages_of("QZ50BOOK.DST").pages.size(), 2 * pages.size());
     }
 }
 
