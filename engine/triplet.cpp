@@ -221,8 +221,9 @@ TimeRate time_and_rate(double s) {
     const double t = s * kTimePerUnitLength;
     if (!(t > 0.0)) return {travel_time(s), kTimePerUnitLength};
     const double* c = t >= kPhaseThreshold ? kFarPhase : kNearPhase;
-    const double a = c[0] / t;
-    return {t + (a - c[1] + c[2] * t), kTimePerUnitLength * (1.0 + (c[2] - a / t))};
+    const double inverse_t = 1.0 / t;
+    const double a = c[0] * inverse_t;
+    return {t + (a - c[1] + c[2] * t), kTimePerUnitLength * (1.0 + (c[2] - a * inverse_t))};
 }
 
 // The TDs at a point and their rates per unit length moved north and east.
@@ -356,6 +357,9 @@ ExactFix refine(const detail::TripletGeometry& g, TdPair tds, GeoPoint start, Ot
     const double parallel = cp / w;                             // radius of the parallel
     // d beta / d phi for tan beta = (1 - f) tan phi.
     const double beta_rate = b / (cp * cp + b * b * sp * sp);
+    // A step north and east in semi-major axes to the change of the reduced
+    // latitude and of the longitude.
+    const double north_rate = beta_rate / meridian, east_rate = 1.0 / parallel;
     double travelled = 0, master_s = 0, last_length = INFINITY, last_misfit = INFINITY;
     const double want[2] = {tds.td1, tds.td2};
     TdSlope t;
@@ -369,13 +373,15 @@ ExactFix refine(const detail::TripletGeometry& g, TdPair tds, GeoPoint start, Ot
         if (step == kMaxNewtonSteps) return fix;
         const double det = t.north[0] * t.east[1] - t.east[0] * t.north[1];
         if (!std::isfinite(det) || det == 0.0) return fix;
-        const double dn = (d1 * t.east[1] - t.east[0] * d2) / det;
-        const double de = (t.north[0] * d2 - d1 * t.north[1]) / det;
-        const double length = std::hypot(dn, de);
+        const double inverse_det = 1.0 / det;
+        const double dn = (d1 * t.east[1] - t.east[0] * d2) * inverse_det;
+        const double de = (t.north[0] * d2 - d1 * t.north[1]) * inverse_det;
+        // Steps are far too short for the squares to overflow or vanish.
+        const double length = std::sqrt(dn * dn + de * de);
         travelled += length;
         if (!(length < kLongestStep) || !other.allows(travelled)) return fix;
-        const double d_beta = dn / meridian * beta_rate;
-        const double d_L = -de / parallel;  // west positive: east lowers L
+        const double d_beta = dn * north_rate;
+        const double d_L = -de * east_rate;  // west positive: east lowers L
         at.beta += d_beta;
         at.L += d_L;
         if (!(std::fabs(at.beta) < kPi / 2)) return fix;
