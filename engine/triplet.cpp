@@ -207,8 +207,7 @@ constexpr double kFinalShrink = 1e-3;
 // The slopes are kept for the next point after a step shorter than this
 // (64 m) that left a misfit this many times smaller than the one before (at
 // the first step, any misfit).
-constexpr double kKeepSlopesStep = 1e-5;  // semi-major axes  // semi-major axes  // semi-major axes
-                                          // // semi-major axes  // semi-major axes
+constexpr double kKeepSlopesStep = 1e-5;  // semi-major axes
 constexpr double kKeepSlopesShrink = 1e-2;
 
 // A travel time and its rate per unit length: travel_time(s) = t + phase(t),
