@@ -185,10 +185,24 @@ bool read_row_place(const std::vector<std::string_view>& f, const ImportColumns&
     const std::string_view lon_text = number_at(f, c.longitude, comma, scratch[3]);
     p.td_given = !td1_text.empty() || !td2_text.empty();
     p.position_given = !lat_text.empty() || !lon_text.empty();
-    if (p.td_given &&
-        (!parse_decimal(td1_text, p.tds.td1) || !parse_decimal(td2_text, p.tds.td2))) {
-        reason = "a TD is not a number";
-        return false;
+    if (p.td_given) {
+        const struct {
+            const char* name;
+            int column;
+            std::string_view text;
+            double& value;
+        } tds[] = {{"TD1", c.td1, td1_text, p.tds.td1}, {"TD2", c.td2, td2_text, p.tds.td2}};
+        for (const auto& td : tds) {
+            if (td.text.empty()) {
+                reason = std::string(td.name) + " is missing: a row of TDs gives both";
+                return false;
+            }
+            if (!parse_decimal(td.text, td.value)) {
+                reason = std::string(td.name) + " \"" + std::string(trim(field_at(f, td.column))) +
+                         "\" is not a number (" + kNumberForm + ")";
+                return false;
+            }
+        }
     }
     if (p.position_given) {
         if (!parse_coordinate(lat_text, Axis::latitude, p.lat, reason) ||

@@ -48,11 +48,19 @@ constexpr const char* kGpxEnd = "</gpx>\n";
 
 namespace {
 
+// GPX takes longitudes from 180 west up to, not including, 180 east: a
+// longitude written as 180 east (or rounding to it) is the same meridian
+// written as 180 west.
+std::string gpx_longitude_text(double east_longitude) {
+    std::string text = degrees_text(east_longitude);
+    return text == "180.000000" ? "-180.000000" : text;
+}
+
 // A point's children in the schema's order: name, cmt, desc, ..., sym, type.
 void point_element(pugi::xml_node parent, const char* element, const GpxWaypoint& p) {
     pugi::xml_node w = parent.append_child(element);
     w.append_attribute("lat") = degrees_text(p.latitude).c_str();
-    w.append_attribute("lon") = degrees_text(p.longitude).c_str();
+    w.append_attribute("lon") = gpx_longitude_text(p.longitude).c_str();
     text_child(w, "name", p.name);
     text_child(w, "cmt", p.comment);
     text_child(w, "desc", p.description);

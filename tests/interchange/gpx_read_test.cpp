@@ -1,8 +1,9 @@
-// The GPX reader: what it takes from a document (in its encoding, with its
-// character references), what it refuses, and that a document read a
-// buffer at a time gives what it gives whole.
+// The GPX writer's longitudes, and the GPX reader: what it takes from a document (in its encoding,
+// with its character references), what it refuses, and that a document read a buffer at a time
+// gives what it gives whole.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,45 @@ TEST(GpxRead, TextsAreReadInTheirEncoding) {
         ASSERT_EQ(points.size(), 1u) << c.name;
         EXPECT_EQ(points[0].name, c.want) << c.name;
         EXPECT_EQ(guessed, c.guessed) << c.name;
+    }
+}
+
+// The GPX schema takes a longitude from -180 up to, not including, 180:
+// the waypoints and route points on the date line are written at -180 and
+// read back there; every other longitude as it is.
+TEST(GpxWrite, LongitudesStayBelow180East) {
+    struct Case {
+        double east_longitude;
+        const char* written;
+    };
+    const Case cases[] = {
+        {180.0, "-180.000000"},      {179.9999996, "-180.000000"}, {-180.0, "-180.000000"},
+        {179.9999994, "179.999999"}, {-179.999999, "-179.999999"}, {-85.75, "-85.750000"},
+        {0.0, "0.000000"},
+    };
+    for (const Case& c : cases) {
+        GpxWaypoint p;
+        p.latitude = 55;
+        p.longitude = c.east_longitude;
+        p.name = "DATE LINE";
+        std::ostringstream waypoints;
+        ASSERT_TRUE(write_gpx(waypoints, "T", {p}));
+        std::vector<GpxWaypointIn> points;
+        int others = 0;
+        std::string error;
+        ASSERT_TRUE(read_gpx_waypoints(waypoints.str(), points, others, error)) << error;
+        ASSERT_EQ(points.size(), 1u);
+        EXPECT_EQ(points[0].lon, c.written) << c.east_longitude;
+        GpxRoute route;
+        route.name = "R";
+        route.points = {p, p};
+        std::ostringstream rte;
+        ASSERT_TRUE(write_gpx_route(rte, "T", route));
+        const std::string attribute = std::string("lon=\"") + c.written + "\"";
+        const std::string text = rte.str();
+        const std::size_t first = text.find(attribute);
+        ASSERT_NE(first, std::string::npos) << text;
+        EXPECT_NE(text.find(attribute, first + 1), std::string::npos) << text;
     }
 }
 

@@ -163,7 +163,9 @@ TEST_F(ImportTest, BadRowsAreReportedByLineAndTheRestAddedInOrder) {
         "ZERO LAT,,,0,-85,,\n"
         "\"BY, POSITION\",,,29.75,-85.5,,\n"
         "BAD TYPE,,,29.75,-85.5,12,\n"
-        "BAD MEMORY,,,29.75,-85.5,,100\n";
+        "BAD MEMORY,,,29.75,-85.5,,100\n"
+        "ONE TD,14183.1,,,,,\n"
+        "EXPONENT,1.4e4,46488.3,,,,\n";
     write_raw("rows.csv", std::vector<uint8_t>(csv.begin(), csv.end()));
     const std::vector<uint8_t> before = file_bytes("QZ50BOOK.IMP");
 
@@ -174,9 +176,11 @@ TEST_F(ImportTest, BadRowsAreReportedByLineAndTheRestAddedInOrder) {
 
     const ToolRun r = import_rows("QZ50BOOK.IMP", "rows.csv");
     EXPECT_EQ(r.status, 1);
-    for (const char* line : {"line 3: a TD is not a number", "line 4: TD1 lies below its limit",
-                             "line 5: the row holds neither", "line 6: a latitude of 0",
-                             "line 8: the type", "line 9: the memory"})
+    for (const char* line :
+         {"line 3: TD1 \"14183.x\" is not a number (a number is an optional sign",
+          "line 4: TD1 lies below its limit", "line 5: the row holds neither",
+          "line 6: a latitude of 0", "line 8: the type", "line 9: the memory",
+          "line 10: TD2 is missing", "line 11: TD1 \"1.4e4\" is not a number"})
         EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
     EXPECT_EQ(control_of("QZ50BOOK.IMP").record_count, 4);
     EXPECT_EQ(trimmed(page_of("QZ50BOOK.IMP", 3).name), "FIRST");

@@ -495,10 +495,13 @@ TEST_F(PlotTest, AroundAndAreaKeepExactlyThePagesInside) {
         double radius;
         std::vector<std::string> area;
         const char* err_has;
+        std::string radius_text = {};  // --radius as typed, read over `radius`
     } bad[] = {
         {{"1"}, -1, {}, "go together"},
         {{}, 5, {}, "go together"},
         {{"1"}, 0, {}, "above 0"},
+        {{"1"}, -1, {}, "above 0", "-5"},
+        {{}, -1, {}, "go together", "-5"},
         {{"9"}, 5, {}, "no page 9"},
         {{"1"}, 5, {"28", "-86", "30", "-84"}, "not both"},
         {{}, -1, {"30", "-86", "28", "-84"}, "north must lie above"},
@@ -506,8 +509,15 @@ TEST_F(PlotTest, AroundAndAreaKeepExactlyThePagesInside) {
         {{"29X", "85W"}, 5, {}, "--around"},
     };
     for (const Bad& b : bad) {
-        const ToolRun r =
-            plot("QZ50BOOK.ARD", "", "", "bad.pdf", nullptr, b.around, b.radius, b.area);
+        tool::PlotArgs args;
+        args.book = "QZ50BOOK.ARD";
+        args.pdf = "bad.pdf";
+        args.around = b.around;
+        args.radius = b.radius;
+        args.radius_text = b.radius_text;
+        args.area = b.area;
+        const ToolRun r = run_tool(
+            [&](std::ostream& out, std::ostream& err) { return tool::run_plot(args, out, err); });
         EXPECT_EQ(r.status, 2) << b.err_has;
         EXPECT_NE(r.err.find(b.err_has), std::string::npos) << r.err;
         EXPECT_FALSE(std::filesystem::exists("bad.pdf"));

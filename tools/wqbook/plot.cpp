@@ -117,7 +117,10 @@ bool read_plot_options(const PlotArgs& args, const interchange::Datum& datum,
         err << "wqbook plot: give --around or --area, not both\n";
         return false;
     }
-    if (args.around.empty() != (args.radius < 0)) {
+    // A radius typed is given whatever its value (a negative one is refused
+    // below); without the text, -1 stands for none.
+    const bool radius_given = !args.radius_text.empty() || args.radius >= 0;
+    if (args.around.empty() == radius_given) {
         err << "wqbook plot: --around and --radius NM go together\n";
         return false;
     }
