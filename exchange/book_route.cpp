@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 
 #include "book/book_file.h"
+#include "exchange/book_export.h"
 #include "formats/coords.h"
 #include "formats/csv.h"
 #include "formats/gpx.h"
@@ -24,6 +25,7 @@ const WaypointRecord& page_of(const BookPages& book, const RoutePoint& p) {
 }
 
 std::string name_of(const BookPages& book, const RoutePoint& p) {
+    if (!p.fitted_name.empty()) return p.fitted_name;
     return std::string(trim(record_text_utf8(text_of(page_of(book, p).name))));
 }
 
@@ -125,6 +127,22 @@ bool book_route(const BookPages& book, const std::vector<int>& pages, BookRoute&
     // remainders.
     r.total_nm = std::round(r.total_nm * 100) / 100;
     route = std::move(r);
+    return true;
+}
+
+bool fit_route_names(const BookPages& book, BookRoute& route, int length,
+                     std::vector<std::string>& changes, std::string& error) {
+    // Each page once, in the order the route first reaches it.
+    std::vector<ExportedPage> pages;
+    for (const RoutePoint& p : route.points) {
+        bool seen = false;
+        for (const ExportedPage& e : pages) seen = seen || e.page == p.page;
+        if (!seen) pages.push_back({p.page, p.latitude, p.longitude, p.from_tds});
+    }
+    if (!fit_names(book, pages, length, changes, error)) return false;
+    for (RoutePoint& p : route.points)
+        for (const ExportedPage& e : pages)
+            if (e.page == p.page) p.fitted_name = e.fitted_name;
     return true;
 }
 

@@ -18,6 +18,9 @@ struct RoutePoint {
     double longitude = 0;   // decimal degrees, EAST positive
     bool from_tds = false;  // the page has no position; its TDs gave it
     Leg leg;                // from the point before; all 0 for the first point
+    // The name fitted to a unit's length (UTF-8) by fit_route_names, or ""
+    // for the page's own name.
+    std::string fitted_name = {};
 };
 
 struct BookRoute {
@@ -36,6 +39,13 @@ struct BookRoute {
 // is not a number or lies beyond 360 degrees (a damaged control record).
 bool book_route(const BookPages& book, const std::vector<int>& pages, BookRoute& route,
                 std::string& error);
+
+// The names of the route's pages fitted to `length` characters and kept
+// unique as fit_names (exchange/book_export.h) fits an export's, a page
+// that comes again keeping its one name; each change one line in
+// `changes`. False with `error` as fit_names.
+bool fit_route_names(const BookPages& book, BookRoute& route, int length,
+                     std::vector<std::string>& changes, std::string& error);
 
 // The route as a GPX <rte>: its name the book's and the pages', a
 // <rtept> per point with the page's name, comments (<cmt>), the leg to it

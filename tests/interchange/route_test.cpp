@@ -209,6 +209,24 @@ TEST_F(RouteTest, GpxKmlAndCsvHoldThePointsInOrder) {
     EXPECT_EQ(table.back()[static_cast<std::size_t>(total)], printed_total);
 }
 
+// --name-length fits the names as export does, a page that comes again
+// keeping its one name, each change told once.
+TEST_F(RouteTest, NamesFittedToAUnitsLength) {
+    write_route_book(0);
+    const ToolRun r = wqbook(
+        {"route", "QZ50BOOK.RTE", "1", "2", "3", "1", "--gpx", "fit.gpx", "--name-length", "4"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file("fit.gpx"));
+    std::vector<std::string> names;
+    for (const pugi::xpath_node& n : doc.select_nodes("/gpx/rte/rtept/name"))
+        names.emplace_back(n.node().child_value());
+    EXPECT_EQ(names, (std::vector<std::string>{"STAR", "NORT", "EAST", "STAR"}));
+    EXPECT_NE(r.err.find("page 1: \"START\" is \"STAR\""), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("page 1:"), r.err.rfind("page 1:")) << r.err;
+    EXPECT_EQ(r.err.find("page 3:"), std::string::npos) << r.err;
+}
+
 TEST_F(RouteTest, RefusalsWriteNothing) {
     write_route_book(0);
     struct Case {

@@ -370,6 +370,12 @@ void add_route_command(CLI::App& app, Chosen& chosen) {
                      "the GPS symbol of each structure type from FILE (lines TYPE,SYMBOL), for "
                      "the GPX's <sym>")
         ->type_name("FILE");
+    route_cmd
+        ->add_option("--name-length", ro->name_length,
+                     "fit the names to N characters, a GPS unit's limit, keeping them unique as "
+                     "export does (each change told on stderr)")
+        ->check(CLI::Range(1, 255))
+        ->type_name("N");
     route_cmd->footer(
         "The pages are visited in the order given (a page may come again: 1 3 5 1 returns to "
         "page 1). Each leg is measured as the float plan measures it: the true heading, the "

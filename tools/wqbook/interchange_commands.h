@@ -87,6 +87,7 @@ struct RouteArgs {
     std::string gpx, kml, csv;       // at most one names an output; "-" is stdout
     std::string sym_table = {};      // the GPS symbols of the structure types, or ""
     std::string datum = {};          // the CSV's positions in this datum; "" WGS 84
+    int name_length = 0;             // names fitted to this many characters; 0 keeps them
 };
 // The legs on `out` (on `err` when the route itself goes to stdout).
 int run_route(const RouteArgs& args, std::ostream& out, std::ostream& err);

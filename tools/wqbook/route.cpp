@@ -95,6 +95,14 @@ int run_route(const RouteArgs& args, std::ostream& out, std::ostream& err) {
         err << "wqbook route: " << error << "\n";
         return kBadInput;
     }
+    if (args.name_length > 0) {
+        std::vector<std::string> changes;
+        if (!interchange::fit_route_names(book, route, args.name_length, changes, error)) {
+            err << "wqbook route: --name-length " << args.name_length << ": " << error << "\n";
+            return kBadInput;
+        }
+        for (const std::string& c : changes) err << "wqbook route: name of " << c << "\n";
+    }
     // The CSV's points in the datum asked for; the legs stay measured in
     // WGS 84, and a point outside the datum refuses the route.
     interchange::BookRoute moved = route;
