@@ -46,12 +46,13 @@ cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned i
     return CAIRO_STATUS_SUCCESS;
 }
 
-// A graticule step (degrees) that gives a few lines over `span`.
-double graticule_step(double span) {
+// A graticule step (degrees) that gives a few lines over `span`, at most
+// `most` of them.
+double graticule_step(double span, double most) {
     static const double steps[] = {1 / 60.0, 2 / 60.0, 5 / 60.0, 10 / 60.0, 15 / 60.0, 0.5,
                                    1,        2,        5,        10,        15,        30};
     for (double s : steps)
-        if (span / s <= 8) return s;
+        if (span / s <= most) return s;
     return 45;
 }
 
@@ -621,8 +622,10 @@ ChartArea shown_area(const ChartFrame& f, const Plot& plot) {
 void draw_graticule(cairo_t* cr, const ChartFrame& f, const Plot& plot, const ChartArea& shown) {
     const double west = shown.west, east = shown.east, south = shown.south, north = shown.north;
     cairo_set_font_size(cr, 11);
-    const double step_lon = graticule_step(east - west);
-    const double step_lat = graticule_step(north - south);
+    // Eight lines at most, fewer on a small chart, so that no two labels
+    // meet (a longitude's label is some 50 units wide, a latitude's 15 high).
+    const double step_lon = graticule_step(east - west, std::clamp(plot.width / 80, 2.0, 8.0));
+    const double step_lat = graticule_step(north - south, std::clamp(plot.height / 30, 2.0, 8.0));
     cairo_set_line_width(cr, 0.5);
     for (double lon = std::ceil(west / step_lon) * step_lon; lon <= east + 1e-9; lon += step_lon) {
         const double x = f.x(lon);
