@@ -1,9 +1,9 @@
 // The interchange commands at full size: convert of 1,000,000 TD rows (CSV
 // read, conversion and CSV written; also as a spreadsheet with a decimal
-// comma writes them, and with its positions in NAD27) against the bare
-// engine converting the same pairs, and WGS 84, in the same run, export of a
-// book of 32,766 pages, and the export and import of such a book through
-// gpsbabel's gdb (goal: under 3 s each).
+// comma writes them, with its positions in NAD27, and calibrated by 100
+// spots) against the bare engine converting the same pairs, and WGS 84, in
+// the same run, export of a book of 32,766 pages, and the export and import
+// of such a book through gpsbabel's gdb (goal: under 3 s each).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -21,6 +21,7 @@
 #include "engine/engine.h"
 #include "engine/format.h"
 #include "engine/triplet.h"
+#include "geometry/calibration.h"
 #include "geometry/td_batch.h"
 #include "tools/wqbook/interchange_commands.h"
 
@@ -162,6 +163,58 @@ void BM_MillionRowsConvertNad27(benchmark::State& state) {
     convert_rows(state, false, pairs().csv, "NAD27");
 }
 BENCHMARK(BM_MillionRowsConvertNad27)->Unit(benchmark::kMillisecond);
+
+// The same rows calibrated by 100 known spots over the same waters, read
+// with a smooth land-path delay: the fit once, then per row the correction
+// and the uncertainty.
+const interchange::Calibration& hundred_spots() {
+    static const interchange::Calibration cal = [] {
+        std::mt19937 rng(100);
+        std::uniform_real_distribution<double> lat(25.0, 30.5), lon(81.0, 89.0);
+        std::normal_distribution<double> noise(0.0, 0.1);
+        const Triplet t = Triplet::make("7980WY", 0).value();
+        std::string csv = "td1,td2,latitude,longitude\n";
+        char line[128];
+        for (int i = 0; i < 100; ++i) {
+            const double la = lat(rng), lo = lon(rng);
+            const TdPair tds = t.tds_at({degrees_to_dms(la), degrees_to_dms(lo)});
+            const double d1 = 0.6 + 0.5 * std::sin(lo * 1.3) + noise(rng);
+            const double d2 = -0.8 + 0.3 * (la - 28.0) + noise(rng);
+            std::snprintf(line, sizeof line, "%.1f,%.1f,%.6f,%.6f\n", tds.td1 + d1, tds.td2 + d2,
+                          la, -lo);
+            csv += line;
+        }
+        interchange::TripletFix fix;
+        fix.set_up("7980WY");
+        interchange::Calibration c;
+        std::vector<std::string> refused;
+        std::string error;
+        if (!c.load(csv, fix, {}, refused, error)) std::fprintf(stderr, "%s\n", error.c_str());
+        return c;
+    }();
+    return cal;
+}
+
+void BM_MillionRowsConvertCalibrated(benchmark::State& state) {
+    const Pairs& p = pairs();
+    interchange::BatchSettings settings;
+    settings.triplet = "7980WY";
+    settings.calibration = &hundred_spots();
+    if (settings.calibration->mode() != interchange::Calibration::Mode::fitted)
+        state.SkipWithError("the spots were not fitted");
+    for (auto _ : state) {
+        bench::CountingBuf buf;
+        std::ostream out(&buf);
+        interchange::BatchSummary summary;
+        std::string error;
+        if (!interchange::convert_td_rows(p.csv, settings, out, summary, error) ||
+            summary.rows != static_cast<long>(kRows))
+            state.SkipWithError("the conversion failed");
+        benchmark::DoNotOptimize(buf.bytes);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kRows));
+}
+BENCHMARK(BM_MillionRowsConvertCalibrated)->Unit(benchmark::kMillisecond);
 
 // A scratch directory for the books, gone when the program ends.
 const std::filesystem::path& scratch_dir() {

@@ -128,6 +128,8 @@ int main(int argc, char** argv) {
               "exact position of read TDs against it:", 1.5);
     share_line(reporter, "BM_MillionRowsConvert", "BM_MillionPairsBareExact",
                "convert of 1,000,000 rows against bare exact:", 60);
+    share_line(reporter, "BM_MillionRowsConvertCalibrated", "BM_MillionPairsBareExact",
+               "convert calibrated by 100 spots against bare exact:", 70);
     share_line(reporter, "BM_MillionRowsConvertClosedForm", "BM_MillionPairsBareMode2",
                "convert --closed-form against mode 2:", 60);
     share_line(reporter, "BM_MillionRowsConvertNad27", "BM_MillionRowsConvert",

@@ -366,6 +366,10 @@ ExactFix refine(const detail::TripletGeometry& g, TdPair tds, GeoPoint start, Ot
     for (int step = 0;; ++step) {
         td_slope(g, here, slopes, t);
         master_s = t.master_s;
+        for (std::size_t k = 0; k < 2; ++k) {
+            fix.rates.north[k] = t.north[k] / kSemiMajorAxisMetres;
+            fix.rates.east[k] = t.east[k] / kSemiMajorAxisMetres;
+        }
         const double d1 = want[0] - t.td[0], d2 = want[1] - t.td[1];
         if (!std::isfinite(d1) || !std::isfinite(d2)) return fix;
         if (std::fabs(d1) <= kSearchTolerance && std::fabs(d2) <= kSearchTolerance) break;
@@ -514,30 +518,75 @@ int Triplet::exact_crossings(TdPair tds, std::array<ExactFix, 2>& out) const {
     return set.count;
 }
 
-ExactFix Triplet::exact_position(TdPair tds, std::optional<Position> reference) const {
-    const detail::TripletGeometry& g = geometry_;
-    const SphericalRoots roots = spherical_roots(g, tds);
-    if (roots.count == 0) return not_found(g, tds);
+namespace {
+
+// Where exact_position starts its search for `tds`, whose spherical roots
+// are `roots` (not empty): the crossing nearer `reference` on the ellipsoid
+// when there is one, else the only one within reach, else the standard
+// root; `chosen` gets its root and `reach` how many lie within reach.
+GeoPoint search_start(const detail::TripletGeometry& g, TdPair tds, const SphericalRoots& roots,
+                      const std::optional<Position>& reference, std::size_t& chosen, int& reach) {
     if (reference && finite_position(*reference)) {
         // The reference needs both crossings on the ellipsoid: as position().
         const CrossingSet set = solve_crossings(g, tds);
-        ExactFix f = refine(g, tds, set.crossing[chosen_crossing(set, reference)].point,
-                            OtherCrossing(roots));
-        f.crossings = roots.count;
-        f.crossings_within_reach = within_reach(set);
-        return f;
+        chosen = chosen_crossing(set, reference);
+        reach = within_reach(set);
+        return set.crossing[chosen].point;
     }
     bool near[2] = {false, false};
-    int reach = 0;
+    reach = 0;
     for (int i = 0; i < roots.count; ++i) {
         const auto k = static_cast<std::size_t>(i);
         near[k] = root_within_reach(g, roots.psi[k], roots.rho[k]);
         reach += near[k] ? 1 : 0;
     }
-    const std::size_t chosen = roots.count == 2 && near[1] && !near[0] ? 1 : 0;
-    ExactFix f = refine(g, tds, geodesic_direct(g.master, roots.psi[chosen], roots.rho[chosen]),
-                        OtherCrossing(roots));
+    chosen = roots.count == 2 && near[1] && !near[0] ? 1 : 0;
+    return geodesic_direct(g.master, roots.psi[chosen], roots.rho[chosen]);
+}
+
+}  // namespace
+
+ExactFix Triplet::exact_position(TdPair tds, std::optional<Position> reference) const {
+    const detail::TripletGeometry& g = geometry_;
+    const SphericalRoots roots = spherical_roots(g, tds);
+    if (roots.count == 0) return not_found(g, tds);
+    std::size_t chosen = 0;
+    int reach = 0;
+    const GeoPoint start = search_start(g, tds, roots, reference, chosen, reach);
+    ExactFix f = refine(g, tds, start, OtherCrossing(roots));
     f.crossings = roots.count;
+    f.crossings_within_reach = reach;
+    return f;
+}
+
+ExactFix Triplet::exact_position_corrected(TdPair tds, std::optional<Position> reference,
+                                           const TdCorrection& correction) const {
+    const detail::TripletGeometry& g = geometry_;
+    const SphericalRoots roots = spherical_roots(g, tds);
+    if (roots.count == 0) return not_found(g, tds);
+    std::size_t chosen = 0;
+    int reach = 0;
+    const GeoPoint read_at = search_start(g, tds, roots, reference, chosen, reach);
+    const double phi = std::atan(std::tan(read_at.beta) / (1.0 - kFlattening));
+    const TdPair c = correction(phi / kDegree, wrap_longitude_degrees(read_at.L / kDegree));
+    const TdPair corrected{tds.td1 - c.td1, tds.td2 - c.td2};
+    const SphericalRoots moved = spherical_roots(g, corrected);
+    if (moved.count == 0) return not_found(g, corrected);
+    // The crossing of the corrected pair next to the one chosen: a
+    // correction of a few microseconds moves a crossing by some hundreds
+    // of metres, the two crossings lie far apart.
+    std::size_t next = 0;
+    if (moved.count == 2) {
+        auto nearness = [&](std::size_t k) {
+            return std::cos(moved.rho[k]) * std::cos(roots.rho[chosen]) +
+                   std::sin(moved.rho[k]) * std::sin(roots.rho[chosen]) *
+                       std::cos(moved.psi[k] - roots.psi[chosen]);
+        };
+        next = nearness(1) > nearness(0) ? 1 : 0;  // the larger cosine is the nearer
+    }
+    ExactFix f = refine(g, corrected, geodesic_direct(g.master, moved.psi[next], moved.rho[next]),
+                        OtherCrossing(moved));
+    f.crossings = moved.count;
     f.crossings_within_reach = reach;
     return f;
 }

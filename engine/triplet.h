@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,6 +58,12 @@ const char* exact_status_text(ExactStatus status);
 // The exact position's TDs by tds_at lie within this of the given ones.
 constexpr double kExactTdTolerance = 1e-6;  // microseconds
 
+// How fast the two TDs change at a position: microseconds per metre moved
+// north and east, [0] of TD1 and [1] of TD2.
+struct TdRates {
+    std::array<double, 2> north{}, east{};
+};
+
 // The position whose TDs by tds_at are the given ones, not rounded (the DMS
 // form to a millionth of a second of arc). `position` and
 // `distance_from_master_nm` mean something only when converged.
@@ -67,6 +74,9 @@ struct ExactFix {
     int crossings = 0;               // crossings of the closed form: 0, 1 or 2
     int crossings_within_reach = 0;  // of those, within kCrossingReachNm of the master
     int iterations = 0;              // Newton steps taken
+    // The TDs' rates at the position, as the last step of the search took
+    // them (within millimetres of it): the lines' geometry there.
+    TdRates rates;
     bool converged() const { return status == ExactStatus::converged; }
 };
 
@@ -149,6 +159,21 @@ class Triplet {
     // rule and the same reference); it never names a position when the
     // search fails.
     ExactFix exact_position(TdPair tds, std::optional<Position> reference = {}) const;
+
+    // A correction of the TDs as read that depends on where they were read
+    // (the land-path delay of a calibration): microseconds to take off, at
+    // a geodetic latitude and a west-positive longitude in degrees.
+    using TdCorrection =
+        std::function<TdPair(double latitude_degrees, double west_longitude_degrees)>;
+    // The exact position of `tds` less the correction at the place they were
+    // read. The place is the closed-form crossing exact_position would start
+    // from (some tens of metres from the exact position; a correction
+    // changes over kilometres); the search for the corrected pair starts
+    // from its own crossing next to it, so it costs what exact_position
+    // costs and one more closed-form start. `crossings_within_reach` is of
+    // the TDs as read.
+    ExactFix exact_position_corrected(TdPair tds, std::optional<Position> reference,
+                                      const TdCorrection& correction) const;
 
     // Every crossing made exact, in the order of crossings(); returns their
     // number. Each entry has its own status.

@@ -13,6 +13,7 @@ namespace {
 constexpr std::string_view kFromTds = " (position computed from the TDs)";
 constexpr std::string_view kCalibrated = " (position calibrated on known spots)";
 constexpr std::string_view kSeparator = "; ";
+constexpr std::string_view kWithinEnd = " m (90 %)";
 
 // A TD as written: a number, or "*" for one that is none.
 bool td_token(std::string_view t) {
@@ -78,7 +79,16 @@ Parsed read_core(std::string_view s, WaypointDescription& d) {
         }
         std::string_view rest = s;
         std::string_view field;
-        if (rest.starts_with("; page ")) {
+        if (rest.starts_with("; within ")) {
+            rest.remove_prefix(9);
+            field = up_to_separator(rest);
+            if (!field.ends_with(kWithinEnd) ||
+                !all_digits(field.substr(0, field.size() - kWithinEnd.size()))) {
+                parsed = Parsed::partly;
+                break;
+            }
+            r.within_m = std::string(field.substr(0, field.size() - kWithinEnd.size()));
+        } else if (rest.starts_with("; page ")) {
             rest.remove_prefix(7);
             field = up_to_separator(rest);
             if (!all_digits(field) || field.size() > 5) {
@@ -123,6 +133,10 @@ std::string description_text(const WaypointDescription& d) {
         s += kFromTds;
     else if (d.calibrated)
         s += kCalibrated;
+    if (!d.within_m.empty()) {
+        s += "; within " + d.within_m;
+        s += kWithinEnd;
+    }
     if (d.page > 0) s += "; page " + std::to_string(d.page);
     if (!d.flags.empty()) {
         std::string shown = d.flags;

@@ -26,6 +26,7 @@ struct WaypointDescription {
     std::string flags;        // five characters, a blank as ' '; "" when not said
     std::string memory;       // the memory position's digits; "" when not said
     std::string note;         // "" for none
+    std::string within_m;     // the 90 % radius in whole metres ("35"); "" when not said
 };
 
 // The description's text, in the form above.

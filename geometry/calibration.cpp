@@ -14,11 +14,14 @@
 
 namespace wq::interchange {
 
-bool Calibration::load(std::string_view csv, const TripletFix& fix,
+bool Calibration::load(std::string_view csv, const TripletFix& fix, const Options& options,
                        std::vector<std::string>& refused, std::string& error, const Datum* datum) {
     spots_.clear();
     // Read as convert reads its rows: the separator from the first line,
     // the columns by any of their names.
+    misfits_.clear();
+    used_.clear();
+    field_.reset();
     CsvReader reader(csv);
     reader.set_separator(separator_of_text(csv));
     const bool decimal_comma = reader.separator() != ',';
@@ -28,8 +31,8 @@ bool Calibration::load(std::string_view csv, const TripletFix& fix,
         return false;
     }
     const std::vector<std::string> header(f.begin(), f.end());
-    static constexpr Field kSpotFields[] = {Field::td1, Field::td2, Field::latitude,
-                                            Field::longitude, Field::triplet};
+    static constexpr Field kSpotFields[] = {Field::td1,       Field::td2,     Field::latitude,
+                                            Field::longitude, Field::triplet, Field::name};
     ColumnChoice by_names;
     by_names.choosable = false;
     ColumnMap columns;
@@ -40,6 +43,7 @@ bool Calibration::load(std::string_view csv, const TripletFix& fix,
     const int c_td1 = columns[Field::td1], c_td2 = columns[Field::td2];
     const int c_lat = columns[Field::latitude], c_lon = columns[Field::longitude];
     const int c_triplet = columns[Field::triplet];
+    const int c_name = columns[Field::name];
     if (c_td1 < 0 || c_td2 < 0 || c_lat < 0 || c_lon < 0) {
         error = "the spots file needs the columns td1, td2, latitude and longitude (it has " +
                 header_names_text(header) + ")";
@@ -66,6 +70,7 @@ bool Calibration::load(std::string_view csv, const TripletFix& fix,
         }
         KnownSpot s;
         s.line = reader.line();
+        s.name = std::string(trim(field(c_name)));
         if (!parse_decimal(number(c_td1, 0), s.td1) || !parse_decimal(number(c_td2, 1), s.td2)) {
             error = where + ": a TD is missing or malformed";
             return false;
@@ -94,25 +99,245 @@ bool Calibration::load(std::string_view csv, const TripletFix& fix,
         error = "the spots file holds no spot of triplet " + fix.code();
         return false;
     }
-    std::vector<double> r1, r2;
+    std::vector<double> r1, r2, lat, lon;
     for (const KnownSpot& s : spots_) {
         r1.push_back(s.residual1);
         r2.push_back(s.residual2);
+        lat.push_back(s.latitude);
+        lon.push_back(s.longitude);
     }
     median1_ = median(r1, EvenMedian::mean);
     median2_ = median(r2, EvenMedian::mean);
+    plane_ = SpotPlane(lat, lon);
+    points_.clear();
+    for (const KnownSpot& s : spots_) points_.push_back(plane_.at(s.latitude, s.longitude));
+    for (std::size_t i = 0; i < spots_.size(); ++i) used_.push_back(i);
+    if (options.constant) {
+        mode_ = Mode::constant;
+        // The median stands for every place: its error is the spread of
+        // the spots about it, or the model's own with a single spot.
+        for (std::size_t k = 0; k < 2; ++k) {
+            const std::vector<double>& r = k == 0 ? r1 : r2;
+            const double m = k == 0 ? median1_ : median2_;
+            double sum = 0;
+            for (double v : r) sum += (v - m) * (v - m);
+            const double n = static_cast<double>(r.size());
+            const double spread2 = r.size() > 1 ? sum / (n - 1) : kModelError * kModelError;
+            constant_variance_[k] =
+                spread2 * (1.0 + 1.0 / n) + kReadingResolution * kReadingResolution;
+        }
+        return true;
+    }
+    find_misfits(options);
+    fit_used();
     return true;
 }
 
-void Calibration::correction_at(const DmsPosition& fix, double& c1, double& c2) const {
-    if (constant_) {
-        c1 = median1_;
-        c2 = median2_;
+bool one_cycle_misfit(double misfit) {
+    const double cycles = std::round(misfit / 10.0);
+    return cycles != 0.0 && std::fabs(misfit - 10.0 * cycles) <= 0.5;
+}
+
+namespace {
+
+struct Check {
+    std::array<double, 2> misfit{};
+    std::array<bool, 2> beyond{};
+    double score = 0;  // the larger misfit over what is allowed; above 1 misfits
+    bool checked = false;
+};
+
+}  // namespace
+
+void Calibration::find_misfits(const Options& options) {
+    // The residuals of a set of spots, their places, and a spot checked
+    // against those of a set beyond kSamePlaceKm of it.
+    auto residuals_of = [&](const std::vector<std::size_t>& set) {
+        std::vector<std::array<double, 2>> r;
+        r.reserve(set.size());
+        for (std::size_t i : set) r.push_back({spots_[i].residual1, spots_[i].residual2});
+        return r;
+    };
+    auto points_of = [&](const std::vector<std::size_t>& set) {
+        std::vector<PlanePoint> p;
+        p.reserve(set.size());
+        for (std::size_t i : set) p.push_back(points_[i]);
+        return p;
+    };
+    auto others = [&](const std::vector<std::size_t>& set, std::size_t spot) {
+        std::vector<std::size_t> o;
+        for (std::size_t j : set)
+            if (std::hypot(points_[j].x - points_[spot].x, points_[j].y - points_[spot].y) >=
+                kSamePlaceKm)
+                o.push_back(j);
+        return o;
+    };
+    auto check = [&](const std::vector<std::size_t>& set, std::size_t spot,
+                     const FitParameters& params) {
+        Check c;
+        const std::vector<std::size_t> o = others(set, spot);
+        if (o.empty()) return c;
+        const ResidualField field(points_of(o), residuals_of(o), params);
+        const ResidualPrediction p = field.predict(points_[spot]);
+        const double r[2] = {spots_[spot].residual1, spots_[spot].residual2};
+        for (std::size_t k = 0; k < 2; ++k) {
+            c.misfit[k] = r[k] - p.residual[k];
+            const double allowed =
+                std::max(kLeastMisfit, kMisfitDeviations * std::sqrt(p.variance[k]));
+            c.beyond[k] = std::fabs(c.misfit[k]) > allowed;
+            c.score = std::max(c.score, std::fabs(c.misfit[k]) / allowed);
+        }
+        c.checked = true;
+        return c;
+    };
+
+    // First a core the misfits cannot sway: the spots within 2 us (or 3
+    // robust deviations) of the median residual in both TDs. Then forward:
+    // the spots the core's fit bears out join it, the field refitted, until
+    // none is left that it bears out; the rest misfit. A group of bad spots
+    // that vouch for each other (two copies of one slip, one report's
+    // readings) thus never enters the fit that judges them.
+    std::vector<std::size_t> set = used_;
+    const std::array<double, 2> middle{median1_, median2_};
+    std::vector<std::size_t> core;
+    {
+        std::array<double, 2> reach{};
+        for (std::size_t k = 0; k < 2; ++k) {
+            std::vector<double> dev;
+            dev.reserve(set.size());
+            for (std::size_t i : set)
+                dev.push_back(
+                    std::fabs((k == 0 ? spots_[i].residual1 : spots_[i].residual2) - middle[k]));
+            reach[k] = std::max(2.0 * kLeastMisfit, 3.0 * 1.4826 * median(dev, EvenMedian::mean));
+        }
+        for (std::size_t i : set)
+            if (std::fabs(spots_[i].residual1 - middle[0]) <= reach[0] &&
+                std::fabs(spots_[i].residual2 - middle[1]) <= reach[1])
+                core.push_back(i);
+    }
+    if (core.size() < kFewestSpotsToFit) core = set;
+    for (;;) {
+        if (core.size() == set.size()) break;
+        const FitParameters params = ResidualField::fit(points_of(core), residuals_of(core));
+        std::vector<std::size_t> joining;
+        for (std::size_t i : set) {
+            if (std::find(core.begin(), core.end(), i) != core.end()) continue;
+            const Check c = check(core, i, params);
+            if (!c.checked || c.score <= 1.0) joining.push_back(i);
+        }
+        if (joining.empty()) break;
+        core.insert(core.end(), joining.begin(), joining.end());
+        std::sort(core.begin(), core.end());
+    }
+    std::vector<std::size_t> outside;
+    for (std::size_t i : set)
+        if (std::find(core.begin(), core.end(), i) == core.end()) outside.push_back(i);
+    set = core;
+
+    // Backward, on what joined: the spot that misfits most under the fit of
+    // them all is checked again under a fit without it (a bad spot widens
+    // the fit's spread and would hide itself), and left out when it
+    // misfits there too; then the rest again.
+    constexpr int kCandidates = 3;
+    while (set.size() > kFewestSpotsToFit) {
+        const FitParameters all = ResidualField::fit(points_of(set), residuals_of(set));
+        std::vector<std::pair<double, std::size_t>> ranked;
+        for (std::size_t i : set) {
+            const Check c = check(set, i, all);
+            const double worst = std::max(std::fabs(c.misfit[0]), std::fabs(c.misfit[1]));
+            if (c.checked && worst > kLeastMisfit) ranked.emplace_back(c.score, i);
+        }
+        std::sort(ranked.rbegin(), ranked.rend());
+        bool found = false;
+        for (std::size_t r = 0; r < ranked.size() && r < kCandidates && !found; ++r) {
+            const std::size_t spot = ranked[r].second;
+            const std::vector<std::size_t> o = others(set, spot);
+            const FitParameters without = o.size() >= kFewestSpotsToFit
+                                              ? ResidualField::fit(points_of(o), residuals_of(o))
+                                              : all;
+            const Check c = check(set, spot, without);
+            if (c.score <= 1.0) continue;
+            outside.push_back(spot);
+            set.erase(std::find(set.begin(), set.end(), spot));
+            found = true;
+        }
+        if (!found) break;
+    }
+
+    // Each spot outside told against the fit of those kept.
+    if (!outside.empty() && set.size() >= 2) {
+        const FitParameters params = ResidualField::fit(points_of(set), residuals_of(set));
+        for (std::size_t spot : outside) {
+            const Check c = check(set, spot, params);
+            misfits_.push_back({spot, c.misfit, c.beyond, !options.keep_all});
+        }
+    }
+    if (!options.keep_all) used_ = set;
+}
+
+void Calibration::fit_used() {
+    // The plane about the spots used, so that the spots left out change
+    // nothing of the corrections.
+    std::vector<double> lat, lon, r1, r2;
+    for (std::size_t i : used_) {
+        lat.push_back(spots_[i].latitude);
+        lon.push_back(spots_[i].longitude);
+        r1.push_back(spots_[i].residual1);
+        r2.push_back(spots_[i].residual2);
+    }
+    median1_ = median(r1, EvenMedian::mean);
+    median2_ = median(r2, EvenMedian::mean);
+    plane_ = SpotPlane(lat, lon);
+    for (std::size_t i = 0; i < spots_.size(); ++i)
+        points_[i] = plane_.at(spots_[i].latitude, spots_[i].longitude);
+    std::vector<PlanePoint> p;
+    std::vector<std::array<double, 2>> r;
+    for (std::size_t i : used_) {
+        p.push_back(points_[i]);
+        r.push_back({spots_[i].residual1, spots_[i].residual2});
+    }
+    if (used_.size() >= kFewestSpotsToFit) {
+        mode_ = Mode::fitted;
+        field_.emplace(p, r, ResidualField::fit(p, r));
         return;
     }
-    const GeoPoint here = geo_point(fix.latitude_dms, fix.longitude_dms);
+    // Too few to fit: the weighting corrects, and the variance is that of
+    // a field of the model's error over the usual length, given the spots.
+    mode_ = Mode::weighted;
+    FitParameters assumed;
+    assumed.length_km = kAssumedLengthKm;
+    assumed.spread = {kModelError, kModelError};
+    assumed.nugget = {kReadingResolution, kReadingResolution};
+    assumed.mean_known = true;
+    field_.emplace(p, r, assumed);
+}
+
+SpotCorrection Calibration::correction_at(const DmsPosition& fix) const {
+    return correction_at(latitude_degrees(fix.latitude_dms),
+                         east_longitude_degrees(fix.longitude_dms));
+}
+
+SpotCorrection Calibration::correction_at(double latitude, double east_longitude) const {
+    SpotCorrection out;
+    if (mode_ == Mode::constant) {
+        out.c1 = median1_;
+        out.c2 = median2_;
+        out.v1 = constant_variance_[0];
+        out.v2 = constant_variance_[1];
+        return out;
+    }
+    const ResidualPrediction p = field_->predict(plane_.at(latitude, east_longitude));
+    out.v1 = p.variance[0];
+    out.v2 = p.variance[1];
+    if (mode_ == Mode::fitted) {
+        out.c1 = p.residual[0];
+        out.c2 = p.residual[1];
+        return out;
+    }
+    const GeoPoint here = geo_point(latitude_dms_of(latitude), longitude_dms_of(east_longitude));
     double sum_w = 0, sum1 = 0, sum2 = 0;
-    for (const KnownSpot& s : spots_) {
+    for (std::size_t i : used_) {
+        const KnownSpot& s = spots_[i];
         const double d =
             std::max(kWeightFloorMetres, geodesic_inverse(here, s.point).s * kSemiMajorAxisMetres);
         const double w = 1.0 / (d * d);
@@ -120,8 +345,9 @@ void Calibration::correction_at(const DmsPosition& fix, double& c1, double& c2) 
         sum1 += w * s.residual1;
         sum2 += w * s.residual2;
     }
-    c1 = sum1 / sum_w;
-    c2 = sum2 / sum_w;
+    out.c1 = sum1 / sum_w;
+    out.c2 = sum2 / sum_w;
+    return out;
 }
 
 }  // namespace wq::interchange

@@ -12,14 +12,16 @@
 #include "formats/description.h"
 #include "formats/symbols.h"
 #include "formats/text.h"
+#include "geometry/fix_uncertainty.h"
 #include "util/ascii.h"
 #include "util/number.h"
 
 namespace wq::interchange {
 
-const char* const kConvertedColumns = "latitude,longitude,lat_dm,lon_dm,datum,crossings,status";
+const char* const kConvertedColumns =
+    "latitude,longitude,lat_dm,lon_dm,datum,uncertainty_m,crossings,status";
 const char* const kConvertedColumnsDms =
-    "latitude,longitude,lat_dms,lon_dms,datum,crossings,status";
+    "latitude,longitude,lat_dms,lon_dms,datum,uncertainty_m,crossings,status";
 
 namespace {
 
@@ -38,6 +40,16 @@ void append_coordinate(std::string& out, double v, int decimals) {
         return;
     }
     append_fixed(out, v, decimals, Rounding::scaled_half_away);
+}
+
+// The 90 % radius in whole metres (at least 1), nothing for none: an
+// integer, so written by to_chars, once per row.
+void append_uncertainty(std::string& out, double metres) {
+    if (!std::isfinite(metres) || metres >= 1e15) return;
+    char digits[24];
+    const long long m = std::max(1LL, std::llround(metres));
+    const auto end = std::to_chars(digits, digits + sizeof digits, m).ptr;
+    out.append(digits, end);
 }
 
 // The triplets met so far; a file usually names one or two. A deque keeps
@@ -66,12 +78,17 @@ struct RowResult {
     bool calibrated = false;  // the fix is corrected by the known spots
     TripletFix::Result fix;
     const TripletFix* triplet = nullptr;  // the row's triplet, once it is known
+    double uncertainty_m = 0;             // the 90 % radius of an ok row
 };
 
 // The fields convert reads.
 constexpr Field kTdFields[] = {Field::td1,      Field::td2,  Field::triplet, Field::name,
                                Field::comments, Field::type, Field::symbol,  Field::flags,
                                Field::memory,   Field::note};
+
+// The variance of a TD read without calibration (microseconds squared).
+constexpr double kUncalibratedVariance =
+    kModelError * kModelError + kReadingResolution * kReadingResolution;
 
 // Where the columns of a row are; -1 for one the file does not have.
 struct TdColumns {
@@ -113,10 +130,16 @@ class RowFixer {
                 row_triplet.empty() && settings_.triplet.empty() ? "no triplet" : "unknown triplet";
             return r;
         }
-        r.fix = fix->position(td1, td2, settings_.near);
         const bool calibrate = cal_ != nullptr && fix->code() == cal_triplet_;
         if (cal_ != nullptr && !calibrate) ++summary_.uncalibrated;
-        if (calibrate) correct(*fix, td1, td2, r);
+        double v1 = kUncalibratedVariance, v2 = kUncalibratedVariance;
+        if (calibrate) {
+            const SpotCorrection c = correct(*fix, td1, td2, r);
+            v1 = c.v1;
+            v2 = c.v2;
+        } else {
+            r.fix = fix->position(td1, td2, settings_.near);
+        }
         if (r.fix.fault != FixFault::none) {
             r.status = fault_text(r.fix.fault);
         } else if (!fix->coverage_of(td1, td2, r.fix).served()) {
@@ -124,35 +147,46 @@ class RowFixer {
             // loran reach: no position the receiver could have read.
             r.status = "out of coverage";
             ++summary_.out_of_coverage;
+        } else {
+            if (settings_.closed_form) {
+                v1 += kClosedFormTdError * kClosedFormTdError;
+                v2 += kClosedFormTdError * kClosedFormTdError;
+            }
+            r.uncertainty_m = radius90_metres(
+                r.fix.has_slopes ? r.fix.slopes : fix->slopes_at(r.fix.position), v1, v2);
         }
         return r;
     }
 
   private:
     // The fix of the pair corrected as the calibration says at the place
-    // the pair was read.
-    void correct(const TripletFix& fix, double td1, double td2, RowResult& r) {
-        // The first, uncorrected fix says where the pair was read; if
-        // it gives none, the median correction may bring it in range.
-        TripletFix::Result first = r.fix;
-        if (first.fault != FixFault::none)
-            first = fix.position(td1 - cal_->median_residual1(), td2 - cal_->median_residual2(),
-                                 settings_.near);
-        if (first.fault != FixFault::none) return;
-        double c1 = 0, c2 = 0;
-        cal_->correction_at(first.position, c1, c2);
-        r.fix = fix.position(td1 - c1, td2 - c2,
-                             settings_.near ? settings_.near : std::optional(first.position));
+    // the pair was read; the correction taken off, with its variances.
+    SpotCorrection correct(const TripletFix& fix, double td1, double td2, RowResult& r) {
+        SpotCorrection c;
+        auto at = [&](double latitude, double west_longitude) {
+            if (std::isfinite(latitude) && std::isfinite(west_longitude)) {
+                c = cal_->correction_at(latitude, -west_longitude);
+            } else {
+                // No place to ask: the median correction, with the
+                // model's error.
+                c = {cal_->median_residual1(), cal_->median_residual2(), kUncalibratedVariance,
+                     kUncalibratedVariance};
+            }
+            return TdPair{c.c1, c.c2};
+        };
+        r.fix = fix.position_corrected(td1, td2, settings_.near, at);
+        if (r.fix.fault != FixFault::none) return c;
         r.calibrated = true;
         if (first_correction_) {
-            summary_.least1 = summary_.most1 = c1;
-            summary_.least2 = summary_.most2 = c2;
+            summary_.least1 = summary_.most1 = c.c1;
+            summary_.least2 = summary_.most2 = c.c2;
             first_correction_ = false;
         }
-        summary_.least1 = std::min(summary_.least1, c1);
-        summary_.most1 = std::max(summary_.most1, c1);
-        summary_.least2 = std::min(summary_.least2, c2);
-        summary_.most2 = std::max(summary_.most2, c2);
+        summary_.least1 = std::min(summary_.least1, c.c1);
+        summary_.most1 = std::max(summary_.most1, c.c1);
+        summary_.least2 = std::min(summary_.least2, c.c2);
+        summary_.most2 = std::max(summary_.most2, c.c2);
+        return c;
     }
 
     const BatchSettings& settings_;
@@ -176,10 +210,11 @@ void append_header(std::string& buf, const std::vector<std::string>& header, boo
 }
 
 // The columns of a row converted: the degrees, the minutes (or DD.MMSS),
-// the datum's name and the crossings in reach, then "ok". `lat` and `lon`
-// are the position in the datum of the output.
-void append_position(std::string& buf, const TripletFix::Result& fix, double lat, double lon,
-                     bool moved, const std::string& datum, bool dms_form) {
+// the datum's name, the 90 % radius and the crossings in reach, then "ok".
+// `lat` and `lon` are the position in the datum of the output.
+void append_position(std::string& buf, const RowResult& r, double lat, double lon, bool moved,
+                     const std::string& datum, bool dms_form) {
+    const TripletFix::Result& fix = r.fix;
     append_coordinate(buf, lat, 6);
     buf.push_back(',');
     append_coordinate(buf, lon, 6);
@@ -199,11 +234,19 @@ void append_position(std::string& buf, const TripletFix::Result& fix, double lat
     buf.push_back(',');
     buf += datum;
     buf.push_back(',');
+    append_uncertainty(buf, r.uncertainty_m);
+    buf.push_back(',');
     buf.push_back(static_cast<char>('0' + fix.crossings_within_reach));
     buf += ",ok\n";
 }
 
 }  // namespace
+
+std::string uncertainty_text(double metres) {
+    std::string s;
+    append_uncertainty(s, metres);
+    return s;
+}
 
 bool td_columns(const std::vector<std::string>& header, const BatchSettings& settings,
                 ColumnMap& columns, std::string& error) {
@@ -311,7 +354,7 @@ bool convert_td_rows(CsvStream& reader, const BatchSettings& settings, std::ostr
         if (ok) {
             ++summary.converted;
             if (!settings.near && r.fix.crossings_within_reach == 2) ++summary.two_within_reach;
-            append_position(buf, r.fix, lat, lon, moved, datum_name, settings.dms_form);
+            append_position(buf, r, lat, lon, moved, datum_name, settings.dms_form);
             if (settings.waypoint) {
                 GpxWaypoint w;
                 w.latitude = latitude_degrees(r.fix.position.latitude_dms);
@@ -326,6 +369,7 @@ bool convert_td_rows(CsvStream& reader, const BatchSettings& settings, std::ostr
                 d.td1 = text(decimal_point_field(trim(field(c.td1)), decimal_comma, s1));
                 d.td2 = text(decimal_point_field(trim(field(c.td2)), decimal_comma, s2));
                 d.calibrated = r.calibrated;
+                if (std::isfinite(r.uncertainty_m)) d.within_m = uncertainty_text(r.uncertainty_m);
                 if (c.flags >= 0) {
                     d.flags = xml_text(trim_right(field(c.flags), " "), settings.windows_1252);
                     if (trim(d.flags).empty()) d.flags.clear();
@@ -353,7 +397,7 @@ bool convert_td_rows(CsvStream& reader, const BatchSettings& settings, std::ostr
                 settings.waypoint(w);
             }
         } else {
-            buf += ",,,,,,";
+            buf += ",,,,,,,";
             append_csv_field(buf, r.status);
             buf.push_back('\n');
         }

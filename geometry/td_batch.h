@@ -22,12 +22,27 @@ namespace wq::interchange {
 // The columns added to every row: the position in decimal degrees (east
 // positive) and in degrees and decimal minutes with hemisphere letters, as
 // export writes them; with the book's DMS form asked for, that form (west
-// positive) in place of the minutes, and the datum of the position (empty
-// for a row without one).
-// "latitude,longitude,lat_dm,lon_dm,datum,crossings,status"
+// positive) in place of the minutes; the datum of the position (empty
+// for a row without one); the radius in whole metres that holds the true
+// position with 90 % probability (the TDs' errors through the lines'
+// geometry at the fix: the calibration's where it corrects the row,
+// otherwise the model's error kModelError per TD and the reading
+// resolution); the crossings within reach and the status.
+// "latitude,longitude,lat_dm,lon_dm,datum,uncertainty_m,crossings,status"
 extern const char* const kConvertedColumns;
-// "latitude,longitude,lat_dms,lon_dms,datum,crossings,status"
+// "latitude,longitude,lat_dms,lon_dms,datum,uncertainty_m,crossings,status"
 extern const char* const kConvertedColumnsDms;
+
+// What the closed form adds to each TD's error (standard deviation,
+// microseconds): its whole seconds and its approximation of the exact
+// position put the TDs of its position 0.02 to 0.07 us (median) and 0.08 to
+// 0.25 us (90th percentile, the larger of the two) from the given ones over
+// the coverage of four chains.
+constexpr double kClosedFormTdError = 0.15;
+
+// A radius in whole metres, at least 1, as the uncertainty_m column and the
+// GPX description write it.
+std::string uncertainty_text(double metres);
 
 struct BatchSettings {
     std::string triplet;                       // for rows that name none; may be empty

@@ -43,13 +43,16 @@ Spot spot_at(double lat, double lon, double offset1 = 0, double offset2 = 0) {
     return s;
 }
 
-// The columns convert adds to each row (input columns left out).
+// The position columns convert adds to each row (input columns and the
+// uncertainty left out).
 std::vector<std::string> added_columns(const std::string& csv) {
     std::vector<std::string> out;
-    for (const auto& row : rows_of(csv)) {
+    const auto rows = rows_of(csv);
+    const int uncertainty = rows.empty() ? -1 : interchange::find_column(rows[0], "uncertainty_m");
+    for (const auto& row : rows) {
         std::string joined;
-        for (std::size_t i = row.size() >= 7 ? row.size() - 7 : 0; i < row.size(); ++i)
-            joined += row[i] + "|";
+        for (std::size_t i = row.size() >= 8 ? row.size() - 8 : 0; i < row.size(); ++i)
+            if (static_cast<int>(i) != uncertainty) joined += row[i] + "|";
         out.push_back(joined);
     }
     return out;
@@ -126,7 +129,7 @@ TEST_F(ConvertTest, EveryRowInItsPlaceWithItsStatus) {
     ASSERT_EQ(rows.size(), 8u) << r.out;
     EXPECT_EQ(rows[0], (std::vector<std::string>{"Name", "TD1", "Td2", "comments", "triplet",
                                                  "latitude", "longitude", "lat_dm", "lon_dm",
-                                                 "datum", "crossings", "status"}));
+                                                 "datum", "uncertainty_m", "crossings", "status"}));
     struct Want {
         const char* name;
         const char* status;
@@ -135,12 +138,14 @@ TEST_F(ConvertTest, EveryRowInItsPlaceWithItsStatus) {
                 {"EMPTY", "bad number"}, {"APART", "lines do not meet"},
                 {"SECOND", "ok"}};
     for (std::size_t i = 0; i < 7; ++i) {
-        ASSERT_EQ(rows[i + 1].size(), 12u) << want[i].name;
+        ASSERT_EQ(rows[i + 1].size(), 13u) << want[i].name;
         EXPECT_EQ(rows[i + 1][0], want[i].name);
-        EXPECT_EQ(rows[i + 1][11], want[i].status) << want[i].name;
-        // The datum named beside each position, and only there.
+        EXPECT_EQ(rows[i + 1][12], want[i].status) << want[i].name;
+        // The datum named beside each position, and only there; every ok
+        // row says how far it may lie off, no other row does.
         const bool ok = std::string(want[i].status) == "ok";
         EXPECT_EQ(rows[i + 1][9], ok ? "WGS84" : "") << want[i].name;
+        EXPECT_EQ(rows[i + 1][10].empty(), !ok) << want[i].name;
         if (!ok) {
             EXPECT_EQ(rows[i + 1][5], "") << want[i].name;
         }
@@ -162,7 +167,7 @@ TEST_F(ConvertTest, EveryRowInItsPlaceWithItsStatus) {
     EXPECT_EQ(dms_rows[1][5], rows[1][5]);
     EXPECT_NEAR(std::stod(dms_rows[1][8]), 85.0, 0.0002);
     EXPECT_NEAR(std::stod(rows[7][6]), -88.75, 2.0 / 3600);
-    EXPECT_EQ(rows[1][10], "2");  // both crossings lie within reach of the master
+    EXPECT_EQ(rows[1][11], "2");  // both crossings lie within reach of the master
     EXPECT_NE(r.err.find("two positions within loran reach"), std::string::npos) << r.err;
     // Named waters take the crossing near them and leave nothing to warn of.
     tool::ConvertArgs near = args_of("7980WY");

@@ -210,7 +210,7 @@ TEST_F(CsvFormsConvert, EveryFormGivesThePositionsOfTheToolsOwn) {
     args.columns = "2=td1,3=td2";
     const ToolRun numbered = convert_text(args, "A;14183,1;46488,3\n");
     EXPECT_EQ(numbered.out.substr(0, numbered.out.find('\n')),
-              ",td1,td2,latitude,longitude,lat_dm,lon_dm,datum,crossings,status");
+              ",td1,td2,latitude,longitude,lat_dm,lon_dm,datum,uncertainty_m,crossings,status");
 
     args.columns = "";
     args.no_header = false;

@@ -13,11 +13,13 @@ using interchange::WaypointDescription;
 
 TEST(DescriptionTest, WhatIsWrittenReadsBack) {
     const WaypointDescription cases[] = {
-        {"", "7980WY", "14411.10", "46488.30", false, false, 0, "", "", ""},
-        {"40 FT EDGE", "7980WY", "14411.1", "46488.3", false, true, 0, "", "", ""},
+        {"", "7980WY", "14411.10", "46488.30", false, false, 0, "", "", "", ""},
+        {"40 FT EDGE", "7980WY", "14411.1", "46488.3", false, true, 0, "", "", "", ""},
+        // A converted row's 90 % radius between the TDs and the rest.
+        {"", "7980WY", "14411.1", "46488.3", false, true, 0, "", "7", "deep", "35"},
         {"SOFT; 7980WY TD1 1 TD2 2", "9960XY", "*", "0.00", true, false, 3, "X   Q", "12",
-         "GOOD; note: deep; page 9"},
-        {"; page 4", "7980WZ", "-1.5", "2", false, false, 32766, "  -  ", "", ""},
+         "GOOD; note: deep; page 9", ""},
+        {"; page 4", "7980WZ", "-1.5", "2", false, false, 32766, "  -  ", "", "", ""},
     };
     for (const WaypointDescription& d : cases) {
         const std::string text = interchange::description_text(d);
@@ -40,6 +42,7 @@ TEST(DescriptionTest, WhatIsWrittenReadsBack) {
             EXPECT_EQ(r.flags, flags) << text;
             EXPECT_EQ(r.memory, d.memory) << text;
             EXPECT_EQ(r.note, d.note) << text;
+            EXPECT_EQ(r.within_m, d.within_m) << text;
         }
     }
 }

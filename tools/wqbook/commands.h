@@ -26,14 +26,17 @@ struct Chosen {
 };
 
 // wqbook td2ll TRIPLET TD1 TD2 [--near LAT LON | --all] [--format F | --dms-form]
+//     [--calibrate PAIRS.csv [--keep-all-spots]]
 struct Td2llArgs {
     std::string triplet, td1, td2;
     std::vector<std::string> near;  // empty, or LAT and LON
     bool all = false;
-    std::string format;        // "", dd, ddm, dms or book
-    bool dms_form = false;     // the book's DD.MMSS form, west positive, in and out
-    bool closed_form = false;  // the program's closed-form position, not the exact one
-    std::string datum = {};    // --near and the position printed in this datum; "" WGS 84
+    std::string format;           // "", dd, ddm, dms or book
+    bool dms_form = false;        // the book's DD.MMSS form, west positive, in and out
+    bool closed_form = false;     // the program's closed-form position, not the exact one
+    std::string datum = {};       // --near and the position printed in this datum; "" WGS 84
+    std::string calibrate;        // known spots correcting the pair, or ""
+    bool keep_all_spots = false;  // no spot left out, however it misfits
 };
 int run_td2ll(const Td2llArgs& args, std::ostream& out, std::ostream& err);
 

@@ -14,6 +14,7 @@
 #include "geometry/calibration.h"
 #include "geometry/td_batch.h"
 #include "tools/wqbook/args.h"
+#include "tools/wqbook/calibration_report.h"
 #include "tools/wqbook/input.h"
 #include "tools/wqbook/interchange_commands.h"
 #include "util/ascii.h"
@@ -25,12 +26,6 @@ namespace {
 // A file of known spots is read whole; a handful of lines, a few thousand
 // at most.
 constexpr std::size_t kMostSpotsBytes = std::size_t{16} << 20;
-
-std::string signed_text(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%+.3f", v);
-    return buf;
-}
 
 // The files read, which the outputs may never be.
 std::vector<KeptFile> files_read(const ConvertArgs& args) {
@@ -85,6 +80,10 @@ bool settle_options(const ConvertArgs& args, const interchange::Datum& datum,
         err << "wqbook convert: --calibrate-constant needs --calibrate PAIRS.csv\n";
         return false;
     }
+    if (args.keep_all_spots && args.calibrate.empty()) {
+        err << "wqbook convert: --keep-all-spots needs --calibrate PAIRS.csv\n";
+        return false;
+    }
     if (!args.calibrate.empty() && triplet.empty()) {
         err << "wqbook convert: --calibrate needs --triplet: the spots belong to one triplet\n";
         return false;
@@ -92,20 +91,23 @@ bool settle_options(const ConvertArgs& args, const interchange::Datum& datum,
     return true;
 }
 
-// The known spots of --calibrate read into `calibration`, their residuals
-// told on err unless --quiet; false (said on err) when they cannot be used.
+// The known spots of --calibrate read into `calibration`, their residuals,
+// the spots left out and the fit told on err unless --quiet; false (said on
+// err) when they cannot be used.
 bool load_calibration(const ConvertArgs& args, const interchange::Datum& datum,
                       const interchange::TripletFix& default_fix,
                       interchange::Calibration& calibration, std::ostream& err) {
     std::string spots, error;
     std::vector<std::string> refused;
+    interchange::Calibration::Options options;
+    options.constant = args.calibrate_constant;
+    options.keep_all = args.keep_all_spots;
     if (!read_small_input(args.calibrate, *args.in, kMostSpotsBytes, spots, error) ||
-        !calibration.load(spots, default_fix, refused, error, &datum)) {
+        !calibration.load(spots, default_fix, options, refused, error, &datum)) {
         for (const std::string& r : refused) err << "wqbook convert: " << r << "\n";
         err << "wqbook convert: " << args.calibrate << ": " << error << "\n";
         return false;
     }
-    calibration.set_constant(args.calibrate_constant);
     if (args.quiet) return true;
     for (const std::string& r : refused) err << "wqbook convert: " << r << "\n";
     for (const interchange::KnownSpot& s : calibration.spots()) {
@@ -119,10 +121,7 @@ bool load_calibration(const ConvertArgs& args, const interchange::Datum& datum,
             << " " << interchange::degrees_text(lon) << "): residual TD1 "
             << signed_text(s.residual1) << " us, TD2 " << signed_text(s.residual2) << " us\n";
     }
-    if (args.calibrate_constant)
-        err << "wqbook convert: correction everywhere (median of the spots): TD1 "
-            << signed_text(calibration.median_residual1()) << " us, TD2 "
-            << signed_text(calibration.median_residual2()) << " us\n";
+    tell_calibration(calibration, "wqbook convert: ", err);
     return true;
 }
 
@@ -189,10 +188,9 @@ void tell_summary(const ConvertArgs& args, bool calibrated,
                "standard one unless --near LAT LON names the waters\n";
     if (!calibrated) return;
     if (!args.calibrate_constant && summary.converted > 0)
-        err << "wqbook convert: corrections weighted by the inverse square of the distance "
-               "to each spot: TD1 "
-            << signed_text(summary.least1) << " to " << signed_text(summary.most1) << " us, TD2 "
-            << signed_text(summary.least2) << " to " << signed_text(summary.most2) << " us\n";
+        err << "wqbook convert: corrections taken off: TD1 " << signed_text(summary.least1)
+            << " to " << signed_text(summary.most1) << " us, TD2 " << signed_text(summary.least2)
+            << " to " << signed_text(summary.most2) << " us\n";
     if (summary.uncalibrated > 0)
         err << "wqbook convert: " << summary.uncalibrated
             << " rows of another triplet were converted without a correction\n";

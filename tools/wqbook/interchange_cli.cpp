@@ -111,7 +111,9 @@ void add_td_csv_command(CLI::App& app, Chosen& chosen) {
                      "known spots: td1, td2, latitude, longitude (and triplet)")
         ->type_name("PAIRS.csv");
     convert_cmd->add_flag("--calibrate-constant", cv->calibrate_constant,
-                          "one median correction everywhere instead of the weighting");
+                          "one median correction everywhere instead of the fit");
+    convert_cmd->add_flag("--keep-all-spots", cv->keep_all_spots,
+                          "leave out no spot, however it misfits what the others give there");
     convert_cmd->add_flag("--quiet", cv->quiet, "no calibration report on stderr");
     convert_cmd->add_flag("--closed-form", cv->closed_form,
                           "the program's closed-form position from TDs (rounded to whole seconds) "
@@ -150,14 +152,25 @@ void add_td_csv_command(CLI::App& app, Chosen& chosen) {
         "(to a millionth of a microsecond); --closed-form gives the program's own closed-form "
         "figure instead. A row whose TDs lie outside the chain's limits, or whose position lies "
         "beyond loran reach (1200 nm from the master), is out of coverage.\n"
+        "uncertainty_m (after lon_dm) is the radius in metres that holds the true position with "
+        "90 % probability: the TDs' errors carried through the lines' geometry at the fix, "
+        "1 us per TD without calibration (the land-path delays the model leaves out).\n"
         "Calibration: each known spot's residual (observed TD minus the engine's TD at the spot) "
-        "corrects the pairs, weighted by the inverse square of the distance from the "
-        "uncorrected fix (at least 100 m), or by the median residual with "
-        "--calibrate-constant. The residuals and corrections go to stderr unless --quiet.\n"
+        "is fitted, from 5 spots on, as a spatial field per TD (a mean and a covariance "
+        "falling with distance, its length, spread and nugget those of greatest likelihood); "
+        "a pair is corrected by the residuals the field gives where it was read, and its "
+        "uncertainty is the field's there. A spot whose residual differs from what the other "
+        "spots give at its place by more than 1 us and 4 standard deviations is left out "
+        "and named (\"one cycle\" for a misfit of a whole 10 us), unless --keep-all-spots. "
+        "With fewer spots the residuals are weighted by the inverse square of the distance "
+        "from the uncorrected fix (at least 100 m); --calibrate-constant takes the median "
+        "residual everywhere. The residuals, the spots left out and the fit go to stderr "
+        "unless --quiet.\n"
         "GPX (--gpx OUT): a waypoint per row converted, as export writes one, so that import "
         "reads it back with the TDs as the row has them: <name> (the name column, else ROW n), "
         "<cmt> (comments), <desc> (the comments, the triplet and TDs as read, \"position "
-        "calibrated on known spots\" where so, and the flags, memory and note columns), <sym> "
+        "calibrated on known spots\" where so, the 90 % radius, and the flags, memory and note "
+        "columns), <sym> "
         "and <type> (the type column, 0-9 or a structure type's name, else the symbol column "
         "by the symbol table; --sym-table FILE as export takes it).\n"
         "A CSV that cannot be read whole (a quote never closed, a line over 1 MB, a zero byte) "

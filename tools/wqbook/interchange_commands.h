@@ -38,6 +38,7 @@ struct ConvertArgs {
     bool dms_form = false;            // --near and the output in the book's DD.MMSS form
     std::string calibrate;            // the known spots, or ""
     bool calibrate_constant = false;  // one median correction everywhere
+    bool keep_all_spots = false;      // no spot left out, however it misfits
     bool quiet = false;               // no calibration report on stderr
     std::string gpx;                  // also write the converted rows here, or ""
     std::string input = "-";          // the TD file; "-" is `in`

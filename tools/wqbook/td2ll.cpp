@@ -19,7 +19,12 @@
 #include "book/legs.h"
 #include "engine/geodesy.h"
 #include "engine/triplet.h"
+#include "geometry/calibration.h"
+#include "geometry/fix_uncertainty.h"
+#include "geometry/td_batch.h"
+#include "tools/wqbook/calibration_report.h"
 #include "tools/wqbook/commands.h"
+#include "tools/wqbook/input.h"
 #include "util/number.h"
 
 namespace wq::tool {
@@ -112,6 +117,64 @@ int print_exact(const Td2llArgs& args, const Triplet& t, TdPair tds,
     return kDone;
 }
 
+// The position of `tds` corrected by the known spots of --calibrate, with
+// the radius that holds the true position with 90 % probability; the
+// spots left out and the fit told on err.
+int print_calibrated(const Td2llArgs& args, const interchange::Datum& datum, TdPair tds,
+                     const std::optional<Position>& near, const Shown& shown,
+                     const std::string& shown_error, std::ostream& out, std::ostream& err) {
+    // A file of known spots is read whole; a handful of lines, a few
+    // thousand at most.
+    constexpr std::size_t kMostSpotsBytes = std::size_t{16} << 20;
+    interchange::TripletFix fix;
+    if (!fix.set_up(args.triplet)) return kBadInput;
+    fix.set_closed_form(args.closed_form);
+    std::string spots, error;
+    std::vector<std::string> refused;
+    interchange::Calibration calibration;
+    interchange::Calibration::Options options;
+    options.keep_all = args.keep_all_spots;
+    const bool loaded = read_small_input(args.calibrate, std::cin, kMostSpotsBytes, spots, error) &&
+                        calibration.load(spots, fix, options, refused, error, &datum);
+    for (const std::string& r : refused) complain(err, r);
+    if (!loaded) {
+        complain(err, args.calibrate + ": " + error);
+        return kBadInput;
+    }
+    tell_calibration(calibration, "wqbook: ", err);
+    interchange::SpotCorrection c;
+    auto at = [&](double latitude, double west_longitude) {
+        c = calibration.correction_at(latitude, -west_longitude);
+        if (!std::isfinite(latitude) || !std::isfinite(west_longitude))
+            c = calibration.correction_at(calibration.spots()[0].latitude,
+                                          calibration.spots()[0].longitude);
+        return TdPair{c.c1, c.c2};
+    };
+    std::optional<interchange::DmsPosition> reference;
+    if (near) reference = interchange::DmsPosition{near->latitude_dms, near->longitude_dms};
+    const interchange::TripletFix::Result r =
+        fix.position_corrected(tds.td1, tds.td2, reference, at);
+    if (r.fault != interchange::FixFault::none) {
+        complain(err, "no position for TD1 " + args.td1 + " and TD2 " + args.td2 + " on " +
+                          args.triplet + " corrected by " + signed_text(c.c1) + " and " +
+                          signed_text(c.c2) + " us: " + interchange::fault_text(r.fault));
+        return kNoAnswer;
+    }
+    const double closed = args.closed_form ? interchange::kClosedFormTdError : 0.0;
+    const double radius =
+        interchange::radius90_metres(r.has_slopes ? r.slopes : fix.slopes_at(r.position),
+                                     c.v1 + closed * closed, c.v2 + closed * closed);
+    const std::string text = shown({r.position.latitude_dms, r.position.longitude_dms});
+    if (text.empty()) {
+        complain(err, shown_error);
+        return kNoAnswer;
+    }
+    out << text << "  within " << interchange::uncertainty_text(radius) << " m (90 %)\n";
+    complain(err, "corrections taken off: TD1 " + signed_text(c.c1) + " us, TD2 " +
+                      signed_text(c.c2) + " us");
+    return kDone;
+}
+
 bool finite_or_complain(std::initializer_list<double> values, std::ostream& err) {
     for (double v : values) {
         if (!std::isfinite(v)) {
@@ -155,6 +218,12 @@ int run_td2ll(const Td2llArgs& args, std::ostream& out, std::ostream& err) {
         if (!position_from_wgs84(datum, p, shown_error)) return std::string();
         return printed_position(p, form, args.dms_form);
     };
+
+    if (!args.calibrate.empty())
+        return print_calibrated(
+            args, datum, tds, near,
+            [&](const Position& p) { return shown(p.latitude_dms, p.longitude_dms); }, shown_error,
+            out, err);
 
     std::array<Crossing, 2> crossings{};
     const int n = triplet->crossings(tds, crossings);
@@ -282,7 +351,10 @@ void add_convert_commands(CLI::App& app, Chosen& chosen) {
                   "and a warning goes to stderr when both crossings lie within loran reach.\n"
                   "The position is the exact one, whose TDs by the program's own signal model are "
                   "the given ones; --closed-form prints the program's own closed-form figure, "
-                  "rounded to whole seconds.");
+                  "rounded to whole seconds.\n"
+                  "--calibrate PAIRS.csv corrects the pair as convert --calibrate does (the "
+                  "spots left out and the fit on stderr) and ends the line with the radius that "
+                  "holds the true position with 90 % probability: \"within 35 m (90 %)\".");
     td2ll->add_option("TRIPLET", td2ll_args->triplet, "chain code and two secondaries, e.g. 7980WY")
         ->required();
     td2ll->add_option("TD1", td2ll_args->td1, "time difference of pair 1, microseconds")
@@ -315,6 +387,17 @@ void add_convert_commands(CLI::App& app, Chosen& chosen) {
                     "the program's closed-form position (rounded to whole seconds) in place of "
                     "the exact one");
     add_datum_option(*td2ll, td2ll_args->datum);
+    CLI::Option* calibrate =
+        td2ll
+            ->add_option("--calibrate", td2ll_args->calibrate,
+                         "correct the pair by known spots (td1, td2, latitude, longitude; name, "
+                         "triplet) as convert does, and print the 90 % radius")
+            ->type_name("PAIRS.csv")
+            ->excludes("--all");
+    td2ll
+        ->add_flag("--keep-all-spots", td2ll_args->keep_all_spots,
+                   "leave out no spot, however it misfits what the others give there")
+        ->needs(calibrate);
     td2ll->callback([td2ll_args, &chosen] {
         chosen.run = [td2ll_args](std::ostream& out, std::ostream& err) {
             return run_td2ll(*td2ll_args, out, err);

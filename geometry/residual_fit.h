@@ -1,0 +1,98 @@
+#pragma once
+// A spatial fit of the TD residuals of known spots: for each of the two TDs
+// a mean plus a random field whose covariance falls with distance
+// (ordinary kriging, i.e. a Gaussian process with an unknown constant
+// mean). Both fields share one length (the land paths of both pairs change
+// over the same coasts); each has its own spread (how far the residual
+// strays from its mean) and its own nugget (what two readings at one place
+// differ by: the reading resolution, the receiver), never below the
+// resolution. The covariance is the compactly supported Wendland function
+// (1 - d/L)^4 (4 d/L + 1) of the distance d for d < L: as smooth as a
+// Matern 3/2 near zero, no exponential to take per spot, and nothing from
+// spots beyond the length L.
+//
+// The length, spreads and nuggets are those of greatest restricted
+// likelihood (REML: the likelihood of the residuals less their estimated
+// mean, which does not shrink the spread of a few spots as plain maximum
+// likelihood does), searched within bounds wide enough for any coast.
+// Distances are taken in a plane about the spots' middle, kilometres
+// north and east, which keeps the prediction of a row to a few arithmetic
+// operations per spot.
+#include <Eigen/Dense>
+#include <array>
+#include <cstddef>
+#include <vector>
+
+namespace wq::interchange {
+
+// A place in the fit's plane, kilometres east and north of its origin.
+struct PlanePoint {
+    double x = 0, y = 0;
+};
+
+// The plane of a set of spots: an equidistant cylinder about their middle.
+class SpotPlane {
+  public:
+    SpotPlane() = default;
+    // About the middle of the given places (decimal degrees, east positive).
+    SpotPlane(const std::vector<double>& latitudes, const std::vector<double>& longitudes);
+    PlanePoint at(double latitude, double east_longitude) const;
+
+  private:
+    double latitude0_ = 0, longitude0_ = 0, east_scale_ = 1;
+};
+
+// The smallest nugget, a standard deviation in microseconds: receivers
+// show TDs to a tenth of a microsecond.
+constexpr double kReadingResolution = 0.1;
+
+struct FitParameters {
+    double length_km = 0;            // the support of the covariance
+    std::array<double, 2> mean{};    // per TD, microseconds (the estimated constant)
+    std::array<double, 2> spread{};  // standard deviation of the field, microseconds
+    std::array<double, 2> nugget{};  // standard deviation of a reading, microseconds
+    // The mean is known to be zero (the signal model's own assumption)
+    // rather than estimated from the spots: simple kriging, whose variance
+    // never exceeds the field's own.
+    bool mean_known = false;
+};
+
+// What a fit says of the residuals at one place, per TD: the residual
+// expected there and the variance of the residual a reading there has
+// (the field's predictive variance plus the nugget), microseconds squared.
+struct ResidualPrediction {
+    std::array<double, 2> residual{};
+    std::array<double, 2> variance{};
+};
+
+class ResidualField {
+  public:
+    // The parameters of greatest restricted likelihood for the residuals
+    // (two per spot) at `points`; at least two points.
+    static FitParameters fit(const std::vector<PlanePoint>& points,
+                             const std::vector<std::array<double, 2>>& residuals);
+
+    // The field of `params` conditioned on the spots; at least one.
+    ResidualField(const std::vector<PlanePoint>& points,
+                  const std::vector<std::array<double, 2>>& residuals, const FitParameters& params);
+
+    const FitParameters& parameters() const { return params_; }
+
+    // The residuals expected at `p`. The mean uses every spot; the variance
+    // is the one given the spots nearest `p` alone (at most
+    // kVarianceSpots of them), which is never smaller than the variance
+    // given all of them and differs from it by little: a reading's own
+    // nugget dominates once a few spots are near.
+    ResidualPrediction predict(const PlanePoint& p) const;
+
+  private:
+    static constexpr std::size_t kVarianceSpots = 4;
+    FitParameters params_;
+    Eigen::ArrayXd x_, y_;                  // the spots
+    std::array<Eigen::ArrayXd, 2> weight_;  // per TD: the spread squared times the solve
+};
+
+// The correlation of two places `d` km apart for a length `length_km`.
+double wendland_correlation(double d, double length_km);
+
+}  // namespace wq::interchange

@@ -1,0 +1,390 @@
+// Calibration by known spots: the spatial fit of the residuals on
+// synthetic fields, the spots that misfit, the uncertainty of each row
+// against its true error, and the published readings as a fixture.
+#include "geometry/calibration.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "fixture.h"
+#include "formats/coords.h"
+#include "geometry/fix_uncertainty.h"
+#include "tools/wqbook/commands.h"
+#include "tools/wqbook/interchange_commands.h"
+
+namespace wq::test {
+namespace {
+
+using interchange::find_column;
+
+std::vector<std::vector<std::string>> rows_of(const std::string& csv) {
+    std::vector<std::vector<std::string>> rows;
+    interchange::CsvReader reader(csv);
+    std::vector<std::string_view> f;
+    while (reader.next(f)) rows.emplace_back(f.begin(), f.end());
+    return rows;
+}
+
+std::string number(double v) {
+    return interchange::exact_number_text(v);
+}
+
+// A smooth land-path delay over the eastern Gulf, microseconds per TD:
+// a mean, a slope across the waters and a swell some 150 km long.
+std::array<double, 2> field_at(double lat, double lon) {
+    return {0.6 + 0.5 * std::sin((lon + 86.0) * 2.4) * std::cos((lat - 29.0) * 1.8),
+            -0.8 + 0.35 * (lon + 87.0) + 0.3 * std::cos((lat - 28.5) * 2.2)};
+}
+
+// A place read by a receiver: the engine's TDs plus the field, the
+// receiver's own noise (a tenth of a microsecond, as real readings show)
+// and the tenth it shows them to.
+struct Reading {
+    std::string name;
+    double lat = 0, lon = 0, td1 = 0, td2 = 0;
+};
+
+Reading read_at(const std::string& name, double lat, double lon, std::mt19937& rng,
+                std::array<double, 2> slip = {0, 0}) {
+    Reading r{name, lat, lon, 0, 0};
+    engine_tds("7980WY", interchange::latitude_dms_of(lat), interchange::longitude_dms_of(lon),
+               r.td1, r.td2);
+    std::normal_distribution<double> noise(0.0, 0.1);
+    const std::array<double, 2> f = field_at(lat, lon);
+    r.td1 = std::round((r.td1 + f[0] + noise(rng) + slip[0]) * 10) / 10;
+    r.td2 = std::round((r.td2 + f[1] + noise(rng) + slip[1]) * 10) / 10;
+    return r;
+}
+
+// Spots on a jittered grid over 28.4-30.0 N, 85.6-88.4 W.
+std::vector<Reading> grid_spots(std::mt19937& rng, int rows, int cols) {
+    std::uniform_real_distribution<double> jitter(-0.08, 0.08);
+    std::vector<Reading> spots;
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < cols; ++j)
+            spots.push_back(read_at("S" + std::to_string(spots.size() + 1),
+                                    28.4 + 1.6 * i / (rows - 1) + jitter(rng),
+                                    -88.4 + 2.8 * j / (cols - 1) + jitter(rng), rng));
+    return spots;
+}
+
+std::string spots_csv(const std::vector<Reading>& spots) {
+    std::string s = "name,td1,td2,latitude,longitude\n";
+    for (const Reading& r : spots)
+        s += r.name + "," + number(r.td1) + "," + number(r.td2) + "," + number(r.lat) + "," +
+             number(r.lon) + "\n";
+    return s;
+}
+
+std::string rows_csv(const std::vector<Reading>& rows) {
+    std::string s = "name,td1,td2\n";
+    for (const Reading& r : rows) s += r.name + "," + number(r.td1) + "," + number(r.td2) + "\n";
+    return s;
+}
+
+struct Converted {
+    ToolRun run;
+    std::vector<double> error_m, radius_m;
+};
+
+Converted convert(const std::string& spots_file, const std::vector<Reading>& rows,
+                  bool keep_all = false) {
+    tool::ConvertArgs a;
+    a.triplet = "7980WY";
+    a.calibrate = spots_file;
+    a.keep_all_spots = keep_all;
+    const std::string input = rows_csv(rows);
+    std::istringstream in(input);
+    a.in = &in;
+    Converted c;
+    c.run = run_tool(
+        [&](std::ostream& out, std::ostream& err) { return tool::run_convert(a, out, err); });
+    const auto table = rows_of(c.run.out);
+    EXPECT_EQ(table.size(), rows.size() + 1) << c.run.err;
+    if (table.size() != rows.size() + 1) return c;
+    const auto lat = static_cast<std::size_t>(find_column(table[0], "latitude"));
+    const auto lon = static_cast<std::size_t>(find_column(table[0], "longitude"));
+    const auto radius = static_cast<std::size_t>(find_column(table[0], "uncertainty_m"));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(table[i + 1].back(), "ok") << rows[i].name;
+        c.error_m.push_back(interchange::distance_metres(
+            std::stod(table[i + 1][lat]), std::stod(table[i + 1][lon]), rows[i].lat, rows[i].lon));
+        c.radius_m.push_back(std::stod(table[i + 1][radius]));
+    }
+    return c;
+}
+
+double median_of(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+double share_within(const Converted& c) {
+    int within = 0;
+    for (std::size_t i = 0; i < c.error_m.size(); ++i) within += c.error_m[i] <= c.radius_m[i];
+    return c.error_m.empty() ? 0.0
+                             : static_cast<double>(within) / static_cast<double>(c.error_m.size());
+}
+
+class CalibrationTest : public InterchangeTest {};
+
+// The fit recovers a smooth field from noisy readings of it: its
+// corrections follow the field to within the noise, its nugget is the
+// readings' own, and the converted rows' 90 % radii hold for about 90 % of
+// them without being wide.
+TEST_F(CalibrationTest, ASmoothFieldIsRecoveredWithinItsNoiseAndTheRadiusHolds) {
+    std::mt19937 rng(7980);
+    const std::vector<Reading> spots = grid_spots(rng, 6, 8);
+    interchange::TripletFix fix;
+    ASSERT_TRUE(fix.set_up("7980WY"));
+    interchange::Calibration cal;
+    std::vector<std::string> refused;
+    std::string error;
+    ASSERT_TRUE(cal.load(spots_csv(spots), fix, {}, refused, error)) << error;
+    EXPECT_EQ(cal.mode(), interchange::Calibration::Mode::fitted);
+    EXPECT_EQ(cal.spots_used(), spots.size());
+    EXPECT_TRUE(cal.misfits().empty());
+    // The readings' own noise: some 0.1 us each.
+    for (double nugget : cal.parameters().nugget) {
+        EXPECT_GE(nugget, interchange::kReadingResolution);
+        EXPECT_LT(nugget, 0.15);
+    }
+
+    std::uniform_real_distribution<double> lat(28.5, 29.9), lon(-88.3, -85.7);
+    std::vector<Reading> rows;
+    double worst = 0, sum2 = 0;
+    for (int i = 0; i < 300; ++i) {
+        rows.push_back(read_at("R" + std::to_string(i), lat(rng), lon(rng), rng));
+        const interchange::SpotCorrection c = cal.correction_at(rows.back().lat, rows.back().lon);
+        const std::array<double, 2> f = field_at(rows.back().lat, rows.back().lon);
+        for (double miss : {c.c1 - f[0], c.c2 - f[1]}) {
+            worst = std::max(worst, std::fabs(miss));
+            sum2 += miss * miss;
+        }
+    }
+    const double rms = std::sqrt(sum2 / (2.0 * static_cast<double>(rows.size())));
+    std::printf("[ measured ] field recovered: rms %.3f us, worst %.3f us\n", rms, worst);
+    EXPECT_LT(rms, 0.1);  // the field swings by +-0.5 us, a reading strays by 0.1
+    EXPECT_LT(worst, 0.3);
+
+    write_text("spots.csv", spots_csv(spots));
+    const Converted c = convert("spots.csv", rows);
+    const double within = share_within(c);
+    std::printf(
+        "[ measured ] %zu rows: median error %.1f m, median 90 %% radius %.1f m, %.0f %% "
+        "within it\n",
+        rows.size(), median_of(c.error_m), median_of(c.radius_m), 100 * within);
+    EXPECT_GE(within, 0.8);
+    EXPECT_LE(within, 0.98);  // a radius too wide holds for every row
+    EXPECT_LE(median_of(c.radius_m), 3 * median_of(c.error_m));
+    EXPECT_NE(c.run.err.find("calibration by 48 spots, 0 left out: fitted length"),
+              std::string::npos)
+        << c.run.err;
+}
+
+// A spot read with a slip is named with its line, its name and its misfit
+// ("one cycle" for 10 us), left out, and the rows convert exactly as
+// without it; --keep-all-spots keeps it in and says so.
+TEST_F(CalibrationTest, ASpotThatMisfitsIsNamedAndLeftOut) {
+    struct Slip {
+        const char* what;
+        std::vector<std::size_t> spots;  // the spots given the slip
+        std::array<double, 2> slip;
+        bool one_cycle;
+    } slips[] = {
+        {"a cycle on TD1", {7}, {10.0, 0}, true},
+        {"a cycle lost on TD2", {12}, {0, -10.0}, true},
+        {"a mistyped TD2", {3}, {0, 2.5}, false},
+        // The same slip read twice at one place: the two copies do not
+        // vouch for each other.
+        {"one slip read twice", {9, 30}, {0, 10.0}, true},
+    };
+    for (const Slip& s : slips) {
+        std::mt19937 rng(8);
+        std::vector<Reading> clean = grid_spots(rng, 5, 6);
+        clean.push_back(read_at("TWIN", clean[9].lat + 0.0004, clean[9].lon, rng));
+        std::vector<Reading> slipped = clean, kept;
+        for (std::size_t i = 0; i < clean.size(); ++i) {
+            if (std::find(s.spots.begin(), s.spots.end(), i) != s.spots.end()) {
+                slipped[i] = read_at(clean[i].name, clean[i].lat, clean[i].lon, rng, s.slip);
+            } else {
+                kept.push_back(clean[i]);
+            }
+        }
+        write_text("slipped.csv", spots_csv(slipped));
+        write_text("kept.csv", spots_csv(kept));
+        std::vector<Reading> rows;
+        rows.reserve(20);
+        std::uniform_real_distribution<double> lat(28.5, 29.9), lon(-88.3, -85.7);
+        for (int i = 0; i < 20; ++i) rows.push_back(read_at("R", lat(rng), lon(rng), rng));
+
+        const Converted with = convert("slipped.csv", rows);
+        const Converted without = convert("kept.csv", rows);
+        EXPECT_EQ(with.run.out, without.run.out) << s.what;
+        for (std::size_t i : s.spots) {
+            const std::string td = s.slip[0] != 0 ? "TD1 " : "TD2 ";
+            const std::string named = "spot on line " + std::to_string(i + 2) + " (" +
+                                      slipped[i].name +
+                                      ") misfits what the other spots give there: " + td;
+            const std::size_t at = with.run.err.find(named);
+            ASSERT_NE(at, std::string::npos) << s.what << "\n" << with.run.err;
+            const std::string line = with.run.err.substr(at, with.run.err.find('\n', at) - at);
+            // The size of the misfit: the slip, give or take the field.
+            const double misfit = std::stod(line.substr(named.size()));
+            EXPECT_NEAR(misfit, s.slip[0] + s.slip[1], 1.0) << line;
+            EXPECT_EQ(line.find("(one cycle)") != std::string::npos, s.one_cycle) << line;
+            EXPECT_NE(line.find("; left out (--keep-all-spots keeps it)"), std::string::npos)
+                << line;
+        }
+        EXPECT_NE(with.run.err.find("calibration by " + std::to_string(kept.size()) + " spots, " +
+                                    std::to_string(s.spots.size()) + " left out"),
+                  std::string::npos)
+            << s.what << "\n"
+            << with.run.err;
+        // Exactly the slipped spots, none of the others.
+        std::size_t told = 0;
+        for (std::size_t at = 0; (at = with.run.err.find(" misfits ", at)) != std::string::npos;
+             ++at)
+            ++told;
+        EXPECT_EQ(told, s.spots.size()) << s.what << "\n" << with.run.err;
+
+        const Converted all = convert("slipped.csv", rows, true);
+        EXPECT_NE(all.run.out, without.run.out) << s.what;
+        EXPECT_NE(all.run.err.find("; kept"), std::string::npos) << all.run.err;
+        EXPECT_NE(all.run.err.find("calibration by " + std::to_string(clean.size()) +
+                                   " spots, 0 left out"),
+                  std::string::npos)
+            << all.run.err;
+    }
+}
+
+std::string published_spots() {
+    std::ifstream f(WQ_SOURCE_DIR "/tests/data/published_spots.csv", std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// The published readings: the five rows the reports' neighbours disprove
+// are the five left out, the two 10 us ones said to be a cycle; each
+// trusted spot converted with the others (the suspect ones among them) as
+// calibration lands near its position, inside its radius for most.
+TEST_F(CalibrationTest, ThePublishedReadingsLoseTheirSuspectRowsAndFindTheirSpots) {
+    const std::string text = published_spots();
+    const auto table = rows_of(text);
+    ASSERT_EQ(table.size(), 23u);
+    write_text("published.csv", text);
+    std::vector<Reading> trusted;
+    std::vector<std::size_t> trusted_rows;
+    for (std::size_t i = 1; i < table.size(); ++i) {
+        if (table[i][1] != "7980WY") continue;
+        if (table[i][6] == "yes") continue;
+        trusted.push_back({table[i][0], std::stod(table[i][4]), std::stod(table[i][5]),
+                           std::stod(table[i][2]), std::stod(table[i][3])});
+        trusted_rows.push_back(i);
+    }
+    const Converted c = convert("published.csv", {trusted[0]});
+    for (std::size_t i = 1; i < table.size(); ++i) {
+        const std::string named =
+            "spot on line " + std::to_string(i + 1) + " (" + table[i][0] + ") misfits";
+        const std::size_t at = c.run.err.find(named);
+        EXPECT_EQ(at != std::string::npos, table[i][6] == "yes") << named << "\n" << c.run.err;
+        if (at == std::string::npos) continue;
+        const std::string line = c.run.err.substr(at, c.run.err.find('\n', at) - at);
+        const bool cycle = table[i][0] == "493F3" || table[i][0] == "494F12";
+        EXPECT_EQ(line.find("(one cycle)") != std::string::npos, cycle) << line;
+    }
+    EXPECT_NE(c.run.err.find("line 5 is for triplet 8970XY, not 7980WY: refused"),
+              std::string::npos);
+    EXPECT_NE(c.run.err.find("calibration by 15 spots, 5 left out: fitted length"),
+              std::string::npos)
+        << c.run.err;
+
+    // Leave one out: each trusted spot against the rest of the file.
+    std::vector<double> errors;
+    int within = 0;
+    for (std::size_t k = 0; k < trusted.size(); ++k) {
+        std::string rest = "name,triplet,td1,td2,latitude,longitude\n";
+        for (std::size_t i = 1; i < table.size(); ++i)
+            if (i != trusted_rows[k] && table[i][1] == "7980WY")
+                rest += table[i][0] + ",7980WY," + table[i][2] + "," + table[i][3] + "," +
+                        table[i][4] + "," + table[i][5] + "\n";
+        write_text("rest.csv", rest);
+        const Converted one = convert("rest.csv", {trusted[k]});
+        ASSERT_EQ(one.error_m.size(), 1u);
+        errors.push_back(one.error_m[0]);
+        within += one.error_m[0] <= one.radius_m[0];
+    }
+    std::printf(
+        "[ measured ] published spots, leave one out: median %.1f m, worst %.1f m, %d of "
+        "%zu within their 90 %% radius\n",
+        median_of(errors), *std::max_element(errors.begin(), errors.end()), within, errors.size());
+    // The readings' own tenth of a microsecond and one receiver against
+    // another leave some tens of metres; without calibration they lie
+    // 300 m and more off.
+    EXPECT_LT(median_of(errors), 100.0);
+    EXPECT_LT(*std::max_element(errors.begin(), errors.end()), 200.0);
+    EXPECT_GE(within, 12);
+}
+
+// td2ll --calibrate gives the position and the radius convert gives.
+TEST_F(CalibrationTest, Td2llTakesTheSameCalibrationAndPrintsTheRadius) {
+    write_text("published.csv", published_spots());
+    const Reading r{"469F13", 30.000233, -88.5334, 12453.4, 47023.0};  // the first spot
+    const Converted c = convert("published.csv", {r});
+    const auto table = rows_of(c.run.out);
+    ASSERT_EQ(table.size(), 2u) << c.run.err;
+    auto cell = [&](const char* name) {
+        return table[1][static_cast<std::size_t>(find_column(table[0], name))];
+    };
+    std::ostringstream out, err;
+    ASSERT_EQ(tool::run_command_line({"td2ll", "7980WY", "12453.4", "47023.0", "--calibrate",
+                                      "published.csv", "--format", "dd"},
+                                     out, err),
+              0)
+        << err.str();
+    EXPECT_EQ(out.str(), cell("latitude") + " " + cell("longitude") + "  within " +
+                             cell("uncertainty_m") + " m (90 %)\n");
+    EXPECT_NE(err.str().find("calibration by 15 spots, 5 left out"), std::string::npos)
+        << err.str();
+    std::ostringstream out2, err2;
+    EXPECT_EQ(
+        tool::run_command_line(
+            {"td2ll", "7980WY", "12453.4", "47023.0", "--calibrate", "missing.csv"}, out2, err2),
+        2);
+    EXPECT_NE(err2.str().find("missing.csv"), std::string::npos);
+}
+
+TEST(FixUncertainty, TheRadiusHoldsNinetyPercentForEveryShapeOfError) {
+    // Slopes of 0.01 us per metre: 1 us moves the fix 100 m.
+    struct Case {
+        interchange::TdSlopes slopes;
+        double v1, v2, radius;
+    } cases[] = {
+        {{0.01, 0, 0, 0.01}, 1.0, 1.0, 214.59},  // a circle: 100 m sqrt(2 ln 10)
+        {{0.01, 0, 0, 0.01}, 1.0, 0.0, 164.49},  // a line: 1.645 standard deviations
+        {{0, 0.01, 0.01, 0}, 0.0, 4.0, 328.97},  // the other way round, twice as wide
+        // Lines crossing at 45 degrees stretch the error along their bisector.
+        {{0.01, 0, 0.01 / std::sqrt(2.0), 0.01 / std::sqrt(2.0)}, 0.01, 0.01, 31.48},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(interchange::radius90_metres(c.slopes, c.v1, c.v2), c.radius, 0.01 * c.radius)
+            << c.v1 << " " << c.v2;
+    EXPECT_TRUE(std::isinf(interchange::radius90_metres({0.01, 0.01, 0.01, 0.01}, 1, 1)));
+}
+
+TEST(FixUncertainty, AMisfitOfWholeCyclesIsOneCycle) {
+    struct Case {
+        double misfit;
+        bool cycle;
+    } cases[] = {{10.0, true},  {9.6, true},    {-10.4, true}, {20.3, true},
+                 {10.6, false}, {-14.9, false}, {0.3, false},  {2.5, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(interchange::one_cycle_misfit(c.misfit), c.cycle) << c.misfit;
+}
+
+}  // namespace
+}  // namespace wq::test
