@@ -30,6 +30,13 @@ namespace {
 
 using wq::interchange::GpxWaypoint;
 
+// A longitude as GPX holds it: from 180 west up to, not including, 180
+// east, so one written as 180 east is the same meridian at 180 west.
+std::string written_longitude(double east_longitude) {
+    const std::string text = wq::interchange::degrees_text(east_longitude);
+    return text == "180.000000" ? "-180.000000" : text;
+}
+
 // Takes bytes from the front of the input.
 struct Input {
     std::string_view rest;
@@ -154,7 +161,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         if (i >= points.size()) std::abort();
         const GpxWaypoint& p = points[i];
         if (std::fabs(w.attribute("lat").as_double() - p.latitude) > 5.1e-7) std::abort();
-        if (std::fabs(w.attribute("lon").as_double() - p.longitude) > 5.1e-7) std::abort();
+        if (std::fabs(w.attribute("lon").as_double() - std::stod(written_longitude(p.longitude))) >
+            5.1e-7)
+            std::abort();
         if (!same_text(p.name, w.child_value("name")) ||
             !same_text(p.comment, w.child_value("cmt")) ||
             !same_text(p.description, w.child_value("desc")) ||
@@ -173,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         const GpxWaypoint& p = points[k];
         const wq::interchange::GpxWaypointIn& w = back[k];
         if (w.lat != wq::interchange::degrees_text(p.latitude) ||
-            w.lon != wq::interchange::degrees_text(p.longitude))
+            w.lon != written_longitude(p.longitude))
             std::abort();
         if (!same_text(p.name, w.name.c_str()) || !same_text(p.comment, w.comment.c_str()) ||
             !same_text(p.description, w.description.c_str()) ||
