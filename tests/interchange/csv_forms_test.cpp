@@ -73,6 +73,12 @@ TEST_F(CsvFormsImport, EveryFormGivesThePagesOfTheToolsOwn) {
          "name=Spot,lat=Breite,lon=laenge,comments=Bemerkung,type=Art", false},
         {"no header", "LEDGE;29,7512;-84,9021;40 FT, EDGE;2\nWRECK 9;29,5;-85,2;DEEP;9\n",
          "1=name,2=lat,3=lon,4=comments,5=type", true},
+        {"a sheet's empty rows saved as separators",
+         "Name;Latitude;Longitude;Description;Type\r\n;;;;\r\n"
+         "LEDGE;29,7512;-84,9021;40 FT, EDGE;2\r\n ; ;\t; ;\r\nWRECK "
+         "9;29,5;-85,2;DEEP;9\r\n;;;;\r\n"
+         ";;;;\r\n",
+         "", false},
     };
     for (const auto& f : forms) {
         write_book("NEW", "7980WY", {});
@@ -81,6 +87,42 @@ TEST_F(CsvFormsImport, EveryFormGivesThePagesOfTheToolsOwn) {
         EXPECT_EQ(r.status, 0) << f.what << "\n" << r.err;
         EXPECT_EQ(r.out, own.out) << f.what;
         EXPECT_EQ(file_bytes("QZ50BOOK.NEW"), file_bytes("QZ50BOOK.OWN")) << f.what;
+    }
+}
+
+// A name or comment longer than a page keeps is cut to its 20 or 30
+// characters, as a GPX's is, and the cut told with what is kept; blanks
+// before a text count, those after it and a formula guard do not.
+TEST_F(CsvFormsImport, TextsLongerThanAPageKeepsAreCutAndTheCutTold) {
+    const struct {
+        std::string name, comment;
+        std::vector<std::string> told;  // the notes on the added page's line
+    } cases[] = {
+        {"A VERY LONG NAME FOR A SPOT",
+         "SHORT",
+         {"line 2: the name is cut to 20 characters: \"A VERY LONG NAME FOR\""}},
+        {"TWENTY CHARS EXACTLY", "THIRTY CHARACTERS OF COMMENT..", {}},
+        {"TWENTY CHARS EXACTLY   ", "'=THIRTY CHARACTERS OF COMMENT.", {}},
+        {" TWENTY CHARS EXACTLY",
+         "THIRTY CHARACTERS OF A COMMENT!",
+         {"line 2: the name is cut to 20 characters: \" TWENTY CHARS EXACTL\"",
+          "line 2: the comment is cut to 30 characters: \"THIRTY CHARACTERS OF A COMMENT\""}},
+        {"\u00C9PAVE DU CAP \u00E0 L'OUEST",
+         "",
+         {"line 2: the name is cut to 20 characters: \"\u00C9PAVE DU CAP \u00E0 L'OUE\""}},
+    };
+    for (const auto& c : cases) {
+        write_book("CUT", "7980WY", {});
+        write_text("cut.csv",
+                   "name;lat;lon;comment\n\"" + c.name + "\";29,5;-85;\"" + c.comment + "\"\n");
+        const ToolRun r = import_file("QZ50BOOK.CUT", "cut.csv", "");
+        EXPECT_EQ(r.status, 0) << c.name << "\n" << r.err;
+        EXPECT_EQ(control_of("QZ50BOOK.CUT").record_count, 2) << c.name;
+        for (const std::string& note : c.told)
+            EXPECT_NE(r.err.find("wqbook import: " + note + "\n"), std::string::npos)
+                << note << "\n"
+                << r.err;
+        EXPECT_EQ(r.err.find(" is cut to ") == std::string::npos, c.told.empty()) << r.err;
     }
 }
 

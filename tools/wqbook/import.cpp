@@ -289,8 +289,28 @@ std::string_view cell_comments(std::string_view cell) {
     return cell.substr(0, d.comments.size());
 }
 
+// The note telling that a text longer than a record text of `size` bytes
+// keeps is cut, what is kept quoted; nothing when it fits (or is no PC
+// text, which the page refuses). `what` is "name" or "comment".
+void tell_cut(std::string_view utf8, std::size_t size, const char* what,
+              std::vector<std::string>& notes) {
+    std::string bytes;
+    if (!interchange::utf8_to_record_text(utf8, bytes) || bytes.size() <= size) return;
+    notes.push_back(std::string("the ") + what + " is cut to " + std::to_string(size) +
+                    " characters: \"" + interchange::record_text_utf8(bytes.substr(0, size)) +
+                    "\"");
+}
+
+// A row of blank fields only (a spreadsheet saves the empty rows of its
+// sheet as ";;;") is no row, as a blank line is none.
+bool blank_row(const std::vector<std::string_view>& fields) {
+    return std::all_of(fields.begin(), fields.end(),
+                       [](std::string_view f) { return trim(f).empty(); });
+}
+
 // The CSV rows: the header read, the whole input checked, then the rows
-// on a second reading. kDone when `add` may start on them.
+// on a second reading (rows of blank fields passed over). kDone when `add`
+// may start on them.
 int import_csv(const ImportArgs& args, const interchange::Datum& datum, ToolInput& input,
                std::ostream& out, std::ostream& err) {
     // The rows first, read to the end for what would refuse the whole
@@ -345,7 +365,9 @@ int import_csv(const ImportArgs& args, const interchange::Datum& datum, ToolInpu
     // The fields of a row of Windows-1252 text, as UTF-8.
     std::vector<std::string> texts;
     const NextRow next = [&](Row& row) {
-        if (!reader.next(f)) return false;
+        do {
+            if (!reader.next(f)) return false;
+        } while (blank_row(f));
         row.where = "line " + std::to_string(reader.line());
         if (windows_1252) {
             texts.assign(f.size(), std::string());
@@ -369,6 +391,17 @@ int import_csv(const ImportArgs& args, const interchange::Datum& datum, ToolInpu
                        ? trim(row.fields[static_cast<std::size_t>(c)])
                        : std::string_view();
         };
+        // The page keeps the text as it stands (blanks before it too, a
+        // spreadsheet's guard apostrophe taken off), cut as a GPX's is.
+        const auto kept = [&](int c) {
+            return interchange::unguarded_text(
+                trim_right(c >= 0 && static_cast<std::size_t>(c) < row.fields.size()
+                               ? row.fields[static_cast<std::size_t>(c)]
+                               : std::string_view(),
+                           kBlanks));
+        };
+        tell_cut(kept(columns.name), 20, "name", row.notes);
+        tell_cut(kept(columns.comments), 30, "comment", row.notes);
         if (const std::string_view symbol = at(columns.symbol);
             at(columns.type).empty() && !symbol.empty() &&
             interchange::type_of_symbol(symbols, symbol) < 0)
