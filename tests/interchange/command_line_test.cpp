@@ -100,6 +100,15 @@ TEST_F(CommandLineTest, MessagesNameWhatIsWrong) {
          {"malformed --radius \"1e1\": a number is"}},
         {{"ll2td", "7980WY", "29.3O", "85", "--dms-form"}, 2, {"(a number is"}},
         {{"ll2td", "7980WY", "N.", "W85"}, 2, {"\".\" is not a number (a number is"}},
+        {{"plot", "QZ50BOOK.ABC", "--png", "x.png", "--around", "1", "--radius", "-5"},
+         2,
+         {"wqbook plot: --radius must be a distance in nautical miles above 0"}},
+        {{"ll2td", "7980WY", "29.5", "-85", "--datum", ""},
+         2,
+         {"wqbook ll2td: --datum: an empty text names no datum"}},
+        {{"export", "QZ50BOOK.ABC", "--csv", "x.csv", "--datum", ""},
+         2,
+         {"wqbook export: --datum: an empty text names no datum"}},
     };
     for (const Case& c : cases) {
         const ToolRun r = wqbook(c.line);

@@ -84,7 +84,16 @@ void add_datum_option(CLI::App& command, std::string& datum) {
                     std::string("the map datum of the positions given and written: ") +
                         interchange::kDatumNames +
                         " or EPSG:n (default WGS84, the book's own); see below")
-        ->type_name("NAME");
+        ->type_name("NAME")
+        // An empty name (a script's variable left unset) names no datum:
+        // refused rather than taken for WGS 84 without a word.
+        ->check(CLI::Validator(
+            [](const std::string& name) {
+                return name.empty() ? std::string("an empty text names no datum: expected ") +
+                                          interchange::kDatumNames + " or EPSG:n"
+                                    : std::string();
+            },
+            ""));
     // Asked of PROJ only when the help is shown.
     const std::string footer = command.get_footer();
     command.footer("");
