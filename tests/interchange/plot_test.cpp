@@ -565,6 +565,20 @@ TEST_F(PlotTest, PagesFlaggedCAreLeftOutUnlessAllPages) {
                   std::string::npos)
             << text;
     }
+
+    // A book whose every placed page is flagged C has nothing to chart, and
+    // says why and what draws them.
+    for (WaypointRecord& p : pages) p.flag1 = 'C';
+    write_book("QZ50BOOK.FLG", "7980WY", pages);
+    tool::PlotArgs args;
+    args.book = "QZ50BOOK.FLG";
+    args.pdf = "none.pdf";
+    const ToolRun r = plot_with(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("every page placed is flagged C (don't chart); --all-pages draws them"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(std::filesystem::exists("none.pdf"));
 }
 
 // A PDF is a landscape sheet of the paper asked for, letter unless a4.

@@ -298,6 +298,7 @@ int run_plot(const PlotArgs& given, std::ostream& out, std::ostream& err) {
     interchange::ChartOptions options;
     options.width = place.width;
     options.height = place.height;
+    std::size_t flagged = 0;
     if (!args.all_pages) {
         std::vector<interchange::ChartPoint> charted;
         std::vector<int> charted_pages;
@@ -306,7 +307,7 @@ int run_plot(const PlotArgs& given, std::ostream& out, std::ostream& err) {
             charted.push_back(points[i]);
             charted_pages.push_back(page_of[i]);
         }
-        const std::size_t flagged = points.size() - charted.size();
+        flagged = points.size() - charted.size();
         if (flagged > 0)
             options.footnotes.push_back(count_text(flagged, "page", "pages") +
                                         " flagged C (don't chart) left out");
@@ -328,7 +329,10 @@ int run_plot(const PlotArgs& given, std::ostream& out, std::ostream& err) {
     std::string bytes;
     interchange::ChartReport report;
     if (drawn.empty() && !options.area) {
-        err << "wqbook plot: there is no position to plot\n";
+        err << "wqbook plot: there is no position to plot";
+        if (points.empty() && flagged > 0)
+            err << ": every page placed is flagged C (don't chart); --all-pages draws them";
+        err << "\n";
         return kBadInput;
     }
     if (!interchange::draw_chart(title, drawn, options, format, bytes, report, error) ||
