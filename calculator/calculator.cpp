@@ -135,10 +135,9 @@ struct Calculator {
         focus = field == 4 ? kCalc : kField3;
     }
 
-    // "<---<<< This TD invalid." beside the TD that failed; a status of 100
-    // or more points at TD1, 1 to 99 at TD2.
-    void td_alert(bool dest, int status) {
-        const bool first = status >= 100;
+    // "<---<<< This TD invalid." beside the TD that failed: TD1 when
+    // `first`, else TD2.
+    void td_alert(bool dest, bool first) {
         const int row1 = (dest ? 9 : 6) + (first ? 0 : 1);
         const int answer = alert_box(ui, 3, "<---<<< This TD invalid.", row1, 35, row1 + 2, 60,
                                      "Retry", "Exit", "");
@@ -156,7 +155,7 @@ struct Calculator {
         }
         // Inside the limits but no crossing of the lines of position: the
         // pair has no position, and no result may be shown for it.
-        td_alert(dest, 100);
+        td_alert(dest, true);
         return false;
     }
 
@@ -165,8 +164,8 @@ struct Calculator {
         for (bool dest : {false, true}) {
             const EnteredPair& pos = dest ? destination : current;
             check_td_limits(pos.td1, pos.td2, st);
-            if (st.dialog_status > 0) {
-                td_alert(dest, st.dialog_status);
+            if (const TdLimitFaults f = td_limit_faults(st.dialog_status); f.any()) {
+                td_alert(dest, f.td1());
                 return;
             }
         }

@@ -74,9 +74,9 @@ std::optional<Crossing> crossing_question(Shared& sh, const std::array<Crossing,
 void chain_selection(Shared& sh);
 
 // The "SELECT RECORD" dialog. Expects sh.control to hold record 1 of the
-// current book. Sets sh.settings.dialog_status to 0 and `record` to the
-// record number of the chosen page (2 .. record_count), or dialog_status to
-// 4 when the user gave up.
+// current book. Sets sh.settings.dialog_status to page_choice::chosen and
+// `record` to the record number of the chosen page (2 .. record_count), or
+// dialog_status to page_choice::given_up (settings/dialog_status.h).
 void page_selection_dialog(Shared& sh, int& record);
 // How many digits a page-number field takes in a book of `pages` pages: as
 // many as its last page has, and never fewer than four.

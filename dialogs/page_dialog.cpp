@@ -6,6 +6,7 @@
 #include "dialogs/book_dialogs.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/status_row.h"
+#include "settings/dialog_status.h"
 #include "ui/field_dialog.h"
 #include "ui/toolkit.h"
 #include "util/number.h"
@@ -14,8 +15,6 @@ namespace wq {
 
 namespace {
 
-constexpr int16_t kChosen = 0;
-constexpr int16_t kGivenUp = 4;
 constexpr int kSelectionPageCol = 76;
 
 // The frame, the empty field and "OK" of the page selection window. The
@@ -60,7 +59,7 @@ void page_selection_dialog(Shared& sh, int& record) {
         const PromptKey key = prompt_key(ui, focus, false);
         if (key == PromptKey::leave) {
             window_close(ui, 1);
-            st.dialog_status = kGivenUp;
+            st.dialog_status = page_choice::given_up;
             return;
         }
         if (key != PromptKey::take) continue;
@@ -70,7 +69,7 @@ void page_selection_dialog(Shared& sh, int& record) {
         // number outside the book.
         double value = std::nearbyint(read_number(edit_field_text(ui, 1)) + 1.0);
         int n = fits_int16(value) ? static_cast<int>(value) : 0;
-        st.dialog_status = kChosen;
+        st.dialog_status = page_choice::chosen;
         record = n;
         if (n >= 2 && n <= sh.control.record_count) break;
 
@@ -81,7 +80,7 @@ void page_selection_dialog(Shared& sh, int& record) {
             focus.focus(1);
             continue;
         }
-        st.dialog_status = kGivenUp;
+        st.dialog_status = page_choice::given_up;
         break;
     }
     status_show_page(sh, record - 1, kSelectionPageCol);

@@ -218,4 +218,14 @@ int16_t td_limit_status(double td1, double td2, int chain_index, char secondary1
     return status;
 }
 
+TdLimitFaults td_limit_faults(int16_t status) {
+    // The sums are decimal digits, one a fault: 1000, 100, 10, 1.
+    TdLimitFaults f;
+    f.td1_low = status / 1000 % 10 != 0;
+    f.td1_high = status / 100 % 10 != 0;
+    f.td2_low = status / 10 % 10 != 0;
+    f.td2_high = status % 10 != 0;
+    return f;
+}
+
 }  // namespace wq

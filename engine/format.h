@@ -51,6 +51,19 @@ void split_list(std::string& text, std::string_view separator, std::vector<std::
 // summed; 0 both inside. chain_index 1-15 as in the chain list.
 int16_t td_limit_status(double td1, double td2, int chain_index, char secondary1, char secondary2);
 
+// A TD limit result taken apart: which TD lies outside its limits, and on
+// which side. A TD below its minimum is never also above its maximum.
+struct TdLimitFaults {
+    bool td1_low = false;
+    bool td1_high = false;
+    bool td2_low = false;
+    bool td2_high = false;
+    bool td1() const { return td1_low || td1_high; }
+    bool td2() const { return td2_low || td2_high; }
+    bool any() const { return td1() || td2(); }
+};
+TdLimitFaults td_limit_faults(int16_t status);
+
 // On a SettingsRecord: writes the result into settings.dialog_status.
 template <class S>
 void check_td_limits(double td1, double td2, S& settings) {

@@ -19,6 +19,7 @@
 #include "reports/deliver.h"
 #include "reports/reports.h"
 #include "reports/vicinity.h"
+#include "settings/dialog_status.h"
 #include "ui/toolkit.h"
 
 namespace wq {
@@ -425,7 +426,7 @@ void vicinity_command(Shared& sh) {
     int record = 0;
     for (;;) {
         page_selection_dialog(sh, record);
-        if (st.dialog_status == 0) break;
+        if (st.dialog_status == page_choice::chosen) break;
         const int answer =
             alert_box(ui, 3,
                       "         Selected Record invalid.|          SELECTED RECORD: " +

@@ -8,6 +8,7 @@
 #include "dialogs/explanations.h"
 #include "dialogs/status_row.h"
 #include "engine/format.h"
+#include "settings/dialog_status.h"
 #include "ui/field_dialog.h"
 #include "ui/toolkit.h"
 #include "util/number.h"
@@ -16,10 +17,6 @@
 namespace wq {
 
 namespace {
-
-constexpr int16_t kModeAsk = 4;
-constexpr int16_t kModeLoran = 1;
-constexpr int16_t kLeft = 99;
 
 // The buttons. After the fields 1..11, "ADD RECORD" is place 12 of the
 // focus ring and "Exit" place 13, which Tab and Shift-Tab only leave: from
@@ -71,7 +68,7 @@ void store_add_fields(Shared& sh) {
     WaypointRecord& w = sh.waypoint;
     double first = read_number(edit_field_text(ui, 1));
     double second = read_number(edit_field_text(ui, 2));
-    if (sh.settings.dialog_status == kModeLoran) {
+    if (sh.settings.dialog_status == entry_mode::loran) {
         w.td1 = first;
         w.td2 = second;
     } else {
@@ -157,14 +154,14 @@ bool append_page(Shared& sh) {
 // would not say (the dialog is then left).
 bool choose_entry_mode(Shared& sh) {
     SettingsRecord& st = sh.settings;
-    if (st.dialog_status != kModeAsk) return true;
+    if (st.dialog_status != entry_mode::ask) return true;
     const int answer = alert_box(sh.ui(), 4, "Are you entering LORAN or LAT/LON coordinates?", 10,
                                  10, 12, 70, "LORAN", "LAT/LON", "");
     if (answer != 1 && answer != 2) {
-        st.dialog_status = kLeft;
+        st.dialog_status = entry_mode::left;
         return false;
     }
-    st.dialog_status = static_cast<int16_t>(answer);
+    st.dialog_status = answer == 1 ? entry_mode::loran : entry_mode::lat_lon;
     return true;
 }
 
@@ -175,7 +172,7 @@ void show_add_page(Shared& sh) {
     const SettingsRecord& st = sh.settings;
     open_dialog_window(sh, 2, 5, 14, 18, 66, true, "Add Data Record");
     const std::string gri = trimmed(st.chain_gri);
-    if (st.dialog_status == kModeLoran) {
+    if (st.dialog_status == entry_mode::loran) {
         print_at(sh, 1, 16, gri + st.secondary1);
         print_at(sh, 1, 39, gri + st.secondary2);
         print_at(sh, 2, 3, "Loran TD1:");
@@ -217,7 +214,7 @@ void add_waypoint_dialog(Shared& sh) {
     if (run_field_dialog(sh.ui(), kKeys, ring) == kAddRecord)
         store_add_fields(sh);
     else
-        sh.settings.dialog_status = kLeft;
+        sh.settings.dialog_status = entry_mode::left;
     window_close(sh.ui(), 2);
 }
 
@@ -228,7 +225,7 @@ void add_waypoints(Shared& sh) {
         sh.book_file.close();
         return;
     }
-    sh.settings.dialog_status = kModeAsk;
+    sh.settings.dialog_status = entry_mode::ask;
     for (;;) {
         if (sh.control.record_count >= kMaxBookRecords) {
             notice_box(sh,
@@ -239,9 +236,9 @@ void add_waypoints(Shared& sh) {
         }
         status_show_page(sh, sh.control.record_count);
         add_waypoint_dialog(sh);
-        if (sh.settings.dialog_status == kLeft) break;
+        if (sh.settings.dialog_status == entry_mode::left) break;
 
-        if (sh.settings.dialog_status == kModeLoran) {
+        if (sh.settings.dialog_status == entry_mode::loran) {
             bool retry = false;
             if (!position_from_tds(sh, retry)) {
                 if (retry) continue;

@@ -6,18 +6,13 @@
 #include "dialogs/book_dialogs.h"
 #include "dialogs/explanations.h"
 #include "dialogs/status_row.h"
+#include "settings/dialog_status.h"
 #include "ui/field_dialog.h"
 #include "ui/toolkit.h"
 #include "util/number.h"
 #include "waypoints/waypoints.h"
 
 namespace wq {
-
-namespace {
-
-constexpr int16_t kChosen = 0;
-
-}  // namespace
 
 void delete_waypoint(Shared& sh) {
     SettingsRecord& st = sh.settings;
@@ -34,7 +29,7 @@ void delete_waypoint(Shared& sh) {
     }
     int p = 0;
     page_selection_dialog(sh, p);
-    if (st.dialog_status != kChosen) {
+    if (st.dialog_status != page_choice::chosen) {
         sh.close_all_files();
         return;
     }

@@ -7,6 +7,7 @@
 #include "dialogs/explanations.h"
 #include "dialogs/status_row.h"
 #include "engine/format.h"
+#include "settings/dialog_status.h"
 #include "ui/field_dialog.h"
 #include "ui/toolkit.h"
 #include "util/number.h"
@@ -16,12 +17,6 @@
 namespace wq {
 
 namespace {
-
-constexpr int16_t kSaved = 0;
-constexpr int16_t kNext = 4;
-constexpr int16_t kPrev = 8;
-constexpr int16_t kSearch = 12;
-constexpr int16_t kLeft = 99;
 
 // The buttons, in their row order; with the fields 5..14 before them they
 // are the places of the dialog's focus ring.
@@ -152,13 +147,13 @@ void load_page(Shared& sh, int r) {
 int16_t status_of(int button) {
     switch (button) {
         case kNextButton:
-            return kNext;
+            return edit_end::next;
         case kPrevButton:
-            return kPrev;
+            return edit_end::previous;
         case kSearchButton:
-            return kSearch;
+            return edit_end::search;
         default:
-            return kLeft;  // Exit and Escape
+            return edit_end::left;  // Exit and Escape
     }
 }
 
@@ -231,7 +226,7 @@ void show_edit_page(Shared& sh) {
 
 void edit_waypoint_dialog(Shared& sh) {
     if (sh.waypoint.note_record == 0) sh.note = blank_note();
-    sh.settings.dialog_status = kSaved;
+    sh.settings.dialog_status = edit_end::saved;
     show_edit_page(sh);
     FocusRing ring(static_cast<int>(std::size(kEditSteps)));
     for (;;) {
@@ -241,7 +236,7 @@ void edit_waypoint_dialog(Shared& sh) {
             break;
         }
         if (save_edit_fields(sh)) {
-            sh.settings.dialog_status = kSaved;
+            sh.settings.dialog_status = edit_end::saved;
             break;
         }
     }
@@ -276,7 +271,7 @@ void edit_waypoints(Shared& sh) {
         }
         if (sh.control.record_count > 2) {
             page_selection_dialog(sh, r);
-            if (st.dialog_status != 0) {
+            if (st.dialog_status != page_choice::chosen) {
                 sh.close_all_files();
                 return;
             }
@@ -291,7 +286,7 @@ void edit_waypoints(Shared& sh) {
             load_page(sh, r);
             edit_waypoint_dialog(sh);
             switch (st.dialog_status) {
-                case kSaved: {
+                case edit_end::saved: {
                     std::string error;
                     if (!write_waypoint(sh, r, error)) {
                         write_failure_box(sh, current_book_name(sh), error,
@@ -303,13 +298,13 @@ void edit_waypoints(Shared& sh) {
                     }
                     break;
                 }
-                case kNext:
+                case edit_end::next:
                     ++r;
                     break;
-                case kPrev:
+                case edit_end::previous:
                     --r;
                     break;
-                case kSearch:
+                case edit_end::search:
                     search = true;
                     break;
                 default:

@@ -10,14 +10,15 @@ void edit_waypoints(Shared& sh);
 void delete_waypoint(Shared& sh);
 
 // The "Add Data Record" dialog: fills sh.waypoint from the user's entry.
-// sh.settings.dialog_status: 4 on entry asks for the entry mode; on return 1
-// (LORAN) or 2 (LAT/LON) when a page was entered, 99 when the user left.
+// sh.settings.dialog_status (settings/dialog_status.h): entry_mode::ask on
+// entry asks for the entry mode; on return entry_mode::loran or lat_lon when
+// a page was entered, entry_mode::left when the user left.
 void add_waypoint_dialog(Shared& sh);
 
 // The "Edit Data " dialog on sh.waypoint and sh.note. Ends with
-// sh.settings.dialog_status 0 (SAVE: the fields are in the buffers; a first
-// non-empty note has been given its record), 4 Next, 8 Prev, 12 Search or
-// 99 left.
+// sh.settings.dialog_status one of edit_end (settings/dialog_status.h):
+// saved (SAVE: the fields are in the buffers; a first non-empty note has
+// been given its record), next, previous, search or left.
 void edit_waypoint_dialog(Shared& sh);
 
 }  // namespace wq

@@ -190,6 +190,23 @@ TEST_F(Calculator, AlertsForPagesIdenticalFixesAndUnconvertibleTds) {
     }
 }
 
+TEST_F(Calculator, TdAlertStandsBesideTheTdOutsideItsLimits) {
+    write_pair_book(1236);
+    const std::pair<const char*, int> cases[] = {
+        {"100000{Enter}46488.3{Enter}1{Enter}{Enter}", 6},  // current TD1 above
+        {"14183.1{Enter}1{Enter}1{Enter}{Enter}", 7},       // current TD2 below
+        {"1{Enter}100000{Enter}46488.3{Enter}{Enter}", 9},  // destination TD1 above
+        {"1{Enter}14183.1{Enter}1{Enter}{Enter}", 10},      // destination TD2 below
+    };
+    for (auto [script, row] : cases) {
+        backend.feed(script);
+        sh.close_all_files();
+        ASSERT_FALSE(calc("")) << script;
+        EXPECT_EQ(find_row("<---<<< This TD invalid."), row) << script;
+        window_close(ui, 0);
+    }
+}
+
 TEST_F(Calculator, RetryReturnsToTheFieldAndExitLeaves) {
     write_pair_book(1236);
     // Retry, then the right TD pair for the current position and page 2.

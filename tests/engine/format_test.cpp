@@ -369,5 +369,31 @@ TEST(TdLimits, FollowTheLimitTable) {
     EXPECT_EQ(settings.dialog_status, 110);
 }
 
+// Every result the check can give (each TD inside, below or above its
+// limits) taken apart again into the TD and the side it came from.
+TEST(TdLimits, ResultIsTakenApartIntoTheTdAndItsSide) {
+    struct Side {
+        int16_t low, high;
+    };
+    const Side sides[] = {{0, 0}, {1, 0}, {0, 1}};  // inside, below, above
+    for (const Side& a : sides) {
+        for (const Side& b : sides) {
+            const auto status =
+                static_cast<int16_t>(1000 * a.low + 100 * a.high + 10 * b.low + b.high);
+            const TdLimitFaults f = td_limit_faults(status);
+            EXPECT_EQ(f.td1_low, a.low == 1) << status;
+            EXPECT_EQ(f.td1_high, a.high == 1) << status;
+            EXPECT_EQ(f.td2_low, b.low == 1) << status;
+            EXPECT_EQ(f.td2_high, b.high == 1) << status;
+            EXPECT_EQ(f.td1(), a.low + a.high != 0) << status;
+            EXPECT_EQ(f.td2(), b.low + b.high != 0) << status;
+            EXPECT_EQ(f.any(), status != 0) << status;
+        }
+    }
+    // Out of the check itself: TD1 above and TD2 below.
+    const TdLimitFaults f = td_limit_faults(td_limit_status(31000.5, 41999, 8, 'W', 'Y'));
+    EXPECT_TRUE(f.td1_high && f.td2_low && !f.td1_low && !f.td2_high);
+}
+
 }  // namespace
 }  // namespace wq
