@@ -1,6 +1,7 @@
 #include "formats/csv_columns.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "util/ascii.h"
 #include "util/text.h"
@@ -161,6 +162,21 @@ bool match_columns(const std::vector<std::string>& header, const ColumnChoice& c
         return false;
     };
     std::vector<bool> taken(header.size(), false);
+    // A column --columns gives to one field is no other's.
+    std::vector<std::pair<int, Field>> given;
+    auto claim = [&](int column, Field f) {
+        for (const auto& [c, other] : given) {
+            if (c != column) continue;
+            error = "--columns: column " + std::to_string(column + 1);
+            if (static_cast<std::size_t>(column) < header.size())
+                error += " (" + quoted(trim(header[static_cast<std::size_t>(column)])) + ")";
+            error += " is given to both " + std::string(field_name(other)) + " and " +
+                     std::string(field_name(f));
+            return false;
+        }
+        given.emplace_back(column, f);
+        return true;
+    };
     for (const ColumnChoice::Numbered& n : choice.numbered) {
         if (!is_wanted(n.field)) return refuse_unwanted(n.field);
         if (choice.header && static_cast<std::size_t>(n.column) >= header.size()) {
@@ -169,6 +185,7 @@ bool match_columns(const std::vector<std::string>& header, const ColumnChoice& c
                     std::to_string(header.size()) + " columns";
             return false;
         }
+        if (!claim(n.column, n.field)) return false;
         map.set(n.field, n.column);
         if (static_cast<std::size_t>(n.column) < header.size())
             taken[static_cast<std::size_t>(n.column)] = true;
@@ -193,6 +210,7 @@ bool match_columns(const std::vector<std::string>& header, const ColumnChoice& c
                     std::string(field_name(n.field)) + "=N";
             return false;
         }
+        if (!claim(found, n.field)) return false;
         map.set(n.field, found);
         taken[static_cast<std::size_t>(found)] = true;
     }

@@ -106,6 +106,11 @@ TEST(CsvColumns, ColumnsNamedOrNumberedOnTheCommandLine) {
          "name=N"},
         {"a,b", "depth=a", true, "error: --columns: \"depth\" is no field the tool reads"},
         {"a,b", "name=a,ident=b", true, "error: --columns: name is given twice"},
+        {"Spot,LoranW,LoranY", "td1=LoranW,td2=loranw", true,
+         "error: --columns: column 2 (\"LoranW\") is given to both td1 and td2"},
+        {"a,b", "name=a,1=comments", true,
+         "error: --columns: column 1 (\"a\") is given to both comments and name"},
+        {"", "1=td1,2=lat,1=td2", false, "error: --columns: column 1 is given to both td1 and td2"},
         {"a,b", "0=name", true, "error: --columns: columns are counted from 1: \"0=name\""},
         {"a,b", "name=a,", true,
          "error: --columns: an empty item is not FIELD=NAME or N=FIELD (e.g. "
