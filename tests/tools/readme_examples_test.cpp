@@ -3,10 +3,12 @@
 // written, every `$ wqbook ...` line runs, and each line shown after it is
 // a line the command printed (on stdout or stderr); what it printed on
 // stdout is all shown, unless the example cuts it with `| head -N` or ends
-// with "...". Charts and printer output are left to their own tests.
+// with "...". A `$ gpsbabel ...` line runs too, making the file the next
+// example reads. Charts and printer output are left to their own tests.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -85,6 +87,12 @@ TEST_F(ReadmeExamples, RunAsWritten) {
         if (command.rfind("cat ", 0) == 0) {
             std::ofstream file(command.substr(4), std::ios::binary | std::ios::trunc);
             for (const std::string& s : shown) file << s << "\n";
+            continue;
+        }
+        // gpsbabel (installed with the tests' packages) makes the files
+        // the examples after it read.
+        if (command.rfind("gpsbabel ", 0) == 0) {
+            EXPECT_EQ(std::system((command + " 2>&1").c_str()), 0) << "README: $ " << command;
             continue;
         }
         if (command.rfind("wqbook ", 0) != 0) continue;
