@@ -9,6 +9,14 @@ namespace wq::tool {
 
 namespace {
 
+// --name-length N: a count of characters, refused saying what it takes.
+std::string name_length_fault(const std::string& text) {
+    bool digits = !text.empty() && text.size() <= 3;
+    for (const char c : text) digits = digits && c >= '0' && c <= '9';
+    if (digits && std::stoi(text) >= 1 && std::stoi(text) <= 255) return "";
+    return "\"" + text + "\": the length is a whole number of characters from 1 to 255, such as 14";
+}
+
 // export: a book's pages as GPX, KML or CSV.
 void add_export_command(CLI::App& app, Chosen& chosen) {
     auto ex = std::make_shared<ExportArgs>();
@@ -44,7 +52,7 @@ void add_export_command(CLI::App& app, Chosen& chosen) {
         ->add_option("--name-length", ex->name_length,
                      "fit the names to N characters, a GPS unit's limit, keeping them unique "
                      "(each change told on stderr)")
-        ->check(CLI::Range(1, 255))
+        ->check(name_length_fault)
         ->type_name("N");
     export_cmd->add_flag("--closed-form", ex->closed_form,
                          "the program's closed-form position from TDs (rounded to whole seconds) "
@@ -389,7 +397,7 @@ void add_route_command(CLI::App& app, Chosen& chosen) {
         ->add_option("--name-length", ro->name_length,
                      "fit the names to N characters, a GPS unit's limit, keeping them unique as "
                      "export does (each change told on stderr)")
-        ->check(CLI::Range(1, 255))
+        ->check(name_length_fault)
         ->type_name("N");
     route_cmd->footer(
         "The pages are visited in the order given (a page may come again: 1 3 5 1 returns to "
