@@ -68,6 +68,11 @@ bool Calibration::load(std::string_view csv, const TripletFix& fix, const Option
             refused.push_back(std::move(refusal));
             continue;
         }
+        if (spots_.size() == kMostSpots) {
+            error = where + ": more than " + std::to_string(kMostSpots) +
+                    " spots; a calibration takes at most that many";
+            return false;
+        }
         KnownSpot s;
         s.line = reader.line();
         s.name = std::string(trim(field(c_name)));
@@ -175,8 +180,21 @@ void Calibration::find_misfits(const Options& options) {
     auto check = [&](const std::vector<std::size_t>& set, std::size_t spot,
                      const FitParameters& params) {
         Check c;
-        const std::vector<std::size_t> o = others(set, spot);
+        std::vector<std::size_t> o = others(set, spot);
         if (o.empty()) return c;
+        // The nearest of them tell what the field gives there.
+        if (o.size() > kCheckSpots) {
+            auto distance2 = [&](std::size_t j) {
+                const double dx = points_[j].x - points_[spot].x,
+                             dy = points_[j].y - points_[spot].y;
+                return dx * dx + dy * dy;
+            };
+            std::nth_element(
+                o.begin(), o.begin() + static_cast<std::ptrdiff_t>(kCheckSpots), o.end(),
+                [&](std::size_t a, std::size_t b) { return distance2(a) < distance2(b); });
+            o.resize(kCheckSpots);
+            std::sort(o.begin(), o.end());
+        }
         const ResidualField field(points_of(o), residuals_of(o), params);
         const ResidualPrediction p = field.predict(points_[spot]);
         const double r[2] = {spots_[spot].residual1, spots_[spot].residual2};

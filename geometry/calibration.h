@@ -47,6 +47,11 @@ constexpr double kLeastMisfit = 1.0;
 // checked against the spots beyond it only, so that two copies of one bad
 // reading do not vouch for each other.
 constexpr double kSamePlaceKm = 1.0;
+// The most spots a file may give: the fit takes some seconds for them, and
+// each row converted a few microseconds.
+constexpr std::size_t kMostSpots = 2000;
+// A spot is checked against this many of the nearest others.
+constexpr std::size_t kCheckSpots = 30;
 // A TD read without calibration strays from the engine's by about this
 // (standard deviation, microseconds): the land-path delays the signal
 // model leaves out. The published readings of two chains, reef and wreck

@@ -163,8 +163,18 @@ PlanePoint SpotPlane::at(double latitude, double east_longitude) const {
             (latitude - latitude0_) * kKmPerDegree};
 }
 
-FitParameters ResidualField::fit(const std::vector<PlanePoint>& points,
-                                 const std::vector<std::array<double, 2>>& residuals) {
+FitParameters ResidualField::fit(const std::vector<PlanePoint>& all_points,
+                                 const std::vector<std::array<double, 2>>& all_residuals) {
+    // Of many spots, an even share of them in file order tells the
+    // parameters as well, in a small part of the time (each likelihood
+    // takes the cube of their number).
+    std::vector<PlanePoint> points;
+    std::vector<std::array<double, 2>> residuals;
+    const std::size_t every = (all_points.size() + kFitSpots - 1) / kFitSpots;
+    for (std::size_t i = 0; i < all_points.size(); i += std::max<std::size_t>(every, 1)) {
+        points.push_back(all_points[i]);
+        residuals.push_back(all_residuals[i]);
+    }
     auto total = [&](double log_length) {
         const Projected pr = project(points, residuals, std::exp(log_length));
         double s = 0, t = 0;
@@ -185,8 +195,11 @@ ResidualField::ResidualField(const std::vector<PlanePoint>& points,
                              const FitParameters& params)
     : params_(params) {
     const auto n = static_cast<Eigen::Index>(points.size());
-    x_.resize(n);
-    y_.resize(n);
+    spots_ = points.size();
+    // Padded to whole groups of lanes with spots far beyond any length.
+    const Eigen::Index padded = (n + kLanes - 1) / kLanes * kLanes;
+    x_ = Eigen::ArrayXd::Constant(padded, 1e12);
+    y_ = Eigen::ArrayXd::Constant(padded, 1e12);
     for (Eigen::Index i = 0; i < n; ++i) {
         x_(i) = points[static_cast<std::size_t>(i)].x;
         y_(i) = points[static_cast<std::size_t>(i)].y;
@@ -200,7 +213,8 @@ ResidualField::ResidualField(const std::vector<PlanePoint>& points,
         const Eigen::VectorXd w1 = llt.solve(Eigen::VectorXd::Ones(n));
         const double mean = params.mean_known ? 0.0 : w1.dot(y) / w1.sum();
         params_.mean[k] = mean;
-        weight_[k] = llt.solve(y - Eigen::VectorXd::Constant(n, mean)).array();
+        weight_[k] = Eigen::ArrayXd::Zero(padded);
+        weight_[k].head(n) = llt.solve(y - Eigen::VectorXd::Constant(n, mean)).array();
     }
 }
 
@@ -229,37 +243,41 @@ double variance_given(const Matrix& corr, const Vector& to_p, const FitParameter
 
 ResidualPrediction ResidualField::predict(const PlanePoint& p) const {
     ResidualPrediction out;
-    const double length = params_.length_km, length2 = length * length;
-    const auto n = static_cast<std::size_t>(x_.size());
+    const double length = params_.length_km, inverse = 1.0 / length;
+    const auto n = spots_;
     const double* xs = x_.data();
     const double* ys = y_.data();
-    const double* w0 = weight_[0].data();
-    const double* w1 = weight_[1].data();
-    // One pass: the correlations with every spot (none beyond the length)
-    // into the expected residuals, and the nearest spots kept in order.
+    // Eight spots at a time (the arrays are padded with spots far off,
+    // weighing nothing): the correlations with every spot into the expected
+    // residuals, and the nearest spots kept in order.
     const std::size_t m = std::min(n, kVarianceSpots);
     std::array<double, kVarianceSpots> near_d2{};
     std::array<std::size_t, kVarianceSpots> near{};
     near_d2.fill(std::numeric_limits<double>::infinity());
-    double sum0 = 0, sum1 = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double dx = xs[i] - p.x, dy = ys[i] - p.y;
-        const double d2 = dx * dx + dy * dy;
-        if (d2 < length2) {
-            const double r = std::sqrt(d2) / length, t = 1.0 - r, t2 = t * t;
-            const double phi = t2 * t2 * (4.0 * r + 1.0);
-            sum0 += phi * w0[i];
-            sum1 += phi * w1[i];
+    using Eight = Eigen::Array<double, kLanes, 1>;
+    Eight sums0 = Eight::Zero(), sums1 = Eight::Zero();
+    for (Eigen::Index c = 0; c < x_.size(); c += kLanes) {
+        const Eight dx = x_.segment<kLanes>(c) - p.x, dy = y_.segment<kLanes>(c) - p.y;
+        const Eight d2 = dx * dx + dy * dy;
+        const Eight r = (d2.sqrt() * inverse).min(1.0);
+        const Eight t2 = (1.0 - r).square();
+        const Eight phi = t2.square() * (4.0 * r + 1.0);
+        sums0 += phi * weight_[0].segment<kLanes>(c);
+        sums1 += phi * weight_[1].segment<kLanes>(c);
+        if (d2.minCoeff() >= near_d2[m - 1]) continue;
+        for (Eigen::Index l = 0; l < kLanes; ++l) {
+            const double v = d2(l);
+            if (v >= near_d2[m - 1]) continue;
+            std::size_t j = m - 1;
+            for (; j > 0 && near_d2[j - 1] > v; --j) {
+                near_d2[j] = near_d2[j - 1];
+                near[j] = near[j - 1];
+            }
+            near_d2[j] = v;
+            near[j] = static_cast<std::size_t>(c + l);
         }
-        if (d2 >= near_d2[m - 1]) continue;
-        std::size_t j = m - 1;
-        for (; j > 0 && near_d2[j - 1] > d2; --j) {
-            near_d2[j] = near_d2[j - 1];
-            near[j] = near[j - 1];
-        }
-        near_d2[j] = d2;
-        near[j] = i;
     }
+    const double sum0 = sums0.sum(), sum1 = sums1.sum();
     out.residual = {params_.mean[0] + sum0, params_.mean[1] + sum1};
 
     auto fill = [&](auto& corr, auto& to_p) {

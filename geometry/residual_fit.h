@@ -65,6 +65,9 @@ struct ResidualPrediction {
     std::array<double, 2> variance{};
 };
 
+// The most spots the parameters are fitted to; of more, an even share.
+constexpr std::size_t kFitSpots = 200;
+
 class ResidualField {
   public:
     // The parameters of greatest restricted likelihood for the residuals
@@ -87,6 +90,8 @@ class ResidualField {
 
   private:
     static constexpr std::size_t kVarianceSpots = 4;
+    static constexpr Eigen::Index kLanes = 8;  // spots taken at a time
+    std::size_t spots_ = 0;
     FitParameters params_;
     Eigen::ArrayXd x_, y_;                  // the spots
     std::array<Eigen::ArrayXd, 2> weight_;  // per TD: the spread squared times the solve

@@ -330,6 +330,30 @@ TEST_F(CalibrationTest, ThePublishedReadingsLoseTheirSuspectRowsAndFindTheirSpot
     EXPECT_GE(within, 12);
 }
 
+// A spots file beyond what a calibration takes is refused whole, with the
+// line where it went over, before any fit.
+TEST_F(CalibrationTest, TooManySpotsAreRefusedAtTheLineBeyond) {
+    std::mt19937 rng(3);
+    const Reading one = read_at("S", 29.5, -86.0, rng);
+    std::string many = "td1,td2,latitude,longitude\n";
+    for (std::size_t i = 0; i <= interchange::kMostSpots; ++i)
+        many += number(one.td1) + "," + number(one.td2) + ",29.5,-86\n";
+    write_text("many.csv", many);
+    tool::ConvertArgs a;
+    a.triplet = "7980WY";
+    a.calibrate = "many.csv";
+    std::istringstream in("td1,td2\n" + number(one.td1) + "," + number(one.td2) + "\n");
+    a.in = &in;
+    const ToolRun r = run_tool(
+        [&](std::ostream& out, std::ostream& err) { return tool::run_convert(a, out, err); });
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("spot on line " + std::to_string(interchange::kMostSpots + 2) +
+                         ": more than 2000 spots"),
+              std::string::npos)
+        << r.err;
+}
+
 // td2ll --calibrate gives the position and the radius convert gives.
 TEST_F(CalibrationTest, Td2llTakesTheSameCalibrationAndPrintsTheRadius) {
     write_text("published.csv", published_spots());
