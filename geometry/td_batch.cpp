@@ -321,11 +321,16 @@ bool convert_td_rows(CsvStream& reader, const BatchSettings& settings, std::ostr
     const std::string datum_name = settings.datum != nullptr ? settings.datum->name() : "WGS84";
 
     while (reader.next(f)) {
-        ++summary.rows;
         auto field = [&](int col) {
             return static_cast<std::size_t>(col) < f.size() ? f[static_cast<std::size_t>(col)]
                                                             : std::string_view();
         };
+        // A row of blank fields only (a spreadsheet saves the empty rows
+        // of its sheet as ",,," or ";;;") is no row, as a blank line is none.
+        if (trim(field(c.td1)).empty() &&
+            std::all_of(f.begin(), f.end(), [](std::string_view v) { return trim(v).empty(); }))
+            continue;
+        ++summary.rows;
         const bool decimal_comma = reader.separator() != ',';
         RowResult r = fixer.fix_row(field(c.td1), field(c.td2),
                                     c.triplet >= 0 ? field(c.triplet) : std::string_view(),

@@ -236,6 +236,9 @@ TEST_F(CsvFormsConvert, EveryFormGivesThePositionsOfTheToolsOwn) {
         {"tabs", "Ident\tTd1\tTd2\nA\t14183,1\t46488,3\nB\t14070.78\t46975.78\n", "", false},
         {"names of one's own", "Spot,LoranW,LoranY\nA,14183.1,46488.3\nB,14070.78,46975.78\n",
          "td1=LoranW,td2=LoranY,name=Spot", false},
+        {"a sheet's empty rows saved as separators",
+         "Name;TD1;TD2\r\n;;\r\nA;14183,1;46488,3\r\n ;\t; \r\nB;14070,78;46975,78\r\n;;\r\n", "",
+         false},
         {"no header", "A;14183,1;46488,3\nB;14070,78;46975,78\n", "1=name,2=td1,3=td2", true},
     };
     for (const auto& f : forms) {
