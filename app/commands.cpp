@@ -10,7 +10,8 @@
 #include "help/help.h"
 #include "reports/float_plan.h"
 #include "reports/register.h"
-#include "reports/reports.h"
+#include "reports/report_common.h"
+#include "reports/vicinity_report.h"
 #include "ui/toolkit.h"
 #include "waypoints/waypoints.h"
 

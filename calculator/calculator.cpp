@@ -11,9 +11,9 @@
 #include "dialogs/dialogs.h"
 #include "dialogs/explanations.h"
 #include "dialogs/number_fields.h"
+#include "dialogs/page_number.h"
 #include "engine/engine.h"
 #include "engine/format.h"
-#include "reports/reports.h"
 #include "ui/toolkit.h"
 #include "util/number.h"
 
@@ -106,14 +106,13 @@ struct Calculator {
             focus = dest ? kField4 : kField2;
             return;
         }
-        const double record = std::nearbyint(v + 1.0);  // halves to even
-        if (!fits_int16(record) ||
-            page_check(static_cast<int>(record), sh.control) != PageCheck::in_book) {
+        const int record = typed_page_record(edit_field_text(ui, field), PageEntry::field);
+        if (page_check(record, sh.control) != PageCheck::in_book) {
             alert_box(ui, 3, "<---<<< This Page Number invalid.", dest ? 9 : 6, 35, dest ? 11 : 8,
                       70, "Continue", "", "");
             return;
         }
-        read_waypoint(sh, static_cast<int>(record));
+        read_waypoint(sh, record);
         const WaypointRecord& w = sh.waypoint;
         print(row, 26, text_of(w.name) + std::string(15, ' '));
         std::string td1, td2;

@@ -1,15 +1,14 @@
 // The page selection dialog ("SELECT RECORD") shared by the commands that
 // work on one page: Edit, Delete and the vicinity report.
 #include <algorithm>
-#include <cmath>
 
 #include "dialogs/book_dialogs.h"
 #include "dialogs/dialogs.h"
+#include "dialogs/page_number.h"
 #include "dialogs/status_row.h"
 #include "settings/dialog_status.h"
 #include "ui/field_dialog.h"
 #include "ui/toolkit.h"
-#include "util/number.h"
 
 namespace wq {
 
@@ -64,14 +63,10 @@ void page_selection_dialog(Shared& sh, int& record) {
         }
         if (key != PromptKey::take) continue;
 
-        // Page n is record n + 1. A number too large for the 16-bit page
-        // counter is no page of any book: it is refused like any other
-        // number outside the book.
-        double value = std::nearbyint(read_number(edit_field_text(ui, 1)) + 1.0);
-        int n = fits_int16(value) ? static_cast<int>(value) : 0;
+        const int n = typed_page_record(edit_field_text(ui, 1), PageEntry::field);
         st.dialog_status = page_choice::chosen;
         record = n;
-        if (n >= 2 && n <= sh.control.record_count) break;
+        if (page_check(n, sh.control) == PageCheck::in_book) break;
 
         int answer =
             alert_box(ui, 3, "<--<<< Invalid Record Number", 12, 46, 14, 74, "Re-Try", "Exit", "");

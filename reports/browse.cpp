@@ -7,7 +7,8 @@
 
 #include "book/book.h"
 #include "dialogs/number_fields.h"
-#include "reports/reports.h"
+#include "reports/report_common.h"
+#include "reports/vicinity_report.h"
 #include "settings/settings.h"
 #include "ui/toolkit.h"
 #include "util/fixed_text.h"

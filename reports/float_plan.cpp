@@ -13,11 +13,13 @@
 #include "dialogs/dialogs.h"
 #include "dialogs/explanations.h"
 #include "dialogs/number_fields.h"
+#include "dialogs/page_number.h"
 #include "engine/format.h"
 #include "engine/triplet.h"
 #include "platform/platform.h"
 #include "reports/deliver.h"
-#include "reports/reports.h"
+#include "reports/report_common.h"
+#include "reports/vicinity_report.h"
 #include "ui/field_dialog.h"
 #include "ui/toolkit.h"
 #include "util/fixed_text.h"
@@ -117,18 +119,14 @@ void show_help(Shared& sh, const Focus& focus, HelpText what) {
     screen_print(ui, 23, 8, second, c.box_fore, c.box_back);
 }
 
-// The record of a page typed into a field or a list, tested with
-// page_check. The origin is the text read as a number plus 1, then taken
-// to the nearest whole number (halves to even); a stop is the number taken
-// to the nearest whole page first, then plus 1. The two differ for halves.
-enum class PageText { origin, stop };
-bool page_record(const std::string& text, PageText kind, const BookControlRecord& control,
+// The record of a page typed into the origin's field or the list of stops;
+// false when it is no page of the book.
+bool page_record(const std::string& text, PageEntry entry, const BookControlRecord& control,
                  int& record) {
-    const double n = read_number(text);
-    const double v = kind == PageText::origin ? std::nearbyint(n + 1) : std::nearbyint(n) + 1;
-    if (!fits_int16(v)) return false;
-    record = static_cast<int>(v);
-    return page_check(record, control) == PageCheck::in_book;
+    const int typed = typed_page_record(text, entry);
+    if (page_check(typed, control) != PageCheck::in_book) return false;
+    record = typed;
+    return true;
 }
 
 void page_invalid_alert(Shared& sh) {
@@ -186,7 +184,7 @@ class FloatPlanDialog {
     // or the alert and the focus kept on field 2.
     void check_origin() {
         int record = 0;
-        if (!page_record(field(2), PageText::origin, sh_.control, record)) {
+        if (!page_record(field(2), PageEntry::field, sh_.control, record)) {
             page_invalid_alert(sh_);
             focus_ = on_field(2);
             return;
@@ -294,7 +292,7 @@ class FloatPlanDialog {
         for (int i = 1; i <= count; ++i) {
             int record = 0;
             const std::string& piece = pieces[static_cast<std::size_t>(i)];
-            if (!page_record(piece, PageText::stop, sh_.control, record)) {
+            if (!page_record(piece, PageEntry::list, sh_.control, record)) {
                 alert_box(ui_, 3, "Page number " + piece + " invalid.", 12, 34, 14, 61, "Continue",
                           "", "");
                 focus_ = on_field(3);
@@ -303,7 +301,7 @@ class FloatPlanDialog {
             records.push_back(record);
         }
         int origin = 0;
-        if (!page_record(field(2), PageText::origin, sh_.control, origin)) {
+        if (!page_record(field(2), PageEntry::field, sh_.control, origin)) {
             page_invalid_alert(sh_);
             focus_ = on_field(2);
             return PlanRun::refused;

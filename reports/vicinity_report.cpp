@@ -1,6 +1,8 @@
 // "Show Vicinity Information": the centre page, the pass over the book into
 // the scratch file, the order of the neighbours, and the list on the screen
 // or the WAYPOINT VICINITY INFO sheet.
+#include "reports/vicinity_report.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -13,11 +15,12 @@
 #include "dialogs/dialogs.h"
 #include "dialogs/explanations.h"
 #include "dialogs/number_fields.h"
+#include "dialogs/page_number.h"
 #include "engine/format.h"
 #include "engine/triplet.h"
 #include "platform/platform.h"
 #include "reports/deliver.h"
-#include "reports/reports.h"
+#include "reports/report_common.h"
 #include "reports/vicinity.h"
 #include "settings/dialog_status.h"
 #include "ui/toolkit.h"
@@ -151,35 +154,6 @@ void compose_sheet(Shared& sh, const VicinityCentre& centre, const std::vector<i
     }
     print_page_eject(p, false);
 }
-
-}  // namespace
-
-std::string scratch_file_name(const SettingsRecord& s) {
-    return trimmed(s.data_drive) + kScratchFileName;
-}
-
-bool prepare_scratch_file(Shared& sh, std::string& error) {
-    sh.scratch.close();
-    const std::string name = scratch_file_name(sh.settings);
-    // Only the directory is taken from the name: a file called QZ50RELA.DAT
-    // there, or a link of that name, is nobody's scratch file any more and
-    // stays as it is.
-    const std::optional<std::filesystem::path> where = resolve_file(name);
-    if (!where) {
-        error = "The scratch file " + name + " cannot be made: the data drive is not mapped";
-        return false;
-    }
-    std::string why;
-    if (!sh.scratch.open_unnamed(where->parent_path(), kVicinityRecordSize, false, why)) {
-        error = "The scratch file " + name +
-                " cannot be made: " + (why.empty() ? std::string("the drive refuses it") : why);
-        sh.scratch.close();
-        return false;
-    }
-    return true;
-}
-
-namespace {
 
 // The three ends of one pass: the list on the screen, a sheet printed on
 // its own, or a sheet composed onto `sheet` (given with Pass::sheet only).
@@ -377,33 +351,6 @@ VicinityOutcome vicinity_report(Shared& sh, int centre_record, VicinityOutput ou
 
 VicinityOutcome vicinity_sheet(Shared& sh, int centre_record, Printout& sheet) {
     return vicinity_pass(sh, centre_record, Pass::sheet, &sheet);
-}
-
-PageCheck page_check(int record, const BookControlRecord& control) {
-    if (record < 2) return PageCheck::below_first;
-    if (record > control.record_count) return PageCheck::above_last;
-    return PageCheck::in_book;
-}
-
-OutputChoice output_choice_dialog(Shared& sh, int row, int col) {
-    const int button = alert_box(
-        sh.ui(), 3, "  Should the output be directed to the |            SCREEN or PRINTER?", row,
-        col, row + 3, col + 40, "Screen", "Printer", "Exit");
-    switch (button) {
-        case 1:
-            return OutputChoice::screen;
-        case 2:
-            return OutputChoice::printer;
-        case 3:
-            return OutputChoice::exit;
-        default:
-            return OutputChoice::escaped;
-    }
-}
-
-bool paper_prompt(Shared& sh) {
-    return alert_box(sh.ui(), 4, " | Adjust paper to top of form and make printer ready.", 10, 14,
-                     14, 66, "OK", "Cancel", "") == 1;
 }
 
 namespace {

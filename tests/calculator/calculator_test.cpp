@@ -170,6 +170,8 @@ TEST_F(Calculator, AlertsForPagesIdenticalFixesAndUnconvertibleTds) {
     const AlertCase cases[] = {
         {"0{Enter}", "<---<<< This Page Number invalid.", 6},  // empty or 0 is page 0
         {"3{Enter}", "<---<<< This Page Number invalid.", 6},  // beyond the last page
+        // 2.5 + 1 goes to the even record 4, beyond the last page.
+        {"2.5{Enter}", "<---<<< This Page Number invalid.", 6},
         {"1{Enter}9{Enter}", "<---<<< This Page Number invalid.", 9},
         {"1{Enter}1{Enter}{Enter}", "Current position and destination", 10},
         // Inside the TD limits, but the lines of position do not meet: the

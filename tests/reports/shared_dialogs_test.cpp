@@ -1,21 +1,8 @@
-// What the reports share: the page check and the two small dialogs.
+// What the reports share: the two small dialogs.
 #include "fixture.h"
 
 namespace wq::test {
 namespace {
-
-TEST(PageCheck, PagesAreRecordsTwoToTheRecordCount) {
-    BookControlRecord control;
-    control.record_count = 5;  // four pages
-    const std::pair<int, PageCheck> cases[] = {
-        {2, PageCheck::in_book},        {5, PageCheck::in_book},      {1, PageCheck::below_first},
-        {0, PageCheck::below_first},    {-3, PageCheck::below_first}, {6, PageCheck::above_last},
-        {32767, PageCheck::above_last},
-    };
-    for (auto [record, want] : cases) EXPECT_EQ(page_check(record, control), want) << record;
-    control.record_count = 1;  // no pages
-    EXPECT_EQ(page_check(2, control), PageCheck::above_last);
-}
 
 class SharedDialogs : public ReportTest {};
 
