@@ -120,14 +120,17 @@ bool Calibration::load(std::string_view csv, const TripletFix& fix, const Option
     if (options.constant) {
         mode_ = Mode::constant;
         // The median stands for every place: its error is the spread of
-        // the spots about it, or the model's own with a single spot.
+        // the spots about it (the median deviation, which a spot read a
+        // cycle off does not swell), or the model's own with a single spot.
         for (std::size_t k = 0; k < 2; ++k) {
             const std::vector<double>& r = k == 0 ? r1 : r2;
             const double m = k == 0 ? median1_ : median2_;
-            double sum = 0;
-            for (double v : r) sum += (v - m) * (v - m);
+            std::vector<double> dev;
+            dev.reserve(r.size());
+            for (double v : r) dev.push_back(std::fabs(v - m));
             const double n = static_cast<double>(r.size());
-            const double spread2 = r.size() > 1 ? sum / (n - 1) : kModelError * kModelError;
+            const double spread = 1.4826 * median(dev, EvenMedian::mean);
+            const double spread2 = r.size() > 1 ? spread * spread : kModelError * kModelError;
             constant_variance_[k] =
                 spread2 * (1.0 + 1.0 / n) + kReadingResolution * kReadingResolution;
         }

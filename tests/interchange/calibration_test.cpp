@@ -91,11 +91,12 @@ struct Converted {
 };
 
 Converted convert(const std::string& spots_file, const std::vector<Reading>& rows,
-                  bool keep_all = false) {
+                  bool keep_all = false, bool constant = false) {
     tool::ConvertArgs a;
     a.triplet = "7980WY";
     a.calibrate = spots_file;
     a.keep_all_spots = keep_all;
+    a.calibrate_constant = constant;
     const std::string input = rows_csv(rows);
     std::istringstream in(input);
     a.in = &in;
@@ -302,6 +303,19 @@ TEST_F(CalibrationTest, ThePublishedReadingsLoseTheirSuspectRowsAndFindTheirSpot
     EXPECT_NE(c.run.err.find("calibration by 15 spots, 5 left out: fitted length"),
               std::string::npos)
         << c.run.err;
+
+    // One median correction everywhere: its radius from the spread of the
+    // spots about it, which the suspect rows' 10 and 15 us do not swell.
+    std::string trusted_only = "name,td1,td2,latitude,longitude\n";
+    for (std::size_t i : trusted_rows)
+        trusted_only += table[i][0] + "," + table[i][2] + "," + table[i][3] + "," + table[i][4] +
+                        "," + table[i][5] + "\n";
+    write_text("trusted.csv", trusted_only);
+    const Converted with_suspects = convert("published.csv", {trusted[0]}, false, true);
+    const Converted without = convert("trusted.csv", {trusted[0]}, false, true);
+    ASSERT_EQ(with_suspects.radius_m.size(), 1u);
+    ASSERT_EQ(without.radius_m.size(), 1u);
+    EXPECT_LT(with_suspects.radius_m[0], 2 * without.radius_m[0]);
 
     // Leave one out: each trusted spot against the rest of the file.
     std::vector<double> errors;
