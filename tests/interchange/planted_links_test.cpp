@@ -1,9 +1,8 @@
 // A symbolic link planted under the name of an output, to a FIFO, to a
-// character device or to a name not made: every output of the tool, and a
-// book the program puts in place whole, replaces the link with its new file
-// and leaves what it pointed at alone; a new book, the settings and the
-// notes the program writes in a data directory refuse the link. Nothing is
-// ever written through one.
+// character device, to a name not made, to a directory or to another link: every output of the
+// tool, and a book the program puts in place whole, replaces the link with its new file and leaves
+// what it pointed at alone; a new book, the settings and the notes the program writes in a data
+// directory refuse the link. Nothing is ever written through one.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,6 +48,8 @@ TEST_F(PlantedLinks, NoOutputIsWrittenThroughALink) {
     write_text("tds.csv", "name,td1,td2\nA,14183.1,46488.3\n");
     fs::create_directory("made");
     ASSERT_EQ(::mkfifo("fifo", 0600), 0);
+    fs::create_directory("adir");
+    fs::create_symlink(dir() / "fifo", "fifo-link");
 
     struct Output {
         const char* name;             // the name the link is planted under
@@ -71,6 +72,7 @@ TEST_F(PlantedLinks, NoOutputIsWrittenThroughALink) {
          true},
         {"made/QZ50CNFG.PMS", [] { return wqbook("init made --force"); }, true},
         {"made/QZ50BOOK.DEM", [] { return wqbook("init made --force"); }, true},
+        {"made/QZ50CNFG.PMS", [] { return wqbook("init made"); }, true},
         // A book the program makes (a new one, never over a file) and the
         // one the old-book conversion puts in place whole.
         {"QZ50BOOK.NEW",
@@ -110,6 +112,8 @@ TEST_F(PlantedLinks, NoOutputIsWrittenThroughALink) {
         {"a FIFO", dir() / "fifo"},
         {"a character device", "/dev/full"},
         {"a name not made", dir() / "nowhere"},
+        {"a directory", dir() / "adir"},
+        {"a link to a FIFO", dir() / "fifo-link"},
     };
     for (const Output& o : outputs) {
         for (const Link& l : links) {
@@ -125,6 +129,7 @@ TEST_F(PlantedLinks, NoOutputIsWrittenThroughALink) {
             EXPECT_LE(::read(reader, &c, 1), 0) << what << ": written through the link";
             ::close(reader);
             EXPECT_FALSE(fs::exists(dir() / "nowhere")) << what;
+            EXPECT_TRUE(fs::is_empty("adir")) << what << ": written into the directory";
             const fs::file_status st = fs::symlink_status(o.name);
             if (o.replaced) {
                 std::error_code ec;
@@ -135,6 +140,7 @@ TEST_F(PlantedLinks, NoOutputIsWrittenThroughALink) {
             struct stat fifo {};
             ASSERT_EQ(::lstat("fifo", &fifo), 0);
             EXPECT_TRUE(S_ISFIFO(fifo.st_mode)) << what;
+            EXPECT_EQ(fs::read_symlink("fifo-link"), dir() / "fifo") << what;
         }
     }
 }

@@ -2,6 +2,7 @@
 // message when the parent is missing unless --parents makes the chain, and
 // the caller's working directory as it was afterwards.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <sstream>
@@ -80,23 +81,62 @@ TEST_F(InitDirectory, AFileInTheWayIsRefusedEvenWithParents) {
     }
 }
 
-// Without --force a file kept is one that is there: a link to nothing is
-// no file, and init writes the file in its place (the name it pointed at
-// still unmade) and says so; a link to a file is kept as a file is.
-TEST_F(InitDirectory, ALinkToNothingIsNoFileAndIsReplaced) {
+// Without --force a file kept is one that is there: a link to nothing, or
+// to what is no plain file (a FIFO, a device, a directory), is no file the
+// program could read, and init writes the file in its place (what it
+// pointed at left alone) and says so; a link to a file is kept as a file
+// is. A FIFO or a directory under the name itself is left as it is and the
+// directory is told not ready.
+TEST_F(InitDirectory, ALinkToNoFileIsReplaced) {
+    ASSERT_EQ(::mkfifo((dir() / "fifo").c_str(), 0600), 0);
+    fs::create_directory(dir() / "adir");
+    struct Link {
+        const char* what;
+        fs::path to;
+        const char* told;
+    };
+    const Link links[] = {
+        {"nothing", dir() / "nowhere", "in the place of a link to a missing file"},
+        {"a FIFO", dir() / "fifo", "in the place of a link (what it led to is left alone)"},
+        {"a device", "/dev/null", "in the place of a link (what it led to is left alone)"},
+        {"a directory", dir() / "adir", "in the place of a link (what it led to is left alone)"},
+    };
+    int n = 0;
     for (const char* name : {"QZ50CNFG.PMS", "QZ50BOOK.DEM"}) {
-        const fs::path demo = dir() / name;
+        for (const Link& l : links) {
+            const std::string what = std::string(name) + " linked to " + l.what;
+            const fs::path demo = dir() / ("demo" + std::to_string(++n));
+            fs::create_directory(demo);
+            fs::create_symlink(l.to, demo / name);
+            const ToolRun r = init({demo.string()});
+            EXPECT_EQ(r.status, 0) << what << "\n" << r.err;
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(demo / "QZ50CNFG.PMS"))) << what;
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(demo / "QZ50BOOK.DEM"))) << what;
+            EXPECT_NE(r.out.find("wrote " + (demo / name).string() + " ("), std::string::npos)
+                << what << "\n"
+                << r.out;
+            EXPECT_NE(r.out.find(l.told), std::string::npos) << what << "\n" << r.out;
+            EXPECT_EQ(r.out.find("kept"), std::string::npos) << what << "\n" << r.out;
+        }
+    }
+    EXPECT_FALSE(fs::exists(dir() / "nowhere"));
+    EXPECT_TRUE(fs::is_empty(dir() / "adir"));
+    struct stat fifo {};
+    ASSERT_EQ(::lstat((dir() / "fifo").c_str(), &fifo), 0);
+    EXPECT_TRUE(S_ISFIFO(fifo.st_mode));
+    // The thing itself under the name: nothing is written into it.
+    for (const char* name : {"QZ50CNFG.PMS", "QZ50BOOK.DEM"}) {
+        const fs::path demo = dir() / ("held" + std::string(name));
         fs::create_directory(demo);
-        fs::create_symlink(dir() / "nowhere", demo / name);
+        ASSERT_EQ(::mkfifo((demo / name).c_str(), 0600), 0);
         const ToolRun r = init({demo.string()});
-        EXPECT_EQ(r.status, 0) << name << "\n" << r.err;
-        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(demo / "QZ50CNFG.PMS"))) << name;
-        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(demo / "QZ50BOOK.DEM"))) << name;
-        EXPECT_FALSE(fs::exists(dir() / "nowhere")) << name;
-        EXPECT_NE(r.out.find("wrote " + (demo / name).string()), std::string::npos) << r.out;
-        EXPECT_NE(r.out.find("in the place of a link to a missing file"), std::string::npos)
-            << r.out;
-        EXPECT_EQ(r.out.find("kept"), std::string::npos) << r.out;
+        EXPECT_EQ(r.status, 1) << name << "\n" << r.out;
+        EXPECT_NE(r.err.find((demo / name).string() + " is a FIFO, not a file"), std::string::npos)
+            << name << "\n"
+            << r.err;
+        EXPECT_EQ(r.out.find("kept"), std::string::npos) << name << "\n" << r.out;
+        ASSERT_EQ(::lstat((demo / name).c_str(), &fifo), 0);
+        EXPECT_TRUE(S_ISFIFO(fifo.st_mode)) << name;
     }
     const fs::path linked = dir() / "linked";
     fs::create_directory(linked);

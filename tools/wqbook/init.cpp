@@ -154,6 +154,24 @@ bool prepare_directory(const fs::path& dir, bool parents, std::ostream& err) {
     return true;
 }
 
+// What is under a name that is no plain file, in words.
+const char* kind_of(const fs::file_status& st) {
+    switch (st.type()) {
+        case fs::file_type::directory:
+            return "a directory";
+        case fs::file_type::fifo:
+            return "a FIFO";
+        case fs::file_type::character:
+            return "a character device";
+        case fs::file_type::block:
+            return "a block device";
+        case fs::file_type::socket:
+            return "a socket";
+        default:
+            return "no plain file";
+    }
+}
+
 }  // namespace
 
 int run_init(const InitArgs& opt, std::ostream& out, std::ostream& err) {
@@ -193,6 +211,7 @@ int run_init(const InitArgs& opt, std::ostream& out, std::ostream& err) {
     };
 
     int written = 0;
+    bool unusable = false;  // a name held by what is no file
     for (const Output& file : outputs) {
         std::optional<fs::path> target = resolve_file(file.name);
         const fs::path shown = dir / (target ? target->filename() : fs::path(file.name));
@@ -200,14 +219,24 @@ int run_init(const InitArgs& opt, std::ostream& out, std::ostream& err) {
             err << "wqbook init: cannot name " << shown.string() << "\n";
             return kNoAnswer;
         }
-        // A link to nothing is no file: it is replaced as a missing file
-        // is made, never followed.
+        // A link to nothing, or to what is no plain file (a FIFO, a device,
+        // a directory), is no file the program could read: it is replaced as
+        // a missing file is made, never followed. Such a thing under the
+        // name itself is left as it is, and the directory is not ready.
         std::error_code lec, fec;
         const fs::file_status own = fs::symlink_status(*target, lec);
+        const fs::file_status led = fs::status(*target, fec);
         const bool named = own.type() != fs::file_type::not_found;
         const bool link = fs::is_symlink(own);
-        const bool dangling = link && !fs::exists(fs::status(*target, fec));
-        if (named && !dangling && !opt.force) {
+        const bool dangling = link && !fs::exists(led);
+        const bool no_file = named && !fs::is_regular_file(led);
+        if (named && !link && no_file && !opt.force) {
+            err << "wqbook init: " << shown.string() << " is " << kind_of(own)
+                << ", not a file the program can read: left as it is\n";
+            unusable = true;
+            continue;
+        }
+        if (named && !no_file && !opt.force) {
             out << "kept " << shown.string() << " (it exists; --force overwrites it)\n";
             continue;
         }
@@ -223,6 +252,7 @@ int run_init(const InitArgs& opt, std::ostream& out, std::ostream& err) {
             << "\n";
         ++written;
     }
+    if (unusable) return kNoAnswer;
     if (written == 0) {
         err << "wqbook init: nothing written: the files exist in " << dir.string()
             << " (use --force to overwrite them)\n";
