@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/toolkit.h"
+#include "ui/window_state.h"
 
 namespace wq {
 
@@ -65,10 +66,17 @@ int run_field_dialog(Ui& ui, const FieldDialog& d, FocusRing& ring) {
         } else {
             for (int b : d.buttons) button_put_state(ui, b, b == marked ? 2 : 1);
         }
-        window_do(ui, button, on_field ? d.first_field + place - 1 : 0);
+        const int field = on_field ? d.first_field + place - 1 : 0;
+        if (d.menu_bar)
+            window_do(ui, button, field);
+        else
+            detail::window_event(ui, field, false);
 
         const int event = dialog_event(ui, 0);
         switch (event) {
+            case kEvSpace:
+                if (d.space_presses_button && !on_field) return button;
+                break;
             case kEvButton:
                 if (const int b = dialog_event(ui, 1); is_button(b)) return b;
                 break;

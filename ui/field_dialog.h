@@ -32,11 +32,17 @@ struct FieldDialog {
     // The buttons keep the states they were opened in, and the cursor alone
     // shows the focus: on a button it rests on the button's title.
     bool cursor_shows_focus = false;
+    // Space presses the focused button, as Enter does.
+    bool space_presses_button = false;
+    // The menu bar sees every key first (quick keys, Alt); a modal box that
+    // must be answered first (an alert) keeps its keys to itself.
+    bool menu_bar = true;
 };
 
 // Works the dialog's keys from the focus in `ring` until a button is
 // pressed, by Enter on it, by the mouse or by Escape (escape_button); returns
-// that button's handle. Enter and Tab in a field go to the next place; a
+// that button's handle (0 when escape_button is 0 and Escape is pressed).
+// Enter and Tab in a field go to the next place; a
 // click on a field focuses it. The focused button shows highlighted
 // brackets, the default one while a field has the focus (unless
 // `cursor_shows_focus`). The ring keeps the focus for the next call.
