@@ -278,6 +278,24 @@ class FloatPlanDialog {
     // Everything one printing run sends, composed; nothing is sent when a
     // stop, the origin, a position or a vicinity sheet fails.
     PlanRun compose(bool all, Printout& out) {  // refused: an alert said why
+        std::vector<int> records;
+        int origin = 0;
+        std::vector<std::string> names;
+        std::vector<PlanLeg> legs;
+        if (!read_stops(records, origin) || !read_passengers(names) ||
+            !measure_legs(origin, records, legs))
+            return PlanRun::refused;
+
+        FloatPlanFields fields{rtrim(field(1)), field(2), field(3), field(4), field(5)};
+        compose_float_plan(out, sh_.settings, fields, legs, names);
+        if (!all) return PlanRun::printed;
+        compose_float_plan(out, sh_.settings, fields, legs, names);
+        return compose_sheets(records, out);
+    }
+
+    // The records of the stops (field 3) followed by the origin's (field
+    // 2); false after the alert, the focus on the field at fault.
+    bool read_stops(std::vector<int>& records, int& origin) {
         std::string stops_text = field(3);
         std::vector<std::string> pieces;
         int16_t count = 0;
@@ -286,9 +304,8 @@ class FloatPlanDialog {
             stop_alert("A float plan holds at most " + std::to_string(kPlanMaxStops) +
                        " stops;|this one lists " + std::to_string(count) + ". Nothing printed.");
             focus_ = on_field(3);
-            return PlanRun::refused;
+            return false;
         }
-        std::vector<int> records;
         for (int i = 1; i <= count; ++i) {
             int record = 0;
             const std::string& piece = pieces[static_cast<std::size_t>(i)];
@@ -296,20 +313,23 @@ class FloatPlanDialog {
                 alert_box(ui_, 3, "Page number " + piece + " invalid.", 12, 34, 14, 61, "Continue",
                           "", "");
                 focus_ = on_field(3);
-                return PlanRun::refused;
+                return false;
             }
             records.push_back(record);
         }
-        int origin = 0;
         if (!page_record(field(2), PageEntry::field, sh_.control, origin)) {
             page_invalid_alert(sh_);
             focus_ = on_field(2);
-            return PlanRun::refused;
+            return false;
         }
         records.push_back(origin);
+        return true;
+    }
 
+    // The passengers of field 4; false after the alert when there are too
+    // many.
+    bool read_passengers(std::vector<std::string>& names) {
         std::string passengers_text = field(4);
-        std::vector<std::string> names;
         int16_t name_count = 0;
         split_list(passengers_text, ",", names, name_count);
         if (name_count > kPlanMaxPassengers) {
@@ -317,23 +337,26 @@ class FloatPlanDialog {
                        " passengers;|this one lists " + std::to_string(name_count) +
                        ". Nothing printed.");
             focus_ = on_field(4);
-            return PlanRun::refused;
+            return false;
         }
         names.erase(names.begin());  // the list starts at index 1
         names.resize(static_cast<std::size_t>(name_count));
+        return true;
+    }
 
-        // The legs, from the origin round the stops and back.
-        std::vector<PlanLeg> legs;
+    // The legs, from the origin round the stops and back; false after the
+    // alert when a page has no position.
+    bool measure_legs(int origin, const std::vector<int>& records, std::vector<PlanLeg>& legs) {
         double from_lat = 0, from_lon = 0;
         read_waypoint(sh_, origin);
-        if (!position_or_alert(origin, from_lat, from_lon)) return PlanRun::refused;
+        if (!position_or_alert(origin, from_lat, from_lon)) return false;
         for (int record : records) {
             read_waypoint(sh_, record);
             PlanLeg leg;
             leg.page = record - 1;
             leg.record = sh_.waypoint;
             double lat = 0, lon = 0;
-            if (!position_or_alert(record, lat, lon)) return PlanRun::refused;
+            if (!position_or_alert(record, lat, lon)) return false;
             if (leg.record.latitude_dms == 0.0) {
                 leg.record.latitude_dms = lat;
                 leg.record.longitude_dms = lon;
@@ -349,23 +372,22 @@ class FloatPlanDialog {
             from_lat = lat;
             from_lon = lon;
         }
+        return true;
+    }
 
-        FloatPlanFields fields{rtrim(field(1)), field(2), field(3), field(4), field(5)};
-        compose_float_plan(out, sh_.settings, fields, legs, names);
-        if (all) {
-            compose_float_plan(out, sh_.settings, fields, legs, names);
-            for (int record : records) {
-                std::string error;
-                if (!prepare_scratch_file(sh_, error)) {
-                    notice_box(sh_, "The scratch file could not be made:|" + error.substr(0, 72));
-                    return PlanRun::refused;
-                }
-                const VicinityOutcome o = vicinity_sheet(sh_, record, out);
-                // Escape during a sheet's pass ends that sheet alone: it
-                // adds nothing, and the plans and the other sheets print.
-                if (o == VicinityOutcome::escaped) continue;
-                if (o != VicinityOutcome::done) return PlanRun::refused;
+    // A vicinity sheet of each page of the plan, the origin last.
+    PlanRun compose_sheets(const std::vector<int>& records, Printout& out) {
+        for (int record : records) {
+            std::string error;
+            if (!prepare_scratch_file(sh_, error)) {
+                notice_box(sh_, "The scratch file could not be made:|" + error.substr(0, 72));
+                return PlanRun::refused;
             }
+            const VicinityOutcome o = vicinity_sheet(sh_, record, out);
+            // Escape during a sheet's pass ends that sheet alone: it adds
+            // nothing, and the plans and the other sheets print.
+            if (o == VicinityOutcome::escaped) continue;
+            if (o != VicinityOutcome::done) return PlanRun::refused;
         }
         return PlanRun::printed;
     }
