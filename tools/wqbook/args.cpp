@@ -10,13 +10,14 @@
 
 namespace wq::tool {
 
-void complain(std::ostream& err, const std::string& message) {
-    err << "wqbook: " << message << "\n";
+void complain(std::ostream& err, const char* command, const std::string& message) {
+    err << "wqbook " << command << ": " << message << "\n";
 }
 
-bool read_number_arg(const std::string& text, const char* what, double& value, std::ostream& err) {
+bool read_number_arg(const std::string& text, const char* what, double& value, const char* command,
+                     std::ostream& err) {
     if (parse_decimal(text, value)) return true;
-    complain(err, std::string("malformed ") + what + " \"" + text + "\": " + kNumberForm);
+    complain(err, command, std::string("malformed ") + what + " \"" + text + "\": " + kNumberForm);
     return false;
 }
 
@@ -38,10 +39,10 @@ bool read_triplet_code(const std::string& text, std::string& code, std::string& 
 }
 
 bool read_positions(const std::vector<std::string>& words, std::size_t count, bool dms_form,
-                    std::vector<Position>& positions, std::ostream& err) {
+                    std::vector<Position>& positions, const char* command, std::ostream& err) {
     std::string error;
     if (parse_positions(words, count, dms_form, positions, error)) return true;
-    complain(err, error);
+    complain(err, command, error);
     return false;
 }
 

@@ -25,8 +25,9 @@ constexpr int kNoAnswer = 1;
 constexpr int kBadInput = 2;
 
 // parse_decimal (util/number.h: optional sign, digits with at most one
-// point, nothing else), or "wqbook: malformed WHAT ..." on `err`.
-bool read_number_arg(const std::string& text, const char* what, double& value, std::ostream& err);
+// point, nothing else), or "wqbook COMMAND: malformed WHAT ..." on `err`.
+bool read_number_arg(const std::string& text, const char* what, double& value, const char* command,
+                     std::ostream& err);
 
 // The triplet code `text` names, read as every subcommand reads one
 // (triplet_code_of: blanks around it aside, letters in either case), in
@@ -39,9 +40,9 @@ bool read_triplet_code(const std::string& text, std::string& code, std::string& 
 // in any notation of formats/position_text.h; with `dms_form`, each
 // coordinate one word in the book's DMS form DD.MMSSss (west positive).
 // Positions come out in the DMS form, west positive, as the engine takes
-// them. False with a message on `err` naming the text.
+// them. False with "wqbook COMMAND: ..." on `err` naming the text.
 bool read_positions(const std::vector<std::string>& words, std::size_t count, bool dms_form,
-                    std::vector<Position>& positions, std::ostream& err);
+                    std::vector<Position>& positions, const char* command, std::ostream& err);
 // The same with the reason in `error`.
 bool parse_positions(const std::vector<std::string>& words, std::size_t count, bool dms_form,
                      std::vector<Position>& positions, std::string& error);
@@ -61,7 +62,8 @@ bool datum_arg(const std::string& name, const char* command, interchange::Datum&
 bool position_to_wgs84(const interchange::Datum& datum, Position& p, std::string& error);
 bool position_from_wgs84(const interchange::Datum& datum, Position& p, std::string& error);
 
-// "wqbook: MESSAGE" and a line end on `err`.
-void complain(std::ostream& err, const std::string& message);
+// "wqbook COMMAND: MESSAGE" and a line end on `err`, as every subcommand
+// says what it refuses.
+void complain(std::ostream& err, const char* command, const std::string& message);
 
 }  // namespace wq::tool

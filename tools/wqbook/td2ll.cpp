@@ -47,10 +47,11 @@ constexpr const char* kCoordinateHelp =
     "29'59\"), north and WEST positive.";
 
 // The triplet of `text`, or a message on `err` saying what is wrong with it.
-std::optional<Triplet> triplet_of(const std::string& text, double magnetic, std::ostream& err) {
+std::optional<Triplet> triplet_of(const std::string& text, double magnetic, const char* command,
+                                  std::ostream& err) {
     std::string code, error;
     if (!read_triplet_code(text, code, error)) {
-        complain(err, error);
+        complain(err, command, error);
         return std::nullopt;
     }
     return Triplet::make(code, magnetic);
@@ -83,24 +84,26 @@ int print_exact(const Td2llArgs& args, const Triplet& t, TdPair tds,
                 out << text << '\n';
                 ++printed;
             } else if (f.converged()) {
-                complain(err, "crossing " + std::to_string(i + 1) + ": " + shown_error);
+                complain(err, "td2ll", "crossing " + std::to_string(i + 1) + ": " + shown_error);
             } else {
-                complain(err, "crossing " + std::to_string(i + 1) + ": no exact position (" +
-                                  exact_status_text(f.status) + ")" + hint);
+                complain(err, "td2ll",
+                         "crossing " + std::to_string(i + 1) + ": no exact position (" +
+                             exact_status_text(f.status) + ")" + hint);
             }
         }
         return printed > 0 ? kDone : kNoAnswer;
     }
     const ExactFix fix = t.exact_position(tds, near);
     if (!fix.converged()) {
-        complain(err, "no exact position for TD1 " + args.td1 + " and TD2 " + args.td2 + " on " +
-                          args.triplet + ": the search " + exact_status_text(fix.status) +
-                          " (next to a baseline extension or far outside coverage)" + hint);
+        complain(err, "td2ll",
+                 "no exact position for TD1 " + args.td1 + " and TD2 " + args.td2 + " on " +
+                     args.triplet + ": the search " + exact_status_text(fix.status) +
+                     " (next to a baseline extension or far outside coverage)" + hint);
         return kNoAnswer;
     }
     const std::string text = shown(fix.position);
     if (text.empty()) {
-        complain(err, shown_error);
+        complain(err, "td2ll", shown_error);
         return kNoAnswer;
     }
     out << text << '\n';
@@ -109,10 +112,11 @@ int print_exact(const Td2llArgs& args, const Triplet& t, TdPair tds,
     // the other crossing is the second.
     if (!near && fix.crossings_within_reach == 2 && n == 2 && every[1].converged()) {
         const std::string other = shown(every[1].position);
-        complain(err, "warning: these TDs also fit " + (other.empty() ? shown_error : other) +
-                          " (both crossings lie within " +
-                          fixed_text(kCrossingReachNm, 0, Rounding::nearest_even) +
-                          " nm of the master); use --near LAT LON or --all to choose");
+        complain(err, "td2ll",
+                 "warning: these TDs also fit " + (other.empty() ? shown_error : other) +
+                     " (both crossings lie within " +
+                     fixed_text(kCrossingReachNm, 0, Rounding::nearest_even) +
+                     " nm of the master); use --near LAT LON or --all to choose");
     }
     return kDone;
 }
@@ -136,12 +140,12 @@ int print_calibrated(const Td2llArgs& args, const interchange::Datum& datum, TdP
     options.keep_all = args.keep_all_spots;
     const bool loaded = read_small_input(args.calibrate, std::cin, kMostSpotsBytes, spots, error) &&
                         calibration.load(spots, fix, options, refused, error, &datum);
-    for (const std::string& r : refused) complain(err, r);
+    for (const std::string& r : refused) complain(err, "td2ll", r);
     if (!loaded) {
-        complain(err, args.calibrate + ": " + error);
+        complain(err, "td2ll", args.calibrate + ": " + error);
         return kBadInput;
     }
-    tell_calibration(calibration, "wqbook: ", err);
+    tell_calibration(calibration, "wqbook td2ll: ", err);
     interchange::SpotCorrection c;
     auto at = [&](double latitude, double west_longitude) {
         c = calibration.correction_at(latitude, -west_longitude);
@@ -155,9 +159,10 @@ int print_calibrated(const Td2llArgs& args, const interchange::Datum& datum, TdP
     const interchange::TripletFix::Result r =
         fix.position_corrected(tds.td1, tds.td2, reference, at);
     if (r.fault != interchange::FixFault::none) {
-        complain(err, "no position for TD1 " + args.td1 + " and TD2 " + args.td2 + " on " +
-                          args.triplet + " corrected by " + signed_text(c.c1) + " and " +
-                          signed_text(c.c2) + " us: " + interchange::fault_text(r.fault));
+        complain(err, "td2ll",
+                 "no position for TD1 " + args.td1 + " and TD2 " + args.td2 + " on " +
+                     args.triplet + " corrected by " + signed_text(c.c1) + " and " +
+                     signed_text(c.c2) + " us: " + interchange::fault_text(r.fault));
         return kNoAnswer;
     }
     const double closed = args.closed_form ? interchange::kClosedFormTdError : 0.0;
@@ -166,19 +171,21 @@ int print_calibrated(const Td2llArgs& args, const interchange::Datum& datum, TdP
                                      c.v1 + closed * closed, c.v2 + closed * closed);
     const std::string text = shown({r.position.latitude_dms, r.position.longitude_dms});
     if (text.empty()) {
-        complain(err, shown_error);
+        complain(err, "td2ll", shown_error);
         return kNoAnswer;
     }
     out << text << "  within " << interchange::uncertainty_text(radius) << " m (90 %)\n";
-    complain(err, "corrections taken off: TD1 " + signed_text(c.c1) + " us, TD2 " +
-                      signed_text(c.c2) + " us");
+    complain(err, "td2ll",
+             "corrections taken off: TD1 " + signed_text(c.c1) + " us, TD2 " + signed_text(c.c2) +
+                 " us");
     return kDone;
 }
 
-bool finite_or_complain(std::initializer_list<double> values, std::ostream& err) {
+bool finite_or_complain(std::initializer_list<double> values, const char* command,
+                        std::ostream& err) {
     for (double v : values) {
         if (!std::isfinite(v)) {
-            complain(err, "no defined answer for these points");
+            complain(err, command, "no defined answer for these points");
             return false;
         }
     }
@@ -189,11 +196,11 @@ bool finite_or_complain(std::initializer_list<double> values, std::ostream& err)
 
 int run_td2ll(const Td2llArgs& args, std::ostream& out, std::ostream& err) {
     TdPair tds;
-    if (!read_number_arg(args.td1, "TD1", tds.td1, err)) return kBadInput;
-    if (!read_number_arg(args.td2, "TD2", tds.td2, err)) return kBadInput;
+    if (!read_number_arg(args.td1, "TD1", tds.td1, "td2ll", err)) return kBadInput;
+    if (!read_number_arg(args.td2, "TD2", tds.td2, "td2ll", err)) return kBadInput;
     interchange::PositionForm form = interchange::PositionForm::dd_and_ddm;
     if (!args.format.empty() && !interchange::position_form_named(args.format, form)) {
-        complain(err, "--format \"" + args.format + "\": expected dd, ddm, dms or book");
+        complain(err, "td2ll", "--format \"" + args.format + "\": expected dd, ddm, dms or book");
         return kBadInput;
     }
     interchange::Datum datum;
@@ -201,15 +208,15 @@ int run_td2ll(const Td2llArgs& args, std::ostream& out, std::ostream& err) {
     std::optional<Position> near;
     if (!args.near.empty()) {
         std::vector<Position> p;
-        if (!read_positions(args.near, 1, args.dms_form, p, err)) return kBadInput;
+        if (!read_positions(args.near, 1, args.dms_form, p, "td2ll", err)) return kBadInput;
         std::string error;
         if (!position_to_wgs84(datum, p[0], error)) {
-            complain(err, "--near: " + error);
+            complain(err, "td2ll", "--near: " + error);
             return kBadInput;
         }
         near = p[0];
     }
-    const std::optional<Triplet> triplet = triplet_of(args.triplet, 0, err);
+    const std::optional<Triplet> triplet = triplet_of(args.triplet, 0, "td2ll", err);
     if (!triplet) return kBadInput;
     // The engine's positions are WGS 84; printed in the datum asked for.
     std::string shown_error;
@@ -228,9 +235,9 @@ int run_td2ll(const Td2llArgs& args, std::ostream& out, std::ostream& err) {
     std::array<Crossing, 2> crossings{};
     const int n = triplet->crossings(tds, crossings);
     if (n == 0) {
-        complain(err, "no position for TD1 " + args.td1 + " and TD2 " + args.td2 + " on " +
-                          args.triplet +
-                          ": a TD is out of range or the lines of position do not meet");
+        complain(err, "td2ll",
+                 "no position for TD1 " + args.td1 + " and TD2 " + args.td2 + " on " +
+                     args.triplet + ": a TD is out of range or the lines of position do not meet");
         return kNoAnswer;
     }
     if (!args.closed_form)
@@ -244,7 +251,7 @@ int run_td2ll(const Td2llArgs& args, std::ostream& out, std::ostream& err) {
             const std::string text = shown(crossings[static_cast<std::size_t>(i)].latitude_dms,
                                            crossings[static_cast<std::size_t>(i)].longitude_dms);
             if (text.empty()) {
-                complain(err, "crossing " + std::to_string(i + 1) + ": " + shown_error);
+                complain(err, "td2ll", "crossing " + std::to_string(i + 1) + ": " + shown_error);
                 continue;
             }
             out << text << '\n';
@@ -254,13 +261,14 @@ int run_td2ll(const Td2llArgs& args, std::ostream& out, std::ostream& err) {
     }
     const std::optional<Position> fix = triplet->position(tds, near);
     if (!fix) {  // cannot differ from the crossings, but never print a guess
-        complain(err, "no position for these TDs");
+        complain(err, "td2ll", "no position for these TDs");
         return kNoAnswer;
     }
-    if (!finite_or_complain({fix->latitude_dms, fix->longitude_dms}, err)) return kNoAnswer;
+    if (!finite_or_complain({fix->latitude_dms, fix->longitude_dms}, "td2ll", err))
+        return kNoAnswer;
     const std::string text = shown(fix->latitude_dms, fix->longitude_dms);
     if (text.empty()) {
-        complain(err, shown_error);
+        complain(err, "td2ll", shown_error);
         return kNoAnswer;
     }
     out << text << '\n';
@@ -272,33 +280,33 @@ int run_td2ll(const Td2llArgs& args, std::ostream& out, std::ostream& err) {
                                     ? crossings[1]
                                     : crossings[0];
         const std::string other_text = shown(other.latitude_dms, other.longitude_dms);
-        complain(err, "warning: these TDs also fit " +
-                          (other_text.empty() ? shown_error : other_text) +
-                          " (both crossings lie within " +
-                          fixed_text(kCrossingReachNm, 0, Rounding::nearest_even) +
-                          " nm of the master); use --near LAT LON or --all to choose");
+        complain(err, "td2ll",
+                 "warning: these TDs also fit " + (other_text.empty() ? shown_error : other_text) +
+                     " (both crossings lie within " +
+                     fixed_text(kCrossingReachNm, 0, Rounding::nearest_even) +
+                     " nm of the master); use --near LAT LON or --all to choose");
     }
     return kDone;
 }
 
 int run_ll2td(const Ll2tdArgs& args, std::ostream& out, std::ostream& err) {
     std::vector<Position> p;
-    if (!read_positions(args.position, 1, args.dms_form, p, err)) return kBadInput;
+    if (!read_positions(args.position, 1, args.dms_form, p, "ll2td", err)) return kBadInput;
     interchange::Datum datum;
     if (!datum_arg(args.datum, "ll2td", datum, err)) return kBadInput;
     if (std::string error; !position_to_wgs84(datum, p[0], error)) {
-        complain(err, error);
+        complain(err, "ll2td", error);
         return kBadInput;
     }
-    const std::optional<Triplet> triplet = triplet_of(args.triplet, 0, err);
+    const std::optional<Triplet> triplet = triplet_of(args.triplet, 0, "ll2td", err);
     if (!triplet) return kBadInput;
     const TdPair tds = triplet->tds_at(p[0]);
-    if (!finite_or_complain({tds.td1, tds.td2}, err)) return kNoAnswer;
+    if (!finite_or_complain({tds.td1, tds.td2}, "ll2td", err)) return kNoAnswer;
     // Never made-up TDs: a position the triplet does not serve is refused.
     if (const Coverage c = triplet->coverage_at(p[0]); !c.served()) {
         std::string typed;
         for (const std::string& w : args.position) typed += (typed.empty() ? "" : " ") + w;
-        complain(err,
+        complain(err, "ll2td",
                  typed + " lies outside the coverage of " + args.triplet + ": " + coverage_text(c));
         return kNoAnswer;
     }
@@ -309,26 +317,28 @@ int run_ll2td(const Ll2tdArgs& args, std::ostream& out, std::ostream& err) {
 
 int run_hd(const HdArgs& args, std::ostream& out, std::ostream& err) {
     std::vector<Position> points;
-    if (!read_positions(args.positions, 2, args.dms_form, points, err)) return kBadInput;
+    if (!read_positions(args.positions, 2, args.dms_form, points, "hd", err)) return kBadInput;
     interchange::Datum datum;
     if (!datum_arg(args.datum, "hd", datum, err)) return kBadInput;
     for (Position& p : points) {
         if (std::string error; !position_to_wgs84(datum, p, error)) {
-            complain(err, error);
+            complain(err, "hd", error);
             return kBadInput;
         }
     }
     const Position from = points[0], to = points[1];
     double magnetic = 0;
-    if (!read_number_arg(args.magnetic, "magnetic correction", magnetic, err)) return kBadInput;
+    if (!read_number_arg(args.magnetic, "magnetic correction", magnetic, "hd", err))
+        return kBadInput;
     if (std::fabs(magnetic) > 360) {
-        complain(err, "magnetic correction \"" + args.magnetic + "\" lies beyond 360 degrees");
+        complain(err, "hd",
+                 "magnetic correction \"" + args.magnetic + "\" lies beyond 360 degrees");
         return kBadInput;
     }
-    const std::optional<Triplet> triplet = triplet_of(args.triplet, magnetic, err);
+    const std::optional<Triplet> triplet = triplet_of(args.triplet, magnetic, "hd", err);
     if (!triplet) return kBadInput;
     const HeadingDistance hd = triplet->heading_distance(from, to);
-    if (!finite_or_complain({hd.heading, hd.distance_nm}, err)) return kNoAnswer;
+    if (!finite_or_complain({hd.heading, hd.distance_nm}, "hd", err)) return kNoAnswer;
     // The heading (true plus the correction, as the engine adds it) as a
     // compass reads it, one rule with the routes'.
     print_line(out, heading_text(hd.heading, 6),
