@@ -130,7 +130,9 @@ start_program() {
 # The terminal modes after the program must be those before it.
 expect_terminal_restored() {
     run_line "stty -g > stty.after; cmp -s stty.before stty.after && echo TTY-SAME || echo TTY-CHANGED"
-    wait_for "TTY-"
+    # The answer on a line of its own: the command line typed holds the
+    # same words, and on a narrow pane wraps them.
+    wait_for_re "^TTY-(SAME|CHANGED) *$"
     screen_text | grep -qF "TTY-SAME" || fail "terminal modes changed: $(diff "$E2E_DIR/stty.before" "$E2E_DIR/stty.after")"
     run_line 'echo usable-$((6*7))'
     wait_for "usable-42"
