@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -22,8 +23,6 @@
 namespace wq {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // A reader that goes away must not end the program: while bytes go to a
 // printer, SIGPIPE is ignored and the write reports EPIPE instead.
@@ -79,9 +78,9 @@ std::string first_line(std::FILE* f) {
     return s;
 }
 
-int remaining_ms(Clock::time_point deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    return left.count() < 0 ? 0 : static_cast<int>(left.count());
+std::chrono::milliseconds remaining(Clock& clock, Clock::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock.now());
+    return left.count() < 0 ? std::chrono::milliseconds{0} : left;
 }
 
 }  // namespace
@@ -149,6 +148,56 @@ bool PrinterDevice::open(std::string_view port, std::string& error) {
     return open(target, error);
 }
 
+// The command of a '|' destination, started in a process group of its own
+// with a pipe as its standard input; our end writes without blocking, so
+// that the time limit rules every wait.
+bool PrinterDevice::start_command(const std::string& command, std::string& error) {
+    auto refuse = [&](std::string why) {
+        fail(std::move(why));
+        error = error_;
+        return false;
+    };
+    errors_ = std::tmpfile();
+    int to_child[2];
+    if (::pipe2(to_child, O_CLOEXEC) != 0) {
+        int e = errno;
+        if (errors_) std::fclose(errors_);
+        errors_ = nullptr;
+        return refuse("cannot start " + destination_ + ": " + std::strerror(e));
+    }
+    const int error_fd = errors_ ? ::fileno(errors_) : -1;
+    const char* command_text = command.c_str();
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        // A group of its own, so that a command that does not end in
+        // time is stopped with everything it started.
+        ::setpgid(0, 0);
+        ::dup2(to_child[0], 0);
+        int devnull = ::open("/dev/null", O_WRONLY);
+        if (devnull >= 0) ::dup2(devnull, 1);
+        if (error_fd >= 0) ::dup2(error_fd, 2);
+        for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP, SIGCHLD, SIGXFSZ})
+            ::signal(sig, SIG_DFL);
+        ::execl("/bin/sh", "sh", "-c", command_text, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int e = errno;
+    ::close(to_child[0]);
+    if (pid < 0) {
+        ::close(to_child[1]);
+        if (errors_) std::fclose(errors_);
+        errors_ = nullptr;
+        return refuse("cannot start " + destination_ + ": " + std::strerror(e));
+    }
+    ::setpgid(pid, pid);  // also here: whichever runs first sets it
+    int flags = ::fcntl(to_child[1], F_GETFL);
+    if (flags >= 0) ::fcntl(to_child[1], F_SETFL, flags | O_NONBLOCK);
+    fd_ = to_child[1];
+    pid_ = pid;
+    pipe_ = true;
+    return true;
+}
+
 bool PrinterDevice::open(const PrinterTarget& target, std::string& error) {
     if (is_open()) finish();
     failed_ = false;
@@ -166,47 +215,7 @@ bool PrinterDevice::open(const PrinterTarget& target, std::string& error) {
     if (target.kind == PrinterKind::pdf)
         return refuse(destination_ + " is a PDF destination, not a raw printer file");
 
-    if (target.kind == PrinterKind::command) {
-        errors_ = std::tmpfile();
-        int to_child[2];
-        if (::pipe2(to_child, O_CLOEXEC) != 0) {
-            int e = errno;
-            if (errors_) std::fclose(errors_);
-            errors_ = nullptr;
-            return refuse("cannot start " + destination_ + ": " + std::strerror(e));
-        }
-        const int error_fd = errors_ ? ::fileno(errors_) : -1;
-        const char* command_text = target.command.c_str();
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            // A group of its own, so that a command that does not end in
-            // time is stopped with everything it started.
-            ::setpgid(0, 0);
-            ::dup2(to_child[0], 0);
-            int devnull = ::open("/dev/null", O_WRONLY);
-            if (devnull >= 0) ::dup2(devnull, 1);
-            if (error_fd >= 0) ::dup2(error_fd, 2);
-            for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP, SIGCHLD, SIGXFSZ})
-                ::signal(sig, SIG_DFL);
-            ::execl("/bin/sh", "sh", "-c", command_text, static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        int e = errno;
-        ::close(to_child[0]);
-        if (pid < 0) {
-            ::close(to_child[1]);
-            if (errors_) std::fclose(errors_);
-            errors_ = nullptr;
-            return refuse("cannot start " + destination_ + ": " + std::strerror(e));
-        }
-        ::setpgid(pid, pid);  // also here: whichever runs first sets it
-        int flags = ::fcntl(to_child[1], F_GETFL);
-        if (flags >= 0) ::fcntl(to_child[1], F_SETFL, flags | O_NONBLOCK);
-        fd_ = to_child[1];
-        pid_ = pid;
-        pipe_ = true;
-        return true;
-    }
+    if (target.kind == PrinterKind::command) return start_command(target.command, error);
 
     // O_NONBLOCK: a FIFO nobody reads is refused at once instead of holding
     // the program, and a FIFO or device that stops taking bytes is met by
@@ -241,20 +250,20 @@ bool PrinterDevice::write(std::string_view bytes, std::string& error) {
     IgnorePipeSignal guard;
     const char* p = bytes.data();
     std::size_t left = bytes.size();
-    auto deadline = Clock::now() + limit_;
+    auto deadline = clock_->now() + limit_;
     bool ok = true;
     while (left > 0) {
         ssize_t n = ::write(fd_, p, left);
         if (n > 0) {
             p += n;
             left -= static_cast<std::size_t>(n);
-            deadline = Clock::now() + limit_;  // the limit is on a stall
+            deadline = clock_->now() + limit_;  // the limit is on a stall
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             pollfd pfd{fd_, POLLOUT, 0};
-            int r = ::poll(&pfd, 1, remaining_ms(deadline));
+            int r = clock_->wait(std::span(&pfd, 1), remaining(*clock_, deadline));
             if (r < 0 && errno == EINTR) continue;
             if (r == 0) {
                 timed_out_ = true;
@@ -306,16 +315,16 @@ bool PrinterDevice::finish() {
         if (timed_out_) {
             stop_command();
         } else {
-            auto deadline = Clock::now() + limit_;
+            auto deadline = clock_->now() + limit_;
             int status = 0;
             pid_t w = 0;
             for (;;) {
                 w = ::waitpid(pid_, &status, WNOHANG);
                 if (w < 0 && errno == EINTR) continue;
                 if (w != 0) break;
-                int left = remaining_ms(deadline);
-                if (left == 0) break;
-                ::poll(nullptr, 0, left < 5 ? left : 5);
+                const std::chrono::milliseconds left = remaining(*clock_, deadline);
+                if (left.count() == 0) break;
+                clock_->wait({}, std::min(left, std::chrono::milliseconds{5}));
             }
             if (w == 0) {
                 stop_command();

@@ -21,6 +21,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/clock.h"
+
 namespace wq {
 
 enum class PrinterKind {
@@ -80,9 +82,14 @@ class PrinterDevice {
     // The time a write may stall and a command may take to end.
     void set_time_limit(std::chrono::milliseconds limit) { limit_ = limit; }
     std::chrono::milliseconds time_limit() const { return limit_; }
+    // The clock the time limit goes by (the system's unless set); it must
+    // outlive the device.
+    void set_clock(Clock& clock) { clock_ = &clock; }
+    Clock& clock() const { return *clock_; }
 
   private:
     bool fail(std::string why);
+    bool start_command(const std::string& command, std::string& error);
     bool finish();  // close() with the reason kept in error_
     void stop_command();
 
@@ -96,6 +103,7 @@ class PrinterDevice {
     std::string error_;
     std::string destination_;  // the file or command, for messages
     std::chrono::milliseconds limit_ = kPrinterTimeLimit;
+    Clock* clock_ = &system_clock();
 };
 
 }  // namespace wq

@@ -1,3 +1,5 @@
+// The chart of waypoints: its frame, graticule, circle, scale bar, markers,
+// legend and footnotes drawn in order on a cairo surface of the format asked.
 #include "render/chart.h"
 
 #include <cairo-pdf.h>
@@ -8,19 +10,18 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
-#include <pugixml.hpp>
 #include <vector>
 
-#include "book/records.h"
 #include "formats/coords.h"
+#include "render/chart_parts.h"
 #include "render/font_face.h"
 
 namespace wq::interchange {
 
+using namespace chart_parts;
+
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kRadian = kPi / 180.0;
 // The plot area inside the chart: room for the title above and the labels
 // on the left and below; the legend on the right.
 constexpr double kLeft = 90, kLegendWidth = 190, kTop = 60, kBottom = 60;
@@ -31,15 +32,6 @@ constexpr double kLeastSpanDegrees = 0.02;
 constexpr double kMarginShare = 0.12;
 
 constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-// Mercator ordinate of a latitude (degrees): ln tan(pi/4 + phi/2).
-double mercator_y(double latitude) {
-    const double phi = std::clamp(latitude, -85.0, 85.0) * kRadian;
-    return std::log(std::tan(kPi / 4 + phi / 2));
-}
-double latitude_of(double y) {
-    return (2 * std::atan(std::exp(y)) - kPi / 2) / kRadian;
-}
 
 cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned int length) {
     static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
@@ -82,416 +74,6 @@ std::string miles_text(double nm) {
     return text;
 }
 
-void set_colour(cairo_t* cr, unsigned rgb) {
-    cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0,
-                         (rgb & 0xFF) / 255.0);
-}
-
-// The marker of each structure type: a shape and a colour, told apart in
-// black and white by the shape alone.
-enum class Shape {
-    dot,
-    triangle_down,
-    bar,
-    triangle_up,
-    diamond,
-    cross,
-    star,
-    square,
-    ring,
-    wreck
-};
-struct Symbol {
-    Shape shape;
-    unsigned colour;
-};
-constexpr Symbol kSymbols[10] = {
-    {Shape::dot, 0xCC1A1A},            // no type
-    {Shape::triangle_down, 0x1F5FBF},  // depression
-    {Shape::bar, 0xE07B00},            // dropoff/ledge
-    {Shape::triangle_up, 0x8C5A2B},    // mound/rocks
-    {Shape::diamond, 0x7B3FA0},        // undercut
-    {Shape::cross, 0x00897B},          // pass/inlet
-    {Shape::star, 0x2E7D32},           // landmark
-    {Shape::square, 0x455A64},         // manmade obstruction
-    {Shape::ring, 0xD81B60},           // navigation aid
-    {Shape::wreck, 0x111111},          // wreck
-};
-constexpr double kMarkerRadius = 4.5;
-
-int type_index(int type) {
-    return type >= 0 && type <= 9 ? type : 0;
-}
-
-// True for the shapes that are filled and outlined; the others are strokes.
-bool filled_shape(Shape shape) {
-    return shape != Shape::cross && shape != Shape::ring && shape != Shape::wreck;
-}
-
-// Adds the marker of a type at (x, y) to the current path.
-void marker_path(cairo_t* cr, int type, double x, double y) {
-    const Symbol& s = kSymbols[type_index(type)];
-    const double r = kMarkerRadius;
-    cairo_new_sub_path(cr);
-    switch (s.shape) {
-        case Shape::dot:
-            cairo_arc(cr, x, y, 3.5, 0, 2 * kPi);
-            break;
-        case Shape::triangle_down:
-            cairo_move_to(cr, x - r, y - r * 0.8);
-            cairo_line_to(cr, x + r, y - r * 0.8);
-            cairo_line_to(cr, x, y + r);
-            cairo_close_path(cr);
-            break;
-        case Shape::bar:
-            cairo_rectangle(cr, x - r, y - r * 0.45, 2 * r, r * 0.9);
-            break;
-        case Shape::triangle_up:
-            cairo_move_to(cr, x - r, y + r * 0.8);
-            cairo_line_to(cr, x + r, y + r * 0.8);
-            cairo_line_to(cr, x, y - r);
-            cairo_close_path(cr);
-            break;
-        case Shape::diamond:
-            cairo_move_to(cr, x, y - r);
-            cairo_line_to(cr, x + r, y);
-            cairo_line_to(cr, x, y + r);
-            cairo_line_to(cr, x - r, y);
-            cairo_close_path(cr);
-            break;
-        case Shape::cross:
-            cairo_move_to(cr, x - r, y - r);
-            cairo_line_to(cr, x + r, y + r);
-            cairo_move_to(cr, x + r, y - r);
-            cairo_line_to(cr, x - r, y + r);
-            break;
-        case Shape::star:
-            for (int k = 0; k < 10; ++k) {
-                const double a = -kPi / 2 + k * kPi / 5, rr = k % 2 ? r * 0.45 : r * 1.15;
-                if (k == 0)
-                    cairo_move_to(cr, x + rr * std::cos(a), y + rr * std::sin(a));
-                else
-                    cairo_line_to(cr, x + rr * std::cos(a), y + rr * std::sin(a));
-            }
-            cairo_close_path(cr);
-            break;
-        case Shape::square:
-            cairo_rectangle(cr, x - r * 0.8, y - r * 0.8, 1.6 * r, 1.6 * r);
-            break;
-        case Shape::ring:
-            cairo_arc(cr, x, y, r * 0.85, 0, 2 * kPi);
-            cairo_move_to(cr, x + 1.2, y);
-            cairo_arc(cr, x, y, 1.2, 0, 2 * kPi);
-            break;
-        case Shape::wreck:
-            // The chart sign of a wreck: a hull line crossed by three masts.
-            cairo_move_to(cr, x - r * 1.2, y);
-            cairo_line_to(cr, x + r * 1.2, y);
-            for (double dx : {-r * 0.6, 0.0, r * 0.6}) {
-                cairo_move_to(cr, x + dx, y - r * 0.75);
-                cairo_line_to(cr, x + dx, y + r * 0.75);
-            }
-            break;
-    }
-}
-
-// Paints the current path of markers of one type and clears it.
-void paint_markers(cairo_t* cr, int type) {
-    const Symbol& s = kSymbols[type_index(type)];
-    set_colour(cr, s.colour);
-    if (filled_shape(s.shape)) {
-        cairo_fill_preserve(cr);
-        cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
-        cairo_set_line_width(cr, 0.7);
-    } else {
-        cairo_set_line_width(cr, 1.8);
-    }
-    cairo_stroke(cr);
-}
-
-void marker(cairo_t* cr, int type, double x, double y) {
-    cairo_new_path(cr);
-    marker_path(cr, type, x, y);
-    paint_markers(cr, type);
-}
-
-// Boxes on the chart, found by the cells of a grid they touch, so that a
-// new box is checked against its neighbours only.
-class BoxIndex {
-  public:
-    BoxIndex(double width, double height) {
-        cols_ = static_cast<int>(width / kCell) + 1;
-        rows_ = static_cast<int>(height / kCell) + 1;
-        cells_.resize(static_cast<std::size_t>(cols_ * rows_));
-    }
-    struct Box {
-        double l, t, r, b;
-    };
-    void add(const Box& box) {
-        const int id = static_cast<int>(boxes_.size());
-        boxes_.push_back(box);
-        for_cells(box, [&](std::vector<int>& cell) {
-            cell.push_back(id);
-            return true;
-        });
-    }
-    bool collides(const Box& box) const {
-        bool hit = false;
-        for_cells(box, [&](const std::vector<int>& cell) {
-            for (int id : cell) {
-                const Box& o = boxes_[static_cast<std::size_t>(id)];
-                if (box.l < o.r && o.l < box.r && box.t < o.b && o.t < box.b) {
-                    hit = true;
-                    return false;
-                }
-            }
-            return true;
-        });
-        return hit;
-    }
-
-  private:
-    static constexpr double kCell = 24;
-    template <class F>
-    void for_cells(const Box& box, F&& f) const {
-        const_cast<BoxIndex*>(this)->visit(box, f);
-    }
-    template <class F>
-    void visit(const Box& box, F& f) {
-        const int c0 = std::clamp(static_cast<int>(box.l / kCell), 0, cols_ - 1);
-        const int c1 = std::clamp(static_cast<int>(box.r / kCell), 0, cols_ - 1);
-        const int r0 = std::clamp(static_cast<int>(box.t / kCell), 0, rows_ - 1);
-        const int r1 = std::clamp(static_cast<int>(box.b / kCell), 0, rows_ - 1);
-        for (int r = r0; r <= r1; ++r)
-            for (int c = c0; c <= c1; ++c)
-                if (!f(cells_[static_cast<std::size_t>(r * cols_ + c)])) return;
-    }
-    int cols_ = 0, rows_ = 0;
-    std::vector<std::vector<int>> cells_;
-    std::vector<Box> boxes_;
-};
-
-struct Plot {
-    double left, top, width, height;
-    double right() const { return left + width; }
-    double bottom() const { return top + height; }
-};
-
-// The rows the plot is cut into for the land (one pixel high for a PNG,
-// half a point for the vector forms), and the row's stretches of about 40
-// units, each with its sample point in the middle (away from the edge of
-// the region, where a point may count as outside).
-struct LandGrid {
-    LandGrid(const ChartFrame& frame, const Plot& p, ChartFormat format)
-        : f(frame),
-          plot(p),
-          row_height(format == ChartFormat::png ? 1.0 : 0.5),
-          rows(static_cast<int>(std::ceil(plot.height / row_height))),
-          columns(std::max(1, static_cast<int>(plot.width / 40))) {
-        sample_x.resize(static_cast<std::size_t>(columns));
-        for (int k = 0; k < columns; ++k)
-            sample_x[static_cast<std::size_t>(k)] = (edge_x(k) + edge_x(k + 1)) / 2;
-    }
-    double edge_x(int k) const { return plot.left + plot.width * k / columns; }
-    double lon_at(double x) const { return f.lon0 + (x - f.cx) / f.scale / kRadian; }
-    double lat_at(double y) const { return latitude_of(f.y0 - (y - f.cy) / f.scale); }
-    double row_y(int r) const { return plot.top + (r + 0.5) * row_height; }
-    // The sample points, row by row.
-    std::vector<LonLat> samples() const {
-        std::vector<LonLat> out;
-        out.reserve(static_cast<std::size_t>(rows * columns));
-        for (int r = 0; r < rows; ++r)
-            for (int k = 0; k < columns; ++k)
-                out.push_back({lon_at(sample_x[static_cast<std::size_t>(k)]), lat_at(row_y(r))});
-        return out;
-    }
-
-    const ChartFrame& f;
-    const Plot& plot;
-    double row_height;
-    int rows, columns;
-    std::vector<double> sample_x;
-};
-
-// A shoreline on the chart: x, y pairs, its longitudes taken within 180
-// degrees of the chart's middle.
-std::vector<double> projected_shore(const ShoreLine& line, const ChartFrame& f) {
-    std::vector<double> xy;
-    xy.reserve(line.size() * 2);
-    for (const LonLat& p : line) {
-        double lon = p.lon;
-        while (lon < f.lon0 - 180) lon += 360;
-        while (lon > f.lon0 + 180) lon -= 360;
-        xy.push_back(f.x(lon));
-        xy.push_back(f.y(p.lat));
-    }
-    return xy;
-}
-
-// Whether the piece of `xy` ending at pair i runs along the edge of the
-// region, where the library traces it as it cuts a shore: no shore.
-bool on_region_edge(const std::vector<double>& xy, std::size_t i, const Plot& plot) {
-    constexpr double near = 0.05;
-    const double x1 = xy[i - 2], y1 = xy[i - 1], x2 = xy[i], y2 = xy[i + 1];
-    auto both = [&](double a, double b, double edge) {
-        return std::fabs(a - edge) < near && std::fabs(b - edge) < near;
-    };
-    return both(x1, x2, plot.left) || both(x1, x2, plot.right()) || both(y1, y2, plot.top) ||
-           both(y1, y2, plot.bottom());
-}
-
-// Where the shore `xy` crosses each row, added to `crossings`.
-void add_crossings(const LandGrid& g, const std::vector<double>& xy,
-                   std::vector<std::vector<double>>& crossings) {
-    auto cross_rows = [&](double x1, double y1, double x2, double y2) {
-        const double lo = std::min(y1, y2), hi = std::max(y1, y2);
-        // Rows whose middle lies in [lo, hi).
-        int r0 = static_cast<int>(std::ceil((lo - g.plot.top) / g.row_height - 0.5));
-        int r1 = static_cast<int>(std::ceil((hi - g.plot.top) / g.row_height - 0.5)) - 1;
-        r0 = std::max(r0, 0);
-        r1 = std::min(r1, g.rows - 1);
-        for (int r = r0; r <= r1; ++r) {
-            const double y = g.row_y(r);
-            crossings[static_cast<std::size_t>(r)].push_back(x1 + (x2 - x1) * (y - y1) / (y2 - y1));
-        }
-    };
-    const double turn = 2 * kPi * g.f.scale;  // 360 degrees of longitude on the chart
-    for (std::size_t i = 2; i < xy.size(); i += 2) {
-        const double x1 = xy[i - 2], y1 = xy[i - 1], x2 = xy[i], y2 = xy[i + 1];
-        if (y1 == y2 || on_region_edge(xy, i, g.plot)) continue;
-        if (std::fabs(x2 - x1) > g.plot.width / 2) {
-            // A shore across the meridian 180 degrees from the chart's
-            // middle: it leaves one side and comes in on the other, as
-            // two pieces each running past its edge.
-            const double shift = x2 > x1 ? -turn : turn;
-            cross_rows(x1, y1, x2 + shift, y2);
-            cross_rows(x1 - shift, y1, x2, y2);
-            continue;
-        }
-        cross_rows(x1, y1, x2, y2);
-    }
-}
-
-// The shore to stroke: the pieces along the region's edge cut out, each
-// gap a NaN pair, the ends kept as the ends of the pieces beside it.
-std::vector<double> shore_without_edges(const std::vector<double>& xy, const Plot& plot) {
-    std::vector<double> cut;
-    cut.reserve(xy.size());
-    cut.push_back(xy[0]);
-    cut.push_back(xy[1]);
-    for (std::size_t i = 2; i < xy.size(); i += 2) {
-        if (on_region_edge(xy, i, plot)) {
-            cut.push_back(std::nan(""));
-            cut.push_back(std::nan(""));
-        }
-        cut.push_back(xy[i]);
-        cut.push_back(xy[i + 1]);
-    }
-    return cut;
-}
-
-// The land of each row as runs between the crossings, a run's side taken
-// from the stretch's sample and turned at each shore crossed.
-void fill_land(cairo_t* cr, const LandGrid& g, std::vector<std::vector<double>>& crossings,
-               const std::vector<char>& land, ChartFormat format) {
-    // Runs a little taller than their row in the vector forms, so that no
-    // hairline of water shows between rows in a viewer.
-    const double run_height = format == ChartFormat::png ? g.row_height : g.row_height + 0.05;
-    for (int r = 0; r < g.rows; ++r) {
-        std::vector<double>& cross = crossings[static_cast<std::size_t>(r)];
-        std::sort(cross.begin(), cross.end());
-        const double top = g.plot.top + r * g.row_height;
-        std::size_t c = 0;
-        for (int k = 0; k < g.columns; ++k) {
-            const double from = g.edge_x(k), to = g.edge_x(k + 1);
-            const double middle = g.sample_x[static_cast<std::size_t>(k)];
-            bool on_land = land[static_cast<std::size_t>(r * g.columns + k)] != 0;
-            while (c < cross.size() && cross[c] <= from) ++c;
-            // The side at the stretch's start: the sample's, turned at each
-            // shore between them.
-            for (std::size_t b = c; b < cross.size() && cross[b] <= middle; ++b) on_land = !on_land;
-            double start = from;
-            for (; c < cross.size() && cross[c] <= to; ++c) {
-                if (on_land) cairo_rectangle(cr, start, top, cross[c] - start, run_height);
-                on_land = !on_land;
-                start = cross[c];
-            }
-            if (on_land) cairo_rectangle(cr, start, top, to - start, run_height);
-        }
-    }
-    set_colour(cr, kLandColour);
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-    cairo_fill(cr);
-}
-
-// The shorelines stroked, a piece that jumps across the chart (over the
-// meridian behind it) or a gap starting anew.
-void stroke_shores(cairo_t* cr, const std::vector<std::vector<double>>& projected,
-                   const Plot& plot) {
-    cairo_set_source_rgb(cr, 0.45, 0.40, 0.30);
-    cairo_set_line_width(cr, 0.6);
-    for (const std::vector<double>& xy : projected) {
-        cairo_move_to(cr, xy[0], xy[1]);
-        for (std::size_t i = 2; i < xy.size(); i += 2) {
-            if (std::isnan(xy[i]) || std::isnan(xy[i + 1])) continue;
-            if (std::isnan(xy[i - 2]) || std::fabs(xy[i] - xy[i - 2]) > plot.width / 2)
-                cairo_move_to(cr, xy[i], xy[i + 1]);
-            else
-                cairo_line_to(cr, xy[i], xy[i + 1]);
-        }
-    }
-    cairo_stroke(cr);
-}
-
-// Land and water of the plot area. The shorelines cut each row of the
-// plot into runs; a run's side of the shore comes from a sample point on
-// land or water in the middle of each stretch of the row, and each
-// shoreline crossed between the sample and the run turns land to water or
-// back.
-void draw_land(cairo_t* cr, const ChartFrame& f, const Plot& plot, const ChartArea& shown,
-               const std::string& dir, ChartFormat format, ChartReport& report) {
-    const double km_per_unit =
-        (shown.east - shown.west) * 60 * 1.852 *
-        std::cos(std::clamp((shown.south + shown.north) / 2, -80.0, 80.0) * kRadian) / plot.width;
-    ShoreDetail detail = detail_for_scale(km_per_unit);
-    if (!available_detail(dir, detail, detail)) {
-        report.coastline_notice = "no shoreline data in " + dir +
-                                  " (the packages gmt-gshhg-high and gmt-gshhg-low): the "
-                                  "chart is drawn without land";
-        return;
-    }
-    const LandGrid grid(f, plot, format);
-    ShoreRegion region{shown.west, shown.east, std::max(shown.south, -89.9),
-                       std::min(shown.north, 89.9)};
-    std::vector<ShoreLine> lines;
-    std::vector<char> land;
-    std::string error;
-    if (!read_shores(dir, detail, region, grid.samples(), lines, land, error)) {
-        report.coastline_notice = error + ": the chart is drawn without land";
-        return;
-    }
-    report.land_drawn = true;
-    report.detail = detail;
-
-    // The shorelines on the chart, and where each crosses each row.
-    std::vector<std::vector<double>> projected;
-    projected.reserve(lines.size());
-    std::vector<std::vector<double>> crossings(static_cast<std::size_t>(grid.rows));
-    for (const ShoreLine& line : lines) {
-        const std::vector<double> xy = projected_shore(line, f);
-        add_crossings(grid, xy, crossings);
-        projected.push_back(shore_without_edges(xy, plot));
-    }
-
-    cairo_save(cr);
-    cairo_rectangle(cr, plot.left, plot.top, plot.width, plot.height);
-    cairo_clip(cr);
-    cairo_new_path(cr);
-    fill_land(cr, grid, crossings, land, format);
-    stroke_shores(cr, projected, plot);
-    cairo_restore(cr);
-}
-
 // The frame that shows `area` whole in the plot, or that fits the points
 // with a margin.
 ChartFrame frame_for(const std::vector<ChartPoint>& points, const std::optional<ChartArea>& area,
@@ -523,59 +105,6 @@ ChartFrame frame_for(const std::vector<ChartPoint>& points, const std::optional<
     f.cx = plot.left + plot.width / 2;
     f.cy = plot.top + plot.height / 2;
     return f;
-}
-
-// The name of each point, placed greedily in page order at the first of
-// eight places around its marker that stays inside the plot and overlaps
-// no marker, no name placed before and nothing in `taken`.
-void draw_labels(cairo_t* cr, const std::vector<ChartPoint>& points,
-                 const std::vector<std::pair<double, double>>& at, const Plot& plot,
-                 BoxIndex& taken, ChartReport& report) {
-    cairo_set_font_size(cr, 12);
-    for (const auto& [x, y] : at)
-        taken.add({x - kMarkerRadius - 1, y - kMarkerRadius - 1, x + kMarkerRadius + 1,
-                   y + kMarkerRadius + 1});
-    constexpr double gap = 6, diagonal = 4.5, pad = 1;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const std::string& name = points[i].name;
-        if (name.empty()) continue;
-        cairo_text_extents_t e;
-        cairo_text_extents(cr, name.c_str(), &e);
-        const double w = e.width + 2 * pad, h = e.height + 2 * pad;
-        const auto [x, y] = at[i];
-        const double places[8][2] = {
-            {x + gap, y - h / 2},                  // east
-            {x - gap - w, y - h / 2},              // west
-            {x + diagonal, y - diagonal - h},      // north-east
-            {x + diagonal, y + diagonal},          // south-east
-            {x - diagonal - w, y - diagonal - h},  // north-west
-            {x - diagonal - w, y + diagonal},      // south-west
-            {x - w / 2, y - gap - h},              // north
-            {x - w / 2, y + gap},                  // south
-        };
-        bool placed = false;
-        for (const auto& p : places) {
-            const BoxIndex::Box box{p[0], p[1], p[0] + w, p[1] + h};
-            if (box.l < plot.left + 2 || box.r > plot.right() - 2 || box.t < plot.top + 2 ||
-                box.b > plot.bottom() - 2 || taken.collides(box))
-                continue;
-            taken.add(box);
-            report.labels.push_back({i, name, box.l, box.t, w, h});
-            // A thin halo keeps the name readable over land and lines.
-            cairo_new_path(cr);
-            cairo_move_to(cr, box.l + pad - e.x_bearing, box.t + pad - e.y_bearing);
-            cairo_text_path(cr, name.c_str());
-            cairo_set_source_rgba(cr, 1, 1, 1, 0.85);
-            cairo_set_line_width(cr, 2.5);
-            cairo_stroke(cr);
-            cairo_move_to(cr, box.l + pad - e.x_bearing, box.t + pad - e.y_bearing);
-            cairo_set_source_rgb(cr, 0, 0, 0);
-            cairo_show_text(cr, name.c_str());
-            placed = true;
-            break;
-        }
-        if (!placed) ++report.labels_left_out;
-    }
 }
 
 // Longitudes that straddle 180 degrees are taken east of it: the points
@@ -852,38 +381,6 @@ void draw(cairo_t* cr, const std::string& title, const std::vector<ChartPoint>& 
     cairo_show_text(cr, title.c_str());
 }
 
-// Cairo draws text in SVG as glyph outlines; a title and a description
-// naming every waypoint keep the chart's words readable to search, screen
-// readers and viewers that show a document's title.
-bool label_svg(const std::string& title, const std::vector<ChartPoint>& points, std::string& svg,
-               std::string& error) {
-    pugi::xml_document doc;
-    if (!doc.load_buffer(svg.data(), svg.size())) {
-        error = "cairo wrote an SVG that does not read back";
-        return false;
-    }
-    pugi::xml_node root = doc.child("svg");
-    root.prepend_child("title").append_child(pugi::node_pcdata).set_value(title.c_str());
-    std::string desc;
-    for (const ChartPoint& p : points) {
-        char where[64];
-        std::snprintf(where, sizeof where, " %.6f %.6f", p.latitude, p.longitude);
-        desc += p.name + where + "\n";
-    }
-    root.insert_child_after("desc", root.child("title"))
-        .append_child(pugi::node_pcdata)
-        .set_value(desc.c_str());
-    struct Writer : pugi::xml_writer {
-        std::string text;
-        void write(const void* data, std::size_t size) override {
-            text.append(static_cast<const char*>(data), size);
-        }
-    } writer;
-    doc.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
-    svg = std::move(writer.text);
-    return true;
-}
-
 }  // namespace
 
 double ChartFrame::x(double lon) const {
@@ -891,15 +388,6 @@ double ChartFrame::x(double lon) const {
 }
 double ChartFrame::y(double lat) const {
     return cy - (mercator_y(lat) - y0) * scale;
-}
-
-unsigned chart_type_colour(int type) {
-    return kSymbols[type_index(type)].colour;
-}
-
-std::string chart_type_name(int type) {
-    if (type < 1 || type > 9) return "(no type)";
-    return kStructureNames[static_cast<std::size_t>(type)];
 }
 
 double distance_nm(double lat1, double lon1, double lat2, double lon2) {

@@ -101,13 +101,14 @@ void print_register(Shared& sh, const std::vector<int16_t>& records) {
     // The keyboard is looked at after the first entry and then at most once
     // every kKeyLookInterval: a terminal's look rests a little when no key
     // is waiting, which once per entry would set the pace of the whole
-    // register instead of the disk.
-    auto last_look = std::chrono::steady_clock::now();
+    // register instead of the disk. The time is the printing's clock.
+    Clock& clock = sh.printer.clock();
+    auto last_look = clock.now();
     bool first_look = true;
     for (int16_t record : records) {
         read_waypoint(sh, record);
         entries.push_back(RegisterEntry{record - 1, sh.waypoint});
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = clock.now();
         if (!first_look && now - last_look < kKeyLookInterval) continue;
         first_look = false;
         last_look = now;

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_clock.h"
 
 namespace wq {
 namespace {
@@ -231,34 +232,36 @@ TEST_F(Printers, TargetsComeFromTheTrimmedSetting) {
 }
 
 // A command that never reads or never ends is stopped after the time limit
-// and the printing is a failure; the program goes on.
+// and the printing is a failure; the program goes on. The limit is waited
+// out on a test clock, exactly: a stall, not the whole printing, counts.
 TEST_F(Printers, ACommandThatHangsIsStoppedAfterTheTimeLimit) {
     struct Case {
         const char* setting;
         std::size_t bytes;  // how much is written
+        bool reads;         // the command takes its input (the clock waits for it)
         bool write_fails;   // the write itself runs into the limit
         const char* error_part;
     };
     const Case cases[] = {
         // Never reads: a small report fits the pipe, the wait times out.
-        {"|sleep 100", 100, false, "did not finish within 1.5 seconds"},
+        {"|sleep 100", 100, false, false, "did not finish within 1.5 seconds"},
         // Never reads a report larger than the pipe holds.
-        {"|sleep 100", 1 << 20, true, "took no output for 1.5 seconds"},
+        {"|sleep 100", 1 << 20, false, true, "took no output for 1.5 seconds"},
         // Reads everything, then never ends; its child is stopped too.
-        {"|cat > /dev/null; sleep 100", 1 << 20, false, "did not finish"},
+        {"|cat > /dev/null; sleep 100", 1 << 20, true, false, "did not finish"},
     };
     for (const Case& c : cases) {
         ::setenv("WAVEQUILLBOOK_LPT3", c.setting, 1);
+        test::TestClock clock(c.reads ? 60s : 0s);
         PrinterDevice p;
+        p.set_clock(clock);
         p.set_time_limit(1500ms);
         std::string error;
         ASSERT_TRUE(p.open("LPT3:", error)) << error;
-        auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(p.write(std::string(c.bytes, 'x'), error), !c.write_fails) << c.setting;
         error.clear();
         EXPECT_FALSE(p.close(error)) << c.setting;
-        auto took = std::chrono::steady_clock::now() - start;
-        EXPECT_LT(took, 20s) << c.setting << ": the limit must end the wait";
+        EXPECT_EQ(clock.passed(), 1500ms) << c.setting << ": the limit ends the wait";
         EXPECT_NE(error.find(c.error_part), std::string::npos) << c.setting << ": " << error;
         EXPECT_FALSE(p.is_open());
     }

@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <chrono>
 #include <string_view>
+#include <thread>
 
 #include "reports/register.h"
 #include "tests/render/fixture.h"
 #include "tests/support/script_backend.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_clock.h"
 #include "ui/toolkit.h"
 #include "util/fixed_text.h"
 
@@ -21,6 +23,17 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test::TempDirTest;
+
+// Waits until the file at `path` holds `size` bytes, which another process
+// is writing; gives up after ten thousand looks a millisecond apart.
+void wait_for_bytes(const std::string& path, std::size_t size) {
+    std::error_code ec;
+    for (int look = 0; look < 10000; ++look) {
+        const std::uintmax_t held = fs::file_size(path, ec);
+        if (!ec && held >= size) return;
+        std::this_thread::sleep_for(1ms);
+    }
+}
 
 class Delivery : public TempDirTest {
   protected:
@@ -79,19 +92,27 @@ TEST_F(Delivery, AFailedDestinationGivesTheReasonAndLeavesNothingHalfPrinted) {
         {"", "", "no printer port is chosen"},
     };
     const Printout p = report("VICINITY");
+    test::TestClock clock;
     for (const Case& c : cases) {
         use_port(c.port);
         ::setenv("WAVEQUILLBOOK_LPT1", c.setting, 1);
         // Only the commands that never end wait out the short limit; the
         // others keep the usual one, so that a slow start on a busy machine
         // is not taken for a hang.
+        // Those wait it out on a test clock; the command that takes the
+        // report is given the time to write it out before the time passes.
         const bool hangs = std::string_view(c.reason_part).starts_with("did not finish");
         sh.printer.set_time_limit(hangs ? 1s : PrinterDevice().time_limit());
+        clock.before_pause = [&] {
+            if (c.setting == never_ends) wait_for_bytes(out, p.bytes.size());
+        };
+        sh.printer.set_clock(hangs ? static_cast<Clock&>(clock) : system_clock());
         std::string error;
         EXPECT_FALSE(deliver_printout(sh, p, error)) << c.setting;
         EXPECT_NE(error.find(c.reason_part), std::string::npos) << c.setting << ": " << error;
         EXPECT_FALSE(sh.printer.is_open()) << c.setting;
     }
+    sh.printer.set_clock(system_clock());
     // The command that never ended did receive the whole report (nothing
     // is sent before the report is complete) and was stopped afterwards.
     EXPECT_EQ(text_of_file(out), p.bytes);

@@ -9,8 +9,10 @@
 #include "fixture.h"
 #include "reports/browse.h"
 #include "reports/register.h"
+#include "tests/support/test_clock.h"
 
 namespace wq::test {
+using namespace std::chrono_literals;
 namespace {
 
 class RegisterCommand : public ReportTest {
@@ -156,16 +158,20 @@ TEST_F(RegisterCommand, OnlyAKeyPressEndsThePrintAfterTheEntryBeingRead) {
 // A terminal's look at the keyboard rests a little when no key waits: one
 // look per entry made the register print at that pace (a full book in
 // minutes). The printing looks once at the start and then at most every
-// kKeyLookInterval, however many entries it reads meanwhile.
+// kKeyLookInterval, however many entries it reads meanwhile: on a test clock
+// that moves a millisecond at each look at the time, 4,000 entries take some
+// four seconds, a hundred intervals.
 TEST_F(RegisterCommand, TheKeyboardIsLookedAtOnlyEveryFortyMilliseconds) {
     constexpr int kPages = 4000;
     write_pages(kPages);
+    test::TestClock clock(0ms, 1ms);
+    sh.printer.set_clock(clock);
     backend.looks = 0;
-    const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(run(std::string(kToPrinter) + "{End}{Enter}", [&] { waypoint_register(sh); }));
-    const auto took = std::chrono::steady_clock::now() - start;
     sh.close_all_files();
-    const long most = 2 + static_cast<long>(took / kKeyLookInterval);
+    sh.printer.set_clock(system_clock());
+    const long most = 2 + static_cast<long>(clock.passed() / kKeyLookInterval);
+    EXPECT_GE(clock.passed(), kPages * 1ms) << "the time is looked at after every entry";
     EXPECT_LE(backend.looks, most) << "for " << kPages << " entries";
     EXPECT_NE(printed().find("N-3000"), std::string::npos) << "every entry printed";
 }
