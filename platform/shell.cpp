@@ -33,6 +33,26 @@ void take_terminal_back(pid_t own) {
     ::sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
+// Waits for the shell `pid` to end: its exit status, or 128 + the signal
+// that ended it. `why` is set when it could not be started (the reason the
+// child wrote on `report` before its pipe closed on exec) or not waited for.
+int wait_for_shell(pid_t pid, int report, const char* shell, std::string& why) {
+    int e = 0;
+    ssize_t n;
+    do {
+        n = ::read(report, &e, sizeof e);
+    } while (n < 0 && errno == EINTR);
+    if (n > 0) why = std::string(shell) + ": " + std::strerror(e);
+    int wait_status = 0;
+    pid_t w;
+    do {
+        w = ::waitpid(pid, &wait_status, 0);
+    } while (w < 0 && errno == EINTR);
+    if (w != pid && why.empty()) why = std::strerror(errno);
+    if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
+    return 128 + (WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0);
+}
+
 }  // namespace
 
 bool run_shell(int& status, std::string& error) {
@@ -82,28 +102,8 @@ bool run_shell(int& status, std::string& error) {
     }
     ::close(report[1]);
     std::string why = pid < 0 ? std::strerror(fork_errno) : std::string();
-    if (pid > 0) {
-        int e = 0;
-        ssize_t n;
-        do {
-            n = ::read(report[0], &e, sizeof e);
-        } while (n < 0 && errno == EINTR);
-        if (n > 0) why = std::string(shell) + ": " + std::strerror(e);
-    }
+    const int result = pid > 0 ? wait_for_shell(pid, report[0], shell, why) : 0;
     ::close(report[0]);
-    int result = 0;
-    if (pid > 0) {
-        int wait_status = 0;
-        pid_t w;
-        do {
-            w = ::waitpid(pid, &wait_status, 0);
-        } while (w < 0 && errno == EINTR);
-        if (w != pid && why.empty()) why = std::strerror(errno);
-        if (WIFEXITED(wait_status))
-            result = WEXITSTATUS(wait_status);
-        else
-            result = 128 + (WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0);
-    }
     ::unsetenv(kExitFunction);
     ::sigaction(SIGINT, &old_int, nullptr);
     ::sigaction(SIGQUIT, &old_quit, nullptr);
