@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "app/commands.h"
-#include "dialogs/dialogs.h"
+#include "dialogs/dialog_window.h"
 #include "dialogs/status_row.h"
 #include "platform/platform.h"
 #include "settings/settings.h"

@@ -4,7 +4,6 @@
 
 #include "calculator/calculator.h"
 #include "config/config.h"
-#include "dialogs/dialogs.h"
 #include "dialogs/menu_items.h"
 #include "files/old_book.h"
 #include "help/help.h"

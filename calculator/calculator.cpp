@@ -8,7 +8,7 @@
 
 #include "book/book.h"
 #include "dialogs/book_dialogs.h"
-#include "dialogs/dialogs.h"
+#include "dialogs/dialog_window.h"
 #include "dialogs/explanations.h"
 #include "dialogs/number_fields.h"
 #include "dialogs/page_number.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "config/config.h"
-#include "dialogs/dialogs.h"
+#include "dialogs/dialog_window.h"
 #include "dialogs/status_row.h"
 #include "platform/platform.h"
 #include "ui/list_model.h"

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "config/config.h"
-#include "dialogs/dialogs.h"
+#include "dialogs/dialog_window.h"
 #include "dialogs/explanations.h"
 #include "ui/field_dialog.h"
 #include "ui/toolkit.h"

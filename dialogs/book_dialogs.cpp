@@ -9,42 +9,6 @@
 
 namespace wq {
 
-// The chain list of book creation, in the order of the engine's chain table
-// (the TD limit table is indexed by this position). Chains with a single
-// pair take it without asking.
-const std::array<ChainListEntry, 15> kChainList = {{
-    {"4990 - Central Pacific     ", 0, {"X and Y"}},
-    {"5930 - Canadian East Coast ", 3, {"X and Y", "X and Z", "Y and Z"}},
-    {"5970 - Old Southest        ", 3, {"W and X", "W and Z", "X and Z"}},
-    {"5990 - Canadian West Coast ", 3, {"Y and X", "X and Z", "Z and Y"}},
-    {"7930 - Labrador Sea        ", 0, {"W and X"}},
-    {"7960 - Gulf of Alaska      ", 0, {"X and Y"}},
-    {"7970 - Norwegian Sea       ",
-     6,
-     {"W and X", "W and Y", "W and Z", "X and Y", "X and Z", "Z and Y"}},
-    {"7980 - Southeast USA       ",
-     6,
-     {"W and Y", "W and X", "W and Z", "Y and X", "X and Z", "Y and Z"}},
-    {"7990 - Mediterranian Sea   ", 3, {"Y and X", "X and Z", "Y and Z"}},
-    {"8970 - Great Lakes         ", 3, {"W and X", "W and Y", "X and Y"}},
-    {"9940 - US West Coast       ", 3, {"W and X", "W and Y", "X and Y"}},
-    {"9960 - Northeast US        ",
-     6,
-     {"W and Y", "X and W", "W and Z", "Y and X", "X and Z", "Y and Z"}},
-    {"9970 - Northwest Pacific   ",
-     6,
-     {"W and Y", "X and W", "X and Y", "Z and W", "X and Z", "Y and Z"}},
-    {"9980 - Iclandic Sea        ", 0, {"W and X"}},
-    {"9990 - North Pacific       ", 3, {"Y and X", "X and Z", "Y and Z"}},
-}};
-
-std::string chain_gri_of(const ChainListEntry& c) {
-    return std::string(c.entry.substr(0, 4));
-}
-std::string chain_name_of(const ChainListEntry& c) {
-    return std::string(c.entry.substr(7, 20));
-}
-
 char flag_of(const std::string& text) {
     return text.empty() ? ' ' : upper_ascii(text[0]);
 }
@@ -68,11 +32,6 @@ std::string current_book_name(const Shared& sh) {
 
 std::string current_notes_name(const Shared& sh) {
     return notes_file_name(text_of(sh.settings.book_suffix));
-}
-
-void print_at(Shared& sh, int row, int col, std::string_view text) {
-    window_locate(sh.ui(), row, col);
-    window_print(sh.ui(), 2, text);
 }
 
 void notice_box(Shared& sh, const std::string& text) {

@@ -1,4 +1,5 @@
-#include "dialogs/dialogs.h"
+#include "dialogs/dialog_window.h"
+
 #include "ui/toolkit.h"
 
 namespace wq {
@@ -21,6 +22,11 @@ void open_check_box(Shared& sh, int handle, int state, std::string_view title, i
     // "[ ] " title
     int width = static_cast<int>(title.size()) + 4;
     button_open(sh.ui(), handle, state, title, row, col, row, col + width - 1, kCheckBox);
+}
+
+void print_at(Shared& sh, int row, int col, std::string_view text) {
+    window_locate(sh.ui(), row, col);
+    window_print(sh.ui(), 2, text);
 }
 
 }  // namespace wq

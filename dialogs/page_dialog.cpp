@@ -1,9 +1,10 @@
 // The page selection dialog ("SELECT RECORD") shared by the commands that
 // work on one page: Edit, Delete and the vicinity report.
+#include "dialogs/page_dialog.h"
+
 #include <algorithm>
 
-#include "dialogs/book_dialogs.h"
-#include "dialogs/dialogs.h"
+#include "dialogs/dialog_window.h"
 #include "dialogs/page_number.h"
 #include "dialogs/status_row.h"
 #include "settings/dialog_status.h"

@@ -1,8 +1,10 @@
 // The two one-value prompts: the magnetic correction of a new book and the
 // name of a file to read.
+#include "dialogs/prompts.h"
+
 #include <cmath>
 
-#include "dialogs/dialogs.h"
+#include "dialogs/dialog_window.h"
 #include "ui/toolkit.h"
 #include "util/fixed_text.h"
 #include "util/number.h"

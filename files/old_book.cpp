@@ -7,9 +7,10 @@
 #include <fstream>
 
 #include "book/book_file.h"
-#include "dialogs/book_dialogs.h"
-#include "dialogs/dialogs.h"
+#include "dialogs/chain_dialog.h"
+#include "dialogs/dialog_window.h"
 #include "dialogs/explanations.h"
+#include "dialogs/prompts.h"
 #include "dialogs/status_row.h"
 #include "engine/engine.h"
 #include "engine/format.h"

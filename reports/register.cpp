@@ -9,7 +9,7 @@
 #include "book/book.h"
 #include "book/book_file.h"
 #include "dialogs/book_dialogs.h"
-#include "dialogs/dialogs.h"
+#include "dialogs/dialog_window.h"
 #include "dialogs/explanations.h"
 #include "reports/browse.h"
 #include "reports/deliver.h"

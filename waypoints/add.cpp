@@ -5,6 +5,7 @@
 #include "book/book.h"
 #include "book/new_page.h"
 #include "dialogs/book_dialogs.h"
+#include "dialogs/dialog_window.h"
 #include "dialogs/explanations.h"
 #include "dialogs/status_row.h"
 #include "engine/format.h"

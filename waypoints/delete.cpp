@@ -5,6 +5,7 @@
 #include "book/book.h"
 #include "dialogs/book_dialogs.h"
 #include "dialogs/explanations.h"
+#include "dialogs/page_dialog.h"
 #include "dialogs/status_row.h"
 #include "settings/dialog_status.h"
 #include "ui/field_dialog.h"

@@ -6,6 +6,7 @@
 
 #include "config/config.h"
 #include "dialogs/book_dialogs.h"
+#include "dialogs/chain_dialog.h"
 #include "engine/chains.h"
 #include "tests/waypoints/fixture.h"
 #include "waypoints/waypoints.h"

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "config/config.h"
-#include "dialogs/dialogs.h"
 #include "dialogs/status_row.h"
 #include "tests/support/scenario.h"
 

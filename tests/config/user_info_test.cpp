@@ -5,7 +5,6 @@
 #include <string>
 
 #include "config/config.h"
-#include "dialogs/dialogs.h"
 #include "tests/support/scenario.h"
 
 namespace wq {

@@ -5,7 +5,7 @@
 #include <csignal>
 #include <utility>
 
-#include "dialogs/book_dialogs.h"
+#include "dialogs/page_dialog.h"
 #include "fixture.h"
 #include "waypoints/waypoints.h"
 

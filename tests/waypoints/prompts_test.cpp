@@ -1,5 +1,6 @@
 // The magnetic correction and file name prompts.
-#include "dialogs/dialogs.h"
+#include "dialogs/prompts.h"
+
 #include "fixture.h"
 
 namespace wq::test {

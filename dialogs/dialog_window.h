@@ -1,6 +1,6 @@
 #pragma once
-// The settings dialogs and the prompts shared by several commands.
-#include <string>
+// The windows of the commands' dialogs in the colours of the scheme, their
+// buttons, and text printed into them.
 #include <string_view>
 
 #include "dialogs/shared.h"
@@ -16,11 +16,8 @@ void open_dialog_window(Shared& sh, int handle, int row1, int col1, int row2, in
 void open_push_button(Shared& sh, int handle, int state, std::string_view title, int row, int col);
 void open_check_box(Shared& sh, int handle, int state, std::string_view title, int row, int col);
 
-// Asks for the magnetic correction; stores it in hundredths of a degree in
-// sh.settings.magnetic_correction.
-void magnetic_correction_prompt(Shared& sh);
-// Asks for a file name; returns it in capitals in `name`, which Escape
-// leaves as it was (callers that need to know set it to "" first).
-void file_name_prompt(Shared& sh, std::string& name);
+// Prints `text` at `row`, `col` of the current window, going on over the
+// following rows when it is longer than the window is wide.
+void print_at(Shared& sh, int row, int col, std::string_view text);
 
 }  // namespace wq
