@@ -292,8 +292,12 @@ bool convert_td_rows(CsvStream& reader, const BatchSettings& settings, std::ostr
         }
         header.assign(f.begin(), f.end());
     }
+    // The names in the text's own encoding, as --columns names them.
+    std::vector<std::string> names = header;
+    if (settings.windows_1252)
+        for (std::string& name : names) name = windows_1252_to_utf8(name);
     ColumnMap columns;
-    if (!td_columns(header, settings, columns, error)) return false;
+    if (!td_columns(names, settings, columns, error)) return false;
     if (!settings.columns.header) {
         // The output's header names the columns --columns numbered.
         for (const ColumnChoice::Numbered& n : settings.columns.numbered) {

@@ -126,6 +126,30 @@ TEST_F(CsvFormsImport, TextsLongerThanAPageKeepsAreCutAndTheCutTold) {
     }
 }
 
+// A spreadsheet set to a western European language saves its CSV in
+// Windows-1252: --columns names the header's columns as they show, in
+// UTF-8 as a terminal types them, and a refusal shows them so.
+TEST_F(CsvFormsImport, ColumnsOfAWindows1252HeaderAreNamedAsTheyShow) {
+    write_text("de.csv",
+               "Name;Breite;L\xE4nge;Bemerkung\r\nWrack M\xFCller;29,5;-85;gro\xDF"
+               "e Tiefe\r\n");
+    write_book("DE", "7980WY", {});
+    const ToolRun r =
+        import_file("QZ50BOOK.DE", "de.csv", "lat=Breite,lon=L\u00E4nge,comments=Bemerkung");
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(control_of("QZ50BOOK.DE").record_count, 2);
+    EXPECT_EQ(trimmed(page_of("QZ50BOOK.DE", 2).name), "Wrack M\x81ller");  // the PC set's u umlaut
+    EXPECT_EQ(trimmed(page_of("QZ50BOOK.DE", 2).comments),
+              "gro\xE1"
+              "e Tiefe");
+
+    const ToolRun refused = import_file("QZ50BOOK.DE", "de.csv", "lat=Breite,lon=Laenge");
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("(it has \"Name\", \"Breite\", \"L\u00E4nge\", \"Bemerkung\")"),
+              std::string::npos)
+        << refused.err;
+}
+
 TEST_F(CsvFormsImport, AHeaderNamingNothingUsableIsRefusedWithItsNames) {
     write_book("IMP", "7980WY", {page("BASE", 29.30, 85.0)});
     const std::vector<uint8_t> before = file_bytes("QZ50BOOK.IMP");
@@ -266,6 +290,21 @@ TEST_F(CsvFormsConvert, EveryFormGivesThePositionsOfTheToolsOwn) {
                                "\"Y\"); --columns td1=NAME,td2=NAME says which columns they are"),
               std::string::npos)
         << refused.err;
+}
+
+// A Windows-1252 header's columns are named by --columns as they show.
+TEST_F(CsvFormsConvert, ColumnsOfAWindows1252HeaderAreNamedAsTheyShow) {
+    tool::ConvertArgs args;
+    args.triplet = "7980WY";
+    args.columns = "td1=Kette W,td2=Kette Y,name=Stelle \u00FCber";
+    const ToolRun r = convert_text(args,
+                                   "Stelle \xFC"
+                                   "ber;Kette W;Kette Y\nWRACK;14183,1;46488,3\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    args.columns = "";
+    const ToolRun own = convert_text(args, "name,td1,td2\nWRACK,14183.1,46488.3\n");
+    ASSERT_EQ(own.status, 0) << own.err;
+    EXPECT_EQ(added(r.out), added(own.out)) << r.out;
 }
 
 // The known spots of --calibrate are read as the rows are.

@@ -11,6 +11,7 @@
 #include "formats/csv.h"
 #include "formats/gpx.h"
 #include "formats/symbols.h"
+#include "formats/text.h"
 #include "geometry/calibration.h"
 #include "geometry/td_batch.h"
 #include "tools/wqbook/args.h"
@@ -146,13 +147,17 @@ bool check_whole_input(ToolInput& input, interchange::CsvStream& rows,
         }
         header.assign(f.begin(), f.end());
     }
+    if (!rows.check_rest()) {
+        err << "wqbook convert: " << input.what() << ": " << rows.error() << "; no row converted\n";
+        return false;
+    }
+    // The header's names in the text's own encoding, as the rows' texts are
+    // read, so that --columns names them as they show.
+    if (!rows.utf8())
+        for (std::string& name : header) name = interchange::windows_1252_to_utf8(name);
     interchange::ColumnMap columns;
     if (!interchange::td_columns(header, settings, columns, error)) {
         err << "wqbook convert: " << error << "\n";
-        return false;
-    }
-    if (!rows.check_rest()) {
-        err << "wqbook convert: " << input.what() << ": " << rows.error() << "; no row converted\n";
         return false;
     }
     if (!settings.columns.header && rows.line() == 0) {

@@ -335,13 +335,17 @@ int import_csv(const ImportArgs& args, const interchange::Datum& datum, ToolInpu
         }
         header.assign(f.begin(), f.end());
     }
+    if (!reader.check_rest()) {
+        err << "wqbook import: " << args.input << ": " << reader.error() << "; nothing imported\n";
+        return kBadInput;
+    }
+    // The header's names in the text's own encoding, as the rows' texts are
+    // read, so that --columns names them as they show.
+    if (!reader.utf8())
+        for (std::string& name : header) name = interchange::windows_1252_to_utf8(name);
     interchange::ImportColumns columns;
     if (!interchange::import_columns(header, choice, columns, error)) {
         err << "wqbook import: " << args.input << ": " << error << "; nothing imported\n";
-        return kBadInput;
-    }
-    if (!reader.check_rest()) {
-        err << "wqbook import: " << args.input << ": " << reader.error() << "; nothing imported\n";
         return kBadInput;
     }
     if (!choice.header && reader.line() == 0) {
