@@ -13,9 +13,9 @@
 #include <pugixml.hpp>
 #include <set>
 
-#include "fixture.h"
 #include "formats/coords.h"
 #include "render/chart.h"
+#include "tests/tools/fixture.h"
 #include "tools/wqbook/interchange_commands.h"
 
 namespace wq::test {

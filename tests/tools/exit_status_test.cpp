@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/interchange/fixture.h"
+#include "tests/tools/fixture.h"
 #include "tools/wqbook/args.h"
 #include "tools/wqbook/commands.h"
 #include "tools/wqbook/interchange_commands.h"

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <future>
 
-#include "fixture.h"
 #include "formats/coords.h"
+#include "tests/tools/fixture.h"
 #include "tools/wqbook/commands.h"
 #include "tools/wqbook/interchange_commands.h"
 

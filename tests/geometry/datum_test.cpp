@@ -13,7 +13,7 @@
 
 #include "book/records.h"
 #include "formats/coords.h"
-#include "tests/interchange/fixture.h"
+#include "tests/tools/fixture.h"
 #include "tools/wqbook/commands.h"
 #include "tools/wqbook/interchange_commands.h"
 

@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "formats/coords.h"
-#include "tests/interchange/fixture.h"
-#include "tests/interchange/tool_run.h"
+#include "tests/tools/fixture.h"
+#include "tests/tools/tool_run.h"
 #include "tests/waypoints/fixture.h"
 #include "tools/wqbook/interchange_commands.h"
 

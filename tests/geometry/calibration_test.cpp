@@ -9,9 +9,9 @@
 #include <random>
 #include <sstream>
 
-#include "fixture.h"
 #include "formats/coords.h"
 #include "geometry/fix_uncertainty.h"
+#include "tests/tools/fixture.h"
 #include "tools/wqbook/commands.h"
 #include "tools/wqbook/interchange_commands.h"
 

@@ -17,7 +17,7 @@
 #include "book/records.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
-#include "tests/interchange/fixture.h"
+#include "tests/tools/fixture.h"
 #include "tools/wqbook/commands.h"
 
 namespace wq::test {

@@ -1,6 +1,7 @@
 #pragma once
 // A temporary directory with small books written byte by byte, and the
-// helpers the interchange tests share: running a subcommand in-process,
+// helpers the tests of the subcommands share (tests/tools, tests/exchange,
+// tests/geometry): running a subcommand in-process,
 // reading files back through gpsbabel, the engine's own TDs of a position.
 #include <gtest/gtest.h>
 
@@ -14,10 +15,10 @@
 #include "engine/engine.h"
 #include "engine/format.h"
 #include "formats/csv.h"
-#include "tests/interchange/tool_run.h"
 #include "tests/support/book_files.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/triplet.h"
+#include "tests/tools/tool_run.h"
 #include "tests/util/command_output.h"
 
 namespace wq::test {

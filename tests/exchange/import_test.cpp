@@ -17,7 +17,7 @@
 #include "formats/coords.h"
 #include "formats/csv.h"
 #include "platform/platform.h"
-#include "tests/interchange/tool_run.h"
+#include "tests/tools/tool_run.h"
 #include "tests/util/command_output.h"
 #include "tests/waypoints/fixture.h"
 #include "tools/wqbook/interchange_commands.h"

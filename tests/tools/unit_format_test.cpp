@@ -8,10 +8,10 @@
 #include <set>
 
 #include "book/book_reader.h"
-#include "fixture.h"
 #include "formats/coords.h"
 #include "formats/gpx.h"
 #include "formats/text.h"
+#include "tests/tools/fixture.h"
 #include "tools/wqbook/gpsbabel.h"
 #include "tools/wqbook/interchange_commands.h"
 #include "util/ascii.h"

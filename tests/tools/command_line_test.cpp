@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fixture.h"
+#include "tests/tools/fixture.h"
 #include "tools/wqbook/commands.h"
 
 namespace wq::test {

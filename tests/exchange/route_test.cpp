@@ -8,7 +8,7 @@
 #include <pugixml.hpp>
 #include <sstream>
 
-#include "fixture.h"
+#include "tests/tools/fixture.h"
 #include "tools/wqbook/commands.h"
 #include "tools/wqbook/interchange_commands.h"
 #include "util/number.h"

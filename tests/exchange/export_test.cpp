@@ -11,7 +11,7 @@
 #include <pugixml.hpp>
 #include <set>
 
-#include "fixture.h"
+#include "tests/tools/fixture.h"
 #include "tools/wqbook/interchange_commands.h"
 
 namespace wq::test {
