@@ -228,4 +228,17 @@ TdLimitFaults td_limit_faults(int16_t status) {
     return f;
 }
 
+std::string td_limit_words(const TdLimitFaults& f) {
+    std::string r;
+    if (f.td1_low)
+        r = "TD1 lies below its limit";
+    else if (f.td1_high)
+        r = "TD1 lies above its limit";
+    if (f.td2()) {
+        if (!r.empty()) r += " and ";
+        r += f.td2_low ? "TD2 lies below its limit" : "TD2 lies above its limit";
+    }
+    return r;
+}
+
 }  // namespace wq

@@ -63,6 +63,9 @@ struct TdLimitFaults {
     bool any() const { return td1() || td2(); }
 };
 TdLimitFaults td_limit_faults(int16_t status);
+// The faults in words: "TD1 lies below its limit", "... and TD2 lies above
+// its limit"; "" when both TDs are inside.
+std::string td_limit_words(const TdLimitFaults& faults);
 
 // On a SettingsRecord: writes the result into settings.dialog_status.
 template <class S>

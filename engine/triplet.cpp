@@ -600,19 +600,9 @@ std::string coverage_text(const Coverage& c) {
             return "it lies " + std::to_string(std::lround(c.distance_from_master_nm)) +
                    " nm from the master, beyond loran reach (" +
                    std::to_string(std::lround(kCrossingReachNm)) + " nm)";
-        case CoverageFault::td_limits: {
-            std::string r;
-            if (c.limit_status >= 1000)
-                r = "TD1 lies below its limit";
-            else if (c.limit_status >= 100)
-                r = "TD1 lies above its limit";
-            const int td2 = c.limit_status % 100;
-            if (td2 != 0) {
-                if (!r.empty()) r += " and ";
-                r += td2 >= 10 ? "TD2 lies below its limit" : "TD2 lies above its limit";
-            }
-            return "its TDs lie outside the chain's limits: " + r;
-        }
+        case CoverageFault::td_limits:
+            return "its TDs lie outside the chain's limits: " +
+                   td_limit_words(td_limit_faults(c.limit_status));
         case CoverageFault::out_of_range:
             return "it lies on a baseline extension, where no position can be taken from its TDs";
     }

@@ -46,17 +46,7 @@ bool store_text(std::string_view utf8, FixedText<N>& out, const char* what, std:
 }
 
 std::string limits_reason(int16_t status) {
-    std::string r;
-    if (status >= 1000)
-        r = "TD1 lies below its limit";
-    else if (status >= 100)
-        r = "TD1 lies above its limit";
-    const int td2 = status % 100;
-    if (td2 != 0) {
-        if (!r.empty()) r += " and ";
-        r += td2 >= 10 ? "TD2 lies below its limit" : "TD2 lies above its limit";
-    }
-    return r + " for this chain";
+    return td_limit_words(td_limit_faults(status)) + " for this chain";
 }
 
 // The structure type whose name is `text` (case and blanks aside).

@@ -395,5 +395,19 @@ TEST(TdLimits, ResultIsTakenApartIntoTheTdAndItsSide) {
     EXPECT_TRUE(f.td1_high && f.td2_low && !f.td1_low && !f.td2_high);
 }
 
+TEST(TdLimits, FaultsAreSaidInWords) {
+    const std::pair<int16_t, const char*> cases[] = {
+        {0, ""},
+        {1000, "TD1 lies below its limit"},
+        {100, "TD1 lies above its limit"},
+        {10, "TD2 lies below its limit"},
+        {1, "TD2 lies above its limit"},
+        {1001, "TD1 lies below its limit and TD2 lies above its limit"},
+        {110, "TD1 lies above its limit and TD2 lies below its limit"},
+    };
+    for (auto [status, words] : cases)
+        EXPECT_EQ(td_limit_words(td_limit_faults(status)), words) << status;
+}
+
 }  // namespace
 }  // namespace wq
