@@ -339,5 +339,32 @@ TEST_F(ExportTest, KmlReadsBackThroughGpsbabel) {
     check_positions(gpsbabel_read("gpx", "moved.gpx"));
 }
 
+// The three exports of the fixture's book against their reference files in
+// tests/golden, byte for byte, so that a change of a single byte shows as a
+// diff. The reference files are what the checks above proved right: each
+// is read back here through gpsbabel to the same names and positions.
+TEST_F(ExportTest, EachFormatGivesTheBytesOfItsReferenceFile) {
+    struct Case {
+        const char* golden;
+        const char* babel_format;
+        tool::ExportArgs args;
+    };
+    tool::ExportArgs kml{"QZ50BOOK.ABC", "", ""};
+    kml.kml = "-";
+    const Case cases[] = {
+        {"export_book.gpx", "gpx", {"QZ50BOOK.ABC", "-", ""}},
+        {"export_book.kml", "kml", kml},
+        {"export_book.csv", "unicsv", {"QZ50BOOK.ABC", "", "-"}},
+    };
+    for (const Case& c : cases) {
+        const ToolRun r = export_book(c.args);
+        EXPECT_EQ(r.status, 1) << c.golden << ": " << r.err;  // the page with neither form
+        const std::filesystem::path reference =
+            std::filesystem::path(WQ_SOURCE_DIR) / "tests" / "golden" / c.golden;
+        EXPECT_EQ(r.out, text_of_file(reference.string())) << c.golden;
+        check_positions(gpsbabel_read(c.babel_format, reference.string()));
+    }
+}
+
 }  // namespace
 }  // namespace wq::test
