@@ -75,6 +75,9 @@ TEST(Printout, GoldenFilesHoldTheEscapedFormOfTheirBytes) {
     int files = 0;
     for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(WQ_SOURCE_DIR) /
                                                              "tests/golden")) {
+        // The printed sheets; the exports' reference files are kept as
+        // they are (tests/exchange).
+        if (e.path().extension() != ".txt") continue;
         const std::string name = e.path().filename().string();
         EXPECT_EQ(test::readable(escaped_bytes(test::golden_bytes(name))), test::golden_text(name))
             << name;
