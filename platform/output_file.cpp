@@ -75,22 +75,46 @@ std::string fresh_hidden_name(const fs::path& target) {
     return name;
 }
 
+// The descriptor number `digits` spells, -1 when it spells none.
+int descriptor_number(std::string_view digits) {
+    if (digits.empty()) return -1;
+    int fd = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9' || fd > 100000) return -1;
+        fd = fd * 10 + (c - '0');
+    }
+    return fd;
+}
+
 // The descriptor a name of the process's own descriptors stands for
-// (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N), -1 for any other
-// name. These links are the descriptors themselves, never a file to replace.
+// (/dev/stdin, /dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N), -1 for
+// any other name. These links are the descriptors themselves, never a file
+// to replace. They are known by their directory too, so that a relative
+// name or one through a linked directory (../../dev/stdout) is the
+// descriptor as well, and never a link replaced in /dev.
 int own_descriptor(const fs::path& target) {
     const std::string name = target.lexically_normal().string();
+    if (name == "/dev/stdin") return STDIN_FILENO;
     if (name == "/dev/stdout") return STDOUT_FILENO;
     if (name == "/dev/stderr") return STDERR_FILENO;
     for (const std::string_view stem : {"/dev/fd/", "/proc/self/fd/"}) {
         if (name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0) continue;
-        int fd = 0;
-        for (std::size_t i = stem.size(); i < name.size(); ++i) {
-            if (name[i] < '0' || name[i] > '9' || fd > 100000) return -1;
-            fd = fd * 10 + (name[i] - '0');
-        }
-        return fd;
+        return descriptor_number(std::string_view(name).substr(stem.size()));
     }
+    const std::string file = target.filename().string();
+    if (file.empty() || file == "." || file == "..") return -1;
+    std::error_code ec;
+    const fs::path directory = fs::canonical(directory_of(target), ec);
+    if (ec) return -1;
+    if (directory == "/dev") {
+        if (file == "stdin") return STDIN_FILENO;
+        if (file == "stdout") return STDOUT_FILENO;
+        if (file == "stderr") return STDERR_FILENO;
+        return -1;
+    }
+    // /dev/fd and /proc/self/fd lead to this process's /proc/PID/fd.
+    const fs::path own = fs::canonical("/proc/self/fd", ec);
+    if (!ec && directory == own) return descriptor_number(file);
     return -1;
 }
 

@@ -21,7 +21,8 @@
 // never followed. A FIFO, a character or a block device named directly is
 // written straight through: there is nothing to rename, and renaming over
 // it would destroy it. So is a name of the process's own descriptors
-// (/dev/stdout, /dev/stderr, /dev/fd/N): such a link is the descriptor.
+// (/dev/stdin, /dev/stdout, /dev/stderr, /dev/fd/N), however the name
+// reaches it: such a link is the descriptor.
 #include <sys/types.h>
 
 #include <cstdint>

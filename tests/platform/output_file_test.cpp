@@ -204,21 +204,47 @@ TEST_F(OutputFiles, AScratchDirectoryAKillLeftGoesWithTheNextOne) {
 }
 
 // /dev/fd/N is the process's descriptor N, a link that is never replaced:
-// the output is written into that descriptor.
+// the output is written into that descriptor, however the name reaches it
+// (a relative name, a linked directory on the way), and so are /dev/stdin
+// and its kin. Nothing is made or replaced in /dev.
 TEST_F(OutputFiles, ANameOfTheProcesssOwnDescriptorIsThatDescriptor) {
     int pipe_ends[2];
     ASSERT_EQ(::pipe(pipe_ends), 0);
+    const std::string n = std::to_string(pipe_ends[1]);
+    fs::create_directory_symlink("/dev", dir() / "devices");
+    const fs::path up = fs::path("/dev/fd").lexically_relative(fs::current_path());
+    // The standard input for the while of the test is the pipe's end too.
+    const int input = ::dup(STDIN_FILENO);
+    ASSERT_GE(input, 0);
+    ASSERT_EQ(::dup2(pipe_ends[1], STDIN_FILENO), STDIN_FILENO);
+    const std::string names[] = {
+        "/dev/fd/" + n,
+        "/proc/self/fd/" + n,
+        (up / n).string(),
+        "devices/fd/" + n,
+        "devices/./fd/../fd/" + n,
+        "/dev/stdin",
+        "devices/stdin",
+        "//dev//stdin",
+    };
+    for (const std::string& name : names) {
+        std::string error;
+        OutputFile f;
+        ASSERT_TRUE(f.open(name, true, error)) << name << ": " << error;
+        EXPECT_TRUE(f.straight()) << name;
+        ASSERT_TRUE(f.write("through", error)) << name << ": " << error;
+        ASSERT_TRUE(f.commit(error)) << name << ": " << error;
+        char got[16] = {};
+        EXPECT_EQ(::read(pipe_ends[0], got, sizeof got), 7) << name;
+        EXPECT_EQ(std::string(got), "through") << name;
+    }
+    ::dup2(input, STDIN_FILENO);
+    ::close(input);
+    EXPECT_TRUE(fs::is_symlink("/dev/stdin"));
+    ::close(pipe_ends[1]);
+    ::close(pipe_ends[0]);
     std::string error;
     OutputFile f;
-    ASSERT_TRUE(f.open("/dev/fd/" + std::to_string(pipe_ends[1]), true, error)) << error;
-    EXPECT_TRUE(f.straight());
-    ASSERT_TRUE(f.write("through", error)) << error;
-    ASSERT_TRUE(f.commit(error)) << error;
-    ::close(pipe_ends[1]);
-    char got[16] = {};
-    EXPECT_EQ(::read(pipe_ends[0], got, sizeof got), 7);
-    EXPECT_EQ(std::string(got), "through");
-    ::close(pipe_ends[0]);
     EXPECT_FALSE(f.open("/dev/fd/999", true, error));
     EXPECT_EQ(error, "Bad file descriptor");
 }
