@@ -218,13 +218,6 @@ TEST_F(CsvFormsImport, GpsbabelsCsvOfABooksWaypointsImports) {
     }
 }
 
-ToolRun convert_text(tool::ConvertArgs args, const std::string& input) {
-    std::istringstream in(input);
-    args.in = &in;
-    return run_tool(
-        [&](std::ostream& out, std::ostream& err) { return tool::run_convert(args, out, err); });
-}
-
 // The columns convert adds, row by row.
 std::vector<std::string> added(const std::string& csv) {
     std::vector<std::string> rows;
@@ -245,8 +238,7 @@ TEST_F(CsvFormsConvert, EveryFormGivesThePositionsOfTheToolsOwn) {
     tool::ConvertArgs args;
     args.triplet = "7980WY";
     args.gpx = "own.gpx";
-    const ToolRun own =
-        convert_text(args, "name,td1,td2\nA,14183.1,46488.3\nB,14070.78,46975.78\n");
+    const ToolRun own = convert(args, "name,td1,td2\nA,14183.1,46488.3\nB,14070.78,46975.78\n");
     ASSERT_EQ(own.status, 0) << own.err;
     std::ifstream own_gpx("own.gpx");
     const std::string want_gpx((std::istreambuf_iterator<char>(own_gpx)), {});
@@ -269,7 +261,7 @@ TEST_F(CsvFormsConvert, EveryFormGivesThePositionsOfTheToolsOwn) {
         args.columns = f.columns;
         args.no_header = f.no_header;
         args.gpx = "form.gpx";
-        const ToolRun r = convert_text(args, f.csv);
+        const ToolRun r = convert(args, f.csv);
         EXPECT_EQ(r.status, 0) << f.what << "\n" << r.err;
         EXPECT_EQ(added(r.out), added(own.out)) << f.what << "\n" << r.out;
         std::ifstream gpx("form.gpx");
@@ -277,13 +269,13 @@ TEST_F(CsvFormsConvert, EveryFormGivesThePositionsOfTheToolsOwn) {
     }
     // Without a header, the output's names the columns --columns numbered.
     args.columns = "2=td1,3=td2";
-    const ToolRun numbered = convert_text(args, "A;14183,1;46488,3\n");
+    const ToolRun numbered = convert(args, "A;14183,1;46488,3\n");
     EXPECT_EQ(numbered.out.substr(0, numbered.out.find('\n')),
               ",td1,td2,latitude,longitude,lat_dm,lon_dm,datum,uncertainty_m,crossings,status");
 
     args.columns = "";
     args.no_header = false;
-    const ToolRun refused = convert_text(args, "Spot;W;Y\nA;14183,1;46488,3\n");
+    const ToolRun refused = convert(args, "Spot;W;Y\nA;14183,1;46488,3\n");
     EXPECT_EQ(refused.status, 2);
     EXPECT_EQ(refused.out, "");
     EXPECT_NE(refused.err.find("the header names no td1 and td2 columns (it has \"Spot\", \"W\", "
@@ -297,12 +289,12 @@ TEST_F(CsvFormsConvert, ColumnsOfAWindows1252HeaderAreNamedAsTheyShow) {
     tool::ConvertArgs args;
     args.triplet = "7980WY";
     args.columns = "td1=Kette W,td2=Kette Y,name=Stelle \u00FCber";
-    const ToolRun r = convert_text(args,
-                                   "Stelle \xFC"
-                                   "ber;Kette W;Kette Y\nWRACK;14183,1;46488,3\n");
+    const ToolRun r = convert(args,
+                              "Stelle \xFC"
+                              "ber;Kette W;Kette Y\nWRACK;14183,1;46488,3\n");
     EXPECT_EQ(r.status, 0) << r.err;
     args.columns = "";
-    const ToolRun own = convert_text(args, "name,td1,td2\nWRACK,14183.1,46488.3\n");
+    const ToolRun own = convert(args, "name,td1,td2\nWRACK,14183.1,46488.3\n");
     ASSERT_EQ(own.status, 0) << own.err;
     EXPECT_EQ(added(r.out), added(own.out)) << r.out;
 }
@@ -316,17 +308,17 @@ TEST_F(CsvFormsConvert, TheSpotsFileReadsTheSameWay) {
     write_text("spots.csv",
                "td1,td2,latitude,longitude\n14071.10,46975.20,30.083333,-85.75\n"
                "13661.40,46995.50,30,-86.5\n");
-    const ToolRun own = convert_text(args, rows);
+    const ToolRun own = convert(args, rows);
     ASSERT_EQ(own.status, 0) << own.err;
     write_text("spots.csv",
                "TD1;TD2;Lat;Lon\n14071,10;46975,20;30,083333;-85,75\n"
                "13661,40;46995,50;30;-86,5\n");
-    const ToolRun semicolons = convert_text(args, rows);
+    const ToolRun semicolons = convert(args, rows);
     EXPECT_EQ(semicolons.status, 0) << semicolons.err;
     EXPECT_EQ(semicolons.out, own.out);
     EXPECT_EQ(semicolons.err, own.err);
     write_text("spots.csv", "TD1;TD2;Lat;Lon;y\n14071,10;46975,20;30,083333;-85,75;30\n");
-    const ToolRun twice = convert_text(args, rows);
+    const ToolRun twice = convert(args, rows);
     EXPECT_EQ(twice.status, 2);
     EXPECT_NE(twice.err.find("the spots file: two columns name the latitude: \"Lat\" (column 3) "
                              "and \"y\" (column 5)\n"),

@@ -17,14 +17,6 @@
 namespace wq::test {
 namespace {
 
-std::vector<std::vector<std::string>> interchange_rows(const std::string& csv) {
-    std::vector<std::vector<std::string>> rows;
-    interchange::CsvReader reader(csv);
-    std::vector<std::string_view> f;
-    while (reader.next(f)) rows.emplace_back(f.begin(), f.end());
-    return rows;
-}
-
 ToolRun export_book(const tool::ExportArgs& args) {
     return run_tool(
         [&](std::ostream& out, std::ostream& err) { return tool::run_export(args, out, err); });
@@ -157,7 +149,7 @@ TEST_F(ExportTest, ClosedFormPlacesTdOnlyPagesAsTheProgramDoes) {
     args.closed_form = true;
     const ToolRun closed = export_book(args);
     auto tds_only_row = [](const std::string& csv) {
-        const auto rows = interchange_rows(csv);
+        const auto rows = rows_of(csv);
         for (const auto& row : rows)
             if (row.size() > 1 && row[1] == "TDS ONLY") return row;
         return std::vector<std::string>{};

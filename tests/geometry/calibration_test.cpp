@@ -20,14 +20,6 @@ namespace {
 
 using interchange::find_column;
 
-std::vector<std::vector<std::string>> rows_of(const std::string& csv) {
-    std::vector<std::vector<std::string>> rows;
-    interchange::CsvReader reader(csv);
-    std::vector<std::string_view> f;
-    while (reader.next(f)) rows.emplace_back(f.begin(), f.end());
-    return rows;
-}
-
 std::string number(double v) {
     return interchange::exact_number_text(v);
 }

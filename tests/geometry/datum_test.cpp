@@ -57,21 +57,6 @@ WaypointRecord page_of(const std::string& name, int record) {
         std::span<const uint8_t, kBookRecordSize>(b.data() + at, kBookRecordSize));
 }
 
-ToolRun convert(tool::ConvertArgs args, const std::string& input) {
-    std::istringstream in(input);
-    args.in = &in;
-    return run_tool(
-        [&](std::ostream& out, std::ostream& err) { return tool::run_convert(args, out, err); });
-}
-
-std::vector<std::vector<std::string>> rows_of(const std::string& csv) {
-    std::vector<std::vector<std::string>> rows;
-    interchange::CsvReader reader(csv);
-    std::vector<std::string_view> f;
-    while (reader.next(f)) rows.emplace_back(f.begin(), f.end());
-    return rows;
-}
-
 // A point of each datum against cs2cs, to and from WGS 84, and the size of
 // the shift: a datum read by its code or its name, a transformation picked
 // wrongly, axes swapped or the direction turned would all show here.

@@ -14,21 +14,6 @@
 namespace wq::test {
 namespace {
 
-ToolRun convert(tool::ConvertArgs args, const std::string& input) {
-    std::istringstream in(input);
-    args.in = &in;
-    return run_tool(
-        [&](std::ostream& out, std::ostream& err) { return tool::run_convert(args, out, err); });
-}
-
-std::vector<std::vector<std::string>> rows_of(const std::string& csv) {
-    std::vector<std::vector<std::string>> rows;
-    interchange::CsvReader reader(csv);
-    std::vector<std::string_view> f;
-    while (reader.next(f)) rows.emplace_back(f.begin(), f.end());
-    return rows;
-}
-
 // A place and the TDs read there, in decimal degrees east positive.
 struct Spot {
     double lat, lon, td1, td2;

@@ -20,6 +20,7 @@
 #include "tests/support/triplet.h"
 #include "tests/tools/tool_run.h"
 #include "tests/util/command_output.h"
+#include "tools/wqbook/interchange_commands.h"
 
 namespace wq::test {
 
@@ -34,6 +35,23 @@ inline void engine_tds(const std::string& triplet, double lat_dms, double lon_dm
     const Tds t = tds_on(triplet, lat_dms, lon_dms);
     td1 = t.td1;
     td2 = t.td2;
+}
+
+// The rows of a CSV text, each with its fields.
+inline std::vector<std::vector<std::string>> rows_of(const std::string& csv) {
+    std::vector<std::vector<std::string>> rows;
+    interchange::CsvReader reader(csv);
+    std::vector<std::string_view> f;
+    while (reader.next(f)) rows.emplace_back(f.begin(), f.end());
+    return rows;
+}
+
+// wqbook convert run in-process with `input` as its standard input.
+inline ToolRun convert(tool::ConvertArgs args, const std::string& input) {
+    std::istringstream in(input);
+    args.in = &in;
+    return run_tool(
+        [&](std::ostream& out, std::ostream& err) { return tool::run_convert(args, out, err); });
 }
 
 class InterchangeTest : public TempDirTest {
