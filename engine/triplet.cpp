@@ -105,6 +105,11 @@ std::optional<Triplet> Triplet::make(std::string_view code, double magnetic_corr
         g.secondary_half[k] = half_angles(g.secondary[k]);
     }
     g.master_half = half_angles(g.master);
+    const GeoPoint stations[3] = {g.master, g.secondary[0], g.secondary[1]};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const double cb = std::cos(stations[i].beta), east = -stations[i].L;
+        g.unit[i] = {cb * std::cos(east), cb * std::sin(east), std::sin(stations[i].beta)};
+    }
     return t;
 }
 
@@ -566,27 +571,38 @@ ExactFix Triplet::exact_position_corrected(TdPair tds, std::optional<Position> r
     if (roots.count == 0) return not_found(g, tds);
     std::size_t chosen = 0;
     int reach = 0;
-    const GeoPoint read_at = search_start(g, tds, roots, reference, chosen, reach);
-    const double phi = std::atan(std::tan(read_at.beta) / (1.0 - kFlattening));
-    const TdPair c = correction(phi / kDegree, wrap_longitude_degrees(read_at.L / kDegree));
+    GeoPoint at = search_start(g, tds, roots, reference, chosen, reach);
+    const double phi = std::atan(std::tan(at.beta) / (1.0 - kFlattening));
+    const TdPair c = correction(phi / kDegree, wrap_longitude_degrees(at.L / kDegree));
     const TdPair corrected{tds.td1 - c.td1, tds.td2 - c.td2};
-    const SphericalRoots moved = spherical_roots(g, corrected);
-    if (moved.count == 0) return not_found(g, corrected);
-    // The crossing of the corrected pair next to the one chosen: a
-    // correction of a few microseconds moves a crossing by some hundreds
-    // of metres, the two crossings lie far apart.
-    std::size_t next = 0;
-    if (moved.count == 2) {
-        auto nearness = [&](std::size_t k) {
-            return std::cos(moved.rho[k]) * std::cos(roots.rho[chosen]) +
-                   std::sin(moved.rho[k]) * std::sin(roots.rho[chosen]) *
-                       std::cos(moved.psi[k] - roots.psi[chosen]);
-        };
-        next = nearness(1) > nearness(0) ? 1 : 0;  // the larger cosine is the nearer
+    // The start moved by the correction along the slopes on the sphere: a
+    // correction of a few microseconds moves the crossing some hundreds of
+    // metres, and the start lands within a few metres of the corrected
+    // crossing, as near as the closed form's own.
+    const double sb = std::sin(at.beta), cb = std::cos(at.beta);
+    const double sl = std::sin(-at.L), cl = std::cos(-at.L);
+    double rate_n[3], rate_e[3];
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::array<double, 3>& u = g.unit[i];
+        const double n = cb * u[2] - sb * (cl * u[0] + sl * u[1]);
+        const double e = cl * u[1] - sl * u[0];
+        const double h = std::sqrt(n * n + e * e);
+        rate_n[i] = h > 0 ? -n / h * kTimePerUnitLength : 0.0;
+        rate_e[i] = h > 0 ? -e / h * kTimePerUnitLength : 0.0;
     }
-    ExactFix f = refine(g, corrected, geodesic_direct(g.master, moved.psi[next], moved.rho[next]),
-                        OtherCrossing(moved));
-    f.crossings = moved.count;
+    const double n1 = rate_n[1] - rate_n[0], e1 = rate_e[1] - rate_e[0];
+    const double n2 = rate_n[2] - rate_n[0], e2 = rate_e[2] - rate_e[0];
+    const double det = n1 * e2 - e1 * n2;
+    if (std::isfinite(det) && det != 0.0 && cb > 0.0) {
+        const double dn = (-c.td1 * e2 + e1 * c.td2) / det;
+        const double de = (-n1 * c.td2 + c.td1 * n2) / det;
+        if (std::hypot(dn, de) < kLongestStep) {
+            at.beta += dn;
+            at.L -= de / cb;  // west positive: east lowers L
+        }
+    }
+    ExactFix f = refine(g, corrected, at, OtherCrossing(roots));
+    f.crossings = roots.count;
     f.crossings_within_reach = reach;
     return f;
 }

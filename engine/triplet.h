@@ -125,6 +125,9 @@ struct TripletGeometry {
     // The half angles of the stations, for the search for the exact position.
     HalfAngles master_half;
     std::array<HalfAngles, 2> secondary_half{};
+    // Unit vectors of the master and the secondaries on the sphere of the
+    // reduced latitudes, for slopes good to a few tenths of a percent.
+    std::array<std::array<double, 3>, 3> unit{};
 };
 }  // namespace detail
 
