@@ -85,8 +85,7 @@ bool RecordFile::open(std::string_view name, std::size_t length, std::string& er
     return open_path(*p, length, true, error);
 }
 
-bool RecordFile::open_path(const fs::path& path, std::size_t length, bool create,
-                           std::string& error) {
+bool RecordFile::start_open(const fs::path& path, std::size_t length, std::string& error) {
     close();
     path_ = path;
     length_ = length;
@@ -94,6 +93,12 @@ bool RecordFile::open_path(const fs::path& path, std::size_t length, bool create
         error = "a record length of 0 bytes";
         return false;
     }
+    return true;
+}
+
+bool RecordFile::open_path(const fs::path& path, std::size_t length, bool create,
+                           std::string& error) {
+    if (!start_open(path, length, error)) return false;
     // O_NONBLOCK keeps a FIFO from holding the open; such files are then
     // refused below.
     const int make = create ? O_CREAT : 0;
@@ -136,14 +141,8 @@ bool RecordFile::open_own(std::string_view name, std::size_t length, Own how, st
 
 bool RecordFile::open_own_path(const fs::path& path, std::size_t length, Own how,
                                std::string& error) {
-    close();
-    length_ = length;
-    path_ = path;
+    if (!start_open(path, length, error)) return false;
     const std::optional<fs::path> p = path;
-    if (length == 0) {
-        error = "a record length of 0 bytes";
-        return false;
-    }
     if (how == Own::existing_only) {
         int fd = ::open(p->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) {
@@ -186,13 +185,7 @@ bool RecordFile::open_own_path(const fs::path& path, std::size_t length, Own how
 
 bool RecordFile::open_unnamed(const fs::path& directory, std::size_t length, bool for_linking,
                               std::string& error) {
-    close();
-    path_ = directory;
-    length_ = length;
-    if (length == 0) {
-        error = "a record length of 0 bytes";
-        return false;
-    }
+    if (!start_open(directory, length, error)) return false;
     if (for_linking) {
         // A file that is to replace another whole: made by the one rule of
         // such files (platform/output_file.h).

@@ -108,6 +108,10 @@ class RecordFile {
     bool try_lock(Lock kind, std::string& error);
 
   private:
+    // Closes what is open and takes the path and the record length of the
+    // next opening; false for a length of 0.
+    bool start_open(const std::filesystem::path& path, std::size_t length, std::string& error);
+
     int fd_ = -1;
     std::filesystem::path pending_name_;  // a named stand-in for an unnamed file, removed on close
     std::size_t length_ = 0;
