@@ -10,7 +10,7 @@
 #include <cstring>
 #include <span>
 
-#include "platform/platform.h"
+#include "platform/file_bytes.h"
 
 namespace wq {
 

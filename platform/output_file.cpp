@@ -13,7 +13,8 @@
 #include <cstring>
 #include <random>
 
-#include "platform/platform.h"
+#include "platform/crash_points.h"
+#include "platform/file_bytes.h"
 
 namespace wq {
 

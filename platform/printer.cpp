@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/platform.h"
+#include "platform/drives.h"
 #include "util/fixed_text.h"
 #include "util/text.h"
 

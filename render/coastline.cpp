@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/own_process.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The GMT library keeps a few strings of every module it runs until the

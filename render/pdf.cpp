@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "platform/platform.h"
+#include "platform/file_bytes.h"
 #include "render/font_face.h"
 
 namespace wq {
