@@ -1,5 +1,7 @@
 // What the reports share: the two small dialogs.
 #include "fixture.h"
+#include "tests/support/golden.h"
+#include "tests/support/screen_picture.h"
 
 namespace wq::test {
 namespace {
@@ -16,15 +18,10 @@ TEST_F(SharedDialogs, OutputChoiceAnswersWithTheButtonOrZeroForEscape) {
         ASSERT_TRUE(run(keys, [&] { choice = output_choice_dialog(sh, 10, 20); })) << keys;
         EXPECT_EQ(choice, want) << keys;
     }
-    // The box's interior runs from (10, 20) to (13, 60): its frame one cell
-    // outside, the text on its first rows.
+    // The box's interior runs from (10, 20) to (13, 60), its frame one cell
+    // outside.
     ASSERT_FALSE(run("", [&] { output_choice_dialog(sh, 10, 20); }));
-    EXPECT_EQ(static_cast<uint8_t>(row_text(9, 19, 1)[0]), 218);
-    EXPECT_EQ(static_cast<uint8_t>(row_text(14, 61, 1)[0]), 217);
-    EXPECT_EQ(row_text(10, 20, 39), "  Should the output be directed to the ");
-    EXPECT_EQ(row_text(11, 20, 30), "            SCREEN or PRINTER?");
-    EXPECT_NE(find_row("< Screen >"), 0);
-    EXPECT_EQ(find_row("< Screen >"), find_row("< Exit >"));
+    EXPECT_EQ(screen_picture(ui.screen, 9, 19, 14, 61), golden_text("output_choice.screen"));
 }
 
 TEST_F(SharedDialogs, PaperPromptIsOkOrCancelAndEscapeCancels) {
@@ -35,11 +32,9 @@ TEST_F(SharedDialogs, PaperPromptIsOkOrCancelAndEscapeCancels) {
         ASSERT_TRUE(run(keys, [&] { ok = paper_prompt(sh); })) << keys;
         EXPECT_EQ(ok, want) << keys;
     }
+    // The interior runs from (10, 14) to (14, 66), its frame one cell outside.
     ASSERT_FALSE(run("", [&] { paper_prompt(sh); }));
-    EXPECT_EQ(static_cast<uint8_t>(row_text(9, 13, 1)[0]), 218);
-    EXPECT_EQ(static_cast<uint8_t>(row_text(15, 67, 1)[0]), 217);
-    EXPECT_NE(find_row("Adjust paper to top of form and make printer ready."), 0);
-    EXPECT_NE(find_row("< Cancel >"), 0);
+    EXPECT_EQ(screen_picture(ui.screen, 9, 13, 15, 67), golden_text("paper_prompt.screen"));
 }
 
 }  // namespace

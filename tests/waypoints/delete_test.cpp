@@ -8,7 +8,7 @@
 #include "dialogs/page_dialog.h"
 #include "fixture.h"
 #include "tests/support/golden.h"
-#include "util/cp437.h"
+#include "tests/support/screen_picture.h"
 #include "waypoints/waypoints.h"
 
 namespace wq::test {
@@ -24,17 +24,6 @@ class PageSelection : public BookUiTest {
     void SetUp() override {
         BookUiTest::SetUp();
         sh.control.record_count = 4;  // three pages
-    }
-
-    // Rows row1..row2, columns col1..col2 of the screen, a line a row, the
-    // PC character set as UTF-8 (the frames' lines as they are drawn).
-    std::string picture(int row1, int col1, int row2, int col2) {
-        std::string out;
-        for (int r = row1; r <= row2; ++r) {
-            out += cp437_to_utf8(row_text(r, col1, col2 - col1 + 1));
-            if (r < row2) out.push_back('\n');
-        }
-        return out;
     }
 
     // Each number typed into the dialog: an invalid one gives the alert
@@ -115,7 +104,7 @@ TEST_F(PageSelection, OkButtonByTabAndTheTextShown) {
     }));
     // The window with its frame, screen rows 7 to 16 and columns 17 to 63,
     // against its picture: the texts, the page field and "OK" where they lie.
-    EXPECT_EQ(picture(7, 17, 16, 63), golden_text("page_selection.screen"));
+    EXPECT_EQ(screen_picture(ui.screen, 7, 17, 16, 63), golden_text("page_selection.screen"));
     window_close(ui, 0);
 
     int record = 0;
