@@ -357,6 +357,19 @@ bool RecordFile::is_at(const fs::path& path) const {
     return mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
 }
 
+bool RecordFile::cut_to(std::uint64_t size, std::string& error) {
+    if (fd_ < 0 || read_only_) {
+        error = fd_ < 0 ? "the file is not open" : "the file is open for reading only";
+        return false;
+    }
+    if (size >= file_size()) return true;
+    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
 std::uint64_t RecordFile::file_size() const {
     if (fd_ < 0) return 0;
     struct stat st {};

@@ -93,6 +93,9 @@ class RecordFile {
     bool write_at(std::uint64_t offset, std::span<const uint8_t> data, std::string& error);
     // Whole records in the file.
     int records_in_file() const;
+    // Cuts the file to `size` bytes when it is longer (never lengthens it);
+    // false with `error`.
+    bool cut_to(std::uint64_t size, std::string& error);
     // The size of the file in bytes (0 when closed).
     std::uint64_t file_size() const;
     std::size_t record_length() const { return length_; }

@@ -603,6 +603,39 @@ TEST_F(ImportTest, AKillAtAnyStepLeavesTheBookAsBeforeOrWithEveryRow) {
     }
 }
 
+// An import that fails (here its standard output, on a full disk) leaves
+// the book and its notes byte for byte as they were: the notes it had
+// written past the note count give their room back, so that a full disk is
+// no fuller for it.
+TEST_F(ImportTest, AFailedImportGivesBackTheRoomItsRecordsTook) {
+    WaypointRecord noted = page("BASE", 29.30, 85.0);
+    noted.note_record = 1;
+    write_book("IMP", "7980WY", {noted}, -1, 1);
+    NoteRecord n = blank_note();
+    n.owner_record = 2;
+    set_text(n.text, "THE FIRST NOTE");
+    const auto bytes = encode(n);
+    write_raw("QZ50NOTE.IMP", std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    std::string csv = "name,latitude,longitude,note\n";
+    for (int i = 0; i < 40; ++i)
+        csv += "ROW " + std::to_string(i) + ",29.5,-85,NOTE " + std::to_string(i) + "\n";
+    write_raw("rows.csv", std::vector<uint8_t>(csv.begin(), csv.end()));
+    const std::vector<uint8_t> book = file_bytes("QZ50BOOK.IMP"),
+                               notes = file_bytes("QZ50NOTE.IMP");
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    tool::StandardOutput out(full);
+    std::ostringstream err;
+    tool::ImportArgs args;
+    args.book = "QZ50BOOK.IMP";
+    args.input = "rows.csv";
+    EXPECT_EQ(tool::run_import(args, out, err), 2) << err.str();
+    ::close(full);
+    EXPECT_NE(err.str().find("nothing imported"), std::string::npos) << err.str();
+    EXPECT_EQ(file_bytes("QZ50BOOK.IMP"), book);
+    EXPECT_EQ(file_bytes("QZ50NOTE.IMP"), notes);
+}
+
 // A book reached through a symbolic link has its notes beside its own file,
 // where the link leads: import writes them there, and export and the
 // program read them from there.

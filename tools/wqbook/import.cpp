@@ -57,6 +57,7 @@ using NextRow = std::function<bool(Row&)>;
 struct Notes {
     std::string path;
     RecordFile file;
+    std::uint64_t size_before = 0;  // its size when the import opened it
 };
 
 // Gives `page` (to be record `record` of the book) the note `text` as the
@@ -81,6 +82,7 @@ bool add_note(Notes& notes, BookFile& book, int record, const std::string& text,
             notes.file.close();
             return false;
         }
+        notes.size_before = notes.file.file_size();
     }
     if (book.control.note_count >= kMaxBookRecords) {
         error = "the notes file of this book is full";
@@ -223,6 +225,19 @@ int add_pages(const ImportArgs& args, const interchange::ImportColumns& columns,
         return (note.empty() && wanted == 0) ||
                add_note(notes, book, next_page + 1, note, wanted, page, error);
     };
+    // A failed import gives back the room its records took past the
+    // counts (a full disk stays no fuller for it); once the raised count is
+    // written the pages are the book's and stay. A kill leaves them, and
+    // the next import or Edit writes over them.
+    const std::uint64_t book_size = book.records.file_size();
+    const int16_t count_before = book.control.record_count;
+    auto nothing_imported = [&] {
+        if (book.control.record_count != count_before) return kBadInput;
+        std::string ignored;
+        book.records.cut_to(book_size, ignored);
+        if (notes.file.is_open()) notes.file.cut_to(notes.size_before, ignored);
+        return kBadInput;
+    };
     Row row;
     while (next(row)) {
         WaypointRecord page;
@@ -243,7 +258,7 @@ int add_pages(const ImportArgs& args, const interchange::ImportColumns& columns,
             continue;
         } else if (!note_page(row, note, page)) {
             err << "wqbook import: " << row.where << ": " << error << "; nothing imported\n";
-            return kBadInput;
+            return nothing_imported();
         } else {
             for (const std::string& n : row.notes)
                 err << "wqbook import: " << row.where << ": " << n << "\n";
@@ -259,17 +274,17 @@ int add_pages(const ImportArgs& args, const interchange::ImportColumns& columns,
     }
     if (!finished(error)) {
         err << "wqbook import: " << args.input << ": " << error << "; nothing imported\n";
-        return kBadInput;
+        return nothing_imported();
     }
     for (const std::string& line : added) out << line << "\n";
     if (!made.empty() && !out.flush()) {
         err << "wqbook import: " << standard_output_failure(out) << "; nothing imported\n";
-        return kBadInput;
+        return nothing_imported();
     }
     if (!made.empty() && !append_pages(book, made, &notes.file, error)) {
         err << "wqbook import: " << args.book << " cannot be written: " << error
             << "; nothing imported\n";
-        return kBadInput;
+        return nothing_imported();
     }
     if (full > 0)
         err << "wqbook import: the book is full (" << kMaxBookRecords - 1 << " pages): " << full
