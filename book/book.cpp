@@ -127,6 +127,29 @@ bool write_note(BookState& sh, int record, std::string& error) {
                                     error);
 }
 
+PageNote add_blank_note(BookState& sh, int owner, int& record, std::string& error) {
+    if (sh.control.note_count >= kMaxBookRecords) return PageNote::full;
+    sh.note.owner_record = static_cast<int16_t>(owner);
+    set_text(sh.note.text, "");
+    // The refusals of write_note, in its order.
+    if (const int next = sh.control.note_count + 1; next < 1) {
+        error = "note " + std::to_string(next) + " is not a note of this book";
+        return PageNote::notes_failed;
+    }
+    if (!sh.book_file.writable()) {
+        error = "the book is open for reading only";
+        return PageNote::notes_failed;
+    }
+    const int16_t before = sh.control.note_count;
+    if (add_note(sh.notes_file, sh.control, sh.note, 0, record, error) != NoteAdd::added)
+        return PageNote::notes_failed;
+    if (!write_control_record(sh, error)) {
+        sh.control.note_count = before;
+        return PageNote::book_failed;
+    }
+    return PageNote::added;
+}
+
 int page_count(const BookState& sh) {
     return std::max(0, sh.control.record_count - 1);
 }

@@ -54,6 +54,18 @@ bool open_notes(BookState& sh, std::string& error);
 bool read_note(BookState& sh, int record);
 bool write_note(BookState& sh, int record, std::string& error);
 
+// How add_blank_note ended: the note added, or why not (the notes file
+// or record 1 could not be written).
+enum class PageNote { added, full, notes_failed, book_failed };
+
+// Gives the page of record `owner` a first note, as Edit's save does before
+// the page links to it: sh.note set to a blank note owned by the page and
+// written to the next record of the notes file (add_note), then record 1
+// with the raised note count. `record` is the note's number. full when the
+// book holds as many notes as it may (nothing written); on a failure the
+// reason is in `error` and sh.control's note count is as it was.
+PageNote add_blank_note(BookState& sh, int owner, int& record, std::string& error);
+
 // The number of pages of the open book (record count - 1, never below 0).
 int page_count(const BookState& sh);
 

@@ -368,6 +368,17 @@ bool append_pages(BookFile& book, std::span<const WaypointRecord> pages, RecordF
     return book.records.sync(error);
 }
 
+NoteAdd add_note(RecordFile& notes, BookControlRecord& control, const NoteRecord& note, int wanted,
+                 int& record, std::string& error) {
+    if (control.note_count >= kMaxBookRecords) return NoteAdd::full;
+    const int n = wanted > 0 ? wanted : control.note_count + 1;
+    if (!write_record_filling_gap(notes, n, encode(note), encode(blank_note()), error))
+        return NoteAdd::failed;
+    control.note_count = static_cast<int16_t>(std::max<int>(control.note_count, n));
+    record = n;
+    return NoteAdd::added;
+}
+
 bool write_control(BookFile& book, std::string& error) {
     if (!refuse_unwritable(book, error)) return false;
     if (!book.records.write(1, encode(book.control), error)) return false;

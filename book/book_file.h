@@ -142,6 +142,21 @@ bool append_page(BookFile& book, const WaypointRecord& w, std::string& error);
 bool append_pages(BookFile& book, std::span<const WaypointRecord> pages, RecordFile* notes,
                   std::string& error);
 
+// How add_note ended.
+enum class NoteAdd { added, full, failed };
+
+// Gives a page its first note, the one rule of every command that adds
+// one: `note` (its owner the page's record) written as record `wanted` of
+// `notes` or, with `wanted` 0, as the next record after control's note
+// count (records between the end of the file and it read as blank notes),
+// and control.note_count raised to cover it; `record` is then its number.
+// Only the count in memory is raised: the caller writes record 1, at once
+// or with the pages the notes belong to. full, with nothing written, when
+// the book holds as many notes as it may; failed with the reason in
+// `error`, control as it was.
+NoteAdd add_note(RecordFile& notes, BookControlRecord& control, const NoteRecord& note, int wanted,
+                 int& record, std::string& error);
+
 // Removes page `page` (1 .. page count): every later page moves down one
 // record and the count is lowered by one, the old last record staying in
 // the file behind the new count, byte for byte as moving them in place

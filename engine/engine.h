@@ -43,8 +43,10 @@ void loran_calc(int16_t& mode, double& a, double& b, double& c, double& d,
                 std::string_view triplet_code);
 
 // Reference position for choosing between the two crossings of the lines of
-// position (DMS form). A book sets it from its pages when it is opened. A
-// latitude or longitude that is not a finite number clears it.
+// position (DMS form) in the conversions of loran_calc. An open book keeps
+// a reference of its own and hands it to its triplet; this one serves the
+// calls made without a book. A latitude or longitude that is not a finite
+// number clears it.
 void loran_set_reference(double latitude_dms, double longitude_dms);
 void loran_clear_reference();
 bool loran_reference_set();

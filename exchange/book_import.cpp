@@ -222,8 +222,8 @@ bool read_row_place(const std::vector<std::string_view>& f, const ImportColumns&
                     waypoint_minutes_to_dms(probe);
                     if (std::fabs(latitude_degrees(probe.latitude_dms) - latitude_degrees(a)) <=
                             2e-6 &&
-                        std::fabs(latitude_degrees(probe.longitude_dms) - latitude_degrees(b)) <=
-                            2e-6)
+                        std::fabs(east_longitude_degrees(probe.longitude_dms) -
+                                  east_longitude_degrees(b)) <= 2e-6)
                         p.stored_ddmm = std::pair{m1, m2};
                 }
             }
@@ -353,9 +353,8 @@ bool ImportTarget::page_of_other_triplet(const std::string& row_triplet, TdPair 
         reason = "the row's triplet " + row_triplet + " is not in the chain table";
         return false;
     }
-    const TdPosition p =
-        position_of_tds(*own, tds, book_reference(),
-                        options.closed_form || closed_form_ ? TdFix::program : TdFix::exact);
+    const TdPosition p = position_of_tds(*own, tds, book_reference(),
+                                         options.closed_form ? TdFix::program : TdFix::exact);
     if (p.fault == TdFixFault::two_crossings) {
         reason = "the TDs of " + row_triplet +
                  " fit two positions and the book has none to choose by; give the "
@@ -491,8 +490,8 @@ std::optional<Position> ImportTarget::book_reference() const {
 
 bool ImportTarget::position_of(TdPair tds, std::optional<Position> reference, bool closed_form,
                                Position& p, std::string& reason) const {
-    const TdPosition fix = position_of_tds(
-        *triplet_, tds, reference, closed_form || closed_form_ ? TdFix::program : TdFix::exact);
+    const TdPosition fix =
+        position_of_tds(*triplet_, tds, reference, closed_form ? TdFix::program : TdFix::exact);
     switch (fix.fault) {
         case TdFixFault::none:
             break;

@@ -80,9 +80,6 @@ class ImportTarget {
     // A page has been added: its position joins the crossing reference.
     void added(const WaypointRecord& page);
     const std::string& triplet_code() const { return code_; }
-    // Positions from TDs as Add computes them (the closed form, rounded to
-    // whole seconds) in place of the exact ones.
-    void set_closed_form(bool closed_form) { closed_form_ = closed_form; }
 
     // What a row gives of a page's place (defined beside make_page).
     struct RowPlace;
@@ -113,7 +110,6 @@ class ImportTarget {
     double magnetic_correction_ = 0;
     mutable std::map<std::string, std::optional<Triplet>> others_;
     int chain_index_ = 0;  // 1..15, the chain's place in the chain table
-    bool closed_form_ = false;
     // The positions of the pages, each list kept sorted: the lower medians
     // are the crossing reference, as the program takes it from a book.
     std::vector<double> latitudes_, longitudes_;

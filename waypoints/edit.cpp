@@ -77,23 +77,20 @@ std::string fixed_text(double value) {
 // record is written before the count that includes it. False (after the
 // alert) when the notes file could not take it.
 bool make_note_record(Shared& sh) {
-    if (sh.control.note_count >= kMaxBookRecords) {
-        notice_box(sh, "The notes file of this book is full.|The note was not saved.");
-        return false;
-    }
-    const int record = sh.control.note_count + 1;
-    sh.note.owner_record = sh.settings.current_record;
-    set_text(sh.note.text, "");
     std::string error;
-    if (!write_note(sh, record, error)) {
-        write_failure_box(sh, current_notes_name(sh), error, "Nothing was saved.");
-        return false;
-    }
-    sh.control.note_count = static_cast<int16_t>(record);
-    if (!write_control_record(sh, error)) {
-        sh.control.note_count = static_cast<int16_t>(record - 1);
-        write_failure_box(sh, current_book_name(sh), error, "Nothing was saved.");
-        return false;
+    int record = 0;
+    switch (add_blank_note(sh, sh.settings.current_record, record, error)) {
+        case PageNote::added:
+            break;
+        case PageNote::full:
+            notice_box(sh, "The notes file of this book is full.|The note was not saved.");
+            return false;
+        case PageNote::notes_failed:
+            write_failure_box(sh, current_notes_name(sh), error, "Nothing was saved.");
+            return false;
+        case PageNote::book_failed:
+            write_failure_box(sh, current_book_name(sh), error, "Nothing was saved.");
+            return false;
     }
     sh.waypoint.note_record = static_cast<int16_t>(record);
     return true;

@@ -167,6 +167,58 @@ TEST_F(BookFiles, AppendWritesThePageBeforeTheCountAndFillsAGap) {
     EXPECT_EQ(bytes_of(path()), file);
 }
 
+TEST_F(BookFiles, ANoteTakesTheNextRecordOrTheOneAskedForAndRaisesTheCount) {
+    struct Case {
+        const char* what;
+        int note_count, wanted;
+        NoteAdd result;
+        int record, count_after;
+    };
+    const Case cases[] = {
+        {"the first note", 0, 0, NoteAdd::added, 1, 1},
+        {"after two notes", 2, 0, NoteAdd::added, 3, 3},
+        {"a record asked for past the end", 0, 4, NoteAdd::added, 4, 4},
+        {"a record asked for below the count", 5, 3, NoteAdd::added, 3, 5},
+        {"a full book", kMaxBookRecords, 0, NoteAdd::full, 0, kMaxBookRecords},
+    };
+    for (const Case& c : cases) {
+        const fs::path notes_path = dir() / "QZ50NOTE.TST";
+        fs::remove(notes_path);
+        RecordFile notes;
+        std::string error;
+        ASSERT_TRUE(
+            notes.open_own_path(notes_path, kNoteRecordSize, RecordFile::Own::create_or_own, error))
+            << error;
+        BookControlRecord ctl = control(1);
+        ctl.note_count = static_cast<int16_t>(c.note_count);
+        NoteRecord note = blank_note();
+        note.owner_record = 7;
+        set_text(note.text, "BY THE WRECK");
+        int record = 0;
+        EXPECT_EQ(add_note(notes, ctl, note, c.wanted, record, error), c.result) << c.what;
+        EXPECT_EQ(ctl.note_count, c.count_after) << c.what;
+        notes.close();
+        const std::vector<uint8_t> file = bytes_of(notes_path);
+        if (c.result != NoteAdd::added) {
+            EXPECT_TRUE(file.empty()) << c.what;
+            continue;
+        }
+        EXPECT_EQ(record, c.record) << c.what;
+        // The records before it that the file did not hold read blank, not
+        // as zero bytes; the note is the last record written.
+        ASSERT_EQ(file.size(), static_cast<std::size_t>(c.record) * kNoteRecordSize) << c.what;
+        const std::array<uint8_t, kNoteRecordSize> blank = encode(blank_note());
+        for (int r = 1; r < c.record; ++r)
+            EXPECT_TRUE(
+                std::equal(blank.begin(), blank.end(), file.begin() + (r - 1) * kNoteRecordSize))
+                << c.what << ", record " << r;
+        const std::array<uint8_t, kNoteRecordSize> written = encode(note);
+        EXPECT_TRUE(std::equal(written.begin(), written.end(),
+                               file.begin() + (c.record - 1) * kNoteRecordSize))
+            << c.what;
+    }
+}
+
 TEST_F(BookFiles, AFullBookTakesNoMorePages) {
     make_book(kMaxBookRecords, 1);
     BookFile book;

@@ -6,6 +6,7 @@
 #include "geometry/datum.h"
 #include "tools/wqbook/commands.h"
 #include "tools/wqbook/interchange_commands.h"
+#include "tools/wqbook/render.h"
 
 namespace wq::tool {
 

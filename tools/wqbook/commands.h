@@ -69,7 +69,6 @@ int run_init(const InitArgs& args, std::ostream& out, std::ostream& err);
 
 void add_convert_commands(CLI::App& app, Chosen& chosen);  // td2ll, ll2td, hd
 void add_init_command(CLI::App& app, Chosen& chosen);      // init
-void add_render_command(CLI::App& app, Chosen& chosen);    // render (tools/wqbook/render.h)
 void add_interchange_commands(CLI::App& app,
                               Chosen& chosen);  // export, convert, import, plot, route
 

@@ -26,6 +26,7 @@
 #include "platform/process.h"
 #include "tools/wqbook/args.h"
 #include "tools/wqbook/gpsbabel.h"
+#include "tools/wqbook/import_rows.h"
 #include "tools/wqbook/input.h"
 #include "tools/wqbook/interchange_commands.h"
 
@@ -43,16 +44,6 @@ std::string page_line(int page, const WaypointRecord& w) {
            " | TD1 " + std::string(trim(td1)) + " TD2 " + std::string(trim(td2));
 }
 
-// One row of the input: where it is (for messages), its fields in the
-// columns of the CSV form, and what to tell about it when it is added.
-struct Row {
-    std::string where;
-    std::vector<std::string_view> fields;
-    std::vector<std::string> notes;
-    std::string refused;  // why the row cannot be a page, before its fields are looked at
-};
-using NextRow = std::function<bool(Row&)>;
-
 // The book's notes file, opened when the first note is to be written.
 struct Notes {
     std::string path;
@@ -60,21 +51,19 @@ struct Notes {
     std::uint64_t size_before = 0;  // its size when the import opened it
 };
 
-// Gives `page` (to be record `record` of the book) the note `text` as the
-// Edit command gives a page its first note: the next record of the notes
-// file, owned by the page, and the book's note count raised in
-// book.control (written with the pages' count by append_pages). With
-// `wanted` above 0 the note takes that record instead (records between the
-// end of the file and it read as blank notes), as a book's own export asks
-// for a new book.
-bool add_note(Notes& notes, BookFile& book, int record, const std::string& text, int wanted,
-              WaypointRecord& page, std::string& error) {
+// Gives `page` (to be record `record` of the book) the note `text` by the
+// book's rule (add_note), the book's note count raised in book.control and
+// written with the pages' count by append_pages. With `wanted` above 0 the
+// note takes that record instead, as a book's own export asks for a new
+// book. The notes file is opened when the first note is to be written.
+bool add_page_note(Notes& notes, BookFile& book, int record, const std::string& text, int wanted,
+                   WaypointRecord& page, std::string& error) {
     if (notes.path.empty()) {
         error = "the book's file name is not QZ50BOOK.xxx, so its notes file cannot be named";
         return false;
     }
+    std::string why;
     if (!notes.file.is_open()) {
-        std::string why;
         if (!notes.file.open_own_path(notes.path, kNoteRecordSize, RecordFile::Own::create_or_own,
                                       why) ||
             !notes.file.try_lock(RecordFile::Lock::exclusive, why)) {
@@ -84,29 +73,23 @@ bool add_note(Notes& notes, BookFile& book, int record, const std::string& text,
         }
         notes.size_before = notes.file.file_size();
     }
-    if (book.control.note_count >= kMaxBookRecords) {
-        error = "the notes file of this book is full";
-        return false;
-    }
-    const int n = wanted > 0 ? wanted : book.control.note_count + 1;
     NoteRecord r = blank_note();
     r.owner_record = static_cast<int16_t>(record);
     set_text(r.text, text);
-    std::string why;
-    if (!write_record_filling_gap(notes.file, n, encode(r), encode(blank_note()), why)) {
-        error = "the notes file " + notes.path + " cannot be written: " + why;
-        return false;
+    int n = 0;
+    switch (add_note(notes.file, book.control, r, wanted, n, why)) {
+        case NoteAdd::added:
+            page.note_record = static_cast<int16_t>(n);
+            return true;
+        case NoteAdd::full:
+            error = "the notes file of this book is full";
+            return false;
+        case NoteAdd::failed:
+            break;
     }
-    book.control.note_count = static_cast<int16_t>(std::max<int>(book.control.note_count, n));
-    page.note_record = static_cast<int16_t>(n);
-    return true;
+    error = "the notes file " + notes.path + " cannot be written: " + why;
+    return false;
 }
-
-// The words for the input's rows in messages.
-struct Unit {
-    const char* one;
-    const char* many;
-};
 
 // The book opened for the import, held for writing (or for reading on a
 // dry run) as long as it is open, and the import's target set up from its
@@ -133,7 +116,6 @@ bool open_import_book(const ImportArgs& args, const std::string& path, BookFile&
     if (book.read_only() && !args.dry_run) return refuse("is read-only");
     std::vector<WaypointRecord> pages;
     if (!read_all_pages(book, pages, error)) return refuse("cannot be read: " + error);
-    target.set_closed_form(args.closed_form);
     if (!target.set_up(book.control, pages))
         return refuse("is damaged: its triplet " + book_triplet(book.control) +
                       " is not in the chain table");
@@ -153,7 +135,7 @@ class NoteNumbers {
 
     // The note record a row's note takes in a new book: the one it asks
     // for while no other row has it, else the next one free. 0 elsewhere
-    // (add_note then takes the next record).
+    // (add_page_note then takes the next record).
     int wanted(const Row& r, const std::string& text) {
         int number = 0;
         if (!new_book_) return number;
@@ -179,6 +161,76 @@ class NoteNumbers {
     std::set<int> taken_;
 };
 
+// How a row is made a page: the import's options from its arguments.
+interchange::ImportOptions import_options(const ImportArgs& args,
+                                          const interchange::SymbolTable* symbols,
+                                          interchange::DatumSet* datums) {
+    interchange::ImportOptions options;
+    options.closed_form = args.closed_form;
+    options.symbols = symbols;
+    options.datums = datums;
+    if (args.trust == "tds")
+        options.trust = interchange::Trust::tds;
+    else if (args.trust == "position")
+        options.trust = interchange::Trust::position;
+    return options;
+}
+
+// What an import has made of its rows so far.
+struct Made {
+    std::vector<WaypointRecord> pages;  // to be appended
+    std::vector<std::string> lines;     // what is told of each once they are the book's
+    int written = 0, bad = 0, full = 0;
+    // The book as the import found it.
+    std::uint64_t book_size = 0;
+    int16_t count_before = 0;
+};
+
+// A failed import gives back the room its records took past the counts (a
+// full disk stays no fuller for it); once the raised count is written the
+// pages are the book's and stay. A kill leaves them, and the next import or
+// Edit writes over them. kBadInput.
+int nothing_imported(BookFile& book, Notes& notes, const Made& made) {
+    if (book.control.record_count != made.count_before) return kBadInput;
+    std::string ignored;
+    book.records.cut_to(made.book_size, ignored);
+    if (notes.file.is_open()) notes.file.cut_to(notes.size_before, ignored);
+    return kBadInput;
+}
+
+// The end of an import once every row is read: the pages told on `out`,
+// then appended with their notes in one write of record 1 (append_pages),
+// and the summary on `err`.
+int finish_import(const ImportArgs& args, BookFile& book, Notes& notes, const Made& made,
+                  const std::function<bool(std::string&)>& finished, const Unit& unit,
+                  std::ostream& out, std::ostream& err) {
+    std::string error;
+    if (!finished(error)) {
+        err << "wqbook import: " << args.input << ": " << error << "; nothing imported\n";
+        return nothing_imported(book, notes, made);
+    }
+    for (const std::string& line : made.lines) out << line << "\n";
+    if (!made.pages.empty() && !out.flush()) {
+        err << "wqbook import: " << standard_output_failure(out) << "; nothing imported\n";
+        return nothing_imported(book, notes, made);
+    }
+    if (!made.pages.empty() && !append_pages(book, made.pages, &notes.file, error)) {
+        err << "wqbook import: " << args.book << " cannot be written: " << error
+            << "; nothing imported\n";
+        return nothing_imported(book, notes, made);
+    }
+    const int left_out = made.bad + made.full;
+    if (made.full > 0)
+        err << "wqbook import: the book is full (" << kMaxBookRecords - 1
+            << " pages): " << made.full << " more " << unit.many << " not imported\n";
+    err << "wqbook import: " << made.written << (made.written == 1 ? " page" : " pages")
+        << (args.dry_run ? " would be added" : " added") << ", " << left_out << " "
+        << (left_out == 1 ? unit.one : unit.many) << " left out\n";
+    return left_out == 0 ? kDone : kNoAnswer;
+}
+
+}  // namespace
+
 // Pages made of the rows `next` gives and added to the book (or, on a dry
 // run, told), as the Add command makes them; `finished` tells at the end
 // whether the input was read whole. The import is all or nothing: each
@@ -201,99 +253,55 @@ int add_pages(const ImportArgs& args, const interchange::ImportColumns& columns,
     interchange::ImportTarget target;
     const std::string path = std::filesystem::absolute(args.book).string();
     if (!open_import_book(args, path, book, target, err)) return kBadInput;
-
-    interchange::ImportOptions options;
-    options.closed_form = args.closed_form;
-    options.symbols = symbols;
-    options.datums = datums;
-    if (args.trust == "tds")
-        options.trust = interchange::Trust::tds;
-    else if (args.trust == "position")
-        options.trust = interchange::Trust::position;
+    const interchange::ImportOptions options = import_options(args, symbols, datums);
     Notes notes;
     notes.path = notes_beside_book(path).string();
     NoteNumbers note_numbers(book, columns);
-    int bad = 0, written = 0, full = 0;
     int next_page = page_count(book) + 1;
-    // The pages made, and what is told of each once they are the book's.
-    std::vector<WaypointRecord> made;
-    std::vector<std::string> added;
-    // The page's note (when it has one or a record is asked for), written
-    // past the note count; false with `error` when the notes refuse it.
-    auto note_page = [&](const Row& row, const std::string& note, WaypointRecord& page) {
-        const int wanted = note_numbers.wanted(row, note);
-        return (note.empty() && wanted == 0) ||
-               add_note(notes, book, next_page + 1, note, wanted, page, error);
-    };
-    // A failed import gives back the room its records took past the
-    // counts (a full disk stays no fuller for it); once the raised count is
-    // written the pages are the book's and stay. A kill leaves them, and
-    // the next import or Edit writes over them.
-    const std::uint64_t book_size = book.records.file_size();
-    const int16_t count_before = book.control.record_count;
-    auto nothing_imported = [&] {
-        if (book.control.record_count != count_before) return kBadInput;
-        std::string ignored;
-        book.records.cut_to(book_size, ignored);
-        if (notes.file.is_open()) notes.file.cut_to(notes.size_before, ignored);
-        return kBadInput;
-    };
+    Made made;
+    made.book_size = book.records.file_size();
+    made.count_before = book.control.record_count;
     Row row;
     while (next(row)) {
         WaypointRecord page;
         std::string reason, note;
-        if (!row.refused.empty()) {
-            reason = row.refused;
-        } else if (!target.make_page(row.fields, columns, options, page, note, reason)) {
-        } else if (next_page + 1 > kMaxBookRecords) {
-            ++full;
-            continue;
-        } else if (args.dry_run) {
-            for (const std::string& n : row.notes)
-                err << "wqbook import: " << row.where << ": " << n << "\n";
-            out << "would add " << page_line(next_page, page) << "\n";
-            target.added(page);
-            ++next_page;
-            ++written;
-            continue;
-        } else if (!note_page(row, note, page)) {
-            err << "wqbook import: " << row.where << ": " << error << "; nothing imported\n";
-            return nothing_imported();
-        } else {
-            for (const std::string& n : row.notes)
-                err << "wqbook import: " << row.where << ": " << n << "\n";
-            target.added(page);
-            made.push_back(page);
-            added.push_back("added " + page_line(next_page, page));
-            ++next_page;
-            ++written;
+        if (!row.refused.empty() ||
+            !target.make_page(row.fields, columns, options, page, note, reason)) {
+            if (!row.refused.empty()) reason = row.refused;
+            ++made.bad;
+            err << "wqbook import: " << row.where << ": " << reason << "; not imported\n";
             continue;
         }
-        ++bad;
-        err << "wqbook import: " << row.where << ": " << reason << "; not imported\n";
+        if (next_page + 1 > kMaxBookRecords) {
+            ++made.full;
+            continue;
+        }
+        // The page's note (when it has one or a record is asked for),
+        // written past the note count.
+        if (!args.dry_run) {
+            const int wanted = note_numbers.wanted(row, note);
+            if ((!note.empty() || wanted != 0) &&
+                !add_page_note(notes, book, next_page + 1, note, wanted, page, error)) {
+                err << "wqbook import: " << row.where << ": " << error << "; nothing imported\n";
+                return nothing_imported(book, notes, made);
+            }
+        }
+        for (const std::string& n : row.notes)
+            err << "wqbook import: " << row.where << ": " << n << "\n";
+        if (args.dry_run) {
+            out << "would add " << page_line(next_page, page) << "\n";
+        } else {
+            made.pages.push_back(page);
+            made.lines.push_back("added " + page_line(next_page, page));
+        }
+        target.added(page);
+        ++next_page;
+        ++made.written;
     }
-    if (!finished(error)) {
-        err << "wqbook import: " << args.input << ": " << error << "; nothing imported\n";
-        return nothing_imported();
-    }
-    for (const std::string& line : added) out << line << "\n";
-    if (!made.empty() && !out.flush()) {
-        err << "wqbook import: " << standard_output_failure(out) << "; nothing imported\n";
-        return nothing_imported();
-    }
-    if (!made.empty() && !append_pages(book, made, &notes.file, error)) {
-        err << "wqbook import: " << args.book << " cannot be written: " << error
-            << "; nothing imported\n";
-        return nothing_imported();
-    }
-    if (full > 0)
-        err << "wqbook import: the book is full (" << kMaxBookRecords - 1 << " pages): " << full
-            << " more " << unit.many << " not imported\n";
-    err << "wqbook import: " << written << (written == 1 ? " page" : " pages")
-        << (args.dry_run ? " would be added" : " added") << ", " << bad + full << " "
-        << (bad + full == 1 ? unit.one : unit.many) << " left out\n";
-    return bad + full == 0 ? kDone : kNoAnswer;
+    return finish_import(args, book, notes, made, finished, unit, out, err);
 }
+
+namespace {
 
 // The comments of a CSV cell: the cell, or, when it holds the description
 // export and convert write for a GPX's <desc> (as gpsbabel's CSV of a GPX
@@ -323,20 +331,14 @@ bool blank_row(const std::vector<std::string_view>& fields) {
                        [](std::string_view f) { return trim(f).empty(); });
 }
 
-// The CSV rows: the header read, the whole input checked, then the rows
-// on a second reading (rows of blank fields passed over). kDone when `add`
-// may start on them.
-int import_csv(const ImportArgs& args, const interchange::Datum& datum, ToolInput& input,
-               std::ostream& out, std::ostream& err) {
-    // The rows first, read to the end for what would refuse the whole
-    // input (a quote never closed, a line too long, bytes that are not
-    // text): a file that cannot be read writes nothing at all. The pages
-    // are then made on a second reading.
+// The first reading of a CSV: its header made the columns, then the rest
+// read to the end for what would refuse the whole input (a quote never
+// closed, a line too long, bytes that are not text), so that a file that
+// cannot be read writes nothing at all. False (said on err) when it is so.
+bool read_csv_columns(const ImportArgs& args, const interchange::ColumnChoice& choice,
+                      interchange::CsvStream& reader, interchange::ImportColumns& columns,
+                      std::ostream& err) {
     std::string error;
-    interchange::ColumnChoice choice;
-    if (!column_choice(args.columns, args.no_header, choice, "import", err)) return kBadInput;
-    interchange::CsvStream reader(input.reader());
-    reader.detect_separator();
     std::vector<std::string_view> f;
     std::vector<std::string> header;
     if (choice.header) {
@@ -346,28 +348,87 @@ int import_csv(const ImportArgs& args, const interchange::Datum& datum, ToolInpu
                     << "; nothing imported\n";
             else
                 err << "wqbook import: " << args.input << " is empty; nothing imported\n";
-            return kBadInput;
+            return false;
         }
         header.assign(f.begin(), f.end());
     }
     if (!reader.check_rest()) {
         err << "wqbook import: " << args.input << ": " << reader.error() << "; nothing imported\n";
-        return kBadInput;
+        return false;
     }
     // The header's names in the text's own encoding, as the rows' texts are
     // read, so that --columns names them as they show.
     if (!reader.utf8())
         for (std::string& name : header) name = interchange::windows_1252_to_utf8(name);
-    interchange::ImportColumns columns;
     if (!interchange::import_columns(header, choice, columns, error)) {
         err << "wqbook import: " << args.input << ": " << error << "; nothing imported\n";
-        return kBadInput;
+        return false;
     }
     if (!choice.header && reader.line() == 0) {
         err << "wqbook import: " << args.input << " is empty; nothing imported\n";
-        return kBadInput;
+        return false;
     }
     columns.decimal_comma = reader.separator() != ',';
+    return true;
+}
+
+// The row of CSV fields `f` (Windows-1252 text made UTF-8 in `texts`),
+// and what to tell of it, in `row`.
+void csv_row(const std::vector<std::string_view>& f, bool windows_1252,
+             const interchange::ImportColumns& columns, const interchange::SymbolTable& symbols,
+             std::vector<std::string>& texts, Row& row) {
+    if (windows_1252) {
+        texts.assign(f.size(), std::string());
+        row.fields.clear();
+        for (std::size_t i = 0; i < f.size(); ++i) {
+            texts[i] = interchange::windows_1252_to_utf8(f[i]);
+            row.fields.emplace_back(texts[i]);
+        }
+    } else {
+        row.fields = f;
+    }
+    row.notes.clear();
+    // gpsbabel's CSV of a GPX gives a waypoint without a <cmt> its
+    // <desc> as the comment: of the description export wrote, only
+    // the comments at its head are the comment.
+    if (const auto c = static_cast<std::size_t>(columns.comments);
+        columns.comments >= 0 && c < row.fields.size())
+        row.fields[c] = cell_comments(row.fields[c]);
+    const auto at = [&](int c) {
+        return c >= 0 && static_cast<std::size_t>(c) < row.fields.size()
+                   ? trim(row.fields[static_cast<std::size_t>(c)])
+                   : std::string_view();
+    };
+    // The page keeps the text as it stands (blanks before it too, a
+    // spreadsheet's guard apostrophe taken off), cut as a GPX's is.
+    const auto kept = [&](int c) {
+        return interchange::unguarded_text(
+            trim_right(c >= 0 && static_cast<std::size_t>(c) < row.fields.size()
+                           ? row.fields[static_cast<std::size_t>(c)]
+                           : std::string_view(),
+                       kBlanks));
+    };
+    tell_cut(kept(columns.name), 20, "name", row.notes);
+    tell_cut(kept(columns.comments), 30, "comment", row.notes);
+    if (const std::string_view symbol = at(columns.symbol);
+        at(columns.type).empty() && !symbol.empty() &&
+        interchange::type_of_symbol(symbols, symbol) < 0)
+        row.notes.push_back("its symbol \"" + std::string(symbol) +
+                            "\" is no structure type's: it has no type");
+}
+
+// The CSV rows: the header read, the whole input checked
+// (read_csv_columns), then the pages made on a second reading (rows of
+// blank fields passed over).
+int import_csv(const ImportArgs& args, const interchange::Datum& datum, ToolInput& input,
+               std::ostream& out, std::ostream& err) {
+    std::string error;
+    interchange::ColumnChoice choice;
+    if (!column_choice(args.columns, args.no_header, choice, "import", err)) return kBadInput;
+    interchange::CsvStream reader(input.reader());
+    reader.detect_separator();
+    interchange::ImportColumns columns;
+    if (!read_csv_columns(args, choice, reader, columns, err)) return kBadInput;
     interchange::SymbolTable symbols;
     if (columns.symbol >= 0 && !symbol_table(args.sym_table, symbols, "import", err))
         return kBadInput;
@@ -380,52 +441,15 @@ int import_csv(const ImportArgs& args, const interchange::Datum& datum, ToolInpu
         err << "wqbook import: " << input.what()
             << " is not UTF-8: its texts are read as Windows-1252\n";
     reader.restart(input.reader());
+    std::vector<std::string_view> f;
     if (choice.header) reader.next(f);  // the header again
-    // The fields of a row of Windows-1252 text, as UTF-8.
     std::vector<std::string> texts;
     const NextRow next = [&](Row& row) {
         do {
             if (!reader.next(f)) return false;
         } while (blank_row(f));
         row.where = "line " + std::to_string(reader.line());
-        if (windows_1252) {
-            texts.assign(f.size(), std::string());
-            row.fields.clear();
-            for (std::size_t i = 0; i < f.size(); ++i) {
-                texts[i] = interchange::windows_1252_to_utf8(f[i]);
-                row.fields.emplace_back(texts[i]);
-            }
-        } else {
-            row.fields = f;
-        }
-        row.notes.clear();
-        // gpsbabel's CSV of a GPX gives a waypoint without a <cmt> its
-        // <desc> as the comment: of the description export wrote, only
-        // the comments at its head are the comment.
-        if (const auto c = static_cast<std::size_t>(columns.comments);
-            columns.comments >= 0 && c < row.fields.size())
-            row.fields[c] = cell_comments(row.fields[c]);
-        const auto at = [&](int c) {
-            return c >= 0 && static_cast<std::size_t>(c) < row.fields.size()
-                       ? trim(row.fields[static_cast<std::size_t>(c)])
-                       : std::string_view();
-        };
-        // The page keeps the text as it stands (blanks before it too, a
-        // spreadsheet's guard apostrophe taken off), cut as a GPX's is.
-        const auto kept = [&](int c) {
-            return interchange::unguarded_text(
-                trim_right(c >= 0 && static_cast<std::size_t>(c) < row.fields.size()
-                               ? row.fields[static_cast<std::size_t>(c)]
-                               : std::string_view(),
-                           kBlanks));
-        };
-        tell_cut(kept(columns.name), 20, "name", row.notes);
-        tell_cut(kept(columns.comments), 30, "comment", row.notes);
-        if (const std::string_view symbol = at(columns.symbol);
-            at(columns.type).empty() && !symbol.empty() &&
-            interchange::type_of_symbol(symbols, symbol) < 0)
-            row.notes.push_back("its symbol \"" + std::string(symbol) +
-                                "\" is no structure type's: it has no type");
+        csv_row(f, windows_1252, columns, symbols, texts, row);
         return true;
     };
     const auto finished = [&](std::string& why) {
@@ -438,143 +462,8 @@ int import_csv(const ImportArgs& args, const interchange::Datum& datum, ToolInpu
     return add_pages(args, columns, &symbols, &datums, next, finished, {"row", "rows"}, out, err);
 }
 
-// The GPX form: the waypoints as rows of latitude, longitude, name,
-// comments, type, flags, memory, note, TDs, triplet and status. A name
-// longer than a page keeps (20 characters) or a comment longer than 30 is
-// cut, and the cut told; the type is the structure type <type> names, else
-// the one whose symbol <sym> is; a description in the form export and
-// convert write (formats/description.h) gives back the comments (for a
-// format that keeps no <cmt>), the TDs as written, their triplet, the
-// flags, the memory position and the note. A position the description
-// says was calibrated on known spots is kept with its TDs, as convert's
-// CSV rows are.
+// The largest GPX read: more than the waypoint file of a GPS unit.
 constexpr std::size_t kGpxLimit = std::size_t{64} << 20;
-
-// The text cut to what a record text of `size` bytes keeps, and the note
-// telling the cut; the text as it is when it fits or is no PC text.
-std::string cut_text(const std::string& utf8, std::size_t size, const char* what,
-                     std::vector<std::string>& notes) {
-    std::string bytes;
-    std::string trimmed(trim(utf8));
-    if (!interchange::utf8_to_record_text(trimmed, bytes) || bytes.size() <= size) return trimmed;
-    std::string kept = interchange::record_text_utf8(bytes.substr(0, size));
-    notes.push_back(std::string("the ") + what + " is cut to " + std::to_string(size) +
-                    " characters: \"" + kept + "\"");
-    return kept;
-}
-
-// The waypoints of the GPX `input` (read to its end and rewound): a first
-// reading checks the whole document, so that one that is not XML imports
-// nothing, and counts its route and track points; a text that declares no
-// encoding and is not UTF-8 is read again as Windows-1252. The pages are
-// made on a last reading, a waypoint at a time.
-int import_gpx(const ImportArgs& args, ToolInput& input, std::ostream& out, std::ostream& err) {
-    std::string error;
-    interchange::GpxCharset charset = interchange::GpxCharset::declared;
-    int others = 0;
-    for (;;) {
-        interchange::GpxStream check(input.reader(), charset);
-        interchange::GpxWaypointIn w;
-        while (check.next(w)) {
-        }
-        const bool again = check.not_utf8() && charset == interchange::GpxCharset::declared;
-        if (!check.failed()) {
-            others = check.other_points();
-        } else if (!again) {
-            err << "wqbook import: " << args.input << ": " << check.error()
-                << "; nothing imported\n";
-            return kBadInput;
-        }
-        if (!input.rewind(error)) {
-            err << "wqbook import: " << error << "; nothing imported\n";
-            return kBadInput;
-        }
-        if (!again) break;
-        charset = interchange::GpxCharset::windows_1252;
-    }
-    interchange::SymbolTable symbols;
-    if (!symbol_table(args.sym_table, symbols, "import", err)) return kBadInput;
-    if (charset == interchange::GpxCharset::windows_1252)
-        err << "wqbook import: " << input.what()
-            << " is not UTF-8: its texts are read as Windows-1252\n";
-    if (others > 0)
-        err << "wqbook import: " << args.input << ": " << others
-            << (others == 1 ? " route or track point is" : " route and track points are")
-            << " no waypoint" << (others == 1 ? "" : "s") << ": left out\n";
-    interchange::ImportColumns columns;
-    columns.latitude = 0;
-    columns.longitude = 1;
-    columns.name = 2;
-    columns.comments = 3;
-    columns.type = 4;
-    columns.flags = 5;
-    columns.memory = 6;
-    columns.note = 7;
-    columns.td1 = 8;
-    columns.td2 = 9;
-    columns.triplet = 10;
-    columns.status = 11;
-    std::array<std::string, 12> cells;
-    interchange::GpxStream reader(input.reader(), charset);
-    interchange::GpxWaypointIn w;
-    int at = 0;
-    const NextRow next = [&](Row& row) {
-        if (!reader.next(w)) return false;
-        ++at;
-        row.where = "waypoint " + std::to_string(at) + " (line " + std::to_string(w.line) + ")";
-        row.notes.clear();
-        cells[0] = w.lat;
-        cells[1] = w.lon;
-        cells[2] = cut_text(w.name, 20, "name", row.notes);
-        interchange::WaypointDescription own;
-        const bool ours = interchange::read_description(w.description, w.comment, own);
-        // A comment that only repeats the name (as some units and gpsbabel
-        // write a waypoint without one) is no comment; one that repeats the
-        // description (as gpsbabel reads a format keeping only that) gives
-        // way to the comments at the description's head.
-        std::string comment = trim(w.comment) == trim(w.name) ? std::string() : w.comment;
-        if (ours && (comment.empty() || comment == w.description)) comment = own.comments;
-        cells[3] = cut_text(comment, 30, "comment", row.notes);
-        int type = 0;
-        if (interchange::structure_type_of(w.type, type)) {
-            cells[4] = std::to_string(type);
-        } else if (const int by_symbol = interchange::type_of_symbol(symbols, w.symbol);
-                   by_symbol >= 0) {
-            cells[4] = std::to_string(by_symbol);
-        } else {
-            cells[4].clear();
-            if (!trim(w.symbol).empty())
-                row.notes.push_back("its symbol \"" + w.symbol +
-                                    "\" is no structure type's: it has no type");
-        }
-        for (std::size_t i = 5; i < cells.size(); ++i) cells[i].clear();
-        if (ours) {
-            cells[5] = own.flags;
-            cells[6] = own.memory;
-            cells[7] = own.note;
-            // The TDs as written, unless one is none ("*").
-            if (own.td1 != "*" && own.td2 != "*") {
-                cells[8] = own.td1;
-                cells[9] = own.td2;
-            }
-            cells[10] = own.triplet;
-            if (own.calibrated) cells[11] = "ok";
-        }
-        row.refused = w.refused;
-        if (row.refused.empty() && (trim(w.lat).empty() || trim(w.lon).empty()))
-            row.refused = "the waypoint has no lat and lon";
-        row.fields.assign(cells.begin(), cells.end());
-        return true;
-    };
-    const auto finished = [&](std::string& why) {
-        if (!reader.failed()) return true;
-        why = reader.error();
-        return false;
-    };
-    // A GPX's positions are WGS 84.
-    return add_pages(args, columns, nullptr, nullptr, next, finished, {"waypoint", "waypoints"},
-                     out, err);
-}
 
 // True when the name ends in .gpx, any case.
 bool gpx_name(const std::string& name) {
