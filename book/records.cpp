@@ -25,11 +25,6 @@ void get_blanked_text(std::span<const uint8_t> b, std::size_t off, FixedText<N>&
 
 }  // namespace
 
-const std::array<const char*, 10> kStructureNames = {
-    "",           "DEPRESSION", "DROPOFF/LEDGE",       "MOUND/ROCKS",    "UNDERCUT",
-    "PASS/INLET", "LANDMARK",   "MANMADE OBSTRUCTION", "NAVIGATION AID", "WRECK",
-};
-
 WaypointRecord blank_waypoint() {
     WaypointRecord r;
     set_text(r.name, "");

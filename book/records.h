@@ -9,6 +9,7 @@
 #include <string>
 
 #include "util/fixed_text.h"
+#include "util/structure_types.h"
 
 namespace wq {
 
@@ -81,7 +82,6 @@ bool page_has_position(const WaypointRecord& page);
 // True when a page holds a TD pair (both finite, not both 0).
 bool page_has_tds(const WaypointRecord& page);
 
-// The names of the structure types 0-9 ("" for 0, "DEPRESSION", ...).
-extern const std::array<const char*, 10> kStructureNames;
+// The names of the structure types: kStructureNames (util/structure_types.h).
 
 }  // namespace wq

@@ -49,22 +49,6 @@ std::string limits_reason(int16_t status) {
     return td_limit_words(td_limit_faults(status)) + " for this chain";
 }
 
-// The structure type whose name is `text` (case and blanks aside).
-bool structure_type_named(std::string_view text, int& type) {
-    for (std::size_t t = 1; t < kStructureNames.size(); ++t) {
-        const std::string_view name = kStructureNames[t];
-        if (name.size() != text.size()) continue;
-        bool same = true;
-        for (std::size_t i = 0; i < name.size() && same; ++i)
-            same = upper_ascii(text[i]) == name[i];
-        if (same) {
-            type = static_cast<int>(t);
-            return true;
-        }
-    }
-    return false;
-}
-
 void insert_sorted(std::vector<double>& v, double x) {
     v.insert(std::upper_bound(v.begin(), v.end(), x), x);
 }
@@ -95,7 +79,8 @@ bool read_page_fields(const std::vector<std::string_view>& f, const ImportColumn
         if (by_symbol >= 0) w.structure_type = static_cast<int16_t>(by_symbol);
     } else if (!type.empty()) {
         // A number, or the name export writes for it.
-        if (!parse_whole(type, 0, 9, number) && !structure_type_named(type, number)) {
+        if (!parse_whole(type, 0, 9, number)) number = structure_type_named(type);
+        if (number < 0) {
             reason = "the type is neither a whole number from 0 to 9 nor a structure's name";
             return false;
         }

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "book/records.h"
 #include "formats/csv.h"
 #include "util/ascii.h"
+#include "util/structure_types.h"
 #include "util/text.h"
 
 namespace wq::interchange {
@@ -42,12 +42,10 @@ bool structure_type_of(std::string_view text, int& type) {
         type = text[0] - '0';
         return true;
     }
-    for (std::size_t t = 1; t < kStructureNames.size(); ++t)
-        if (equal_ignoring_case(text, kStructureNames[t])) {
-            type = static_cast<int>(t);
-            return true;
-        }
-    return false;
+    const int named = structure_type_named(text);
+    if (named < 0) return false;
+    type = named;
+    return true;
 }
 
 bool read_symbol_table(std::string_view text, SymbolTable& table, std::string& error) {
