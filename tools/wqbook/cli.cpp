@@ -107,7 +107,7 @@ int run_command_line(const std::vector<std::string>& args, std::ostream& out, st
     app.require_subcommand(1);
     app.set_version_flag("--version", kVersion);
     Chosen chosen;
-    add_convert_commands(app, chosen);
+    add_td2ll_ll2td_hd_commands(app, chosen);
     add_init_command(app, chosen);
     add_render_command(app, chosen);
     add_interchange_commands(app, chosen);

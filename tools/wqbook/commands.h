@@ -67,8 +67,8 @@ struct InitArgs {
 };
 int run_init(const InitArgs& args, std::ostream& out, std::ostream& err);
 
-void add_convert_commands(CLI::App& app, Chosen& chosen);  // td2ll, ll2td, hd
-void add_init_command(CLI::App& app, Chosen& chosen);      // init
+void add_td2ll_ll2td_hd_commands(CLI::App& app, Chosen& chosen);
+void add_init_command(CLI::App& app, Chosen& chosen);  // init
 void add_interchange_commands(CLI::App& app,
                               Chosen& chosen);  // export, convert, import, plot, route
 

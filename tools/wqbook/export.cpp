@@ -79,24 +79,51 @@ bool unit_file(const BookPages& book, const std::vector<interchange::ExportedPag
     return gpx_to_unit_file(parts, format, content, error);
 }
 
-}  // namespace
-
-int run_export(const ExportArgs& args, std::ostream& out, std::ostream& err) {
-    const bool gpx = !args.gpx.empty(), kml = !args.kml.empty(), native = !args.to.empty();
-    if ((gpx ? 1 : 0) + (kml ? 1 : 0) + (args.csv.empty() ? 0 : 1) + (native ? 1 : 0) != 1) {
+// The output's form: exactly one of --gpx, --kml, --csv and --to, and
+// with --to a format gpsbabel serves. False (said on err) otherwise.
+bool check_export_form(const ExportArgs& args, std::ostream& err) {
+    const bool native = !args.to.empty();
+    if ((args.gpx.empty() ? 0 : 1) + (args.kml.empty() ? 0 : 1) + (args.csv.empty() ? 0 : 1) +
+            (native ? 1 : 0) !=
+        1) {
         err << "wqbook export: give exactly one of --gpx OUT, --kml OUT, --csv OUT and --to "
                "FORMAT OUT\n";
-        return kBadInput;
+        return false;
     }
     std::string error;
     if (native && args.to.size() != 2) {
         err << "wqbook export: --to takes a gpsbabel format and the output: --to gdb OUT\n";
-        return kBadInput;
+        return false;
     }
     if (native && !gpsbabel_format_serves(args.to[0], error)) {
         err << "wqbook export: --to: " << error << "\n";
-        return kBadInput;
+        return false;
     }
+    return true;
+}
+
+// The CSV's positions in the datum asked for; a page outside its area of
+// use is left out (told in `warnings`), not shifted by a guess.
+void move_to_datum(const interchange::Datum& datum, std::vector<interchange::ExportedPage>& pages,
+                   std::vector<std::string>& warnings) {
+    std::string error;
+    std::vector<interchange::ExportedPage> moved;
+    moved.reserve(pages.size());
+    for (interchange::ExportedPage e : pages) {
+        if (datum.from_wgs84(e.latitude, e.longitude, error))
+            moved.push_back(e);
+        else
+            warnings.push_back("page " + std::to_string(e.page) + ": " + error + ": left out");
+    }
+    pages = std::move(moved);
+}
+
+}  // namespace
+
+int run_export(const ExportArgs& args, std::ostream& out, std::ostream& err) {
+    if (!check_export_form(args, err)) return kBadInput;
+    const bool gpx = !args.gpx.empty(), kml = !args.kml.empty(), native = !args.to.empty();
+    std::string error;
     const std::string& target = native ? args.to[1] : gpx ? args.gpx : kml ? args.kml : args.csv;
     // The book's files are never an output: said before gpsbabel runs.
     if (is_kept_file(target, book_files(args.book), error)) {
@@ -122,19 +149,7 @@ int run_export(const ExportArgs& args, std::ostream& out, std::ostream& err) {
     }
     std::vector<interchange::ExportedPage> pages =
         interchange::exported_pages(book, warnings, args.closed_form);
-    // The CSV's positions in the datum asked for; a page outside its area
-    // of use is left out, not shifted by a guess.
-    if (!datum.is_wgs84() && !args.csv.empty()) {
-        std::vector<interchange::ExportedPage> moved;
-        moved.reserve(pages.size());
-        for (interchange::ExportedPage e : pages) {
-            if (datum.from_wgs84(e.latitude, e.longitude, error))
-                moved.push_back(e);
-            else
-                warnings.push_back("page " + std::to_string(e.page) + ": " + error + ": left out");
-        }
-        pages = std::move(moved);
-    }
+    if (!datum.is_wgs84() && !args.csv.empty()) move_to_datum(datum, pages, warnings);
     for (const std::string& w : warnings) err << "wqbook export: warning: " << w << "\n";
     if (args.name_length > 0) {
         std::vector<std::string> changes;

@@ -483,60 +483,6 @@ bool looks_like_xml(std::string_view head) {
     return !head.empty() && head[0] == '<';
 }
 
-// The input of a GPS unit's format, made a GPX by gpsbabel in a scratch
-// directory and imported as one; the messages name the input, not the GPX.
-int import_unit_file(const ImportArgs& args, std::ostream& out, std::ostream& err) {
-    std::string error;
-    if (!gpsbabel_format_serves(args.from, error)) {
-        err << "wqbook import: --from: " << error << "\n";
-        return kBadInput;
-    }
-    ScratchDirectory dir;
-    if (!dir.make(error)) {
-        err << "wqbook import: " << error << "; nothing imported\n";
-        return kBadInput;
-    }
-    std::string in;
-    if (args.input == "-") {
-        // The standard input kept as a file: gpsbabel reads some formats
-        // out of order.
-        in = dir.path() + "/input";
-        std::ofstream f(in, std::ios::binary | std::ios::trunc);
-        f << args.in->rdbuf();
-        if (!f.flush()) {
-            err << "wqbook import: cannot keep the standard input in " << in
-                << "; nothing imported\n";
-            return kBadInput;
-        }
-    } else {
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(args.input, ec)) {
-            err << "wqbook import: " << args.input << ": no such file; nothing imported\n";
-            return kBadInput;
-        }
-        // A full path: a name that begins with '-' is never an option.
-        in = std::filesystem::absolute(args.input, ec).string();
-    }
-    const std::string gpx =
-        dir.path() + "/" + std::filesystem::path(args.input).filename().string() + ".gpx";
-    if (!run_gpsbabel(args.from, in, "gpx", gpx, error)) {
-        err << "wqbook import: " << args.input << ": " << error << "; nothing imported\n";
-        return kBadInput;
-    }
-    ImportArgs as_gpx = args;
-    as_gpx.from.clear();
-    as_gpx.input = gpx;
-    std::ostringstream said;
-    const int status = run_import(as_gpx, out, said);
-    std::string text = said.str();
-    const std::string shown = args.input + " (as gpsbabel reads it)";
-    for (std::size_t at = text.find(gpx); at != std::string::npos;
-         at = text.find(gpx, at + shown.size()))
-        text.replace(at, gpx.size(), shown);
-    err << text;
-    return status;
-}
-
 }  // namespace
 
 int run_import(const ImportArgs& args, std::ostream& out, std::ostream& err) {

@@ -1,6 +1,10 @@
-// wqbook import of a GPX: its waypoints as rows of the import.
+// wqbook import of a GPX, its waypoints as rows of the import, and of a GPS
+// unit's file, made a GPX by gpsbabel.
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -8,7 +12,9 @@
 #include "formats/gpx.h"
 #include "formats/symbols.h"
 #include "formats/text.h"
+#include "platform/process.h"
 #include "tools/wqbook/args.h"
+#include "tools/wqbook/gpsbabel.h"
 #include "tools/wqbook/import_rows.h"
 
 namespace wq::tool {
@@ -169,6 +175,60 @@ int import_gpx(const ImportArgs& args, ToolInput& input, std::ostream& out, std:
     // A GPX's positions are WGS 84.
     return add_pages(args, gpx_columns(), nullptr, nullptr, next, finished,
                      {"waypoint", "waypoints"}, out, err);
+}
+
+// The input of a GPS unit's format, made a GPX by gpsbabel in a scratch
+// directory and imported as one; the messages name the input, not the GPX.
+int import_unit_file(const ImportArgs& args, std::ostream& out, std::ostream& err) {
+    std::string error;
+    if (!gpsbabel_format_serves(args.from, error)) {
+        err << "wqbook import: --from: " << error << "\n";
+        return kBadInput;
+    }
+    ScratchDirectory dir;
+    if (!dir.make(error)) {
+        err << "wqbook import: " << error << "; nothing imported\n";
+        return kBadInput;
+    }
+    std::string in;
+    if (args.input == "-") {
+        // The standard input kept as a file: gpsbabel reads some formats
+        // out of order.
+        in = dir.path() + "/input";
+        std::ofstream f(in, std::ios::binary | std::ios::trunc);
+        f << args.in->rdbuf();
+        if (!f.flush()) {
+            err << "wqbook import: cannot keep the standard input in " << in
+                << "; nothing imported\n";
+            return kBadInput;
+        }
+    } else {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(args.input, ec)) {
+            err << "wqbook import: " << args.input << ": no such file; nothing imported\n";
+            return kBadInput;
+        }
+        // A full path: a name that begins with '-' is never an option.
+        in = std::filesystem::absolute(args.input, ec).string();
+    }
+    const std::string gpx =
+        dir.path() + "/" + std::filesystem::path(args.input).filename().string() + ".gpx";
+    if (!run_gpsbabel(args.from, in, "gpx", gpx, error)) {
+        err << "wqbook import: " << args.input << ": " << error << "; nothing imported\n";
+        return kBadInput;
+    }
+    ImportArgs as_gpx = args;
+    as_gpx.from.clear();
+    as_gpx.input = gpx;
+    std::ostringstream said;
+    const int status = run_import(as_gpx, out, said);
+    std::string text = said.str();
+    const std::string shown = args.input + " (as gpsbabel reads it)";
+    for (std::size_t at = text.find(gpx); at != std::string::npos;
+         at = text.find(gpx, at + shown.size()))
+        text.replace(at, gpx.size(), shown);
+    err << text;
+    return status;
 }
 
 }  // namespace wq::tool

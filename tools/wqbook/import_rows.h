@@ -39,4 +39,8 @@ int add_pages(const ImportArgs& args, const interchange::ImportColumns& columns,
 // The waypoints of the GPX `input` imported (import_gpx.cpp).
 int import_gpx(const ImportArgs& args, ToolInput& input, std::ostream& out, std::ostream& err);
 
+// The input of a GPS unit's format (args.from), imported through a GPX
+// gpsbabel makes of it (import_gpx.cpp).
+int import_unit_file(const ImportArgs& args, std::ostream& out, std::ostream& err);
+
 }  // namespace wq::tool

@@ -245,6 +245,26 @@ std::vector<interchange::ChartPoint> points_near_the_others(
     return drawn;
 }
 
+// The pages flagged C left off the chart (`points` and `page_of` without
+// them) and counted under it; how many.
+std::size_t leave_out_flagged(const BookPages& book, std::vector<interchange::ChartPoint>& points,
+                              std::vector<int>& page_of, interchange::ChartOptions& options) {
+    std::vector<interchange::ChartPoint> charted;
+    std::vector<int> charted_pages;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (not_to_chart(book.pages[static_cast<std::size_t>(page_of[i] - 1)])) continue;
+        charted.push_back(points[i]);
+        charted_pages.push_back(page_of[i]);
+    }
+    const std::size_t flagged = points.size() - charted.size();
+    if (flagged > 0)
+        options.footnotes.push_back(count_text(flagged, "page", "pages") +
+                                    " flagged C (don't chart) left out");
+    points = std::move(charted);
+    page_of = std::move(charted_pages);
+    return flagged;
+}
+
 }  // namespace
 
 int run_plot(const PlotArgs& given, std::ostream& out, std::ostream& err) {
@@ -293,27 +313,11 @@ int run_plot(const PlotArgs& given, std::ostream& out, std::ostream& err) {
         place.around_lon = points[k].longitude;
     }
 
-    // The pages flagged C stay off the chart unless --all-pages; counted
-    // under it.
     interchange::ChartOptions options;
     options.width = place.width;
     options.height = place.height;
-    std::size_t flagged = 0;
-    if (!args.all_pages) {
-        std::vector<interchange::ChartPoint> charted;
-        std::vector<int> charted_pages;
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            if (not_to_chart(book.pages[static_cast<std::size_t>(page_of[i] - 1)])) continue;
-            charted.push_back(points[i]);
-            charted_pages.push_back(page_of[i]);
-        }
-        flagged = points.size() - charted.size();
-        if (flagged > 0)
-            options.footnotes.push_back(count_text(flagged, "page", "pages") +
-                                        " flagged C (don't chart) left out");
-        points = std::move(charted);
-        page_of = std::move(charted_pages);
-    }
+    const std::size_t flagged =
+        args.all_pages ? 0 : leave_out_flagged(book, points, page_of, options);
 
     // The pages drawn: those in the area, those within the radius, or all
     // but the ones far from the others.

@@ -346,8 +346,11 @@ int run_hd(const HdArgs& args, std::ostream& out, std::ostream& err) {
     return kDone;
 }
 
-void add_convert_commands(CLI::App& app, Chosen& chosen) {
-    // The argument blocks live as long as the parser that fills them.
+namespace {
+
+// The argument blocks live as long as the parser that fills them.
+
+void add_td2ll_command(CLI::App& app, Chosen& chosen) {
     auto td2ll_args = std::make_shared<Td2llArgs>();
     CLI::App* td2ll = app.add_subcommand("td2ll", "Position from a TD pair (latitude longitude)");
     td2ll->footer(std::string(kCoordinateHelp) +
@@ -413,7 +416,9 @@ void add_convert_commands(CLI::App& app, Chosen& chosen) {
             return run_td2ll(*td2ll_args, out, err);
         };
     });
+}
 
+void add_ll2td_command(CLI::App& app, Chosen& chosen) {
     auto ll2td_args = std::make_shared<Ll2tdArgs>();
     CLI::App* ll2td = app.add_subcommand("ll2td", "TDs of a position (TD1 TD2)");
     ll2td->footer(kCoordinateHelp);
@@ -430,7 +435,9 @@ void add_convert_commands(CLI::App& app, Chosen& chosen) {
             return run_ll2td(*ll2td_args, out, err);
         };
     });
+}
 
+void add_hd_command(CLI::App& app, Chosen& chosen) {
     auto hd_args = std::make_shared<HdArgs>();
     CLI::App* hd = app.add_subcommand(
         "hd", "Heading (degrees) and distance (nautical miles) from point 1 to point 2");
@@ -452,6 +459,14 @@ void add_convert_commands(CLI::App& app, Chosen& chosen) {
             return run_hd(*hd_args, out, err);
         };
     });
+}
+
+}  // namespace
+
+void add_td2ll_ll2td_hd_commands(CLI::App& app, Chosen& chosen) {
+    add_td2ll_command(app, chosen);
+    add_ll2td_command(app, chosen);
+    add_hd_command(app, chosen);
 }
 
 }  // namespace wq::tool
