@@ -362,18 +362,18 @@ void OutputFile::abandon() {
     fd_ = -1;
 }
 
-OutputFileStream::Buf::Buf(OutputFile& f) : file(f) {
-    setp(buffer, buffer + sizeof buffer);
+GatheringBuf::GatheringBuf() {
+    setp(buffer_, buffer_ + sizeof buffer_);
 }
 
-bool OutputFileStream::Buf::drain() {
+bool GatheringBuf::drain() {
     const std::size_t n = static_cast<std::size_t>(pptr() - pbase());
-    setp(buffer, buffer + sizeof buffer);
-    if (n == 0 || !reason.empty()) return reason.empty();
-    return file.write(std::string_view(pbase(), n), reason);
+    setp(buffer_, buffer_ + sizeof buffer_);
+    if (n == 0 || !reason_.empty()) return reason_.empty();
+    return put(std::string_view(buffer_, n), reason_);
 }
 
-OutputFileStream::Buf::int_type OutputFileStream::Buf::overflow(int_type c) {
+GatheringBuf::int_type GatheringBuf::overflow(int_type c) {
     if (!drain()) return traits_type::eof();
     if (!traits_type::eq_int_type(c, traits_type::eof())) {
         *pptr() = traits_type::to_char_type(c);
@@ -382,7 +382,7 @@ OutputFileStream::Buf::int_type OutputFileStream::Buf::overflow(int_type c) {
     return traits_type::not_eof(c);
 }
 
-std::streamsize OutputFileStream::Buf::xsputn(const char* s, std::streamsize n) {
+std::streamsize GatheringBuf::xsputn(const char* s, std::streamsize n) {
     const auto room = static_cast<std::streamsize>(epptr() - pptr());
     if (n <= room) {
         std::memcpy(pptr(), s, static_cast<std::size_t>(n));
@@ -390,15 +390,15 @@ std::streamsize OutputFileStream::Buf::xsputn(const char* s, std::streamsize n) 
         return n;
     }
     if (!drain()) return 0;
-    if (n < static_cast<std::streamsize>(sizeof buffer)) {
+    if (n < static_cast<std::streamsize>(sizeof buffer_)) {
         std::memcpy(pptr(), s, static_cast<std::size_t>(n));
         pbump(static_cast<int>(n));
         return n;
     }
-    return file.write(std::string_view(s, static_cast<std::size_t>(n)), reason) ? n : 0;
+    return put(std::string_view(s, static_cast<std::size_t>(n)), reason_) ? n : 0;
 }
 
-int OutputFileStream::Buf::sync() {
+int GatheringBuf::sync() {
     return drain() ? 0 : -1;
 }
 

@@ -100,24 +100,42 @@ void use_named_scratch_files(bool named);
 // regular files of this user that nobody holds locked. Returns how many.
 int remove_abandoned_scratch_files(const std::filesystem::path& directory);
 
+// A stream buffer gathering what is written into 64 KB and handing it on
+// through put(), which writes it somewhere or says why not; after the
+// first failure nothing more is handed on and reason() keeps the why.
+class GatheringBuf : public std::streambuf {
+  public:
+    GatheringBuf();
+    const std::string& reason() const { return reason_; }
+
+  protected:
+    virtual bool put(std::string_view bytes, std::string& reason) = 0;
+    int_type overflow(int_type c) override;
+    std::streamsize xsputn(const char* s, std::streamsize n) override;
+    int sync() override;
+
+  private:
+    // Hands on what is gathered; true when all of it went.
+    bool drain();
+    std::string reason_;
+    char buffer_[1 << 16];
+};
+
 // A std::ostream writing into an OutputFile through a buffer. The stream
 // fails at the first failed write; reason() tells why.
 class OutputFileStream : public std::ostream {
   public:
     explicit OutputFileStream(OutputFile& file);
     ~OutputFileStream() override;
-    const std::string& reason() const { return buf_.reason; }
+    const std::string& reason() const { return buf_.reason(); }
 
   private:
-    struct Buf : std::streambuf {
-        explicit Buf(OutputFile& f);
-        int_type overflow(int_type c) override;
-        std::streamsize xsputn(const char* s, std::streamsize n) override;
-        int sync() override;
-        bool drain();
+    struct Buf : GatheringBuf {
+        explicit Buf(OutputFile& f) : file(f) {}
+        bool put(std::string_view bytes, std::string& reason) override {
+            return file.write(bytes, reason);
+        }
         OutputFile& file;
-        std::string reason;
-        char buffer[1 << 16];
     };
     Buf buf_;
 };

@@ -135,18 +135,13 @@ class StandardOutput : public std::ostream {
   public:
     explicit StandardOutput(int fd);
     ~StandardOutput() override;
-    const std::string& reason() const { return buf_.reason; }
+    const std::string& reason() const { return buf_.reason(); }
 
   private:
-    struct Buf : std::streambuf {
-        explicit Buf(int descriptor);
-        int_type overflow(int_type c) override;
-        std::streamsize xsputn(const char* s, std::streamsize n) override;
-        int sync() override;
-        bool drain();
+    struct Buf : GatheringBuf {
+        explicit Buf(int descriptor) : fd(descriptor) {}
+        bool put(std::string_view bytes, std::string& reason) override;
         int fd;
-        std::string reason;
-        char buffer[1 << 16];
     };
     Buf buf_;
 };

@@ -115,49 +115,9 @@ std::string ToolOutput::failure() const {
     return "cannot write " + target_ + ": " + (why.empty() ? "the output failed" : why);
 }
 
-StandardOutput::Buf::Buf(int descriptor) : fd(descriptor) {
-    setp(buffer, buffer + sizeof buffer);
-}
-
-bool StandardOutput::Buf::drain() {
-    const std::size_t n = static_cast<std::size_t>(pptr() - pbase());
-    setp(buffer, buffer + sizeof buffer);
-    if (n == 0 || !reason.empty()) return reason.empty();
-    return write_all(fd, std::span(reinterpret_cast<const uint8_t*>(buffer), n), std::nullopt,
-                     reason);
-}
-
-StandardOutput::Buf::int_type StandardOutput::Buf::overflow(int_type c) {
-    if (!drain()) return traits_type::eof();
-    if (!traits_type::eq_int_type(c, traits_type::eof())) {
-        *pptr() = traits_type::to_char_type(c);
-        pbump(1);
-    }
-    return traits_type::not_eof(c);
-}
-
-std::streamsize StandardOutput::Buf::xsputn(const char* s, std::streamsize n) {
-    const auto room = static_cast<std::streamsize>(epptr() - pptr());
-    if (n <= room) {
-        std::memcpy(pptr(), s, static_cast<std::size_t>(n));
-        pbump(static_cast<int>(n));
-        return n;
-    }
-    if (!drain()) return 0;
-    if (n < static_cast<std::streamsize>(sizeof buffer)) {
-        std::memcpy(pptr(), s, static_cast<std::size_t>(n));
-        pbump(static_cast<int>(n));
-        return n;
-    }
-    return write_all(fd,
-                     std::span(reinterpret_cast<const uint8_t*>(s), static_cast<std::size_t>(n)),
-                     std::nullopt, reason)
-               ? n
-               : 0;
-}
-
-int StandardOutput::Buf::sync() {
-    return drain() ? 0 : -1;
+bool StandardOutput::Buf::put(std::string_view bytes, std::string& reason) {
+    return write_all(fd, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+                     std::nullopt, reason);
 }
 
 StandardOutput::StandardOutput(int fd) : std::ostream(nullptr), buf_(fd) {
