@@ -64,6 +64,10 @@ bool append_waypoint(BookState& sh, std::string& error) {
     sh.book_file.control.note_count = sh.control.note_count;
     const bool ok = append_page(sh.book_file, sh.waypoint, error);
     sh.control.record_count = sh.book_file.control.record_count;
+    if (ok) {
+        sh.crossing.add(sh.waypoint);
+        sh.reference = sh.crossing.position();
+    }
     return ok;
 }
 
@@ -162,11 +166,11 @@ bool book_median_position(const BookState& sh, double& latitude_dms, double& lon
 }
 
 void update_crossing_reference(BookState& sh) {
-    double latitude = 0, longitude = 0;
-    if (book_median_position(sh, latitude, longitude))
-        sh.reference = Position{latitude, longitude};
-    else
-        sh.reference.reset();
+    std::vector<WaypointRecord> pages;
+    std::string error;
+    if (!read_all_pages(sh.book_file, pages, error)) pages.clear();
+    sh.crossing.set(pages);
+    sh.reference = sh.crossing.position();
 }
 
 }  // namespace wq

@@ -37,7 +37,7 @@ bool write_waypoint(BookState& sh, int record, std::string& error);
 // Writes sh.control to record 1; false on a failed or refused write.
 bool write_control_record(BookState& sh, std::string& error);
 // Appends sh.waypoint as the next page (append_page) and keeps sh.control
-// in step; false with the reason in `error`.
+// and the crossing reference in step; false with the reason in `error`.
 bool append_waypoint(BookState& sh, std::string& error);
 // Opens the book's notes file into sh.notes_file, under the same kind of
 // lock as the open book. With the book open for writing the file is made
@@ -73,8 +73,8 @@ int page_count(const BookState& sh);
 // open book (records 2..sh.control.record_count): the median latitude and
 // the median longitude of the pages with a position (the lower median for
 // an even number, so that the reference is a valid DMS value), or no
-// reference when no page has one. open_book calls it; a command that stores
-// a page calls it after the page and the raised record count are written.
+// reference when no page has one. open_book calls it; append_waypoint keeps
+// it in step without reading the book again.
 void update_crossing_reference(BookState& sh);
 // The position update_crossing_reference takes (DMS form); false
 // when no page of the open book has a position.

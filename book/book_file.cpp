@@ -11,7 +11,7 @@
 #include <cmath>
 #include <optional>
 
-#include "util/median.h"
+#include "book/crossing_reference.h"
 
 namespace wq {
 
@@ -448,17 +448,12 @@ bool delete_page(BookFile& book, int page, std::string& error) {
 
 bool median_position(std::span<const WaypointRecord> pages, double& latitude_dms,
                      double& longitude_dms) {
-    std::vector<double> latitudes, longitudes;
-    latitudes.reserve(pages.size());
-    longitudes.reserve(pages.size());
-    for (const WaypointRecord& w : pages) {
-        if (!page_has_position(w)) continue;
-        latitudes.push_back(w.latitude_dms);
-        longitudes.push_back(w.longitude_dms);
-    }
-    if (latitudes.empty()) return false;
-    latitude_dms = median(latitudes, EvenMedian::lower);
-    longitude_dms = median(longitudes, EvenMedian::lower);
+    CrossingReference reference;
+    reference.set(pages);
+    const std::optional<Position> p = reference.position();
+    if (!p) return false;
+    latitude_dms = p->latitude_dms;
+    longitude_dms = p->longitude_dms;
     return true;
 }
 

@@ -7,6 +7,7 @@
 // commands' Shared (dialogs/shared.h) holds it together with the screen,
 // the colours, the printer and the scratch files.
 #include "book/book_file.h"
+#include "book/crossing_reference.h"
 #include "book/records.h"
 #include "engine/triplet.h"
 #include "platform/platform.h"
@@ -22,10 +23,13 @@ struct BookState {
     BookFile book_file;     // the open book (128-byte records) and its lock
     RecordFile notes_file;  // its notes (256-byte records)
     // The open book's triplet and crossing reference (the median position
-    // of its pages), set by open_book and update_crossing_reference: the
-    // conversions of the commands take them from here.
+    // of its pages), set by open_book and update_crossing_reference and
+    // kept in step by append_waypoint: the conversions of the commands take
+    // them from here. `crossing` holds the pages' positions `reference` is
+    // taken from.
     std::optional<Triplet> triplet;
     std::optional<Position> reference;
+    CrossingReference crossing;
 
     // Closes the book and its notes.
     void close_book_files() {

@@ -625,11 +625,15 @@ std::string coverage_text(const Coverage& c) {
     return "out of coverage";
 }
 
+int16_t Triplet::limit_status(TdPair tds) const {
+    return td_limit_status(tds.td1, tds.td2, chain_index_, code_[4], code_[5]);
+}
+
 Coverage Triplet::coverage_of(TdPair tds, double distance_from_master_nm) const {
     Coverage c;
     c.tds = tds;
     c.distance_from_master_nm = distance_from_master_nm;
-    c.limit_status = td_limit_status(tds.td1, tds.td2, chain_index_, code_[4], code_[5]);
+    c.limit_status = limit_status(tds);
     const double td[2] = {tds.td1, tds.td2};
     bool measurable = true;
     for (std::size_t k = 0; k < 2; ++k) {

@@ -187,6 +187,8 @@ class Triplet {
     Coverage coverage_at(Position p) const;
     // The same test for TDs read at a position found from them.
     Coverage coverage_of(TdPair tds, double distance_from_master_nm) const;
+    // The TD limit result of `tds` on this triplet's chain (td_limit_status).
+    int16_t limit_status(TdPair tds) const;
 
     // Heading and distance from `from` to `to`. The heading is the true
     // azimuth plus the magnetic correction, not brought back into 0..360;

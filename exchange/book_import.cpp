@@ -49,10 +49,6 @@ std::string limits_reason(int16_t status) {
     return td_limit_words(td_limit_faults(status)) + " for this chain";
 }
 
-void insert_sorted(std::vector<double>& v, double x) {
-    v.insert(std::upper_bound(v.begin(), v.end(), x), x);
-}
-
 // A number or position field of a row, its decimal comma a point where
 // the file may have one (the text kept in `scratch`).
 std::string_view number_at(const std::vector<std::string_view>& f, int c, bool decimal_comma,
@@ -298,12 +294,7 @@ bool ImportTarget::set_up(const BookControlRecord& control,
     triplet_ = Triplet::make(code_, magnetic_correction_);
     if (!triplet_) return false;
     others_.clear();
-    chain_index_ = 0;
-    for (std::size_t i = 0; i < kChainTable.size(); ++i)
-        if (kChainTable[i].code == code_.substr(0, 4)) chain_index_ = static_cast<int>(i + 1);
-    latitudes_.clear();
-    longitudes_.clear();
-    for (const WaypointRecord& w : pages) added(w);
+    reference_.set(pages);
     return true;
 }
 
@@ -316,12 +307,11 @@ const Triplet* ImportTarget::other_triplet(const std::string& code) const {
 
 void ImportTarget::added(const WaypointRecord& w) {
     if (!page_has_position(w)) return;
-    insert_sorted(latitudes_, w.latitude_dms);
-    insert_sorted(longitudes_, w.longitude_dms);
+    reference_.add(w);
 }
 
 bool ImportTarget::within_limits(TdPair t, std::string& reason) const {
-    const int16_t limits = td_limit_status(t.td1, t.td2, chain_index_, code_[4], code_[5]);
+    const int16_t limits = triplet_->limit_status(t);
     if (limits == 0) return true;
     reason = limits_reason(limits);
     return false;
@@ -468,9 +458,7 @@ bool ImportTarget::tds_of_position(WaypointRecord& w, std::string& reason) const
 }
 
 std::optional<Position> ImportTarget::book_reference() const {
-    if (latitudes_.empty()) return std::nullopt;
-    return Position{latitudes_[(latitudes_.size() - 1) / 2],
-                    longitudes_[(longitudes_.size() - 1) / 2]};
+    return reference_.position();
 }
 
 bool ImportTarget::position_of(TdPair tds, std::optional<Position> reference, bool closed_form,

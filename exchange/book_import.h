@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "book/crossing_reference.h"
 #include "book/records.h"
 #include "engine/triplet.h"
 #include "formats/csv_columns.h"
@@ -109,10 +110,8 @@ class ImportTarget {
     std::string code_;
     double magnetic_correction_ = 0;
     mutable std::map<std::string, std::optional<Triplet>> others_;
-    int chain_index_ = 0;  // 1..15, the chain's place in the chain table
-    // The positions of the pages, each list kept sorted: the lower medians
-    // are the crossing reference, as the program takes it from a book.
-    std::vector<double> latitudes_, longitudes_;
+    // The crossing reference of the book's pages, as the program takes it.
+    CrossingReference reference_;
 };
 
 }  // namespace wq::interchange

@@ -256,7 +256,6 @@ void add_waypoints(Shared& sh) {
         }
 
         if (!append_page(sh)) break;
-        update_crossing_reference(sh);
 
         int answer = alert_box(sh.ui(), 4, "New Waypoint Saved... enter another?", 10, 20, 13, 60,
                                "OK", "No More", "");

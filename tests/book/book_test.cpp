@@ -319,6 +319,26 @@ TEST_F(Books, CrossingReferenceIsTheMedianPositionOfThePagesInUse) {
     }
 }
 
+TEST_F(Books, AppendingPagesKeepsTheReferenceAsTheWholeBookGivesIt) {
+    // Pages added one by one, some without a position, an even and an odd
+    // number of them: after each the reference kept in step is the one the
+    // whole book read again gives.
+    make_book(control(3), {{31.0, 79.0}, {0, 0}});
+    ASSERT_TRUE(open_book(sh, BookAccess::write, why)) << why;
+    const Page added[] = {{29.0, 81.0}, {0, 80.0}, {30.0, 82.0}, {32.0, 78.5}, {30.5, 80.5}};
+    for (const Page& p : added) {
+        sh.waypoint = page(p);
+        ASSERT_TRUE(append_waypoint(sh, why)) << why;
+        const std::optional<Position> kept = sh.reference;
+        update_crossing_reference(sh);
+        ASSERT_EQ(kept.has_value(), sh.reference.has_value()) << p.latitude_dms;
+        EXPECT_EQ(kept->latitude_dms, sh.reference->latitude_dms) << p.latitude_dms;
+        EXPECT_EQ(kept->longitude_dms, sh.reference->longitude_dms) << p.latitude_dms;
+    }
+    EXPECT_EQ(sh.reference->latitude_dms, 30.5);
+    EXPECT_EQ(sh.reference->longitude_dms, 80.5);
+}
+
 TEST_F(Books, StoringTheFirstPositionSetsTheReference) {
     make_book(control(1), {});
     ASSERT_TRUE(open_book(sh, BookAccess::write, why));
