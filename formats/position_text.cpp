@@ -306,15 +306,15 @@ bool parse_coordinate(std::string_view text, Axis axis, double& degrees, std::st
     return coordinate_of(text, tk, 0, tk.size(), axis, degrees, parts, error);
 }
 
-bool parse_coordinates(std::string_view text, int count, std::vector<double>& degrees,
-                       std::string& error) {
-    std::vector<Token> all;
-    if (!tokenize(text, all, error)) return false;
-    // Commas only ever stand between two coordinates.
-    std::vector<Token> tk;
-    std::vector<bool> cut;  // cut[j]: a comma stands before token j
+namespace {
+
+// The tokens of `text` without its commas, `cut[j]` telling that a comma
+// stood before token j (one more entry than tokens), `commas` how many.
+// Commas only ever stand between two coordinates: false with `error` else.
+bool take_out_commas(std::string_view text, const std::vector<Token>& all, std::vector<Token>& tk,
+                     std::vector<bool>& cut, int& commas, std::string& error) {
     bool comma_before = false;
-    int commas = 0;
+    commas = 0;
     for (const Token& t : all) {
         if (t.kind == Token::comma) {
             if (comma_before || tk.empty()) {
@@ -334,6 +334,40 @@ bool parse_coordinates(std::string_view text, int count, std::vector<double>& de
         error = quoted(text) + ": a comma must stand between two coordinates";
         return false;
     }
+    return true;
+}
+
+// The `count` coordinates of the tokens `tk` cut at `cuts` (the plain
+// reading), latitude and longitude in turn; false with `error`.
+bool read_at_cuts(std::string_view text, const std::vector<Token>& tk,
+                  const std::vector<std::size_t>& cuts, int count, std::vector<double>& degrees,
+                  std::string& error) {
+    std::vector<double> values;
+    std::size_t b = 0;
+    for (int k = 0; k < count; ++k) {
+        const std::size_t e = k + 1 < count ? cuts[static_cast<std::size_t>(k)] : tk.size();
+        double v = 0;
+        int parts = 0;
+        if (!coordinate_of(text, tk, b, e, k % 2 == 0 ? Axis::latitude : Axis::longitude, v, parts,
+                           error))
+            return false;
+        values.push_back(v);
+        b = e;
+    }
+    degrees = values;
+    return true;
+}
+
+}  // namespace
+
+bool parse_coordinates(std::string_view text, int count, std::vector<double>& degrees,
+                       std::string& error) {
+    std::vector<Token> all;
+    if (!tokenize(text, all, error)) return false;
+    std::vector<Token> tk;
+    std::vector<bool> cut;  // cut[j]: a comma stands before token j
+    int commas = 0;
+    if (!take_out_commas(text, all, tk, cut, commas, error)) return false;
     if (commas != 0 && commas != count - 1) {
         error = quoted(text) + ": " + std::to_string(commas + 1) + " coordinates where " +
                 std::to_string(count) + " are wanted";
@@ -353,22 +387,7 @@ bool parse_coordinates(std::string_view text, int count, std::vector<double>& de
     // The plain reading first: when it cuts the text into `count` pieces,
     // its answer stands, and so does its refusal.
     const std::vector<std::size_t> cuts = plain_cuts(tk, cut, count);
-    if (!cuts.empty() || count == 1) {
-        std::vector<double> values;
-        std::size_t b = 0;
-        for (int k = 0; k < count; ++k) {
-            const std::size_t e = k + 1 < count ? cuts[static_cast<std::size_t>(k)] : tk.size();
-            double v = 0;
-            int parts = 0;
-            if (!coordinate_of(text, tk, b, e, k % 2 == 0 ? Axis::latitude : Axis::longitude, v,
-                               parts, error))
-                return false;
-            values.push_back(v);
-            b = e;
-        }
-        degrees = values;
-        return true;
-    }
+    if (!cuts.empty() || count == 1) return read_at_cuts(text, tk, cuts, count, degrees, error);
     // Otherwise every cut is tried: one reading that works is taken; of
     // several, the one whose coordinates have equally many parts.
     std::vector<Split> found;

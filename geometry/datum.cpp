@@ -167,6 +167,31 @@ const std::vector<DatumStep>& Datum::steps_missing_grids() const {
     return impl_ ? impl_->missing : none;
 }
 
+namespace {
+
+// The step of transformation `op`: its name, code, accuracy, area (`box`)
+// and the grids it uses (all of them when PROJ can set it up, `ready`, else
+// the ones missing). False for a step with no area to check a position by.
+bool step_of(PJ_CONTEXT* ctx, PJ* op, DatumStep& step, Box& box, bool& ready) {
+    step.name = proj_get_name(op) ? proj_get_name(op) : "";
+    step.code = code_of(op);
+    step.accuracy_m = proj_coordoperation_get_accuracy(ctx, op);
+    if (!area_of(ctx, op, box, step.area)) return false;
+    ready = proj_coordoperation_is_instantiable(ctx, op) != 0;
+    const int grids = proj_coordoperation_get_grid_used_count(ctx, op);
+    for (int g = 0; g < grids; ++g) {
+        const char* short_name = nullptr;
+        int available = 0;
+        if (proj_coordoperation_get_grid_used(ctx, op, g, &short_name, nullptr, nullptr, nullptr,
+                                              nullptr, nullptr, &available) &&
+            short_name && (ready || !available))
+            step.grids.emplace_back(short_name);
+    }
+    return true;
+}
+
+}  // namespace
+
 bool Datum::set_up(std::string_view text, std::string& error) {
     std::string code;
     const std::string name = canonical_name(text, code);
@@ -222,21 +247,9 @@ bool Datum::set_up(std::string_view text, std::string& error) {
         const Pj op(proj_list_get(ctx, list.get(), i));
         if (!op || proj_coordoperation_has_ballpark_transformation(ctx, op.get())) continue;
         DatumStep step;
-        step.name = proj_get_name(op.get()) ? proj_get_name(op.get()) : "";
-        step.code = code_of(op.get());
-        step.accuracy_m = proj_coordoperation_get_accuracy(ctx, op.get());
         Box box;
-        if (!area_of(ctx, op.get(), box, step.area)) continue;  // no area to check a position by
-        const bool ready = proj_coordoperation_is_instantiable(ctx, op.get()) != 0;
-        const int grids = proj_coordoperation_get_grid_used_count(ctx, op.get());
-        for (int g = 0; g < grids; ++g) {
-            const char* short_name = nullptr;
-            int available = 0;
-            if (proj_coordoperation_get_grid_used(ctx, op.get(), g, &short_name, nullptr, nullptr,
-                                                  nullptr, nullptr, nullptr, &available) &&
-                short_name && (ready || !available))
-                step.grids.emplace_back(short_name);
-        }
+        bool ready = false;
+        if (!step_of(ctx, op.get(), step, box, ready)) continue;
         if (!ready) {
             impl->missing.push_back(std::move(step));
             continue;

@@ -172,6 +172,59 @@ const char* kind_of(const fs::file_status& st) {
     }
 }
 
+struct Output {
+    std::string name;
+    std::string label;
+    // Writes the file whole over `target` (or beside it first).
+    std::function<bool(const fs::path& target, std::string& error)> write;
+};
+
+// How the writing of one output of init ended.
+enum class InitStep { written, kept, unusable, failed };
+
+// Writes `file` in `dir` (the current directory) unless it is there and
+// --force is not given, and says so on out or err.
+InitStep write_output(const InitArgs& opt, const fs::path& dir, const Output& file,
+                      std::ostream& out, std::ostream& err) {
+    std::optional<fs::path> target = resolve_file(file.name);
+    const fs::path shown = dir / (target ? target->filename() : fs::path(file.name));
+    if (!target) {
+        err << "wqbook init: cannot name " << shown.string() << "\n";
+        return InitStep::failed;
+    }
+    // A link to nothing, or to what is no plain file (a FIFO, a device,
+    // a directory), is no file the program could read: it is replaced as
+    // a missing file is made, never followed. Such a thing under the
+    // name itself is left as it is, and the directory is not ready.
+    std::error_code lec, fec;
+    const fs::file_status own = fs::symlink_status(*target, lec);
+    const fs::file_status led = fs::status(*target, fec);
+    const bool named = own.type() != fs::file_type::not_found;
+    const bool link = fs::is_symlink(own);
+    const bool dangling = link && !fs::exists(led);
+    const bool no_file = named && !fs::is_regular_file(led);
+    if (named && !link && no_file && !opt.force) {
+        err << "wqbook init: " << shown.string() << " is " << kind_of(own)
+            << ", not a file the program can read: left as it is\n";
+        return InitStep::unusable;
+    }
+    if (named && !no_file && !opt.force) {
+        out << "kept " << shown.string() << " (it exists; --force overwrites it)\n";
+        return InitStep::kept;
+    }
+    std::string error;
+    if (!file.write(fs::absolute(*target), error)) {
+        err << "wqbook init: cannot write " << shown.string() << ": " << error << "\n";
+        return InitStep::failed;
+    }
+    out << "wrote " << shown.string() << " (" << file.label << ")"
+        << (dangling ? ", in the place of a link to a missing file"
+            : link   ? ", in the place of a link (what it led to is left alone)"
+                     : "")
+        << "\n";
+    return InitStep::written;
+}
+
 }  // namespace
 
 int run_init(const InitArgs& opt, std::ostream& out, std::ostream& err) {
@@ -191,12 +244,6 @@ int run_init(const InitArgs& opt, std::ostream& out, std::ostream& err) {
     const std::string book_name = book_file_name(kSampleSuffix);
     const std::array<uint8_t, kSettingsSize> settings_bytes = encode(settings);
     const std::vector<WaypointRecord> pages = sample_pages();
-    struct Output {
-        std::string name;
-        std::string label;
-        // Writes the file whole over `target` (or beside it first).
-        std::function<bool(const fs::path& target, std::string& error)> write;
-    };
     const Output outputs[] = {
         {kSettingsFileName, "settings: data drive C:, printer LPT1:, book DEM (7980WY)",
          [&](const fs::path& target, std::string& error) {
@@ -213,43 +260,10 @@ int run_init(const InitArgs& opt, std::ostream& out, std::ostream& err) {
     int written = 0;
     bool unusable = false;  // a name held by what is no file
     for (const Output& file : outputs) {
-        std::optional<fs::path> target = resolve_file(file.name);
-        const fs::path shown = dir / (target ? target->filename() : fs::path(file.name));
-        if (!target) {
-            err << "wqbook init: cannot name " << shown.string() << "\n";
-            return kNoAnswer;
-        }
-        // A link to nothing, or to what is no plain file (a FIFO, a device,
-        // a directory), is no file the program could read: it is replaced as
-        // a missing file is made, never followed. Such a thing under the
-        // name itself is left as it is, and the directory is not ready.
-        std::error_code lec, fec;
-        const fs::file_status own = fs::symlink_status(*target, lec);
-        const fs::file_status led = fs::status(*target, fec);
-        const bool named = own.type() != fs::file_type::not_found;
-        const bool link = fs::is_symlink(own);
-        const bool dangling = link && !fs::exists(led);
-        const bool no_file = named && !fs::is_regular_file(led);
-        if (named && !link && no_file && !opt.force) {
-            err << "wqbook init: " << shown.string() << " is " << kind_of(own)
-                << ", not a file the program can read: left as it is\n";
-            unusable = true;
-            continue;
-        }
-        if (named && !no_file && !opt.force) {
-            out << "kept " << shown.string() << " (it exists; --force overwrites it)\n";
-            continue;
-        }
-        std::string error;
-        if (!file.write(fs::absolute(*target), error)) {
-            err << "wqbook init: cannot write " << shown.string() << ": " << error << "\n";
-            return kNoAnswer;
-        }
-        out << "wrote " << shown.string() << " (" << file.label << ")"
-            << (dangling ? ", in the place of a link to a missing file"
-                : link   ? ", in the place of a link (what it led to is left alone)"
-                         : "")
-            << "\n";
+        const InitStep step = write_output(opt, dir, file, out, err);
+        if (step == InitStep::failed) return kNoAnswer;
+        if (step == InitStep::unusable) unusable = true;
+        if (step != InitStep::written) continue;
         ++written;
     }
     if (unusable) return kNoAnswer;
