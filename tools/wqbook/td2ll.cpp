@@ -194,6 +194,43 @@ bool finite_or_complain(std::initializer_list<double> values, const char* comman
 
 }  // namespace
 
+namespace {
+
+// --near LAT LON in WGS 84 (none when not given); false (said on err) when
+// it cannot be read or moved to WGS 84.
+bool near_arg(const Td2llArgs& args, const interchange::Datum& datum, std::optional<Position>& near,
+              std::ostream& err) {
+    if (args.near.empty()) return true;
+    std::vector<Position> p;
+    if (!read_positions(args.near, 1, args.dms_form, p, "td2ll", err)) return false;
+    std::string error;
+    if (!position_to_wgs84(datum, p[0], error)) {
+        complain(err, "td2ll", "--near: " + error);
+        return false;
+    }
+    near = p[0];
+    return true;
+}
+
+// --all with --closed-form: the `n` crossings, one a line.
+int print_crossings(const std::array<Crossing, 2>& crossings, int n, const Shown& shown,
+                    const std::string& shown_error, std::ostream& out, std::ostream& err) {
+    int printed = 0;
+    for (int i = 0; i < n; ++i) {
+        const Crossing& c = crossings[static_cast<std::size_t>(i)];
+        const std::string text = shown(Position{c.latitude_dms, c.longitude_dms});
+        if (text.empty()) {
+            complain(err, "td2ll", "crossing " + std::to_string(i + 1) + ": " + shown_error);
+            continue;
+        }
+        out << text << '\n';
+        ++printed;
+    }
+    return printed > 0 ? kDone : kNoAnswer;
+}
+
+}  // namespace
+
 int run_td2ll(const Td2llArgs& args, std::ostream& out, std::ostream& err) {
     TdPair tds;
     if (!read_number_arg(args.td1, "TD1", tds.td1, "td2ll", err)) return kBadInput;
@@ -206,16 +243,7 @@ int run_td2ll(const Td2llArgs& args, std::ostream& out, std::ostream& err) {
     interchange::Datum datum;
     if (!datum_arg(args.datum, "td2ll", datum, err)) return kBadInput;
     std::optional<Position> near;
-    if (!args.near.empty()) {
-        std::vector<Position> p;
-        if (!read_positions(args.near, 1, args.dms_form, p, "td2ll", err)) return kBadInput;
-        std::string error;
-        if (!position_to_wgs84(datum, p[0], error)) {
-            complain(err, "td2ll", "--near: " + error);
-            return kBadInput;
-        }
-        near = p[0];
-    }
+    if (!near_arg(args, datum, near, err)) return kBadInput;
     const std::optional<Triplet> triplet = triplet_of(args.triplet, 0, "td2ll", err);
     if (!triplet) return kBadInput;
     // The engine's positions are WGS 84; printed in the datum asked for.
@@ -245,20 +273,10 @@ int run_td2ll(const Td2llArgs& args, std::ostream& out, std::ostream& err) {
             args, *triplet, tds, near,
             [&](const Position& p) { return shown(p.latitude_dms, p.longitude_dms); }, shown_error,
             out, err);
-    if (args.all) {
-        int printed = 0;
-        for (int i = 0; i < n; ++i) {
-            const std::string text = shown(crossings[static_cast<std::size_t>(i)].latitude_dms,
-                                           crossings[static_cast<std::size_t>(i)].longitude_dms);
-            if (text.empty()) {
-                complain(err, "td2ll", "crossing " + std::to_string(i + 1) + ": " + shown_error);
-                continue;
-            }
-            out << text << '\n';
-            ++printed;
-        }
-        return printed > 0 ? kDone : kNoAnswer;
-    }
+    if (args.all)
+        return print_crossings(
+            crossings, n, [&](const Position& p) { return shown(p.latitude_dms, p.longitude_dms); },
+            shown_error, out, err);
     const std::optional<Position> fix = triplet->position(tds, near);
     if (!fix) {  // cannot differ from the crossings, but never print a guess
         complain(err, "td2ll", "no position for these TDs");
