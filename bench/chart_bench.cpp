@@ -13,8 +13,8 @@
 #include "bench/bench_book.h"
 #include "book/records.h"
 #include "engine/format.h"
-#include "tools/wqbook/commands.h"
 #include "tools/wqbook/interchange_commands.h"
+#include "tools/wqbook/subcommands.h"
 
 namespace wq {
 namespace {

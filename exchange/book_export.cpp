@@ -14,7 +14,7 @@
 #include "formats/csv.h"
 #include "formats/description.h"
 #include "formats/gpx.h"
-#include "formats/text.h"
+#include "formats/record_text.h"
 #include "geometry/triplet_fix.h"
 #include "render/chart.h"
 #include "util/ascii.h"

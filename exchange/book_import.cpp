@@ -12,8 +12,8 @@
 #include "formats/coords.h"
 #include "formats/csv.h"
 #include "formats/position_text.h"
+#include "formats/record_text.h"
 #include "formats/symbols.h"
-#include "formats/text.h"
 #include "util/number.h"
 
 namespace wq::interchange {

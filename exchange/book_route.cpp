@@ -9,7 +9,7 @@
 #include "formats/coords.h"
 #include "formats/csv.h"
 #include "formats/gpx.h"
-#include "formats/text.h"
+#include "formats/record_text.h"
 #include "util/number.h"
 
 namespace wq::interchange {

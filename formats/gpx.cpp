@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "formats/coords.h"
-#include "formats/text.h"
+#include "formats/record_text.h"
 
 namespace wq::interchange {
 

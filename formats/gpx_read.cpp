@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "formats/gpx.h"
-#include "formats/text.h"
+#include "formats/record_text.h"
 
 namespace wq::interchange {
 

@@ -23,7 +23,7 @@
 #include "formats/coords.h"
 #include "formats/description.h"
 #include "formats/gpx.h"
-#include "formats/text.h"
+#include "formats/record_text.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "tests/tools/fixture.h"
-#include "tools/wqbook/commands.h"
 #include "tools/wqbook/interchange_commands.h"
+#include "tools/wqbook/subcommands.h"
 #include "util/number.h"
 
 namespace wq::test {

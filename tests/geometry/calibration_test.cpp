@@ -12,8 +12,8 @@
 #include "formats/coords.h"
 #include "geometry/fix_uncertainty.h"
 #include "tests/tools/fixture.h"
-#include "tools/wqbook/commands.h"
 #include "tools/wqbook/interchange_commands.h"
+#include "tools/wqbook/subcommands.h"
 
 namespace wq::test {
 namespace {

@@ -14,8 +14,8 @@
 #include "book/records.h"
 #include "formats/coords.h"
 #include "tests/tools/fixture.h"
-#include "tools/wqbook/commands.h"
 #include "tools/wqbook/interchange_commands.h"
+#include "tools/wqbook/subcommands.h"
 
 namespace wq::test {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/tools/fixture.h"
-#include "tools/wqbook/commands.h"
+#include "tools/wqbook/subcommands.h"
 
 namespace wq::test {
 namespace {

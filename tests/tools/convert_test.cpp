@@ -8,8 +8,8 @@
 
 #include "formats/coords.h"
 #include "tests/tools/fixture.h"
-#include "tools/wqbook/commands.h"
 #include "tools/wqbook/interchange_commands.h"
+#include "tools/wqbook/subcommands.h"
 
 namespace wq::test {
 namespace {

@@ -13,8 +13,8 @@
 
 #include "tests/tools/fixture.h"
 #include "tools/wqbook/args.h"
-#include "tools/wqbook/commands.h"
 #include "tools/wqbook/interchange_commands.h"
+#include "tools/wqbook/subcommands.h"
 
 namespace wq::test {
 namespace {

@@ -11,7 +11,7 @@
 #include "engine/engine.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/triplet.h"
-#include "tools/wqbook/commands.h"
+#include "tools/wqbook/subcommands.h"
 
 namespace wq::tool {
 namespace {

@@ -18,7 +18,7 @@
 #include "platform/platform.h"
 #include "settings/settings.h"
 #include "tests/tools/fixture.h"
-#include "tools/wqbook/commands.h"
+#include "tools/wqbook/subcommands.h"
 
 namespace wq::test {
 namespace {

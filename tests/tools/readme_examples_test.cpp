@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "tests/support/temp_dir.h"
-#include "tools/wqbook/commands.h"
+#include "tools/wqbook/subcommands.h"
 
 namespace wq {
 namespace {

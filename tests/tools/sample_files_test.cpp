@@ -12,7 +12,7 @@
 #include "engine/engine.h"
 #include "engine/format.h"
 #include "tests/support/temp_dir.h"
-#include "tools/wqbook/commands.h"
+#include "tools/wqbook/subcommands.h"
 
 namespace wq {
 namespace {

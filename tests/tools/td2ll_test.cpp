@@ -8,7 +8,7 @@
 
 #include "engine/engine.h"
 #include "tests/support/triplet.h"
-#include "tools/wqbook/commands.h"
+#include "tools/wqbook/subcommands.h"
 
 namespace {
 

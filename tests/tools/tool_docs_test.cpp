@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/wqbook/commands.h"
+#include "tools/wqbook/subcommands.h"
 
 namespace wq {
 namespace {

@@ -10,7 +10,7 @@
 #include "book/book_reader.h"
 #include "formats/coords.h"
 #include "formats/gpx.h"
-#include "formats/text.h"
+#include "formats/record_text.h"
 #include "tests/tools/fixture.h"
 #include "tools/wqbook/gpsbabel.h"
 #include "tools/wqbook/interchange_commands.h"

@@ -4,9 +4,9 @@
 #include <sstream>
 
 #include "geometry/datum.h"
-#include "tools/wqbook/commands.h"
 #include "tools/wqbook/interchange_commands.h"
 #include "tools/wqbook/render.h"
+#include "tools/wqbook/subcommands.h"
 
 namespace wq::tool {
 

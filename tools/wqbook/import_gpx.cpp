@@ -10,8 +10,8 @@
 
 #include "formats/description.h"
 #include "formats/gpx.h"
+#include "formats/record_text.h"
 #include "formats/symbols.h"
-#include "formats/text.h"
 #include "platform/process.h"
 #include "tools/wqbook/args.h"
 #include "tools/wqbook/gpsbabel.h"

@@ -23,7 +23,7 @@
 #include "platform/platform.h"
 #include "settings/settings.h"
 #include "tools/wqbook/args.h"
-#include "tools/wqbook/commands.h"
+#include "tools/wqbook/subcommands.h"
 
 namespace wq::tool {
 

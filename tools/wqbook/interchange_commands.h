@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/output_file.h"
-#include "tools/wqbook/commands.h"
+#include "tools/wqbook/subcommands.h"
 
 namespace wq::interchange {
 struct ChartReport;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "tools/wqbook/commands.h"
 #include "tools/wqbook/interchange_commands.h"
+#include "tools/wqbook/subcommands.h"
 
 int main(int argc, char** argv) {
     // A file size limit fails the write (reported, scratch files removed)

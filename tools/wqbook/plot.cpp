@@ -8,7 +8,7 @@
 #include "exchange/book_export.h"
 #include "formats/coords.h"
 #include "formats/position_text.h"
-#include "formats/text.h"
+#include "formats/record_text.h"
 #include "render/chart.h"
 #include "tools/wqbook/args.h"
 #include "tools/wqbook/interchange_commands.h"

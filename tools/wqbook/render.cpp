@@ -11,9 +11,9 @@
 #include "render/pages.h"
 #include "render/pdf.h"
 #include "tools/wqbook/args.h"
-#include "tools/wqbook/commands.h"
 #include "tools/wqbook/input.h"
 #include "tools/wqbook/interchange_commands.h"
+#include "tools/wqbook/subcommands.h"
 #include "util/fixed_text.h"
 
 namespace wq::tool {

@@ -7,8 +7,8 @@
 
 #include "book/book_reader.h"
 #include "exchange/book_route.h"
+#include "formats/record_text.h"
 #include "formats/symbols.h"
-#include "formats/text.h"
 #include "tools/wqbook/args.h"
 #include "tools/wqbook/interchange_commands.h"
 #include "util/number.h"

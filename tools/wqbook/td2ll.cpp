@@ -23,8 +23,8 @@
 #include "geometry/fix_uncertainty.h"
 #include "geometry/td_batch.h"
 #include "tools/wqbook/calibration_report.h"
-#include "tools/wqbook/commands.h"
 #include "tools/wqbook/input.h"
+#include "tools/wqbook/subcommands.h"
 #include "util/number.h"
 
 namespace wq::tool {

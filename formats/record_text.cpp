@@ -1,4 +1,4 @@
-#include "formats/text.h"
+#include "formats/record_text.h"
 
 #include <array>
 #include <cstdio>
