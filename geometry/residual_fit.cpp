@@ -239,6 +239,56 @@ double variance_given(const Matrix& corr, const Vector& to_p, const FitParameter
     return spread2 * std::max(0.0, 1.0 - z.squaredNorm() + of_mean) + nugget2;
 }
 
+// The same for four spots, the factor and the two solves written out: the
+// operations of the general form above in their order (so the same
+// figures to the last bit), without its blocks of run-time size. A matrix
+// that is not positive definite goes the general way.
+double variance_given4(const Eigen::Matrix4d& corr, const Eigen::Vector4d& to_p,
+                       const FitParameters& params, std::size_t k) {
+    const double spread2 = params.spread[k] * params.spread[k];
+    const double nugget2 = params.nugget[k] * params.nugget[k];
+    const double ratio = nugget2 / spread2;
+    // The lower factor, column by column.
+    double l[4][4] = {};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j <= i; ++j) l[i][j] = corr(i, j);
+    for (int i = 0; i < 4; ++i) l[i][i] += ratio;
+    for (int c = 0; c < 4; ++c) {
+        double x = l[c][c];
+        if (c > 0) {
+            double s = l[c][0] * l[c][0];
+            for (int j = 1; j < c; ++j) s += l[c][j] * l[c][j];
+            x -= s;
+        }
+        if (!(x > 0)) return variance_given(corr, to_p, params, k);
+        x = std::sqrt(x);
+        l[c][c] = x;
+        for (int i = c + 1; i < 4 && c > 0; ++i) {
+            double s = l[i][0] * l[c][0];
+            for (int j = 1; j < c; ++j) s += l[i][j] * l[c][j];
+            l[i][c] -= s;
+        }
+        for (int i = c + 1; i < 4; ++i) l[i][c] /= x;
+    }
+    // Forward substitution, each row's sum halved and halved again.
+    auto solve = [&](Eigen::Vector4d& v) {
+        v(0) /= l[0][0];
+        v(1) -= l[1][0] * v(0);
+        v(1) /= l[1][1];
+        v(2) -= l[2][0] * v(0) + l[2][1] * v(1);
+        v(2) /= l[2][2];
+        v(3) -= l[3][0] * v(0) + (l[3][1] * v(1) + l[3][2] * v(2));
+        v(3) /= l[3][3];
+    };
+    Eigen::Vector4d z = to_p, w = Eigen::Vector4d::Ones();
+    solve(z);
+    solve(w);
+    const double ones = w.squaredNorm();
+    const double lack = 1.0 - z.dot(w);
+    const double of_mean = params.mean_known ? 0.0 : lack * lack / ones;
+    return spread2 * std::max(0.0, 1.0 - z.squaredNorm() + of_mean) + nugget2;
+}
+
 }  // namespace
 
 ResidualPrediction ResidualField::predict(const PlanePoint& p) const {
@@ -301,7 +351,7 @@ ResidualPrediction ResidualField::predict(const PlanePoint& p) const {
         FixedVector to_p;
         fill(corr, to_p);
         for (std::size_t k = 0; k < 2; ++k)
-            out.variance[k] = variance_given(corr, to_p, params_, k);
+            out.variance[k] = variance_given4(corr, to_p, params_, k);
         return out;
     }
     using Small =

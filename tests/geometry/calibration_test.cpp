@@ -3,6 +3,7 @@
 // against its true error, and the published readings as a fixture.
 #include "geometry/calibration.h"
 
+#include <Eigen/Dense>
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -386,6 +387,66 @@ TEST_F(CalibrationTest, Td2llTakesTheSameCalibrationAndPrintsTheRadius) {
             {"td2ll", "7980WY", "12453.4", "47023.0", "--calibrate", "missing.csv"}, out2, err2),
         2);
     EXPECT_NE(err2.str().find("missing.csv"), std::string::npos);
+}
+
+// The variance at a place, from its nearest spots, against the kriging
+// variance worked out by inverting their covariance outright.
+TEST(ResidualFieldVariance, TheNearestSpotsGiveTheKrigingVariance) {
+    using interchange::PlanePoint;
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> u(-200.0, 200.0);
+    for (const std::size_t spots : {4U, 9U}) {
+        for (const bool mean_known : {false, true}) {
+            std::vector<PlanePoint> points;
+            std::vector<std::array<double, 2>> residuals;
+            for (std::size_t i = 0; i < spots; ++i) {
+                points.push_back({u(rng), u(rng)});
+                residuals.push_back({u(rng) / 100.0, u(rng) / 100.0});
+            }
+            interchange::FitParameters f;
+            f.length_km = 350.0;
+            f.spread = {0.8, 1.3};
+            f.nugget = {0.1, 0.25};
+            f.mean_known = mean_known;
+            const interchange::ResidualField field(points, residuals, f);
+            for (int trial = 0; trial < 20; ++trial) {
+                const PlanePoint p{u(rng), u(rng)};
+                std::vector<std::size_t> order(spots);
+                for (std::size_t i = 0; i < spots; ++i) order[i] = i;
+                auto dist = [&](const PlanePoint& a, const PlanePoint& b) {
+                    return std::hypot(a.x - b.x, a.y - b.y);
+                };
+                std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+                    return dist(points[a], p) < dist(points[b], p);
+                });
+                const interchange::ResidualPrediction got = field.predict(p);
+                for (std::size_t k = 0; k < 2; ++k) {
+                    const double s2 = f.spread[k] * f.spread[k], n2 = f.nugget[k] * f.nugget[k];
+                    Eigen::Matrix4d c;
+                    Eigen::Vector4d to_p;
+                    for (int i = 0; i < 4; ++i) {
+                        const PlanePoint& a = points[order[static_cast<std::size_t>(i)]];
+                        to_p(i) = s2 * interchange::wendland_correlation(dist(a, p), f.length_km);
+                        for (int j = 0; j < 4; ++j)
+                            c(i, j) = s2 * interchange::wendland_correlation(
+                                               dist(a, points[order[static_cast<std::size_t>(j)]]),
+                                               f.length_km) +
+                                      (i == j ? n2 : 0.0);
+                    }
+                    const Eigen::Matrix4d inv = c.fullPivLu().inverse();
+                    const Eigen::Vector4d ones = Eigen::Vector4d::Ones();
+                    double v = s2 - to_p.dot(inv * to_p);
+                    if (!mean_known) {
+                        const double lack = 1.0 - ones.dot(inv * to_p);
+                        v += lack * lack / ones.dot(inv * ones);
+                    }
+                    v += n2;
+                    EXPECT_NEAR(got.variance[k], v, 1e-10 * v)
+                        << spots << " spots, TD " << k + 1 << " at " << p.x << " " << p.y;
+                }
+            }
+        }
+    }
 }
 
 TEST(FixUncertainty, TheRadiusHoldsNinetyPercentForEveryShapeOfError) {
