@@ -16,7 +16,6 @@ namespace wq {
 
 bool open_book(BookState& sh, BookAccess access, std::string& error) {
     if (!open_book_file(book_file_name(sh.settings), access, sh.book_file, error)) return false;
-    sh.control = sh.book_file.control;
 
     set_text(sh.settings.chain_gri, text_of(sh.control.chain_code));
     sh.settings.secondary1 = sh.control.secondary_1;
@@ -50,20 +49,13 @@ bool write_waypoint(BookState& sh, int record, std::string& error) {
 }
 
 bool write_control_record(BookState& sh, std::string& error) {
-    // The count in the buffer is the one read under the lock, changed only
-    // by this program since.
-    const BookControlRecord before = sh.book_file.control;
-    sh.book_file.control = sh.control;
-    if (write_control(sh.book_file, error)) return true;
-    sh.book_file.control = before;
-    return false;
+    // The count in memory is the one read under the lock, changed only by
+    // this program since.
+    return write_control(sh.book_file, error);
 }
 
 bool append_waypoint(BookState& sh, std::string& error) {
-    // The note count may have changed in the buffer since the last write.
-    sh.book_file.control.note_count = sh.control.note_count;
     const bool ok = append_page(sh.book_file, sh.waypoint, error);
-    sh.control.record_count = sh.book_file.control.record_count;
     if (ok) {
         sh.crossing.add(sh.waypoint);
         sh.reference = sh.crossing.position();

@@ -16,11 +16,21 @@
 namespace wq {
 
 struct BookState {
+    BookState() = default;
+    // `control` names a part of this very value.
+    BookState(const BookState&) = delete;
+    BookState& operator=(const BookState&) = delete;
+    BookState(BookState&&) = delete;
+    BookState& operator=(BookState&&) = delete;
+    ~BookState() = default;
+
     SettingsRecord settings;
-    BookControlRecord control;
     WaypointRecord waypoint;
     NoteRecord note;
-    BookFile book_file;     // the open book (128-byte records) and its lock
+    BookFile book_file;  // the open book (128-byte records) and its lock
+    // The book's control record, one in memory: record 1 as open_book read
+    // it under the lock, changed by this program only as it writes it.
+    BookControlRecord& control = book_file.control;
     RecordFile notes_file;  // its notes (256-byte records)
     // The open book's triplet and crossing reference (the median position
     // of its pages), set by open_book and update_crossing_reference and

@@ -339,6 +339,25 @@ TEST_F(Books, AppendingPagesKeepsTheReferenceAsTheWholeBookGivesIt) {
     EXPECT_EQ(sh.reference->longitude_dms, 80.5);
 }
 
+TEST_F(Books, TheControlRecordIsOneInMemoryAndWrittenAsItStands) {
+    // A note count raised in memory (as a first note raises it) goes to the
+    // disk with the record count the next added page raises, and the count
+    // the book file writes is the one the buffers show.
+    make_book(control(2), {{30.1, 80.1}});
+    ASSERT_TRUE(open_book(sh, BookAccess::write, why)) << why;
+    sh.control.note_count = 3;
+    sh.waypoint = page({30.2, 80.2});
+    ASSERT_TRUE(append_waypoint(sh, why)) << why;
+    EXPECT_EQ(sh.control.record_count, 3);
+    EXPECT_EQ(&sh.control, &sh.book_file.control);
+    const std::vector<uint8_t> file = bytes_of(book_path());
+    ASSERT_GE(file.size(), std::size_t{kBookRecordSize});
+    const BookControlRecord on_disk =
+        decode_control(std::span<const uint8_t, kBookRecordSize>(file.data(), kBookRecordSize));
+    EXPECT_EQ(on_disk.record_count, 3);
+    EXPECT_EQ(on_disk.note_count, 3);
+}
+
 TEST_F(Books, StoringTheFirstPositionSetsTheReference) {
     make_book(control(1), {});
     ASSERT_TRUE(open_book(sh, BookAccess::write, why));
