@@ -150,6 +150,36 @@ bool parse_column_choice(std::string_view text, bool header, ColumnChoice& choic
     return true;
 }
 
+namespace {
+
+// The one column of `header` that `n` names (case and outer blanks aside);
+// false with `error` when none or several do.
+bool named_column(const std::vector<std::string>& header, const ColumnChoice::Named& n, int& found,
+                  std::string& error) {
+    int count = 0;
+    found = -1;
+    for (std::size_t i = 0; i < header.size(); ++i) {
+        if (equal_ignoring_case(trim(header[i]), trim(n.column))) {
+            if (found < 0) found = static_cast<int>(i);
+            ++count;
+        }
+    }
+    if (count == 0) {
+        error = "--columns: the header has no column " + quoted(n.column) + " (it has " +
+                header_names_text(header) + ")";
+        return false;
+    }
+    if (count > 1) {
+        error = "--columns: the header has " + std::to_string(count) + " columns " +
+                quoted(n.column) + ": give the one meant by its number, " +
+                std::string(field_name(n.field)) + "=N";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool match_columns(const std::vector<std::string>& header, const ColumnChoice& choice,
                    std::span<const Field> wanted, ColumnMap& map, std::string& error) {
     map = ColumnMap{};
@@ -192,25 +222,8 @@ bool match_columns(const std::vector<std::string>& header, const ColumnChoice& c
     }
     for (const ColumnChoice::Named& n : choice.named) {
         if (!is_wanted(n.field)) return refuse_unwanted(n.field);
-        int found = -1, count = 0;
-        for (std::size_t i = 0; i < header.size(); ++i) {
-            if (equal_ignoring_case(trim(header[i]), trim(n.column))) {
-                if (found < 0) found = static_cast<int>(i);
-                ++count;
-            }
-        }
-        if (count == 0) {
-            error = "--columns: the header has no column " + quoted(n.column) + " (it has " +
-                    header_names_text(header) + ")";
-            return false;
-        }
-        if (count > 1) {
-            error = "--columns: the header has " + std::to_string(count) + " columns " +
-                    quoted(n.column) + ": give the one meant by its number, " +
-                    std::string(field_name(n.field)) + "=N";
-            return false;
-        }
-        if (!claim(found, n.field)) return false;
+        int found = -1;
+        if (!named_column(header, n, found, error) || !claim(found, n.field)) return false;
         map.set(n.field, found);
         taken[static_cast<std::size_t>(found)] = true;
     }
