@@ -20,6 +20,9 @@
 
 namespace wq {
 
+// The length of a triplet code: the chain's four digits and two letters.
+inline constexpr std::size_t kTripletCodeLength = 6;
+
 struct Position {
     double latitude_dms = 0, longitude_dms = 0;  // DMS form, west positive
 };
