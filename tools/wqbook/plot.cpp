@@ -245,6 +245,17 @@ std::vector<interchange::ChartPoint> points_near_the_others(
     return drawn;
 }
 
+// The chart's points of the pages placed, and the page of each.
+void chart_points(const BookPages& book, const std::vector<interchange::ExportedPage>& pages,
+                  std::vector<interchange::ChartPoint>& points, std::vector<int>& page_of) {
+    for (const interchange::ExportedPage& p : pages) {
+        const WaypointRecord& w = book.pages[static_cast<std::size_t>(p.page - 1)];
+        points.push_back({p.latitude, p.longitude, interchange::record_text_utf8(text_of(w.name)),
+                          w.structure_type});
+        page_of.push_back(p.page);
+    }
+}
+
 // The pages flagged C left off the chart (`points` and `page_of` without
 // them) and counted under it; how many.
 std::size_t leave_out_flagged(const BookPages& book, std::vector<interchange::ChartPoint>& points,
@@ -295,12 +306,7 @@ int run_plot(const PlotArgs& given, std::ostream& out, std::ostream& err) {
     for (const std::string& w : warnings) err << "wqbook plot: warning: " << w << "\n";
     std::vector<interchange::ChartPoint> points;
     std::vector<int> page_of;
-    for (const interchange::ExportedPage& p : pages) {
-        const WaypointRecord& w = book.pages[static_cast<std::size_t>(p.page - 1)];
-        points.push_back({p.latitude, p.longitude, interchange::record_text_utf8(text_of(w.name)),
-                          w.structure_type});
-        page_of.push_back(p.page);
-    }
+    chart_points(book, pages, points, page_of);
     if (place.around_page > 0) {
         std::size_t k = 0;
         while (k < page_of.size() && page_of[k] != place.around_page) ++k;
