@@ -240,6 +240,56 @@ void append_position(std::string& buf, const RowResult& r, double lat, double lo
     buf += ",ok\n";
 }
 
+// The waypoint of a converted row for the GPX beside the output: its name
+// (else "ROW n"), the description export writes, with the TDs as the row
+// has them, and its type and symbol.
+GpxWaypoint row_waypoint(const std::vector<std::string_view>& f, const TdColumns& c,
+                         const RowResult& r, long row, bool decimal_comma, bool windows_1252,
+                         const SymbolTable& symbols) {
+    auto field = [&](int col) {
+        return static_cast<std::size_t>(col) < f.size() ? f[static_cast<std::size_t>(col)]
+                                                        : std::string_view();
+    };
+    auto text = [&](std::string_view t) { return xml_text(trim(t), windows_1252); };
+    GpxWaypoint w;
+    w.latitude = latitude_degrees(r.fix.position.latitude_dms);
+    w.longitude = east_longitude_degrees(r.fix.position.longitude_dms);
+    w.name = text(c.name >= 0 ? field(c.name) : std::string_view());
+    if (w.name.empty()) w.name = "ROW " + std::to_string(row);
+    // The description export writes, the TDs as the row has them.
+    WaypointDescription d;
+    if (c.comments >= 0) w.comment = d.comments = text(field(c.comments));
+    d.triplet = r.triplet->code();
+    std::string s1, s2;
+    d.td1 = text(decimal_point_field(trim(field(c.td1)), decimal_comma, s1));
+    d.td2 = text(decimal_point_field(trim(field(c.td2)), decimal_comma, s2));
+    d.calibrated = r.calibrated;
+    if (std::isfinite(r.uncertainty_m)) d.within_m = uncertainty_text(r.uncertainty_m);
+    if (c.flags >= 0) {
+        d.flags = xml_text(trim_right(field(c.flags), " "), windows_1252);
+        if (trim(d.flags).empty()) d.flags.clear();
+    }
+    if (c.memory >= 0) {
+        int memory = 0;
+        if (parse_whole(field(c.memory), 1, 99, memory)) d.memory = std::to_string(memory);
+    }
+    if (c.note >= 0) d.note = text(field(c.note));
+    w.description = description_text(d);
+    // The type by its column, else by the symbol column's name;
+    // a symbol of no structure type goes through as it is.
+    int type = 0;
+    const std::string_view symbol = c.symbol >= 0 ? trim(field(c.symbol)) : "";
+    if (c.type >= 0 && !trim(field(c.type)).empty()) {
+        if (!structure_type_of(field(c.type), type)) type = 0;
+    } else if (const int by_symbol = type_of_symbol(symbols, symbol); by_symbol >= 0) {
+        type = by_symbol;
+    }
+    if (type > 0) w.type = kStructureNames[static_cast<std::size_t>(type)];
+    w.symbol =
+        type == 0 && !symbol.empty() ? text(symbol) : symbols.names[static_cast<std::size_t>(type)];
+    return w;
+}
+
 }  // namespace
 
 std::string uncertainty_text(double metres) {
@@ -279,11 +329,12 @@ bool convert_td_rows(std::string_view input, const BatchSettings& settings, std:
     return convert_td_rows(stream, settings, out, summary, error);
 }
 
-bool convert_td_rows(CsvStream& reader, const BatchSettings& settings, std::ostream& out,
-                     BatchSummary& summary, std::string& error) {
-    summary = BatchSummary{};
+// The header of the rows (read when --columns says there is one, else the
+// names of the columns it numbers, for the output's header) and the
+// columns of the fields; false with `error` when they cannot be read.
+bool read_td_header(CsvStream& reader, const BatchSettings& settings,
+                    std::vector<std::string>& header, TdColumns& c, std::string& error) {
     std::vector<std::string_view> f;
-    std::vector<std::string> header;
     if (settings.columns.header) {
         if (!reader.next(f)) {
             error = reader.failed() ? reader.error()
@@ -306,13 +357,20 @@ bool convert_td_rows(CsvStream& reader, const BatchSettings& settings, std::ostr
             header[at] = field_name(n.field);
         }
     }
-    const TdColumns c{columns[Field::td1],    columns[Field::td2],      columns[Field::triplet],
-                      columns[Field::name],   columns[Field::comments], columns[Field::type],
-                      columns[Field::symbol], columns[Field::flags],    columns[Field::memory],
-                      columns[Field::note]};
-    auto text = [&](std::string_view field) {
-        return xml_text(trim(field), settings.windows_1252);
-    };
+    c = TdColumns{columns[Field::td1],    columns[Field::td2],      columns[Field::triplet],
+                  columns[Field::name],   columns[Field::comments], columns[Field::type],
+                  columns[Field::symbol], columns[Field::flags],    columns[Field::memory],
+                  columns[Field::note]};
+    return true;
+}
+
+bool convert_td_rows(CsvStream& reader, const BatchSettings& settings, std::ostream& out,
+                     BatchSummary& summary, std::string& error) {
+    summary = BatchSummary{};
+    std::vector<std::string> header;
+    TdColumns c{};
+    if (!read_td_header(reader, settings, header, c, error)) return false;
+    std::vector<std::string_view> f;
     const SymbolTable default_symbols;
     const SymbolTable& symbols = settings.symbols ? *settings.symbols : default_symbols;
 
@@ -364,47 +422,9 @@ bool convert_td_rows(CsvStream& reader, const BatchSettings& settings, std::ostr
             ++summary.converted;
             if (!settings.near && r.fix.crossings_within_reach == 2) ++summary.two_within_reach;
             append_position(buf, r, lat, lon, moved, datum_name, settings.dms_form);
-            if (settings.waypoint) {
-                GpxWaypoint w;
-                w.latitude = latitude_degrees(r.fix.position.latitude_dms);
-                w.longitude = east_longitude_degrees(r.fix.position.longitude_dms);
-                w.name = text(c.name >= 0 ? field(c.name) : std::string_view());
-                if (w.name.empty()) w.name = "ROW " + std::to_string(summary.rows);
-                // The description export writes, the TDs as the row has them.
-                WaypointDescription d;
-                if (c.comments >= 0) w.comment = d.comments = text(field(c.comments));
-                d.triplet = r.triplet->code();
-                std::string s1, s2;
-                d.td1 = text(decimal_point_field(trim(field(c.td1)), decimal_comma, s1));
-                d.td2 = text(decimal_point_field(trim(field(c.td2)), decimal_comma, s2));
-                d.calibrated = r.calibrated;
-                if (std::isfinite(r.uncertainty_m)) d.within_m = uncertainty_text(r.uncertainty_m);
-                if (c.flags >= 0) {
-                    d.flags = xml_text(trim_right(field(c.flags), " "), settings.windows_1252);
-                    if (trim(d.flags).empty()) d.flags.clear();
-                }
-                if (c.memory >= 0) {
-                    int memory = 0;
-                    if (parse_whole(field(c.memory), 1, 99, memory))
-                        d.memory = std::to_string(memory);
-                }
-                if (c.note >= 0) d.note = text(field(c.note));
-                w.description = description_text(d);
-                // The type by its column, else by the symbol column's name;
-                // a symbol of no structure type goes through as it is.
-                int type = 0;
-                const std::string_view symbol = c.symbol >= 0 ? trim(field(c.symbol)) : "";
-                if (c.type >= 0 && !trim(field(c.type)).empty()) {
-                    if (!structure_type_of(field(c.type), type)) type = 0;
-                } else if (const int by_symbol = type_of_symbol(symbols, symbol); by_symbol >= 0) {
-                    type = by_symbol;
-                }
-                if (type > 0) w.type = kStructureNames[static_cast<std::size_t>(type)];
-                w.symbol = type == 0 && !symbol.empty()
-                               ? text(symbol)
-                               : symbols.names[static_cast<std::size_t>(type)];
-                settings.waypoint(w);
-            }
+            if (settings.waypoint)
+                settings.waypoint(row_waypoint(f, c, r, summary.rows, decimal_comma,
+                                               settings.windows_1252, symbols));
         } else {
             buf += ",,,,,,,";
             append_csv_field(buf, r.status);
