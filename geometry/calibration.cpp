@@ -14,6 +14,78 @@
 
 namespace wq::interchange {
 
+namespace {
+
+// The spot of a line's TD1, TD2, latitude and longitude (`numbers`, their
+// decimal commas points), its position moved to WGS 84 from `datum` and
+// its residuals on `fix`. False with `error` (to follow the spot's place).
+bool read_spot(const std::array<std::string_view, 4>& numbers, const TripletFix& fix,
+               const Datum* datum, KnownSpot& s, std::string& error) {
+    if (!parse_decimal(numbers[0], s.td1) || !parse_decimal(numbers[1], s.td2)) {
+        error = ": a TD is missing or malformed";
+        return false;
+    }
+    std::string why;
+    if (!parse_coordinate(numbers[2], Axis::latitude, s.latitude, why) ||
+        !parse_coordinate(numbers[3], Axis::longitude, s.longitude, why) ||
+        (datum != nullptr && !datum->to_wgs84(s.latitude, s.longitude, why))) {
+        error = ": " + why;
+        return false;
+    }
+    const DmsPosition p{latitude_dms_of(s.latitude), longitude_dms_of(s.longitude)};
+    s.point = geo_point(p.latitude_dms, p.longitude_dms);
+    double e1 = 0, e2 = 0;
+    fix.tds_at(p, e1, e2);
+    s.residual1 = s.td1 - e1;
+    s.residual2 = s.td2 - e2;
+    return true;
+}
+
+// The error of the median `m` of the residuals `r` standing for every
+// place: the spread of the spots about it (the median deviation, which a
+// spot read a cycle off does not swell), or the model's own with a single
+// spot.
+double constant_variance(const std::vector<double>& r, double m) {
+    std::vector<double> dev;
+    dev.reserve(r.size());
+    for (double v : r) dev.push_back(std::fabs(v - m));
+    const double n = static_cast<double>(r.size());
+    const double spread = 1.4826 * median(dev, EvenMedian::mean);
+    const double spread2 = r.size() > 1 ? spread * spread : kModelError * kModelError;
+    return spread2 * (1.0 + 1.0 / n) + kReadingResolution * kReadingResolution;
+}
+
+// The columns of a spots file by its header's names; false with `error`
+// when they are not td1, td2, latitude and longitude at least.
+bool spot_columns(const std::vector<std::string>& header, ColumnMap& columns, std::string& error) {
+    static constexpr Field kSpotFields[] = {Field::td1,       Field::td2,     Field::latitude,
+                                            Field::longitude, Field::triplet, Field::name};
+    ColumnChoice by_names;
+    by_names.choosable = false;
+    if (!match_columns(header, by_names, kSpotFields, columns, error)) {
+        error = "the spots file: " + error;
+        return false;
+    }
+    if (columns[Field::td1] < 0 || columns[Field::td2] < 0 || columns[Field::latitude] < 0 ||
+        columns[Field::longitude] < 0) {
+        error = "the spots file needs the columns td1, td2, latitude and longitude (it has " +
+                header_names_text(header) + ")";
+        return false;
+    }
+    return true;
+}
+
+// The refusal of a spot of another triplet than the fix's.
+std::string other_triplet_refusal(const std::string& where, const std::string& triplet,
+                                  const std::string& code) {
+    std::string refusal = where;
+    refusal.append(" is for triplet ").append(triplet).append(", not ");
+    refusal.append(code).append(": refused");
+    return refusal;
+}
+
+}  // namespace
+
 bool Calibration::load(std::string_view csv, const TripletFix& fix, const Options& options,
                        std::vector<std::string>& refused, std::string& error, const Datum* datum) {
     spots_.clear();
@@ -31,24 +103,11 @@ bool Calibration::load(std::string_view csv, const TripletFix& fix, const Option
         return false;
     }
     const std::vector<std::string> header(f.begin(), f.end());
-    static constexpr Field kSpotFields[] = {Field::td1,       Field::td2,     Field::latitude,
-                                            Field::longitude, Field::triplet, Field::name};
-    ColumnChoice by_names;
-    by_names.choosable = false;
     ColumnMap columns;
-    if (!match_columns(header, by_names, kSpotFields, columns, error)) {
-        error = "the spots file: " + error;
-        return false;
-    }
+    if (!spot_columns(header, columns, error)) return false;
     const int c_td1 = columns[Field::td1], c_td2 = columns[Field::td2];
     const int c_lat = columns[Field::latitude], c_lon = columns[Field::longitude];
-    const int c_triplet = columns[Field::triplet];
-    const int c_name = columns[Field::name];
-    if (c_td1 < 0 || c_td2 < 0 || c_lat < 0 || c_lon < 0) {
-        error = "the spots file needs the columns td1, td2, latitude and longitude (it has " +
-                header_names_text(header) + ")";
-        return false;
-    }
+    const int c_triplet = columns[Field::triplet], c_name = columns[Field::name];
     auto field = [&](int c) {
         return c >= 0 && static_cast<std::size_t>(c) < f.size() ? f[static_cast<std::size_t>(c)]
                                                                 : std::string_view();
@@ -62,10 +121,7 @@ bool Calibration::load(std::string_view csv, const TripletFix& fix, const Option
         const std::string where = "spot on line " + std::to_string(reader.line());
         const std::string triplet = triplet_code_of(field(c_triplet));
         if (!triplet.empty() && triplet != fix.code()) {
-            std::string refusal = where;
-            refusal.append(" is for triplet ").append(triplet).append(", not ");
-            refusal.append(fix.code()).append(": refused");
-            refused.push_back(std::move(refusal));
+            refused.push_back(other_triplet_refusal(where, triplet, fix.code()));
             continue;
         }
         if (spots_.size() == kMostSpots) {
@@ -76,28 +132,12 @@ bool Calibration::load(std::string_view csv, const TripletFix& fix, const Option
         KnownSpot s;
         s.line = reader.line();
         s.name = std::string(trim(field(c_name)));
-        if (!parse_decimal(number(c_td1, 0), s.td1) || !parse_decimal(number(c_td2, 1), s.td2)) {
-            error = where + ": a TD is missing or malformed";
+        const std::array<std::string_view, 4> numbers = {number(c_td1, 0), number(c_td2, 1),
+                                                         number(c_lat, 2), number(c_lon, 3)};
+        if (!read_spot(numbers, fix, datum, s, error)) {
+            error.insert(0, where);
             return false;
         }
-        std::string why;
-        if (!parse_coordinate(number(c_lat, 2), Axis::latitude, s.latitude, why) ||
-            !parse_coordinate(number(c_lon, 3), Axis::longitude, s.longitude, why)) {
-            error = where;
-            error.append(": ").append(why);
-            return false;
-        }
-        if (datum != nullptr && !datum->to_wgs84(s.latitude, s.longitude, why)) {
-            error = where;
-            error.append(": ").append(why);
-            return false;
-        }
-        const DmsPosition p{latitude_dms_of(s.latitude), longitude_dms_of(s.longitude)};
-        s.point = geo_point(p.latitude_dms, p.longitude_dms);
-        double e1 = 0, e2 = 0;
-        fix.tds_at(p, e1, e2);
-        s.residual1 = s.td1 - e1;
-        s.residual2 = s.td2 - e2;
         spots_.push_back(s);
     }
     if (spots_.empty()) {
@@ -119,21 +159,9 @@ bool Calibration::load(std::string_view csv, const TripletFix& fix, const Option
     for (std::size_t i = 0; i < spots_.size(); ++i) used_.push_back(i);
     if (options.constant) {
         mode_ = Mode::constant;
-        // The median stands for every place: its error is the spread of
-        // the spots about it (the median deviation, which a spot read a
-        // cycle off does not swell), or the model's own with a single spot.
-        for (std::size_t k = 0; k < 2; ++k) {
-            const std::vector<double>& r = k == 0 ? r1 : r2;
-            const double m = k == 0 ? median1_ : median2_;
-            std::vector<double> dev;
-            dev.reserve(r.size());
-            for (double v : r) dev.push_back(std::fabs(v - m));
-            const double n = static_cast<double>(r.size());
-            const double spread = 1.4826 * median(dev, EvenMedian::mean);
-            const double spread2 = r.size() > 1 ? spread * spread : kModelError * kModelError;
-            constant_variance_[k] =
-                spread2 * (1.0 + 1.0 / n) + kReadingResolution * kReadingResolution;
-        }
+        // The median stands for every place (constant_variance).
+        constant_variance_[0] = constant_variance(r1, median1_);
+        constant_variance_[1] = constant_variance(r2, median2_);
         return true;
     }
     find_misfits(options);
