@@ -183,94 +183,112 @@ struct Check {
     bool checked = false;
 };
 
-}  // namespace
+using SpotSet = std::vector<std::size_t>;  // indices of spots
 
-void Calibration::find_misfits(const Options& options) {
-    // The residuals of a set of spots, their places, and a spot checked
-    // against those of a set beyond kSamePlaceKm of it.
-    auto residuals_of = [&](const std::vector<std::size_t>& set) {
+bool holds(const SpotSet& set, std::size_t spot) {
+    return std::find(set.begin(), set.end(), spot) != set.end();
+}
+
+// The search for the spots that misfit the others, over the spots and
+// their places on the plane.
+class MisfitSearch {
+  public:
+    MisfitSearch(const std::vector<KnownSpot>& spots, const std::vector<PlanePoint>& points)
+        : spots_(spots), points_(points) {}
+
+    std::vector<std::array<double, 2>> residuals_of(const SpotSet& set) const {
         std::vector<std::array<double, 2>> r;
         r.reserve(set.size());
         for (std::size_t i : set) r.push_back({spots_[i].residual1, spots_[i].residual2});
         return r;
-    };
-    auto points_of = [&](const std::vector<std::size_t>& set) {
+    }
+    std::vector<PlanePoint> points_of(const SpotSet& set) const {
         std::vector<PlanePoint> p;
         p.reserve(set.size());
         for (std::size_t i : set) p.push_back(points_[i]);
         return p;
-    };
-    auto others = [&](const std::vector<std::size_t>& set, std::size_t spot) {
-        std::vector<std::size_t> o;
+    }
+    FitParameters fit(const SpotSet& set) const {
+        return ResidualField::fit(points_of(set), residuals_of(set));
+    }
+    // The spots of `set` beyond kSamePlaceKm of `spot`.
+    SpotSet others(const SpotSet& set, std::size_t spot) const {
+        SpotSet o;
         for (std::size_t j : set)
             if (std::hypot(points_[j].x - points_[spot].x, points_[j].y - points_[spot].y) >=
                 kSamePlaceKm)
                 o.push_back(j);
         return o;
-    };
-    auto check = [&](const std::vector<std::size_t>& set, std::size_t spot,
-                     const FitParameters& params) {
-        Check c;
-        std::vector<std::size_t> o = others(set, spot);
-        if (o.empty()) return c;
-        // The nearest of them tell what the field gives there.
-        if (o.size() > kCheckSpots) {
-            auto distance2 = [&](std::size_t j) {
-                const double dx = points_[j].x - points_[spot].x,
-                             dy = points_[j].y - points_[spot].y;
-                return dx * dx + dy * dy;
-            };
-            std::nth_element(
-                o.begin(), o.begin() + static_cast<std::ptrdiff_t>(kCheckSpots), o.end(),
-                [&](std::size_t a, std::size_t b) { return distance2(a) < distance2(b); });
-            o.resize(kCheckSpots);
-            std::sort(o.begin(), o.end());
-        }
-        const ResidualField field(points_of(o), residuals_of(o), params);
-        const ResidualPrediction p = field.predict(points_[spot]);
-        const double r[2] = {spots_[spot].residual1, spots_[spot].residual2};
-        for (std::size_t k = 0; k < 2; ++k) {
-            c.misfit[k] = r[k] - p.residual[k];
-            const double allowed =
-                std::max(kLeastMisfit, kMisfitDeviations * std::sqrt(p.variance[k]));
-            c.beyond[k] = std::fabs(c.misfit[k]) > allowed;
-            c.score = std::max(c.score, std::fabs(c.misfit[k]) / allowed);
-        }
-        c.checked = true;
-        return c;
-    };
-
-    // First a core the misfits cannot sway: the spots within 2 us (or 3
-    // robust deviations) of the median residual in both TDs. Then forward:
-    // the spots the core's fit bears out join it, the field refitted, until
-    // none is left that it bears out; the rest misfit. A group of bad spots
-    // that vouch for each other (two copies of one slip, one report's
-    // readings) thus never enters the fit that judges them.
-    std::vector<std::size_t> set = used_;
-    const std::array<double, 2> middle{median1_, median2_};
-    std::vector<std::size_t> core;
-    {
-        std::array<double, 2> reach{};
-        for (std::size_t k = 0; k < 2; ++k) {
-            std::vector<double> dev;
-            dev.reserve(set.size());
-            for (std::size_t i : set)
-                dev.push_back(
-                    std::fabs((k == 0 ? spots_[i].residual1 : spots_[i].residual2) - middle[k]));
-            reach[k] = std::max(2.0 * kLeastMisfit, 3.0 * 1.4826 * median(dev, EvenMedian::mean));
-        }
-        for (std::size_t i : set)
-            if (std::fabs(spots_[i].residual1 - middle[0]) <= reach[0] &&
-                std::fabs(spots_[i].residual2 - middle[1]) <= reach[1])
-                core.push_back(i);
     }
-    if (core.size() < kFewestSpotsToFit) core = set;
-    for (;;) {
-        if (core.size() == set.size()) break;
-        const FitParameters params = ResidualField::fit(points_of(core), residuals_of(core));
-        std::vector<std::size_t> joining;
+    // `spot` checked against what the others of `set` give at its place.
+    Check check(const SpotSet& set, std::size_t spot, const FitParameters& params) const;
+    // The spots within 2 us (or 3 robust deviations) of the median residual
+    // `middle` in both TDs.
+    SpotSet core_about(const SpotSet& set, const std::array<double, 2>& middle) const;
+    // Forward from `core`: the spots of `set` its fit bears out join it, the
+    // field refitted, until none is left that it bears out.
+    void grow(SpotSet& core, const SpotSet& set) const;
+    // Backward: one spot of `set` that misfits under the fit of them all
+    // and under a fit without it, moved to `outside`; false when none does.
+    bool drop_worst(SpotSet& set, SpotSet& outside) const;
+
+  private:
+    const std::vector<KnownSpot>& spots_;
+    const std::vector<PlanePoint>& points_;
+};
+
+Check MisfitSearch::check(const SpotSet& set, std::size_t spot, const FitParameters& params) const {
+    Check c;
+    SpotSet o = others(set, spot);
+    if (o.empty()) return c;
+    // The nearest of them tell what the field gives there.
+    if (o.size() > kCheckSpots) {
+        auto distance2 = [&](std::size_t j) {
+            const double dx = points_[j].x - points_[spot].x, dy = points_[j].y - points_[spot].y;
+            return dx * dx + dy * dy;
+        };
+        std::nth_element(o.begin(), o.begin() + static_cast<std::ptrdiff_t>(kCheckSpots), o.end(),
+                         [&](std::size_t a, std::size_t b) { return distance2(a) < distance2(b); });
+        o.resize(kCheckSpots);
+        std::sort(o.begin(), o.end());
+    }
+    const ResidualField field(points_of(o), residuals_of(o), params);
+    const ResidualPrediction p = field.predict(points_[spot]);
+    const double r[2] = {spots_[spot].residual1, spots_[spot].residual2};
+    for (std::size_t k = 0; k < 2; ++k) {
+        c.misfit[k] = r[k] - p.residual[k];
+        const double allowed = std::max(kLeastMisfit, kMisfitDeviations * std::sqrt(p.variance[k]));
+        c.beyond[k] = std::fabs(c.misfit[k]) > allowed;
+        c.score = std::max(c.score, std::fabs(c.misfit[k]) / allowed);
+    }
+    c.checked = true;
+    return c;
+}
+
+SpotSet MisfitSearch::core_about(const SpotSet& set, const std::array<double, 2>& middle) const {
+    std::array<double, 2> reach{};
+    for (std::size_t k = 0; k < 2; ++k) {
+        std::vector<double> dev;
+        dev.reserve(set.size());
+        for (std::size_t i : set)
+            dev.push_back(
+                std::fabs((k == 0 ? spots_[i].residual1 : spots_[i].residual2) - middle[k]));
+        reach[k] = std::max(2.0 * kLeastMisfit, 3.0 * 1.4826 * median(dev, EvenMedian::mean));
+    }
+    SpotSet core;
+    for (std::size_t i : set)
+        if (std::fabs(spots_[i].residual1 - middle[0]) <= reach[0] &&
+            std::fabs(spots_[i].residual2 - middle[1]) <= reach[1])
+            core.push_back(i);
+    return core;
+}
+
+void MisfitSearch::grow(SpotSet& core, const SpotSet& set) const {
+    while (core.size() != set.size()) {
+        const FitParameters params = fit(core);
+        SpotSet joining;
         for (std::size_t i : set) {
-            if (std::find(core.begin(), core.end(), i) != core.end()) continue;
+            if (holds(core, i)) continue;
             const Check c = check(core, i, params);
             if (!c.checked || c.score <= 1.0) joining.push_back(i);
         }
@@ -278,46 +296,58 @@ void Calibration::find_misfits(const Options& options) {
         core.insert(core.end(), joining.begin(), joining.end());
         std::sort(core.begin(), core.end());
     }
-    std::vector<std::size_t> outside;
-    for (std::size_t i : set)
-        if (std::find(core.begin(), core.end(), i) == core.end()) outside.push_back(i);
-    set = core;
+}
 
-    // Backward, on what joined: the spot that misfits most under the fit of
-    // them all is checked again under a fit without it (a bad spot widens
-    // the fit's spread and would hide itself), and left out when it
-    // misfits there too; then the rest again.
+bool MisfitSearch::drop_worst(SpotSet& set, SpotSet& outside) const {
+    // The spot that misfits most under the fit of them all is checked again
+    // under a fit without it (a bad spot widens the fit's spread and would
+    // hide itself), and left out when it misfits there too.
     constexpr int kCandidates = 3;
-    while (set.size() > kFewestSpotsToFit) {
-        const FitParameters all = ResidualField::fit(points_of(set), residuals_of(set));
-        std::vector<std::pair<double, std::size_t>> ranked;
-        for (std::size_t i : set) {
-            const Check c = check(set, i, all);
-            const double worst = std::max(std::fabs(c.misfit[0]), std::fabs(c.misfit[1]));
-            if (c.checked && worst > kLeastMisfit) ranked.emplace_back(c.score, i);
-        }
-        std::sort(ranked.rbegin(), ranked.rend());
-        bool found = false;
-        for (std::size_t r = 0; r < ranked.size() && r < kCandidates && !found; ++r) {
-            const std::size_t spot = ranked[r].second;
-            const std::vector<std::size_t> o = others(set, spot);
-            const FitParameters without = o.size() >= kFewestSpotsToFit
-                                              ? ResidualField::fit(points_of(o), residuals_of(o))
-                                              : all;
-            const Check c = check(set, spot, without);
-            if (c.score <= 1.0) continue;
-            outside.push_back(spot);
-            set.erase(std::find(set.begin(), set.end(), spot));
-            found = true;
-        }
-        if (!found) break;
+    const FitParameters all = fit(set);
+    std::vector<std::pair<double, std::size_t>> ranked;
+    for (std::size_t i : set) {
+        const Check c = check(set, i, all);
+        const double worst = std::max(std::fabs(c.misfit[0]), std::fabs(c.misfit[1]));
+        if (c.checked && worst > kLeastMisfit) ranked.emplace_back(c.score, i);
     }
+    std::sort(ranked.rbegin(), ranked.rend());
+    for (std::size_t r = 0; r < ranked.size() && r < kCandidates; ++r) {
+        const std::size_t spot = ranked[r].second;
+        const SpotSet o = others(set, spot);
+        const FitParameters without = o.size() >= kFewestSpotsToFit ? fit(o) : all;
+        if (check(set, spot, without).score <= 1.0) continue;
+        outside.push_back(spot);
+        set.erase(std::find(set.begin(), set.end(), spot));
+        return true;
+    }
+    return false;
+}
 
+}  // namespace
+
+void Calibration::find_misfits(const Options& options) {
+    const MisfitSearch search(spots_, points_);
+    // First a core the misfits cannot sway, the spots near the median
+    // residual; then forward, the spots its fit bears out join it; the rest
+    // misfit. A group of bad spots that vouch for each other (two copies of
+    // one slip, one report's readings) thus never enters the fit that
+    // judges them.
+    SpotSet set = used_;
+    SpotSet core = search.core_about(set, {median1_, median2_});
+    if (core.size() < kFewestSpotsToFit) core = set;
+    search.grow(core, set);
+    SpotSet outside;
+    for (std::size_t i : set)
+        if (!holds(core, i)) outside.push_back(i);
+    set = core;
+    // Backward, on what joined, one spot at a time.
+    while (set.size() > kFewestSpotsToFit && search.drop_worst(set, outside)) {
+    }
     // Each spot outside told against the fit of those kept.
     if (!outside.empty() && set.size() >= 2) {
-        const FitParameters params = ResidualField::fit(points_of(set), residuals_of(set));
+        const FitParameters params = search.fit(set);
         for (std::size_t spot : outside) {
-            const Check c = check(set, spot, params);
+            const Check c = search.check(set, spot, params);
             misfits_.push_back({spot, c.misfit, c.beyond, !options.keep_all});
         }
     }
