@@ -457,4 +457,20 @@ bool median_position(std::span<const WaypointRecord> pages, double& latitude_dms
     return true;
 }
 
+NoteRecordsOfNewPages::NoteRecordsOfNewPages(const BookFile& book)
+    : book_(book), new_book_(page_count(book) == 0 && book.control.note_count == 0) {}
+
+int NoteRecordsOfNewPages::take(int asked, bool has_text) {
+    int number = 0;
+    if (!new_book_) return number;
+    if (asked > 0 && taken_.count(asked) == 0) {
+        number = asked;
+    } else if (has_text) {
+        number = book_.control.note_count + 1;
+        while (taken_.count(number) > 0) ++number;
+    }
+    if (number > 0) taken_.insert(number);
+    return number;
+}
+
 }  // namespace wq

@@ -10,6 +10,7 @@
 // or the open fails: two programs never wait on each other, and one that
 // could not get its lock has written nothing.
 #include <filesystem>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -156,6 +157,26 @@ enum class NoteAdd { added, full, failed };
 // `error`, control as it was.
 NoteAdd add_note(RecordFile& notes, BookControlRecord& control, const NoteRecord& note, int wanted,
                  int& record, std::string& error);
+
+// The note records the pages a list adds to `book` take (an import). Into
+// a new book (no pages, no notes) a book's own export takes its notes in the
+// records they had, blank ones too, so the pages come out byte for byte;
+// into a book that has some, each note takes the next record as Edit gives
+// it.
+class NoteRecordsOfNewPages {
+  public:
+    explicit NoteRecordsOfNewPages(const BookFile& book);
+    // The record for add_note of a page asking for record `asked` (0: none)
+    // whose note is empty or not: in a new book the one asked for while no
+    // other page has it, else the next one free after the note count; 0
+    // elsewhere (add_note then takes the next record).
+    int take(int asked, bool has_text);
+
+  private:
+    const BookFile& book_;
+    bool new_book_;
+    std::set<int> taken_;
+};
 
 // Removes page `page` (1 .. page count): every later page moves down one
 // record and the count is lowered by one, the old last record staying in

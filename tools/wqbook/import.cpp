@@ -8,7 +8,6 @@
 #include <fstream>
 #include <functional>
 #include <ostream>
-#include <set>
 #include <sstream>
 #include <string_view>
 
@@ -122,44 +121,16 @@ bool open_import_book(const ImportArgs& args, const std::string& path, BookFile&
     return true;
 }
 
-// The note records the rows' notes take. Into a new book (no pages, no
-// notes) a book's own export takes its notes in the records they had,
-// blank ones too, so the pages come out byte for byte; into a book that
-// has some, each note takes the next record as Edit gives it.
-class NoteNumbers {
-  public:
-    NoteNumbers(const BookFile& book, const interchange::ImportColumns& columns)
-        : book_(book),
-          columns_(columns),
-          new_book_(page_count(book) == 0 && book.control.note_count == 0) {}
-
-    // The note record a row's note takes in a new book: the one it asks
-    // for while no other row has it, else the next one free. 0 elsewhere
-    // (add_page_note then takes the next record).
-    int wanted(const Row& r, const std::string& text) {
-        int number = 0;
-        if (!new_book_) return number;
-        const int c = columns_.note_record;
-        int n = 0;
-        if (c >= 0 && static_cast<std::size_t>(c) < r.fields.size() &&
-            interchange::parse_whole(r.fields[static_cast<std::size_t>(c)], 1, kMaxBookRecords,
-                                     n) &&
-            taken_.count(n) == 0) {
-            number = n;
-        } else if (!text.empty()) {
-            number = book_.control.note_count + 1;
-            while (taken_.count(number) > 0) ++number;
-        }
-        if (number > 0) taken_.insert(number);
-        return number;
-    }
-
-  private:
-    const BookFile& book_;
-    const interchange::ImportColumns& columns_;
-    const bool new_book_;
-    std::set<int> taken_;
-};
+// The note record a row asks for in its note_record column (a book's own
+// export), 0 for none or one that is no record number.
+int asked_note_record(const Row& r, const interchange::ImportColumns& columns) {
+    const int c = columns.note_record;
+    int n = 0;
+    if (c >= 0 && static_cast<std::size_t>(c) < r.fields.size() &&
+        interchange::parse_whole(r.fields[static_cast<std::size_t>(c)], 1, kMaxBookRecords, n))
+        return n;
+    return 0;
+}
 
 // How a row is made a page: the import's options from its arguments.
 interchange::ImportOptions import_options(const ImportArgs& args,
@@ -256,7 +227,7 @@ int add_pages(const ImportArgs& args, const interchange::ImportColumns& columns,
     const interchange::ImportOptions options = import_options(args, symbols, datums);
     Notes notes;
     notes.path = notes_beside_book(path).string();
-    NoteNumbers note_numbers(book, columns);
+    NoteRecordsOfNewPages note_numbers(book);
     int next_page = page_count(book) + 1;
     Made made;
     made.book_size = book.records.file_size();
@@ -279,7 +250,7 @@ int add_pages(const ImportArgs& args, const interchange::ImportColumns& columns,
         // The page's note (when it has one or a record is asked for),
         // written past the note count.
         if (!args.dry_run) {
-            const int wanted = note_numbers.wanted(row, note);
+            const int wanted = note_numbers.take(asked_note_record(row, columns), !note.empty());
             if ((!note.empty() || wanted != 0) &&
                 !add_page_note(notes, book, next_page + 1, note, wanted, page, error)) {
                 err << "wqbook import: " << row.where << ": " << error << "; nothing imported\n";
