@@ -10,6 +10,7 @@
 
 #include "book/book_file.h"
 #include "engine/format.h"
+#include "exchange/export_parts.h"
 #include "formats/coords.h"
 #include "formats/csv.h"
 #include "formats/description.h"
@@ -38,23 +39,6 @@ std::string td_text(double td) {
 
 std::string flags_of(const WaypointRecord& w) {
     return std::string{w.flag1, w.flag2, w.flag3, w.flag4, w.flag5};
-}
-
-// The structure type of a page, 0 for a number outside 0 to 9.
-int type_of_page(const WaypointRecord& w) {
-    return w.structure_type >= 0 && w.structure_type <= 9 ? w.structure_type : 0;
-}
-
-// A child element holding `text`, kept to what XML can hold.
-void xml_child(pugi::xml_node parent, const char* name, const std::string& text) {
-    parent.append_child(name)
-        .append_child(pugi::node_pcdata)
-        .set_value(xml_text(text, false).c_str());
-}
-
-std::string structure_name(const WaypointRecord& w) {
-    if (w.structure_type < 1 || w.structure_type > 9) return "";
-    return kStructureNames[static_cast<std::size_t>(w.structure_type)];
 }
 
 std::string page_triplet(const BookPages& book, const WaypointRecord& w) {
@@ -212,7 +196,7 @@ bool write_book_gpx(std::ostream& out, const BookPages& book,
                           comment_element ? record_text_utf8(text_of(w.comments)) : std::string(),
                           description(book, e),
                           symbols.names[static_cast<std::size_t>(type_of_page(w))],
-                          structure_name(w)});
+                          structure_type_name(w.structure_type)});
     }
     std::string title = book.path.filename().string() + " " + book_triplet(book.control);
     return write_gpx(out, record_text_utf8(title), points);
@@ -221,14 +205,8 @@ bool write_book_gpx(std::ostream& out, const BookPages& book,
 bool write_book_kml(std::ostream& out, const BookPages& book,
                     const std::vector<ExportedPage>& pages, const SymbolTable& symbols) {
     pugi::xml_document doc;
-    pugi::xml_node decl = doc.append_child(pugi::node_declaration);
-    decl.append_attribute("version") = "1.0";
-    decl.append_attribute("encoding") = "UTF-8";
-    pugi::xml_node kml = doc.append_child("kml");
-    kml.append_attribute("xmlns") = "http://www.opengis.net/kml/2.2";
-    pugi::xml_node document = kml.append_child("Document");
-    xml_child(document, "name",
-              record_text_utf8(book.path.filename().string() + " " + book_triplet(book.control)));
+    pugi::xml_node document = kml_document(
+        doc, record_text_utf8(book.path.filename().string() + " " + book_triplet(book.control)));
 
     // A style per structure type present: the marker's colour on the chart
     // (KML writes it alpha, blue, green, red) and the symbol's name.
@@ -272,7 +250,7 @@ bool write_book_kml(std::ostream& out, const BookPages& book,
         field("triplet", page_triplet(book, w));
         field("td1", td_text(w.td1));
         field("td2", td_text(w.td2));
-        field("type", structure_name(w));
+        field("type", structure_type_name(w.structure_type));
         field("symbol", symbols.names[static_cast<std::size_t>(type_of_page(w))]);
         field("flags", record_text_utf8(flags_of(w)));
         field("memory", std::to_string(w.loran_memory));
@@ -281,9 +259,7 @@ bool write_book_kml(std::ostream& out, const BookPages& book,
         xml_child(mark.append_child("Point"), "coordinates",
                   degrees_text(e.longitude) + "," + degrees_text(e.latitude));
     }
-    doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
-    out.flush();
-    return static_cast<bool>(out);
+    return save_xml(doc, out);
 }
 
 bool write_book_csv(std::ostream& out, const BookPages& book,
@@ -307,7 +283,7 @@ bool write_book_csv(std::ostream& out, const BookPages& book,
         f[6] = exact_number_text(w.td1);
         f[7] = exact_number_text(w.td2);
         f[8] = page_triplet(book, w);
-        f[9] = structure_name(w);
+        f[9] = structure_type_name(w.structure_type);
         f[10] = guarded_text(record_text_utf8(flags_of(w)));
         f[11] = std::to_string(w.loran_memory);
         f[12] = guarded_text(record_text_utf8(text_of(w.comments)));
@@ -326,9 +302,7 @@ bool write_book_csv(std::ostream& out, const BookPages& book,
         for (std::size_t k = 0; k < f.size(); ++k) views[k] = f[k];
         append_csv_record(s, views);
     }
-    out.write(s.data(), static_cast<std::streamsize>(s.size()));
-    out.flush();
-    return static_cast<bool>(out);
+    return write_text(out, s);
 }
 
 }  // namespace wq::interchange

@@ -6,6 +6,7 @@
 
 #include "book/book_file.h"
 #include "exchange/book_export.h"
+#include "exchange/export_parts.h"
 #include "formats/coords.h"
 #include "formats/csv.h"
 #include "formats/gpx.h"
@@ -59,17 +60,6 @@ std::string route_summary(const BookRoute& route) {
     return route.triplet + "; " + std::to_string(legs) + (legs == 1 ? " leg, " : " legs, ") +
            distance_text(route.total_nm) + " nm; magnetic correction " +
            fixed_text(route.magnetic_correction, 2, Rounding::nearest_even);
-}
-
-std::string structure_name(const WaypointRecord& w) {
-    if (w.structure_type < 1 || w.structure_type > 9) return "";
-    return kStructureNames[static_cast<std::size_t>(w.structure_type)];
-}
-
-void xml_child(pugi::xml_node parent, const char* name, const std::string& text) {
-    parent.append_child(name)
-        .append_child(pugi::node_pcdata)
-        .set_value(xml_text(text, false).c_str());
 }
 
 }  // namespace
@@ -154,13 +144,14 @@ bool write_route_gpx(std::ostream& out, const BookPages& book, const BookRoute& 
     for (std::size_t i = 0; i < route.points.size(); ++i) {
         const RoutePoint& p = route.points[i];
         const WaypointRecord& w = page_of(book, p);
-        const int type = w.structure_type >= 0 && w.structure_type <= 9 ? w.structure_type : 0;
+        const int type = type_of_page(w);
         const std::string comments(trim(record_text_utf8(text_of(w.comments))));
         // The comments head the description too, for the units that keep
         // only <desc>.
         rte.points.push_back({p.latitude, p.longitude, name_of(book, p), comments,
                               (comments.empty() ? "" : comments + "; ") + leg_text(route, i),
-                              symbols.names[static_cast<std::size_t>(type)], structure_name(w)});
+                              symbols.names[static_cast<std::size_t>(type)],
+                              structure_type_name(w.structure_type)});
     }
     const std::string title = book.path.filename().string() + " " + route.triplet;
     return write_gpx_route(out, record_text_utf8(title), rte);
@@ -168,13 +159,7 @@ bool write_route_gpx(std::ostream& out, const BookPages& book, const BookRoute& 
 
 bool write_route_kml(std::ostream& out, const BookPages& book, const BookRoute& route) {
     pugi::xml_document doc;
-    pugi::xml_node decl = doc.append_child(pugi::node_declaration);
-    decl.append_attribute("version") = "1.0";
-    decl.append_attribute("encoding") = "UTF-8";
-    pugi::xml_node kml = doc.append_child("kml");
-    kml.append_attribute("xmlns") = "http://www.opengis.net/kml/2.2";
-    pugi::xml_node document = kml.append_child("Document");
-    xml_child(document, "name", route_name(book, route));
+    pugi::xml_node document = kml_document(doc, route_name(book, route));
     pugi::xml_node style = document.append_child("Style");
     style.append_attribute("id") = "route";
     pugi::xml_node line_style = style.append_child("LineStyle");
@@ -201,9 +186,7 @@ bool write_route_kml(std::ostream& out, const BookPages& book, const BookRoute& 
         xml_child(mark.append_child("Point"), "coordinates",
                   degrees_text(p.longitude) + "," + degrees_text(p.latitude));
     }
-    doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
-    out.flush();
-    return static_cast<bool>(out);
+    return save_xml(doc, out);
 }
 
 bool write_route_csv(std::ostream& out, const BookPages& book, const BookRoute& route,
@@ -238,9 +221,7 @@ bool write_route_csv(std::ostream& out, const BookPages& book, const BookRoute& 
         for (std::size_t k = 0; k < f.size(); ++k) views[k] = f[k];
         append_csv_record(s, views);
     }
-    out.write(s.data(), static_cast<std::streamsize>(s.size()));
-    out.flush();
-    return static_cast<bool>(out);
+    return write_text(out, s);
 }
 
 }  // namespace wq::interchange

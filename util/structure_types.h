@@ -16,6 +16,12 @@ inline constexpr std::array<const char*, 10> kStructureNames = {
     "PASS/INLET", "LANDMARK",   "MANMADE OBSTRUCTION", "NAVIGATION AID", "WRECK",
 };
 
+// The name of structure type `type`: "" for 0 and for a number outside 0-9
+// (a damaged page).
+constexpr const char* structure_type_name(int type) {
+    return type >= 1 && type <= 9 ? kStructureNames[static_cast<std::size_t>(type)] : "";
+}
+
 // The structure type 1-9 whose name is `text` exactly but for the case of
 // its letters; -1 for none (type 0 has no name).
 constexpr int structure_type_named(std::string_view text) {
