@@ -9,6 +9,7 @@
 #include "formats/csv.h"
 #include "formats/csv_columns.h"
 #include "formats/position_text.h"
+#include "geometry/fix_uncertainty.h"
 #include "util/ascii.h"
 #include "util/median.h"
 
@@ -94,6 +95,7 @@ bool Calibration::load(std::string_view csv, const TripletFix& fix, const Option
     misfits_.clear();
     used_.clear();
     field_.reset();
+    spread_factor_ = 1.0;
     CsvReader reader(csv);
     reader.set_separator(separator_of_text(csv));
     const bool decimal_comma = reader.separator() != ',';
@@ -378,6 +380,7 @@ void Calibration::fit_used() {
     if (used_.size() >= kFewestSpotsToFit) {
         mode_ = Mode::fitted;
         field_.emplace(p, r, ResidualField::fit(p, r));
+        spread_factor_ = estimated_spread_factor(std::min(used_.size(), kFitSpots));
         return;
     }
     // Too few to fit: the weighting corrects, and the variance is that of
@@ -406,8 +409,8 @@ SpotCorrection Calibration::correction_at(double latitude, double east_longitude
         return out;
     }
     const ResidualPrediction p = field_->predict(plane_.at(latitude, east_longitude));
-    out.v1 = p.variance[0];
-    out.v2 = p.variance[1];
+    out.v1 = p.variance[0] * spread_factor_;
+    out.v2 = p.variance[1] * spread_factor_;
     if (mode_ == Mode::fitted) {
         out.c1 = p.residual[0];
         out.c2 = p.residual[1];

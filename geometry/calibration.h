@@ -146,6 +146,9 @@ class Calibration {
     std::optional<ResidualField> field_;
     double median1_ = 0, median2_ = 0;
     std::array<double, 2> constant_variance_{};
+    // On the fitted variances: the spread is estimated from the spots
+    // (estimated_spread_factor); 1 where it is assumed.
+    double spread_factor_ = 1.0;
     Mode mode_ = Mode::weighted;
 };
 

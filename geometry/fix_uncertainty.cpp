@@ -70,4 +70,13 @@ double radius90_metres(const TdSlopes& s, double v1, double v2) {
     return std::sqrt(major) * (t[i] + f * (t[i + 1] - t[i]));
 }
 
+double estimated_spread_factor(std::size_t spots) {
+    // F(2, n) has the distribution 1 - (1 + 2x/n)^(-n/2), whose quantile is
+    // in closed form; chi-square(2)/2 has 1 - exp(-x), its limit.
+    const double n = static_cast<double>(spots > 2 ? spots - 1 : 1);
+    const double tail = 1.0 - kProbability;
+    const double f = 0.5 * n * std::expm1(-2.0 / n * std::log(tail));
+    return f / -std::log(tail);
+}
+
 }  // namespace wq::interchange

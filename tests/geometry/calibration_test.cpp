@@ -179,6 +179,53 @@ TEST_F(CalibrationTest, ASmoothFieldIsRecoveredWithinItsNoiseAndTheRadiusHolds) 
         << c.run.err;
 }
 
+// With few spots the spread is itself uncertain, and the radius widens for
+// it: over many small calibrations the TD errors of rows read about them
+// fall within their 90 % region for about 90 % of the rows, not fewer (as a
+// normal error of the spread fitted would have it: some 70 % of the rows
+// with 6 spots, 85 % with 9).
+TEST(CalibrationFewSpots, TheRadiusStillHoldsNinetyPercent) {
+    interchange::TripletFix fix;
+    ASSERT_TRUE(fix.set_up("7980WY"));
+    constexpr double kChiSquare90 = 4.60517;  // of 2 degrees of freedom
+    struct Case {
+        int rows, cols;
+        double least;
+    };
+    for (const Case& k : {Case{2, 3, 0.84}, Case{3, 3, 0.88}}) {
+        std::mt19937 rng(8);
+        std::uniform_real_distribution<double> lat(28.6, 29.8), lon(-88.2, -85.8);
+        int within = 0, rows = 0;
+        for (int trial = 0; trial < 60; ++trial) {
+            const std::vector<Reading> spots = grid_spots(rng, k.rows, k.cols);
+            interchange::Calibration cal;
+            std::vector<std::string> refused;
+            std::string error;
+            ASSERT_TRUE(cal.load(spots_csv(spots), fix, {}, refused, error)) << error;
+            if (cal.mode() != interchange::Calibration::Mode::fitted || !cal.misfits().empty())
+                continue;
+            for (int i = 0; i < 25; ++i) {
+                const Reading r = read_at("R", lat(rng), lon(rng), rng);
+                double td1 = 0, td2 = 0;
+                engine_tds("7980WY", interchange::latitude_dms_of(r.lat),
+                           interchange::longitude_dms_of(r.lon), td1, td2);
+                const interchange::SpotCorrection c = cal.correction_at(r.lat, r.lon);
+                const double e1 = r.td1 - td1 - c.c1, e2 = r.td2 - td2 - c.c2;
+                within += e1 * e1 / c.v1 + e2 * e2 / c.v2 <= kChiSquare90;
+                ++rows;
+            }
+        }
+        ASSERT_GT(rows, 1000);
+        const double share = static_cast<double>(within) / rows;
+        std::printf(
+            "[ measured ] %d spots a calibration: %.1f %% of %d rows within their 90 %% "
+            "region\n",
+            k.rows * k.cols, 100 * share, rows);
+        EXPECT_GE(share, k.least) << k.rows * k.cols << " spots";
+        EXPECT_LE(share, 0.97) << k.rows * k.cols << " spots";
+    }
+}
+
 // A spot read with a slip is named with its line, its name and its misfit
 // ("one cycle" for 10 us), left out, and the rows convert exactly as
 // without it; --keep-all-spots keeps it in and says so.
@@ -334,7 +381,7 @@ TEST_F(CalibrationTest, ThePublishedReadingsLoseTheirSuspectRowsAndFindTheirSpot
     // 300 m and more off.
     EXPECT_LT(median_of(errors), 100.0);
     EXPECT_LT(*std::max_element(errors.begin(), errors.end()), 200.0);
-    EXPECT_GE(within, 12);
+    EXPECT_GE(within, 13);
 }
 
 // A spots file beyond what a calibration takes is refused whole, with the
