@@ -85,6 +85,24 @@ std::string other_triplet_refusal(const std::string& where, const std::string& t
     return refusal;
 }
 
+// The least variance of a fitted row's residual (microseconds squared)
+// `beyond_km` farther from the nearest spot than the spots lie from each
+// other: that of the model's own error field (kModelError over
+// kAssumedLengthKm) that far from a place where it is known, plus the
+// reading's own resolution (so that next to the spots, where the fit's
+// variance is never below its nugget, it asks nothing more). Spots
+// tell how the field changes over the distances between them and no
+// farther: a bay's spots that agree to a tenth say nothing of the waters
+// 50 km out, where the land paths are others, and the fit of them alone
+// would hold the row there as well known as in the bay.
+double variance_beyond_spots(double beyond_km) {
+    constexpr double s2 = kModelError * kModelError;
+    constexpr double n2 = kReadingResolution * kReadingResolution;
+    const double rho =
+        std::isfinite(beyond_km) ? wendland_correlation(beyond_km, kAssumedLengthKm) : 0.0;
+    return s2 * (1.0 - rho * rho) + n2;
+}
+
 }  // namespace
 
 bool Calibration::load(std::string_view csv, const TripletFix& fix, const Options& options,
@@ -381,6 +399,10 @@ void Calibration::fit_used() {
         mode_ = Mode::fitted;
         field_.emplace(p, r, ResidualField::fit(p, r));
         spread_factor_ = estimated_spread_factor(std::min(used_.size(), kFitSpots));
+        widest_km_ = 0;
+        for (std::size_t i = 0; i < p.size(); ++i)
+            for (std::size_t j = 0; j < i; ++j)
+                widest_km_ = std::max(widest_km_, std::hypot(p[i].x - p[j].x, p[i].y - p[j].y));
         return;
     }
     // Too few to fit: the weighting corrects, and the variance is that of
@@ -409,11 +431,14 @@ SpotCorrection Calibration::correction_at(double latitude, double east_longitude
         return out;
     }
     const ResidualPrediction p = field_->predict(plane_.at(latitude, east_longitude));
-    out.v1 = p.variance[0] * spread_factor_;
-    out.v2 = p.variance[1] * spread_factor_;
+    out.v1 = p.variance[0];
+    out.v2 = p.variance[1];
     if (mode_ == Mode::fitted) {
         out.c1 = p.residual[0];
         out.c2 = p.residual[1];
+        const double least = variance_beyond_spots(std::max(0.0, p.nearest_km - widest_km_));
+        out.v1 = std::max(out.v1 * spread_factor_, least);
+        out.v2 = std::max(out.v2 * spread_factor_, least);
         return out;
     }
     const GeoPoint here = geo_point(latitude_dms_of(latitude), longitude_dms_of(east_longitude));

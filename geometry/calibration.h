@@ -149,6 +149,9 @@ class Calibration {
     // On the fitted variances: the spread is estimated from the spots
     // (estimated_spread_factor); 1 where it is assumed.
     double spread_factor_ = 1.0;
+    // The widest distance between the spots used (km, mode fitted): beyond
+    // it the fit tells nothing of how the field changes.
+    double widest_km_ = 0;
     Mode mode_ = Mode::weighted;
 };
 

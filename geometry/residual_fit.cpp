@@ -14,9 +14,15 @@ constexpr double kKmPerDegree = 6371.0088 * 3.14159265358979323846 / 180.0;
 
 // The bounds of the search. A length below the closest spots leaves every
 // spot on its own; above a few thousand kilometres the field is one plane
-// over any chain's waters. The nugget ratio (nugget over spread, squared)
+// over any chain's waters. Nor is a length searched beyond twice the
+// widest distance between the spots: spots that tell nothing of how the
+// field changes over more than that would otherwise be fitted with a
+// long, steep field whose slope across a few kilometres of readings is
+// carried over hundreds (a bay's spots swinging the corrections out at
+// sea by microseconds). The nugget ratio (nugget over spread, squared)
 // runs from a field read almost without noise to noise alone.
 constexpr double kShortestKm = 1.0, kLongestKm = 3000.0;
+constexpr double kExtentLengths = 10.0;
 constexpr int kLengthSteps = 36;
 constexpr double kLeastRatio = 1e-5, kMostRatio = 1e4;
 constexpr int kRatioSteps = 46;
@@ -180,8 +186,14 @@ FitParameters ResidualField::fit(const std::vector<PlanePoint>& all_points,
         double s = 0, t = 0;
         return best_of_td(pr, 0, s, t) + best_of_td(pr, 1, s, t);
     };
+    double widest = 0;
+    for (std::size_t i = 0; i < points.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            widest =
+                std::max(widest, std::hypot(points[i].x - points[j].x, points[i].y - points[j].y));
+    const double longest = std::clamp(kExtentLengths * widest, 2.0 * kShortestKm, kLongestKm);
     FitParameters f;
-    f.length_km = std::exp(best_log(kShortestKm, kLongestKm, kLengthSteps, total));
+    f.length_km = std::exp(best_log(kShortestKm, longest, kLengthSteps, total));
     const Projected pr = project(points, residuals, f.length_km);
     for (std::size_t k = 0; k < 2; ++k) {
         best_of_td(pr, k, f.spread[k], f.nugget[k]);
@@ -329,6 +341,7 @@ ResidualPrediction ResidualField::predict(const PlanePoint& p) const {
     }
     const double sum0 = sums0.sum(), sum1 = sums1.sum();
     out.residual = {params_.mean[0] + sum0, params_.mean[1] + sum1};
+    out.nearest_km = m > 0 ? std::sqrt(near_d2[0]) : std::numeric_limits<double>::infinity();
 
     auto fill = [&](auto& corr, auto& to_p) {
         for (std::size_t i = 0; i < m; ++i) {

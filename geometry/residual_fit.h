@@ -63,6 +63,7 @@ struct FitParameters {
 struct ResidualPrediction {
     std::array<double, 2> residual{};
     std::array<double, 2> variance{};
+    double nearest_km = 0;  // to the nearest spot
 };
 
 // The most spots the parameters are fitted to; of more, an even share.

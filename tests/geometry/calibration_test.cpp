@@ -384,6 +384,46 @@ TEST_F(CalibrationTest, ThePublishedReadingsLoseTheirSuspectRowsAndFindTheirSpot
     EXPECT_GE(within, 13);
 }
 
+// Six published readings within 3 km of each other: the fit of them holds
+// the corrections out at sea within what the spots read (not a slope
+// across the 3 km carried over 150), and a row far out is known no better
+// than without calibration, while one among them is known to a tenth.
+TEST(CalibrationOfOneBay, SaysNothingOfTheWatersFarOut) {
+    std::string bay = "name,td1,td2,latitude,longitude\n";
+    for (const auto& row : rows_of(published_spots()))
+        if (row[0] >= "470F13" && row[0] <= "476F13" && row[6] != "yes")
+            bay += row[0] + "," + row[2] + "," + row[3] + "," + row[4] + "," + row[5] + "\n";
+    interchange::TripletFix fix;
+    ASSERT_TRUE(fix.set_up("7980WY"));
+    interchange::Calibration cal;
+    std::vector<std::string> refused;
+    std::string error;
+    ASSERT_TRUE(cal.load(bay, fix, {}, refused, error)) << error;
+    ASSERT_EQ(cal.spots_used(), 6u);
+    ASSERT_EQ(cal.mode(), interchange::Calibration::Mode::fitted);
+    std::array<double, 2> least{1e9, 1e9}, most{-1e9, -1e9};
+    for (const interchange::KnownSpot& s : cal.spots()) {
+        least = {std::min(least[0], s.residual1), std::min(least[1], s.residual2)};
+        most = {std::max(most[0], s.residual1), std::max(most[1], s.residual2)};
+    }
+    struct Place {
+        double lat, lon;
+        double least_variance, most_variance;  // us squared, both TDs
+    };
+    for (const Place& p : {Place{29.998, -88.515, 0.0, 0.05}, Place{30.45, -88.52, 0.1, 2.0},
+                           Place{29.0, -87.0, 0.9, 2.0}}) {
+        const interchange::SpotCorrection c = cal.correction_at(p.lat, p.lon);
+        EXPECT_GE(c.c1, least[0] - 0.2) << p.lat << " " << p.lon;
+        EXPECT_LE(c.c1, most[0] + 0.2) << p.lat << " " << p.lon;
+        EXPECT_GE(c.c2, least[1] - 0.2) << p.lat << " " << p.lon;
+        EXPECT_LE(c.c2, most[1] + 0.2) << p.lat << " " << p.lon;
+        for (double v : {c.v1, c.v2}) {
+            EXPECT_GE(v, p.least_variance) << p.lat << " " << p.lon;
+            EXPECT_LE(v, p.most_variance) << p.lat << " " << p.lon;
+        }
+    }
+}
+
 // A spots file beyond what a calibration takes is refused whole, with the
 // line where it went over, before any fit.
 TEST_F(CalibrationTest, TooManySpotsAreRefusedAtTheLineBeyond) {
