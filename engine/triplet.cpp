@@ -317,8 +317,171 @@ class OtherCrossing {
     double apart_ = -1;  // not yet taken
 };
 
+// Where the two curves of the secondary phase meet, the far curve lies this
+// much above the near one (about 0.0098 microseconds): a path crossing the
+// threshold makes its travel time, and so the TDs, jump by it.
+constexpr double kPhaseJump =
+    (kFarPhase[0] / kPhaseThreshold - kFarPhase[1] + kFarPhase[2] * kPhaseThreshold) -
+    (kNearPhase[0] / kPhaseThreshold - kNearPhase[1] + kNearPhase[2] * kPhaseThreshold);
+// A search that fails with a station's path time within this of the
+// threshold (about 1.5 km of path) may have been bouncing across its step.
+constexpr double kStepLineReach = 5.0;  // microseconds
+
+// Where a search stands: the point, its half angles, the rates that turn a
+// step north and east into reduced latitude and longitude, and how far it
+// has travelled.
+struct SearchPoint {
+    GeoPoint at;
+    HalfAngles here;
+    double north_rate = 0, east_rate = 0;
+    double travelled = 0;
+};
+
+// Moves `p` by (dn, de) semi-major axes north and east.
+void move_by(SearchPoint& p, double dn, double de) {
+    const double d_beta = dn * p.north_rate;
+    const double d_L = -de * p.east_rate;  // west positive: east lowers L
+    p.at.beta += d_beta;
+    p.at.L += d_L;
+    move_half_angles(p.here, p.at, d_beta, d_L);
+}
+
+// One step of a search; false, with the point left where it was, when the
+// step is too long, leaves the reach `other` allows or passes a pole.
+bool take_step(SearchPoint& p, double dn, double de, double length, OtherCrossing& other) {
+    p.travelled += length;
+    if (!(length < kLongestStep) || !other.allows(p.travelled)) return false;
+    if (!(std::fabs(p.at.beta + dn * p.north_rate) < kPi / 2)) return false;
+    move_by(p, dn, de);
+    return true;
+}
+
+const HalfAngles& station_half(const detail::TripletGeometry& g, std::size_t station) {
+    return station == 0 ? g.master_half : g.secondary_half[station - 1];
+}
+
+// A TD pair can fall where no point has exactly its TDs: across the line on
+// which one station's path time is the phase threshold the TDs jump, and a
+// band of pairs a few metres wide on the ground lies in the gap. Newton's
+// method then bounces across the line. Its answer is the point on that line
+// that fits best: the line itself is one equation (the station's path
+// length is the threshold length) and the other is the TD that does not
+// jump there. For a secondary that is the other pair's TD; for the master
+// both TDs jump by the same amount, and their difference (the two
+// secondaries' travel times apart) does not: keeping it leaves both TDs
+// off by one and the same amount, the share of the jump the pair lies in,
+// which is as even a fit as the line offers and holds wherever the lines
+// of the two TDs cross at all.
+//
+// The search from `p` onto the line of `station` (0 the master, 1 and 2 the
+// secondaries) with the TDs `want`; true, with `p`, `t` and `fix`'s rates
+// and steps at the point found, when it reaches the line and the TDs there
+// have the pair in their gap: the jumping TDs within kPhaseJump of the
+// given ones, on the side between the values either side of the line.
+bool onto_step_line(const detail::TripletGeometry& g, const double want[2], std::size_t station,
+                    SearchPoint& p, OtherCrossing& other, TdSlope& t, ExactFix& fix) {
+    const std::size_t kept = station == 2 ? 0 : 1;  // the TD that does not jump (a secondary's)
+    for (int step = 0; step <= kMaxNewtonSteps; ++step) {
+        GeodesicBearing b[3];
+        TimeRate rate[3];
+        for (std::size_t i = 0; i < 3; ++i) {
+            b[i] = geodesic_bearing(p.here, station_half(g, i));
+            rate[i] = time_and_rate(b[i].s);
+        }
+        t.master_s = b[0].s;
+        for (std::size_t k = 0; k < 2; ++k) {
+            t.td[k] = g.coding_delay[k] + g.baseline_time[k] + rate[k + 1].time - rate[0].time;
+            t.north[k] = -rate[k + 1].rate * b[k + 1].cos_alpha + rate[0].rate * b[0].cos_alpha;
+            t.east[k] = -rate[k + 1].rate * b[k + 1].sin_alpha + rate[0].rate * b[0].sin_alpha;
+            fix.rates.north[k] = t.north[k] / kSemiMajorAxisMetres;
+            fix.rates.east[k] = t.east[k] / kSemiMajorAxisMetres;
+        }
+        const double d[2] = {want[0] - t.td[0], want[1] - t.td[1]};
+        // The line: the path time without its phase, as the curves are chosen.
+        const double path_time = b[station].s * kTimePerUnitLength;
+        const double off_line = kPhaseThreshold - path_time;
+        const double line_n = -kTimePerUnitLength * b[station].cos_alpha;
+        const double line_e = -kTimePerUnitLength * b[station].sin_alpha;
+        double r = d[kept], r_n = t.north[kept], r_e = t.east[kept];
+        if (station == 0) {
+            r = d[0] - d[1];
+            r_n = t.north[0] - t.north[1];
+            r_e = t.east[0] - t.east[1];
+        }
+        if (!std::isfinite(off_line) || !std::isfinite(r)) return false;
+        if (std::fabs(off_line) <= kSearchTolerance && std::fabs(r) <= kSearchTolerance) {
+            // Beyond the line a secondary's TD lies the jump above its value on
+            // this side, the master's TDs the jump below.
+            const bool far = path_time >= kPhaseThreshold;
+            const bool above = (station == 0) == far;  // the given TD above the one here
+            const double lo = (above ? 0.0 : -kPhaseJump) - kSearchTolerance;
+            const double hi = (above ? kPhaseJump : 0.0) + kSearchTolerance;
+            for (std::size_t k = 0; k < 2; ++k)
+                if ((station == 0 || k != kept) && !(d[k] >= lo && d[k] <= hi)) return false;
+            return true;
+        }
+        if (step == kMaxNewtonSteps) return false;
+        const double det = line_n * r_e - line_e * r_n;
+        if (!std::isfinite(det) || det == 0.0) return false;
+        const double dn = (off_line * r_e - line_e * r) / det;
+        const double de = (line_n * r - off_line * r_n) / det;
+        if (!take_step(p, dn, de, std::sqrt(dn * dn + de * de), other)) return false;
+        ++fix.iterations;
+    }
+    return false;
+}
+
+// After a search from `start` that did not converge, at `p` with the TDs
+// and slopes `t` of its last point: the point on the step line of a
+// station whose path the search was crossing, when the pair lies in that
+// step's gap (onto_step_line). The stations whose path time the next step
+// would have taken across the threshold come first, the nearer first, then
+// those whose path time lies within kStepLineReach of it.
+bool step_line_fix(const detail::TripletGeometry& g, const double want[2], const GeoPoint& start,
+                   SearchPoint& p, OtherCrossing& other, TdSlope& t, ExactFix& fix) {
+    SearchPoint next = p;
+    const double d1 = want[0] - t.td[0], d2 = want[1] - t.td[1];
+    const double det = t.north[0] * t.east[1] - t.east[0] * t.north[1];
+    const double dn = (d1 * t.east[1] - t.east[0] * d2) / det;
+    const double de = (t.north[0] * d2 - d1 * t.north[1]) / det;
+    const bool stepped =
+        std::isfinite(dn) && std::isfinite(de) && std::hypot(dn, de) < kLongestStep;
+    if (stepped) move_by(next, dn, de);
+    double off[3], rank[3];
+    std::size_t order[3] = {0, 1, 2};
+    for (std::size_t i = 0; i < 3; ++i) {
+        off[i] = geodesic_length(p.here, station_half(g, i)) * kTimePerUnitLength - kPhaseThreshold;
+        const double after =
+            stepped ? geodesic_length(next.here, station_half(g, i)) * kTimePerUnitLength -
+                          kPhaseThreshold
+                    : off[i];
+        // Crossing stations first, then those next to their line; no others.
+        const bool crossing = (off[i] < 0) != (after < 0);
+        const double away = std::fabs(off[i]);
+        rank[i] = crossing ? away : (away < kStepLineReach ? 1e9 + away : INFINITY);
+    }
+    std::sort(order, order + 3, [&](std::size_t a, std::size_t b) { return rank[a] < rank[b]; });
+    // The search from here travels as far as the net way it has come.
+    p.travelled = geodesic_length(half_angles(start), p.here);
+    for (std::size_t i : order) {
+        if (!std::isfinite(rank[i])) break;
+        SearchPoint q = p;
+        ExactFix f = fix;
+        TdSlope s = t;
+        if (onto_step_line(g, want, i, q, other, s, f)) {
+            p = q;
+            fix = f;
+            t = s;
+            return true;
+        }
+    }
+    return false;
+}
+
 // Newton's method from one closed-form crossing toward the position whose
-// TDs are `tds`, travelling no farther than `other` allows.
+// TDs are `tds`, travelling no farther than `other` allows; a pair in the
+// gap of a step of the secondary phase gets the point on the step line
+// that fits best (step_line_fix).
 ExactFix refine(const detail::TripletGeometry& g, TdPair tds, GeoPoint start, OtherCrossing other) {
     ExactFix fix;
     fix.status = ExactStatus::not_converged;
@@ -328,8 +491,8 @@ ExactFix refine(const detail::TripletGeometry& g, TdPair tds, GeoPoint start, Ot
     // than the search needs). The geodetic latitude's sine and cosine follow
     // from tan phi = tan beta / (1 - f).
     const double b = 1.0 - kFlattening;
-    GeoPoint at = start;
-    HalfAngles here = half_angles(at);
+    SearchPoint p{start, half_angles(start)};
+    const HalfAngles& here = p.here;
     const double sb = 2.0 * here.sin_beta * here.cos_beta;
     const double cb = (here.cos_beta - here.sin_beta) * (here.cos_beta + here.sin_beta);
     const double r = std::sqrt(sb * sb + b * b * cb * cb);
@@ -342,11 +505,12 @@ ExactFix refine(const detail::TripletGeometry& g, TdPair tds, GeoPoint start, Ot
     const double beta_rate = b / (cp * cp + b * b * sp * sp);
     // A step north and east in semi-major axes to the change of the reduced
     // latitude and of the longitude.
-    const double north_rate = beta_rate / meridian, east_rate = 1.0 / parallel;
-    double travelled = 0, master_s = 0, last_length = INFINITY, last_misfit = INFINITY;
+    p.north_rate = beta_rate / meridian;
+    p.east_rate = 1.0 / parallel;
+    double master_s = 0, last_length = INFINITY, last_misfit = INFINITY;
     const double want[2] = {tds.td1, tds.td2};
     TdSlope t;
-    bool slopes = true;
+    bool slopes = true, failed = false;
     for (int step = 0;; ++step) {
         td_slope(g, here, slopes, t);
         master_s = t.master_s;
@@ -357,7 +521,10 @@ ExactFix refine(const detail::TripletGeometry& g, TdPair tds, GeoPoint start, Ot
         const double d1 = want[0] - t.td[0], d2 = want[1] - t.td[1];
         if (!std::isfinite(d1) || !std::isfinite(d2)) return fix;
         if (std::fabs(d1) <= kSearchTolerance && std::fabs(d2) <= kSearchTolerance) break;
-        if (step == kMaxNewtonSteps) return fix;
+        if (step == kMaxNewtonSteps) {
+            failed = true;
+            break;
+        }
         const double det = t.north[0] * t.east[1] - t.east[0] * t.north[1];
         if (!std::isfinite(det) || det == 0.0) return fix;
         const double inverse_det = 1.0 / det;
@@ -365,14 +532,10 @@ ExactFix refine(const detail::TripletGeometry& g, TdPair tds, GeoPoint start, Ot
         const double de = (t.north[0] * d2 - d1 * t.north[1]) * inverse_det;
         // Steps are far too short for the squares to overflow or vanish.
         const double length = std::sqrt(dn * dn + de * de);
-        travelled += length;
-        if (!(length < kLongestStep) || !other.allows(travelled)) return fix;
-        const double d_beta = dn * north_rate;
-        const double d_L = -de * east_rate;  // west positive: east lowers L
-        at.beta += d_beta;
-        at.L += d_L;
-        if (!(std::fabs(at.beta) < kPi / 2)) return fix;
-        move_half_angles(here, at, d_beta, d_L);
+        if (!take_step(p, dn, de, length, other)) {
+            failed = true;
+            break;
+        }
         fix.iterations = step + 1;
         // A step this short, shrinking this fast, leaves a remainder of the
         // order of its square and of the slopes' small error (a few
@@ -389,13 +552,17 @@ ExactFix refine(const detail::TripletGeometry& g, TdPair tds, GeoPoint start, Ot
         last_length = length;
         last_misfit = misfit;
     }
+    if (failed) {
+        if (!step_line_fix(g, want, start, p, other, t, fix)) return fix;
+        master_s = t.master_s;
+    }
     fix.status = ExactStatus::converged;
     // tan phi = tan beta / (1 - f), from the half angles of the last point.
     const double sin_beta = 2.0 * here.sin_beta * here.cos_beta;
     const double cos_beta = (here.cos_beta - here.sin_beta) * (here.cos_beta + here.sin_beta);
     const double phi = std::atan2(sin_beta, b * cos_beta);
     fix.position = {degrees_to_fine_dms(phi / kDegree),
-                    degrees_to_fine_dms(wrap_longitude_degrees(at.L / kDegree))};
+                    degrees_to_fine_dms(wrap_longitude_degrees(p.at.L / kDegree))};
     fix.distance_from_master_nm = master_s * kSemiMajorAxisNm;
     return fix;
 }

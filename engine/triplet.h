@@ -49,7 +49,8 @@ constexpr double kCrossingReachNm = 1200.0;
 
 // How the search for the exact position of a TD pair ended.
 enum class ExactStatus {
-    converged,      // the position's TDs equal the given ones to kExactTdTolerance
+    converged,      // the position's TDs equal the given ones to kExactTdTolerance (but
+                    // in the gap of the secondary phase's step: see exact_position)
     out_of_range,   // a TD lies outside what its pair can measure
     no_meeting,     // the lines of position do not cross
     not_converged,  // the search found no position (poor geometry, far outside coverage)
@@ -163,7 +164,12 @@ class Triplet {
     // kExactTdTolerance. Newton's method on the forward model, started from
     // the closed-form crossing that position() would choose (by the same
     // rule and the same reference); it never names a position when the
-    // search fails.
+    // search fails. One exception: where a station's path time crosses
+    // kPhaseThreshold the secondary phase steps and the TDs jump by about
+    // 0.0098 us, and a pair in that gap (a band a few metres wide) has no
+    // point with exactly its TDs; it gets the point on the step line whose
+    // TD that does not jump there (for the master's line, the difference
+    // of the two) is exact, the jumping ones within the jump of `tds`.
     ExactFix exact_position(TdPair tds, std::optional<Position> reference = {}) const;
 
     // A correction of the TDs as read that depends on where they were read

@@ -231,6 +231,107 @@ TEST(ExactPosition, SaysWhyWhenItFindsNoPosition) {
     }
 }
 
+// Across the line on which a station's path time is the phase threshold the
+// secondary phase steps from its near curve to its far one, and the TDs jump
+// with it: a pair between the values either side of the line has no point
+// with exactly its TDs. Pairs taken in that gap along the lines of the
+// master and of each secondary get the point on the line, with the TDs that
+// do not jump there (a secondary's line: the other pair's TD; the master's:
+// the difference of the two) exact and the jumping ones within the jump.
+TEST(ExactPosition, PairsInTheGapOfThePhaseStepLieOnTheStepLine) {
+    const double jump =
+        secondary_phase(kPhaseThreshold) - secondary_phase(std::nextafter(kPhaseThreshold, 0.0));
+    ASSERT_GT(jump, 0.009);
+    ASSERT_LT(jump, 0.01);
+    auto dms_of = [](const GeoPoint& q) {
+        const double lat = std::atan(std::tan(q.beta) / (1.0 - kFlattening)) / kDegree;
+        double lon = q.L / kDegree;
+        if (lon > 180.0) lon -= 360.0;
+        return Position{degrees_to_fine_dms(lat), degrees_to_fine_dms(lon)};
+    };
+    auto path_time = [](const GeoPoint& station, const Position& q) {
+        return geodesic_inverse(station, geo_point(q.latitude_dms, q.longitude_dms)).s *
+               kTimePerUnitLength;
+    };
+    long pairs = 0;
+    for (const char* code : {"7980WY", "9960WX"}) {
+        const Triplet t = test::triplet(code);
+        const ChainEntry& row = *find_chain(std::string_view(code).substr(0, 4));
+        GeoPoint stations[3] = {geo_point(row.master_latitude, row.master_longitude)};
+        for (std::size_t k = 0; k < 2; ++k) {
+            const SecondaryEntry& sec = *find_secondary(row, code[4 + k]);
+            stations[k + 1] = geo_point(sec.latitude, sec.longitude);
+        }
+        for (std::size_t i = 0; i < 3; ++i) {
+            int lines = 0, on_line = 0;
+            for (double azimuth = 5; azimuth < 360; azimuth += 10) {
+                // The two points either side of the line, a few hundredths of a
+                // millimetre apart: the last whole steps of the fine DMS form.
+                const double line = kPhaseThreshold / kTimePerUnitLength;
+                double lo = 0.9 * line, hi = 1.1 * line;
+                Position near{}, far{};
+                for (int n = 0; n < 80; ++n) {
+                    const double mid = 0.5 * (lo + hi);
+                    const Position q = dms_of(geodesic_direct(stations[i], azimuth * kDegree, mid));
+                    const bool beyond = path_time(stations[i], q) >= kPhaseThreshold;
+                    (beyond ? hi : lo) = mid;
+                    (beyond ? far : near) = q;
+                }
+                ASSERT_LT(path_time(stations[i], near), kPhaseThreshold);
+                ASSERT_GE(path_time(stations[i], far), kPhaseThreshold);
+                // Only where the triplet serves the line and its lines of
+                // position cross well.
+                if (!t.coverage_at(near).served()) continue;
+                const TdPair a = t.tds_at(near), b = t.tds_at(far);
+                const Cell cell{near.latitude_dms, near.longitude_dms, a};
+                if (test::position_sensitivity(t, cell) > kCrossingAngleLimit) continue;
+                ++lines;
+                // The jump: a secondary's TD up by it beyond its line, both
+                // TDs down by it beyond the master's.
+                const double up = i == 0 ? -jump : jump;
+                for (std::size_t k = 0; k < 2; ++k)
+                    EXPECT_NEAR((k == 0 ? b.td1 - a.td1 : b.td2 - a.td2),
+                                i == 0 || i == k + 1 ? up : 0.0, 1e-5);
+                for (double share : {0.02, 0.5, 0.98}) {
+                    const TdPair want{a.td1 + share * (b.td1 - a.td1),
+                                      a.td2 + share * (b.td2 - a.td2)};
+                    const std::string what = std::string(code) + " station " + std::to_string(i) +
+                                             " azimuth " + std::to_string(azimuth) + " share " +
+                                             std::to_string(share);
+                    const ExactFix f = t.exact_position(want, near);
+                    ASSERT_TRUE(f.converged()) << what << ": " << exact_status_text(f.status);
+                    ++pairs;
+                    // Where the lines of the other TD cross the step line so
+                    // that the jumping TD falls back along them as it rises at
+                    // the step, the values either side overlap and the pair
+                    // has a point on each side: exact, as anywhere.
+                    if (tds_match(t, f.position, want)) continue;
+                    ++on_line;
+                    EXPECT_NEAR(path_time(stations[i], f.position), kPhaseThreshold, 1e-5) << what;
+                    EXPECT_LT(metres_between(f.position, near.latitude_dms, near.longitude_dms),
+                              0.05)
+                        << what;
+                    const TdPair back = t.tds_at(f.position);
+                    const double off[2] = {back.td1 - want.td1, back.td2 - want.td2};
+                    for (std::size_t k = 0; k < 2; ++k) {
+                        const bool jumps = i == 0 || i == k + 1;
+                        EXPECT_LE(std::fabs(off[k]), jumps ? jump + 1e-6 : kExactTdTolerance)
+                            << what << " TD" << k + 1;
+                    }
+                    if (i == 0) {
+                        EXPECT_NEAR(off[0], off[1], kExactTdTolerance) << what;
+                    }
+                }
+            }
+            std::printf("[ measured ] %s station %zu: %d lines, %d pairs on the line\n", code, i,
+                        lines, on_line);
+            EXPECT_GE(lines, 4) << code << " station " << i;
+        }
+    }
+    std::printf("[ measured ] %ld pairs in the gap of a phase step found on the step line\n",
+                pairs);
+}
+
 // A position is served within loran reach of the master, with its TDs
 // inside the chain's limits and inside what the pairs measure; each fault
 // is named.

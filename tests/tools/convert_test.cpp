@@ -533,5 +533,48 @@ TEST_F(ConvertTest, AGpxOntoAFifoOrADeviceIsWrittenStraightThrough) {
     EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
+// 7980WY 14006.09 46693.54 lies in the gap where the model's secondary
+// phase steps (a station's path 537 us long), where no point has exactly
+// these TDs: td2ll, convert and import each give the one position, whose
+// TDs lie within the step (under 0.01 us) of the pair.
+TEST_F(ConvertTest, APairInTheGapOfThePhaseStepGetsItsPositionEverywhere) {
+    auto run = [](const std::string& line) {
+        std::vector<std::string> words;
+        std::istringstream in(line);
+        for (std::string w; in >> w;) words.push_back(w);
+        std::ostringstream out, err;
+        const int status = tool::run_command_line(words, out, err);
+        return ToolRun{status, out.str(), err.str()};
+    };
+    const ToolRun td2ll = run("td2ll 7980WY 14006.09 46693.54 --format dd");
+    ASSERT_EQ(td2ll.status, 0) << td2ll.err;
+    double lat = 0, lon = 0;
+    ASSERT_EQ(std::sscanf(td2ll.out.c_str(), "%lf %lf", &lat, &lon), 2) << td2ll.out;
+    double td1 = 0, td2 = 0;
+    engine_tds("7980WY", interchange::latitude_dms_of(lat), interchange::longitude_dms_of(lon), td1,
+               td2);
+    // Within the step, and (a tenth of a metre in the printed digits aside)
+    // the TD that does not jump there exact.
+    EXPECT_LT(std::max(std::fabs(td1 - 14006.09), std::fabs(td2 - 46693.54)), 0.0098 + 1e-3);
+    EXPECT_GT(std::max(std::fabs(td1 - 14006.09), std::fabs(td2 - 46693.54)), 1e-3);
+
+    const ToolRun c = convert(args_of("7980WY"), "td1,td2\n14006.09,46693.54\n");
+    EXPECT_EQ(c.status, 0) << c.err;
+    const auto rows = rows_of(c.out);
+    ASSERT_EQ(rows.size(), 2u) << c.out;
+    EXPECT_EQ(rows[1].back(), "ok");
+    EXPECT_EQ(rows[1][2] + " " + rows[1][3] + "\n", td2ll.out);
+
+    // A page off the Florida panhandle says which crossing the book means.
+    write_book("QZ50BOOK.ABC", "7980WY", {make_page("A", 29.30, 85.0, 0, 0)});
+    write_text("gap.csv", "name,td1,td2\nGAP,14006.09,46693.54\n");
+    const ToolRun import = run("import QZ50BOOK.ABC gap.csv --dry-run");
+    EXPECT_EQ(import.status, 0) << import.err;
+    EXPECT_NE(
+        import.out.find("GAP | " + rows[1][2] + " " + rows[1][3] + " | TD1 14006.09 TD2 46693.54"),
+        std::string::npos)
+        << import.out << import.err;
+}
+
 }  // namespace
 }  // namespace wq::test
