@@ -196,6 +196,19 @@ bool one_cycle_misfit(double misfit) {
 
 namespace {
 
+// The field the model's own error makes where too few spots are given to
+// fit one: kModelError over kAssumedLengthKm, read to the resolution,
+// about a mean of zero (the model's own assumption) or about one the spots
+// give (to judge a spot by the others, whose land paths it shares).
+FitParameters assumed_field(bool mean_known) {
+    FitParameters assumed;
+    assumed.length_km = kAssumedLengthKm;
+    assumed.spread = {kModelError, kModelError};
+    assumed.nugget = {kReadingResolution, kReadingResolution};
+    assumed.mean_known = mean_known;
+    return assumed;
+}
+
 struct Check {
     std::array<double, 2> misfit{};
     std::array<bool, 2> beyond{};
@@ -251,6 +264,9 @@ class MisfitSearch {
     // Backward: one spot of `set` that misfits under the fit of them all
     // and under a fit without it, moved to `outside`; false when none does.
     bool drop_worst(SpotSet& set, SpotSet& outside) const;
+    // The same for a few spots, each checked against the others under the
+    // model's own error field (assumed_field), no fit of them being sound.
+    bool drop_worst_of_few(SpotSet& set, SpotSet& outside) const;
 
   private:
     const std::vector<KnownSpot>& spots_;
@@ -343,6 +359,25 @@ bool MisfitSearch::drop_worst(SpotSet& set, SpotSet& outside) const {
     return false;
 }
 
+bool MisfitSearch::drop_worst_of_few(SpotSet& set, SpotSet& outside) const {
+    // The spot that misfits most goes first: a bad one swells the misfits
+    // of the others it is set against, never by more than its own.
+    const FitParameters assumed = assumed_field(false);
+    double worst = 1.0;
+    std::size_t spot = set.size();
+    for (std::size_t i : set) {
+        const Check c = check(set, i, assumed);
+        if (c.checked && c.score > worst) {
+            worst = c.score;
+            spot = i;
+        }
+    }
+    if (spot == set.size()) return false;
+    outside.push_back(spot);
+    set.erase(std::find(set.begin(), set.end(), spot));
+    return true;
+}
+
 }  // namespace
 
 void Calibration::find_misfits(const Options& options) {
@@ -354,18 +389,27 @@ void Calibration::find_misfits(const Options& options) {
     // judges them.
     SpotSet set = used_;
     SpotSet core = search.core_about(set, {median1_, median2_});
-    if (core.size() < kFewestSpotsToFit) core = set;
-    search.grow(core, set);
     SpotSet outside;
-    for (std::size_t i : set)
-        if (!holds(core, i)) outside.push_back(i);
-    set = core;
-    // Backward, on what joined, one spot at a time.
-    while (set.size() > kFewestSpotsToFit && search.drop_worst(set, outside)) {
+    const bool few = core.size() < kFewestSpotsToFit;
+    if (few) {
+        // Too few agree for a fit of them to judge the rest: each against
+        // the others under the model's own error, the worst left out one
+        // at a time while three remain (of two, neither tells which is off).
+        while (set.size() >= 3 && search.drop_worst_of_few(set, outside)) {
+        }
+    } else {
+        search.grow(core, set);
+        for (std::size_t i : set)
+            if (!holds(core, i)) outside.push_back(i);
+        set = core;
+        // Backward, on what joined, one spot at a time.
+        while (set.size() > kFewestSpotsToFit && search.drop_worst(set, outside)) {
+        }
     }
     // Each spot outside told against the fit of those kept.
     if (!outside.empty() && set.size() >= 2) {
-        const FitParameters params = search.fit(set);
+        const FitParameters params =
+            few || set.size() < kFewestSpotsToFit ? assumed_field(false) : search.fit(set);
         for (std::size_t spot : outside) {
             const Check c = search.check(set, spot, params);
             misfits_.push_back({spot, c.misfit, c.beyond, !options.keep_all});
@@ -408,12 +452,7 @@ void Calibration::fit_used() {
     // Too few to fit: the weighting corrects, and the variance is that of
     // a field of the model's error over the usual length, given the spots.
     mode_ = Mode::weighted;
-    FitParameters assumed;
-    assumed.length_km = kAssumedLengthKm;
-    assumed.spread = {kModelError, kModelError};
-    assumed.nugget = {kReadingResolution, kReadingResolution};
-    assumed.mean_known = true;
-    field_.emplace(p, r, assumed);
+    field_.emplace(p, r, assumed_field(true));
 }
 
 SpotCorrection Calibration::correction_at(const DmsPosition& fix) const {

@@ -52,15 +52,17 @@ Reading read_at(const std::string& name, double lat, double lon, std::mt19937& r
     return r;
 }
 
-// Spots on a jittered grid over 28.4-30.0 N, 85.6-88.4 W.
+// Spots on a jittered grid over 28.4-30.0 N, 85.6-88.4 W (a single row
+// or column of them along its middle).
 std::vector<Reading> grid_spots(std::mt19937& rng, int rows, int cols) {
     std::uniform_real_distribution<double> jitter(-0.08, 0.08);
+    auto along = [](int i, int n) { return n > 1 ? static_cast<double>(i) / (n - 1) : 0.5; };
     std::vector<Reading> spots;
     for (int i = 0; i < rows; ++i)
         for (int j = 0; j < cols; ++j)
             spots.push_back(read_at("S" + std::to_string(spots.size() + 1),
-                                    28.4 + 1.6 * i / (rows - 1) + jitter(rng),
-                                    -88.4 + 2.8 * j / (cols - 1) + jitter(rng), rng));
+                                    28.4 + 1.6 * along(i, rows) + jitter(rng),
+                                    -88.4 + 2.8 * along(j, cols) + jitter(rng), rng));
     return spots;
 }
 
@@ -235,6 +237,7 @@ TEST_F(CalibrationTest, ASpotThatMisfitsIsNamedAndLeftOut) {
         std::vector<std::size_t> spots;  // the spots given the slip
         std::array<double, 2> slip;
         bool one_cycle;
+        int rows = 5, cols = 6;  // the grid of spots
     } slips[] = {
         {"a cycle on TD1", {7}, {10.0, 0}, true},
         {"a cycle lost on TD2", {12}, {0, -10.0}, true},
@@ -242,11 +245,16 @@ TEST_F(CalibrationTest, ASpotThatMisfitsIsNamedAndLeftOut) {
         // The same slip read twice at one place: the two copies do not
         // vouch for each other.
         {"one slip read twice", {9, 30}, {0, 10.0}, true},
+        // Too few spots for a fit: each against the others under the
+        // model's own error.
+        {"a cycle among four spots", {1}, {10.0, 0}, true, 2, 2},
+        {"a cycle lost among five", {3}, {0, -10.0}, true, 1, 5},
     };
     for (const Slip& s : slips) {
         std::mt19937 rng(8);
-        std::vector<Reading> clean = grid_spots(rng, 5, 6);
-        clean.push_back(read_at("TWIN", clean[9].lat + 0.0004, clean[9].lon, rng));
+        std::vector<Reading> clean = grid_spots(rng, s.rows, s.cols);
+        if (clean.size() > 9)
+            clean.push_back(read_at("TWIN", clean[9].lat + 0.0004, clean[9].lon, rng));
         std::vector<Reading> slipped = clean, kept;
         for (std::size_t i = 0; i < clean.size(); ++i) {
             if (std::find(s.spots.begin(), s.spots.end(), i) != s.spots.end()) {
