@@ -59,7 +59,8 @@ enum class ExactStatus {
 // "did not converge").
 const char* exact_status_text(ExactStatus status);
 
-// The exact position's TDs by tds_at lie within this of the given ones.
+// The exact position's TDs by tds_at lie within this of the given ones (but
+// for a pair in the gap of the secondary phase's step: see exact_position).
 constexpr double kExactTdTolerance = 1e-6;  // microseconds
 
 // How fast the two TDs change at a position: microseconds per metre moved

@@ -253,7 +253,7 @@ TEST(ExactPosition, PairsInTheGapOfThePhaseStepLieOnTheStepLine) {
         return geodesic_inverse(station, geo_point(q.latitude_dms, q.longitude_dms)).s *
                kTimePerUnitLength;
     };
-    long pairs = 0;
+    long pairs = 0, gap = 0;
     for (const char* code : {"7980WY", "9960WX"}) {
         const Triplet t = test::triplet(code);
         const ChainEntry& row = *find_chain(std::string_view(code).substr(0, 4));
@@ -321,15 +321,39 @@ TEST(ExactPosition, PairsInTheGapOfThePhaseStepLieOnTheStepLine) {
                     if (i == 0) {
                         EXPECT_NEAR(off[0], off[1], kExactTdTolerance) << what;
                     }
+                    // Calibrated convert and td2ll --all search the same way.
+                    const ExactFix corrected =
+                        t.exact_position_corrected(want, near, [](double, double) {
+                            return TdPair{0, 0};
+                        });
+                    ASSERT_TRUE(corrected.converged()) << what;
+                    EXPECT_LT(metres_between(corrected.position, f.position.latitude_dms,
+                                             f.position.longitude_dms),
+                              0.01)
+                        << what;
+                    std::array<ExactFix, 2> both{};
+                    const int n = t.exact_crossings(want, both);
+                    const bool one_of_them =
+                        (n > 0 && both[0].converged() &&
+                         metres_between(both[0].position, f.position.latitude_dms,
+                                        f.position.longitude_dms) < 0.01) ||
+                        (n > 1 && both[1].converged() &&
+                         metres_between(both[1].position, f.position.latitude_dms,
+                                        f.position.longitude_dms) < 0.01);
+                    EXPECT_TRUE(one_of_them) << what;
                 }
             }
             std::printf("[ measured ] %s station %zu: %d lines, %d pairs on the line\n", code, i,
                         lines, on_line);
             EXPECT_GE(lines, 4) << code << " station " << i;
+            EXPECT_GE(on_line, 4) << code << " station " << i;
+            gap += on_line;
         }
     }
-    std::printf("[ measured ] %ld pairs in the gap of a phase step found on the step line\n",
-                pairs);
+    std::printf(
+        "[ measured ] %ld pairs between the TDs either side of a step line, %ld of them "
+        "in its gap and found on the line\n",
+        pairs, gap);
 }
 
 // A position is served within loran reach of the master, with its TDs
