@@ -5,6 +5,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace wq::interchange {
 
 namespace {
@@ -217,6 +221,7 @@ ResidualField::ResidualField(const std::vector<PlanePoint>& points,
         y_(i) = points[static_cast<std::size_t>(i)].y;
     }
     const Eigen::MatrixXd r = correlations(points, params.length_km);
+    if (points.size() <= kPairTableSpots) pairs_ = r;
     for (std::size_t k = 0; k < 2; ++k) {
         const double ratio = std::pow(params.nugget[k] / params.spread[k], 2);
         const Eigen::LLT<Eigen::MatrixXd> llt(r + ratio * Eigen::MatrixXd::Identity(n, n));
@@ -228,6 +233,14 @@ ResidualField::ResidualField(const std::vector<PlanePoint>& points,
         weight_[k] = Eigen::ArrayXd::Zero(padded);
         weight_[k].head(n) = llt.solve(y - Eigen::VectorXd::Constant(n, mean)).array();
     }
+}
+
+double ResidualField::spot_correlation(std::size_t a, std::size_t b) const {
+    if (pairs_.size() > 0)
+        return pairs_(static_cast<Eigen::Index>(a), static_cast<Eigen::Index>(b));
+    const double dx = x_(static_cast<Eigen::Index>(a)) - x_(static_cast<Eigen::Index>(b));
+    const double dy = y_(static_cast<Eigen::Index>(a)) - y_(static_cast<Eigen::Index>(b));
+    return wendland_correlation(std::sqrt(dx * dx + dy * dy), params_.length_km);
 }
 
 namespace {
@@ -251,95 +264,236 @@ double variance_given(const Matrix& corr, const Vector& to_p, const FitParameter
     return spread2 * std::max(0.0, 1.0 - z.squaredNorm() + of_mean) + nugget2;
 }
 
-// The same for four spots, the factor and the two solves written out: the
-// operations of the general form above in their order (so the same
-// figures to the last bit), without its blocks of run-time size. A matrix
-// that is not positive definite goes the general way.
-double variance_given4(const Eigen::Matrix4d& corr, const Eigen::Vector4d& to_p,
-                       const FitParameters& params, std::size_t k) {
-    const double spread2 = params.spread[k] * params.spread[k];
-    const double nugget2 = params.nugget[k] * params.nugget[k];
-    const double ratio = nugget2 / spread2;
+// The same for four spots and both TDs at once, a TD to a lane, the
+// factor and the two solves written out: the operations of the general
+// form above in their order (so the same figures to the last bit), without
+// its blocks of run-time size. A matrix that is not positive definite for
+// either TD goes the general way.
+std::array<double, 2> variance_given4(const Eigen::Matrix4d& corr, const Eigen::Vector4d& to_p,
+                                      const FitParameters& params) {
+    using Two = Eigen::Array2d;
+    const Two spread(params.spread[0], params.spread[1]);
+    const Two nugget(params.nugget[0], params.nugget[1]);
+    const Two spread2 = spread * spread, nugget2 = nugget * nugget;
+    const Two ratio = nugget2 / spread2;
     // The lower factor, column by column.
-    double l[4][4] = {};
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j <= i; ++j) l[i][j] = corr(i, j);
-    for (int i = 0; i < 4; ++i) l[i][i] += ratio;
-    for (int c = 0; c < 4; ++c) {
-        double x = l[c][c];
+    std::array<std::array<Two, 4>, 4> l{};
+    for (std::size_t i = 0; i < 4; ++i)
+        for (std::size_t j = 0; j <= i; ++j)
+            l[i][j] =
+                Two::Constant(corr(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(j)));
+    for (std::size_t i = 0; i < 4; ++i) l[i][i] += ratio;
+    for (std::size_t c = 0; c < 4; ++c) {
+        Two x = l[c][c];
         if (c > 0) {
-            double s = l[c][0] * l[c][0];
-            for (int j = 1; j < c; ++j) s += l[c][j] * l[c][j];
-            x -= s;
+            Two sum = l[c][0] * l[c][0];
+            for (std::size_t j = 1; j < c; ++j) sum += l[c][j] * l[c][j];
+            x -= sum;
         }
-        if (!(x > 0)) return variance_given(corr, to_p, params, k);
-        x = std::sqrt(x);
+        if (!(x > 0.0).all())
+            return {variance_given(corr, to_p, params, 0), variance_given(corr, to_p, params, 1)};
+        x = x.sqrt();
         l[c][c] = x;
-        for (int i = c + 1; i < 4 && c > 0; ++i) {
-            double s = l[i][0] * l[c][0];
-            for (int j = 1; j < c; ++j) s += l[i][j] * l[c][j];
-            l[i][c] -= s;
+        for (std::size_t i = c + 1; i < 4 && c > 0; ++i) {
+            Two sum = l[i][0] * l[c][0];
+            for (std::size_t j = 1; j < c; ++j) sum += l[i][j] * l[c][j];
+            l[i][c] -= sum;
         }
-        for (int i = c + 1; i < 4; ++i) l[i][c] /= x;
+        for (std::size_t i = c + 1; i < 4; ++i) l[i][c] /= x;
     }
     // Forward substitution, each row's sum halved and halved again.
-    auto solve = [&](Eigen::Vector4d& v) {
-        v(0) /= l[0][0];
-        v(1) -= l[1][0] * v(0);
-        v(1) /= l[1][1];
-        v(2) -= l[2][0] * v(0) + l[2][1] * v(1);
-        v(2) /= l[2][2];
-        v(3) -= l[3][0] * v(0) + (l[3][1] * v(1) + l[3][2] * v(2));
-        v(3) /= l[3][3];
+    auto solve = [&](std::array<Two, 4>& v) {
+        v[0] /= l[0][0];
+        v[1] -= l[1][0] * v[0];
+        v[1] /= l[1][1];
+        v[2] -= l[2][0] * v[0] + l[2][1] * v[1];
+        v[2] /= l[2][2];
+        v[3] -= l[3][0] * v[0] + (l[3][1] * v[1] + l[3][2] * v[2]);
+        v[3] /= l[3][3];
     };
-    Eigen::Vector4d z = to_p, w = Eigen::Vector4d::Ones();
+    std::array<Two, 4> z{}, w{};
+    for (std::size_t i = 0; i < 4; ++i) {
+        z[i] = Two::Constant(to_p(static_cast<Eigen::Index>(i)));
+        w[i] = Two::Ones();
+    }
     solve(z);
     solve(w);
-    const double ones = w.squaredNorm();
-    const double lack = 1.0 - z.dot(w);
-    const double of_mean = params.mean_known ? 0.0 : lack * lack / ones;
-    return spread2 * std::max(0.0, 1.0 - z.squaredNorm() + of_mean) + nugget2;
+    // Sums of four products in the order a vector of two lanes takes them.
+    auto dot = [](const std::array<Two, 4>& u, const std::array<Two, 4>& v) {
+        return (u[0] * v[0] + u[2] * v[2]) + (u[1] * v[1] + u[3] * v[3]);
+    };
+    const Two ones = dot(w, w);
+    const Two lack = 1.0 - dot(z, w);
+    const Two of_mean = params.mean_known ? Two::Zero() : Two(lack * lack / ones);
+    const Two q = 1.0 - dot(z, z) + of_mean;
+    return {spread2(0) * std::max(0.0, q(0)) + nugget2(0),
+            spread2(1) * std::max(0.0, q(1)) + nugget2(1)};
 }
 
 }  // namespace
 
+namespace {
+
+// The spots nearest a place kept in order as the spots are met: a spot
+// goes in when it is nearer than the last kept.
+template <std::size_t M>
+struct NearestSpots {
+    std::size_t m = M;  // how many are kept, at most M
+    std::array<double, M> d2{};
+    std::array<std::size_t, M> index{};
+    void clear(std::size_t kept) {
+        m = kept;
+        d2.fill(std::numeric_limits<double>::infinity());
+        index.fill(0);
+    }
+    double last() const { return d2[m - 1]; }
+    void offer(double v, std::size_t i) {
+        if (v >= d2[m - 1]) return;
+        std::size_t j = m - 1;
+        for (; j > 0 && d2[j - 1] > v; --j) {
+            d2[j] = d2[j - 1];
+            index[j] = index[j - 1];
+        }
+        d2[j] = v;
+        index[j] = i;
+    }
+};
+
+// The correlations of `p` with the spots (x, y; `padded` of them, a whole
+// number of groups of eight, the padding far beyond any length) times each
+// TD's weights, summed in eight lanes: lane l takes the spots l, l + 8,
+// and so on, and the lanes are added in pairs, the pairs' sums in turn.
+// The nearest spots are kept in `near`. Both ways below take the same
+// operations in the same order, so the same figures to the last bit.
+template <std::size_t M>
+void kernel_sums_portable(const double* xs, const double* ys, const double* w0, const double* w1,
+                          std::size_t padded, PlanePoint p, double inverse, NearestSpots<M>& near,
+                          double& sum0, double& sum1) {
+    using Eight = Eigen::Array<double, 8, 1>;
+    Eight sums0 = Eight::Zero(), sums1 = Eight::Zero();
+    for (std::size_t c = 0; c < padded; c += 8) {
+        const Eight dx = Eigen::Map<const Eight>(xs + c) - p.x;
+        const Eight dy = Eigen::Map<const Eight>(ys + c) - p.y;
+        const Eight d2 = dx * dx + dy * dy;
+        const Eight r = (d2.sqrt() * inverse).min(1.0);
+        const Eight t2 = (1.0 - r).square();
+        const Eight phi = t2.square() * (4.0 * r + 1.0);
+        sums0 += phi * Eigen::Map<const Eight>(w0 + c);
+        sums1 += phi * Eigen::Map<const Eight>(w1 + c);
+        if (d2.minCoeff() >= near.last()) continue;
+        for (std::size_t l = 0; l < 8; ++l) near.offer(d2(static_cast<Eigen::Index>(l)), c + l);
+    }
+    auto lanes = [](const Eight& s) {
+        return ((s(0) + s(2)) + (s(4) + s(6))) + ((s(1) + s(3)) + (s(5) + s(7)));
+    };
+    sum0 = lanes(sums0);
+    sum1 = lanes(sums1);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define WQ_KERNEL_AVX 1
+// The same with four lanes to an instruction, where the processor has them.
+// The correlation of four squared distances, `inverse` the length's.
+__attribute__((target("avx2"))) inline __m256d wendland_avx(__m256d d2, __m256d inverse,
+                                                            __m256d one, __m256d four) {
+    const __m256d r = _mm256_min_pd(_mm256_mul_pd(_mm256_sqrt_pd(d2), inverse), one);
+    __m256d t2 = _mm256_sub_pd(one, r);
+    t2 = _mm256_mul_pd(t2, t2);
+    return _mm256_mul_pd(_mm256_mul_pd(t2, t2), _mm256_add_pd(_mm256_mul_pd(four, r), one));
+}
+
+// Eight lanes (a: 0-3, b: 4-7) added as the portable way adds them: lanes
+// (0 + 2, 1 + 3) and (4 + 6, 5 + 7), those two added, then the halves.
+__attribute__((target("avx2"))) inline double lanes_avx(__m256d a, __m256d b) {
+    const __m128d lo = _mm_add_pd(_mm256_castpd256_pd128(a), _mm256_extractf128_pd(a, 1));
+    const __m128d hi = _mm_add_pd(_mm256_castpd256_pd128(b), _mm256_extractf128_pd(b, 1));
+    const __m128d s = _mm_add_pd(lo, hi);
+    return _mm_cvtsd_f64(s) + _mm_cvtsd_f64(_mm_unpackhi_pd(s, s));
+}
+
+template <std::size_t M>
+__attribute__((target("avx2"))) void kernel_sums_avx(const double* xs, const double* ys,
+                                                     const double* w0, const double* w1,
+                                                     std::size_t padded, PlanePoint p,
+                                                     double inverse, NearestSpots<M>& near,
+                                                     double& sum0, double& sum1) {
+    const __m256d px = _mm256_set1_pd(p.x), py = _mm256_set1_pd(p.y);
+    const __m256d inv = _mm256_set1_pd(inverse), one = _mm256_set1_pd(1.0);
+    const __m256d four = _mm256_set1_pd(4.0);
+    __m256d s0a = _mm256_setzero_pd(), s0b = s0a, s1a = s0a, s1b = s0a;
+    alignas(32) double d2s[8];
+    for (std::size_t c = 0; c < padded; c += 8) {
+        const __m256d dxa = _mm256_sub_pd(_mm256_loadu_pd(xs + c), px);
+        const __m256d dxb = _mm256_sub_pd(_mm256_loadu_pd(xs + c + 4), px);
+        const __m256d dya = _mm256_sub_pd(_mm256_loadu_pd(ys + c), py);
+        const __m256d dyb = _mm256_sub_pd(_mm256_loadu_pd(ys + c + 4), py);
+        const __m256d d2a = _mm256_add_pd(_mm256_mul_pd(dxa, dxa), _mm256_mul_pd(dya, dya));
+        const __m256d d2b = _mm256_add_pd(_mm256_mul_pd(dxb, dxb), _mm256_mul_pd(dyb, dyb));
+        const __m256d pa = wendland_avx(d2a, inv, one, four),
+                      pb = wendland_avx(d2b, inv, one, four);
+        s0a = _mm256_add_pd(s0a, _mm256_mul_pd(pa, _mm256_loadu_pd(w0 + c)));
+        s0b = _mm256_add_pd(s0b, _mm256_mul_pd(pb, _mm256_loadu_pd(w0 + c + 4)));
+        s1a = _mm256_add_pd(s1a, _mm256_mul_pd(pa, _mm256_loadu_pd(w1 + c)));
+        s1b = _mm256_add_pd(s1b, _mm256_mul_pd(pb, _mm256_loadu_pd(w1 + c + 4)));
+        // A lane that is not at least the last kept (NaN included) is offered.
+        const __m256d last = _mm256_set1_pd(near.last());
+        const int nearer = _mm256_movemask_pd(_mm256_cmp_pd(d2a, last, _CMP_NGE_UQ)) |
+                           _mm256_movemask_pd(_mm256_cmp_pd(d2b, last, _CMP_NGE_UQ));
+        if (nearer == 0) continue;
+        _mm256_store_pd(d2s, d2a);
+        _mm256_store_pd(d2s + 4, d2b);
+        for (std::size_t l = 0; l < 8; ++l) near.offer(d2s[l], c + l);
+    }
+    sum0 = lanes_avx(s0a, s0b);
+    sum1 = lanes_avx(s1a, s1b);
+}
+
+bool has_avx2() {
+    static const bool yes = __builtin_cpu_supports("avx2") != 0;
+    return yes;
+}
+#endif
+
+}  // namespace
+
 ResidualPrediction ResidualField::predict(const PlanePoint& p) const {
+#ifdef WQ_KERNEL_AVX
+    return predict_with(p, has_avx2());
+#else
+    return predict_with(p, false);
+#endif
+}
+
+ResidualPrediction ResidualField::predict_portable(const PlanePoint& p) const {
+    return predict_with(p, false);
+}
+
+ResidualPrediction ResidualField::predict_with(const PlanePoint& p, bool wide) const {
     ResidualPrediction out;
     const double length = params_.length_km, inverse = 1.0 / length;
     const auto n = spots_;
     const double* xs = x_.data();
     const double* ys = y_.data();
-    // Eight spots at a time (the arrays are padded with spots far off,
-    // weighing nothing): the correlations with every spot into the expected
-    // residuals, and the nearest spots kept in order.
+    // The correlations with every spot into the expected residuals, and
+    // the nearest spots kept in order.
     const std::size_t m = std::min(n, kVarianceSpots);
-    std::array<double, kVarianceSpots> near_d2{};
-    std::array<std::size_t, kVarianceSpots> near{};
-    near_d2.fill(std::numeric_limits<double>::infinity());
-    using Eight = Eigen::Array<double, kLanes, 1>;
-    Eight sums0 = Eight::Zero(), sums1 = Eight::Zero();
-    for (Eigen::Index c = 0; c < x_.size(); c += kLanes) {
-        const Eight dx = x_.segment<kLanes>(c) - p.x, dy = y_.segment<kLanes>(c) - p.y;
-        const Eight d2 = dx * dx + dy * dy;
-        const Eight r = (d2.sqrt() * inverse).min(1.0);
-        const Eight t2 = (1.0 - r).square();
-        const Eight phi = t2.square() * (4.0 * r + 1.0);
-        sums0 += phi * weight_[0].segment<kLanes>(c);
-        sums1 += phi * weight_[1].segment<kLanes>(c);
-        if (d2.minCoeff() >= near_d2[m - 1]) continue;
-        for (Eigen::Index l = 0; l < kLanes; ++l) {
-            const double v = d2(l);
-            if (v >= near_d2[m - 1]) continue;
-            std::size_t j = m - 1;
-            for (; j > 0 && near_d2[j - 1] > v; --j) {
-                near_d2[j] = near_d2[j - 1];
-                near[j] = near[j - 1];
-            }
-            near_d2[j] = v;
-            near[j] = static_cast<std::size_t>(c + l);
-        }
-    }
-    const double sum0 = sums0.sum(), sum1 = sums1.sum();
+    NearestSpots<kVarianceSpots> nearest;
+    nearest.clear(m);
+    const auto padded = static_cast<std::size_t>(x_.size());
+    double sum0 = 0, sum1 = 0;
+#ifdef WQ_KERNEL_AVX
+    if (wide)
+        kernel_sums_avx(xs, ys, weight_[0].data(), weight_[1].data(), padded, p, inverse, nearest,
+                        sum0, sum1);
+    else
+#else
+    (void)wide;
+#endif
+        kernel_sums_portable(xs, ys, weight_[0].data(), weight_[1].data(), padded, p, inverse,
+                             nearest, sum0, sum1);
+    const std::array<double, kVarianceSpots>& near_d2 = nearest.d2;
+    const std::array<std::size_t, kVarianceSpots>& near = nearest.index;
+    // The field's mean at p, plus what the spots say of the rest.
     out.residual = {params_.mean[0] + sum0, params_.mean[1] + sum1};
     out.nearest_km = m > 0 ? std::sqrt(near_d2[0]) : std::numeric_limits<double>::infinity();
 
@@ -351,9 +505,8 @@ ResidualPrediction ResidualField::predict(const PlanePoint& p) const {
             corr(ii, ii) = 1.0;
             for (std::size_t j = 0; j < i; ++j) {
                 const auto b = near[j];
-                const double dx = xs[a] - xs[b], dy = ys[a] - ys[b];
                 corr(ii, static_cast<Eigen::Index>(j)) = corr(static_cast<Eigen::Index>(j), ii) =
-                    wendland_correlation(std::sqrt(dx * dx + dy * dy), length);
+                    spot_correlation(a, b);
             }
         }
     };
@@ -363,8 +516,7 @@ ResidualPrediction ResidualField::predict(const PlanePoint& p) const {
         Fixed corr;
         FixedVector to_p;
         fill(corr, to_p);
-        for (std::size_t k = 0; k < 2; ++k)
-            out.variance[k] = variance_given4(corr, to_p, params_, k);
+        out.variance = variance_given4(corr, to_p, params_);
         return out;
     }
     using Small =

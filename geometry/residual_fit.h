@@ -88,14 +88,24 @@ class ResidualField {
     // given all of them and differs from it by little: a reading's own
     // nugget dominates once a few spots are near.
     ResidualPrediction predict(const PlanePoint& p) const;
+    // The same without the processor's wider instructions, which predict
+    // takes where it has them: the same figures to the last bit.
+    ResidualPrediction predict_portable(const PlanePoint& p) const;
 
   private:
+    ResidualPrediction predict_with(const PlanePoint& p, bool wide) const;
     static constexpr std::size_t kVarianceSpots = 4;
     static constexpr Eigen::Index kLanes = 8;  // spots taken at a time
+    // Of at most this many spots the correlations between them are kept
+    // (8 bytes for each pair), else worked out as they are wanted.
+    static constexpr std::size_t kPairTableSpots = 512;
+    // The correlation of spots a and b.
+    double spot_correlation(std::size_t a, std::size_t b) const;
     std::size_t spots_ = 0;
     FitParameters params_;
     Eigen::ArrayXd x_, y_;                  // the spots
     std::array<Eigen::ArrayXd, 2> weight_;  // per TD: the spread squared times the solve
+    Eigen::MatrixXd pairs_;                 // the spots' correlations, or empty
 };
 
 // The correlation of two places `d` km apart for a length `length_km`.

@@ -544,6 +544,66 @@ TEST(ResidualFieldVariance, TheNearestSpotsGiveTheKrigingVariance) {
     }
 }
 
+// The residual expected at a place against the kriging predictor worked
+// out outright, for numbers of spots that fill the groups of lanes the
+// prediction takes them in and that do not, and lengths that leave spots
+// beyond their reach; the prediction with and without the processor's
+// wider instructions the same to the last bit.
+TEST(ResidualFieldMean, TheExpectedResidualIsTheKrigingPredictorOverEverySpot) {
+    using interchange::PlanePoint;
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> u(-300.0, 300.0);
+    for (const std::size_t spots : {1U, 3U, 8U, 13U, 100U}) {
+        for (const double length : {40.0, 250.0, 3000.0}) {
+            std::vector<PlanePoint> points;
+            std::vector<std::array<double, 2>> residuals;
+            for (std::size_t i = 0; i < spots; ++i) {
+                points.push_back({u(rng), u(rng)});
+                residuals.push_back({u(rng) / 100.0, u(rng) / 300.0});
+            }
+            interchange::FitParameters f;
+            f.length_km = length;
+            f.spread = {0.9, 1.4};
+            f.nugget = {0.1, 0.3};
+            const interchange::ResidualField field(points, residuals, f);
+            const auto n = static_cast<Eigen::Index>(spots);
+            for (int trial = 0; trial < 30; ++trial) {
+                // Some trials on a spot itself, where the distance is zero.
+                const PlanePoint p = trial % 10 == 0
+                                         ? points[static_cast<std::size_t>(trial) % spots]
+                                         : PlanePoint{u(rng), u(rng)};
+                const interchange::ResidualPrediction got = field.predict(p);
+                const interchange::ResidualPrediction portable = field.predict_portable(p);
+                for (std::size_t k = 0; k < 2; ++k) {
+                    EXPECT_EQ(got.residual[k], portable.residual[k]);
+                    EXPECT_EQ(got.variance[k], portable.variance[k]);
+                    const double s2 = f.spread[k] * f.spread[k], n2 = f.nugget[k] * f.nugget[k];
+                    Eigen::MatrixXd c(n, n);
+                    Eigen::VectorXd to_p(n), y(n);
+                    for (Eigen::Index i = 0; i < n; ++i) {
+                        const PlanePoint& a = points[static_cast<std::size_t>(i)];
+                        y(i) = residuals[static_cast<std::size_t>(i)][k];
+                        to_p(i) = s2 * interchange::wendland_correlation(
+                                           std::hypot(a.x - p.x, a.y - p.y), length);
+                        for (Eigen::Index j = 0; j < n; ++j) {
+                            const PlanePoint& b = points[static_cast<std::size_t>(j)];
+                            c(i, j) = s2 * interchange::wendland_correlation(
+                                               std::hypot(a.x - b.x, a.y - b.y), length) +
+                                      (i == j ? n2 : 0.0);
+                        }
+                    }
+                    const Eigen::MatrixXd inv = c.inverse();
+                    const Eigen::VectorXd ones = Eigen::VectorXd::Ones(n);
+                    const double mean = ones.dot(inv * y) / ones.dot(inv * ones);
+                    const double want = mean + to_p.dot(inv * (y - mean * ones));
+                    EXPECT_NEAR(got.residual[k], want, 1e-9)
+                        << spots << " spots, length " << length << ", TD " << k + 1;
+                }
+            }
+        }
+    }
+}
+
 TEST(FixUncertainty, TheRadiusHoldsNinetyPercentForEveryShapeOfError) {
     // Slopes of 0.01 us per metre: 1 us moves the fix 100 m.
     struct Case {
