@@ -534,9 +534,9 @@ TEST_F(ConvertTest, AGpxOntoAFifoOrADeviceIsWrittenStraightThrough) {
 }
 
 // 7980WY 14006.09 46693.54 lies in the gap where the model's secondary
-// phase steps (a station's path 537 us long), where no point has exactly
-// these TDs: td2ll, convert and import each give the one position, whose
-// TDs lie within the step (under 0.01 us) of the pair.
+// phase steps (a station's signal takes 537 us), where no point has
+// exactly these TDs: td2ll, convert, import and export each give the one
+// position, whose TDs lie within the step (under 0.01 us) of the pair.
 TEST_F(ConvertTest, APairInTheGapOfThePhaseStepGetsItsPositionEverywhere) {
     auto run = [](const std::string& line) {
         std::vector<std::string> words;
@@ -565,8 +565,10 @@ TEST_F(ConvertTest, APairInTheGapOfThePhaseStepGetsItsPositionEverywhere) {
     EXPECT_EQ(rows[1].back(), "ok");
     EXPECT_EQ(rows[1][2] + " " + rows[1][3] + "\n", td2ll.out);
 
-    // A page off the Florida panhandle says which crossing the book means.
-    write_book("QZ50BOOK.ABC", "7980WY", {make_page("A", 29.30, 85.0, 0, 0)});
+    // A page off the Florida panhandle says which crossing the book means;
+    // a page holding only the TDs is exported at their position.
+    write_book("QZ50BOOK.ABC", "7980WY",
+               {make_page("A", 29.30, 85.0, 0, 0), make_page("GAP", 0, 0, 14006.09, 46693.54)});
     write_text("gap.csv", "name,td1,td2\nGAP,14006.09,46693.54\n");
     const ToolRun import = run("import QZ50BOOK.ABC gap.csv --dry-run");
     EXPECT_EQ(import.status, 0) << import.err;
@@ -574,6 +576,12 @@ TEST_F(ConvertTest, APairInTheGapOfThePhaseStepGetsItsPositionEverywhere) {
         import.out.find("GAP | " + rows[1][2] + " " + rows[1][3] + " | TD1 14006.09 TD2 46693.54"),
         std::string::npos)
         << import.out << import.err;
+    const ToolRun exported = run("export QZ50BOOK.ABC --csv -");
+    EXPECT_EQ(exported.status, 0) << exported.err;
+    const auto pages = rows_of(exported.out);
+    ASSERT_EQ(pages.size(), 3u) << exported.out << exported.err;
+    EXPECT_EQ(pages[2][1], "GAP");
+    EXPECT_EQ(pages[2][2] + " " + pages[2][3], rows[1][2] + " " + rows[1][3]);
 }
 
 }  // namespace

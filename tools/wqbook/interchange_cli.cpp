@@ -117,7 +117,7 @@ constexpr const char* kConvertFooter =
     "--calibrate are read in it too, and the --gpx waypoints are WGS 84 as GPX always is).\n"
     "Positions are exact: their TDs by the program's own signal model are the given ones "
     "(to a millionth of a microsecond; a pair in the gap where the model's secondary phase "
-    "steps, a band a few metres wide where a station's path is 537 us long, gets the point "
+    "steps, a band a few metres wide where a station's signal takes 537 us, gets the point "
     "on that line that fits best, its TDs within the step, under 0.01 us); --closed-form gives the "
     "program's own closed-form "
     "figure instead. A row whose TDs lie outside the chain's limits, or whose position lies "

@@ -382,7 +382,7 @@ void add_td2ll_command(CLI::App& app, Chosen& chosen) {
                   "and a warning goes to stderr when both crossings lie within loran reach.\n"
                   "The position is the exact one, whose TDs by the program's own signal model are "
                   "the given ones (a pair in the gap where the model's secondary phase steps, "
-                  "within a few metres of where a station's path is 537 us long, gets the point "
+                  "within a few metres of where a station's signal takes 537 us, gets the point "
                   "on that line that fits best, its TDs within the step, under 0.01 us); "
                   "--closed-form prints the program's own closed-form figure, "
                   "rounded to whole seconds.\n"
