@@ -167,12 +167,24 @@ constexpr std::size_t kReadBytes = std::size_t{1} << 16;
 
 }  // namespace
 
-CsvStream::CsvStream(ReadBytes read) : read_(std::move(read)) {}
+CsvStream::CsvStream(ReadBytes read) : read_(std::move(read)) {
+    set_kinds();
+}
 
 void CsvStream::set_separator(char separator) {
     separator_ = separator;
     parser_.set_separator(separator);
     detect_ = false;
+    set_kinds();
+}
+
+void CsvStream::set_kinds() {
+    for (std::size_t b = 0; b < kinds_.size(); ++b) kinds_[b] = b < 0x80 ? kPlain : kOther;
+    kinds_[static_cast<unsigned char>('"')] = kOther;
+    kinds_[static_cast<unsigned char>('\r')] = kOther;
+    kinds_[0] = kOther;
+    kinds_[static_cast<unsigned char>('\n')] = kLineEnd;
+    kinds_[static_cast<unsigned char>(separator_)] = kSeparator;
 }
 
 void CsvStream::find_separator() {
@@ -370,10 +382,43 @@ CsvStream::Scan CsvStream::find_record_end(std::size_t& end, int& lines) {
     return end == std::string::npos ? Scan::more : Scan::found;
 }
 
+// A record of plain text (no quote, no CR, no zero byte, nothing beyond
+// ASCII, so valid UTF-8 and no quoted field) whose line end is buffered
+// and within the longest line is split at the separators as it is
+// scanned, in the one pass over its bytes; such a record's fields are
+// those the full reading below finds. False, nothing taken, for any other
+// record, which the full reading takes.
+bool CsvStream::next_plain(std::vector<std::string_view>& fields) {
+    if (utf8_need_ != 0) return false;
+    const char* const data = buf_.data();
+    const std::size_t n = std::min(buf_.size(), begin_ + kMaxLineBytes);
+    std::size_t start = begin_;
+    for (std::size_t i = begin_; i < n; ++i) {
+        const unsigned char kind = kinds_[static_cast<unsigned char>(data[i])];
+        if (kind == kPlain) continue;
+        if (kind == kSeparator) {
+            fields.emplace_back(data + start, i - start);
+            start = i + 1;
+            continue;
+        }
+        if (kind != kLineEnd) break;
+        fields.emplace_back(data + start, i - start);
+        plain_record_ = std::string_view(data + begin_, i - begin_);
+        plain_ = true;
+        next_line_ = record_line_ + 1;
+        begin_ = i + 1;
+        return true;
+    }
+    fields.clear();
+    return false;
+}
+
 bool CsvStream::next(std::vector<std::string_view>& fields) {
     fields.clear();
+    plain_ = false;
     if (failed() || !reach_record()) return false;
     record_line_ = next_line_;
+    if (next_plain(fields)) return true;
     for (;;) {
         std::size_t end = 0;
         int lines = 0;

@@ -6,6 +6,7 @@
 // records. The readers take a semicolon or a tab in place of the comma
 // when told (spreadsheets set to a decimal comma write those), and can
 // find which one a file uses from its first line.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -104,6 +105,12 @@ class CsvStream {
     const std::string& error() const { return error_; }
     // True while every byte read so far forms valid UTF-8.
     bool utf8() const { return utf8_; }
+    // Whether the latest record is plain text: no quote, no CR, only ASCII.
+    // Its fields are then its text split at the separators, and
+    // plain_record() is that text without its line end (valid as the
+    // fields are).
+    bool plain() const { return plain_; }
+    std::string_view plain_record() const { return plain_ ? plain_record_ : std::string_view(); }
     // Reads every record left, for the refusals alone; false on one.
     bool check_rest();
     // Starts again from the first byte, reading `read` (the same bytes
@@ -112,6 +119,14 @@ class CsvStream {
 
   private:
     bool fill();  // reads more bytes after the buffered ones; false at the end
+    bool next_plain(std::vector<std::string_view>& fields);
+    // What each byte is to next_plain: part of a field, the separator, the
+    // line end, or anything the full reading must take.
+    void set_kinds();
+    static constexpr unsigned char kPlain = 0, kSeparator = 1, kLineEnd = 2, kOther = 3;
+    std::array<unsigned char, 256> kinds_{};
+    bool plain_ = false;
+    std::string_view plain_record_;
     bool refuse(std::string why);
     void check_utf8(const char* p, std::size_t n);
     // Past a byte-order mark at the very start and the blank lines before

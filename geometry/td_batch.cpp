@@ -398,11 +398,18 @@ bool convert_td_rows(CsvStream& reader, const BatchSettings& settings, std::ostr
                                     c.triplet >= 0 ? field(c.triplet) : std::string_view(),
                                     c.triplet >= 0, decimal_comma);
 
-        // The input row as it was, padded to the header's width.
+        // The input row as it was, padded to the header's width. A plain
+        // record of a comma-separated file is its fields as they are
+        // written out, none needing quotes.
         const std::size_t n = std::max(width, f.size());
-        for (std::size_t i = 0; i < n; ++i) {
-            if (i < f.size()) append_csv_field(buf, f[i]);
-            buf.push_back(',');
+        if (reader.plain() && reader.separator() == ',') {
+            buf += reader.plain_record();
+            buf.append(n - f.size() + 1, ',');
+        } else {
+            for (std::size_t i = 0; i < n; ++i) {
+                if (i < f.size()) append_csv_field(buf, f[i]);
+                buf.push_back(',');
+            }
         }
         bool ok = r.fix.fault == FixFault::none && r.status == std::string_view("ok");
         // The position in the output's datum: a row outside the datum's

@@ -66,6 +66,8 @@ TEST(CsvStream, GivesTheWholeTextReadersRecordsWhereverThePiecesBreak) {
         "caf\xc3\xa9,\xe2\x82\xac\n",
         "",
         "\n\r\n",
+        // Plain records between ones with quotes, CR, non-ASCII bytes.
+        "p,1\n\"q\",2\nr,,3\n\xc3\xa9,4\ns\nt\r\nu,\n,v\n",
     };
     for (const std::string& text : cases) {
         const std::vector<std::string> want = whole_text_records(text);
@@ -77,6 +79,37 @@ TEST(CsvStream, GivesTheWholeTextReadersRecordsWhereverThePiecesBreak) {
             EXPECT_EQ(error, "") << text;
             EXPECT_TRUE(utf8) << text;
         }
+    }
+}
+
+// A plain record (no quote, no CR, ASCII alone) is told as one, with its
+// text; any other is not, and its fields come from the full reading.
+TEST(CsvStream, TellsAPlainRecordAndGivesItsText) {
+    const std::string text = "a,b;c\n\"q\",1\nx;y,\nw\r\n\xc3\xa9;1\n;;\n";
+    struct Want {
+        std::size_t fields;
+        bool plain;
+        std::string record;
+    };
+    for (const char separator : {',', ';'}) {
+        std::size_t at = 0;
+        CsvStream stream(pieces_of(text, 65536, at));
+        stream.set_separator(separator);
+        const std::vector<Want> want =
+            separator == ','
+                ? std::vector<Want>{{2, true, "a,b;c"}, {2, false, ""}, {2, true, "x;y,"},
+                                    {1, false, ""},     {1, false, ""}, {1, true, ";;"}}
+                : std::vector<Want>{{2, true, "a,b;c"}, {1, false, ""}, {2, true, "x;y,"},
+                                    {1, false, ""},     {2, false, ""}, {3, true, ";;"}};
+        std::vector<std::string_view> f;
+        for (const Want& w : want) {
+            ASSERT_TRUE(stream.next(f)) << separator;
+            EXPECT_EQ(f.size(), w.fields) << w.record << " " << separator;
+            EXPECT_EQ(stream.plain(), w.plain) << w.record << " " << separator;
+            EXPECT_EQ(stream.plain_record(), w.record) << separator;
+        }
+        EXPECT_FALSE(stream.next(f));
+        EXPECT_FALSE(stream.plain());
     }
 }
 

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace wq {
@@ -60,6 +64,41 @@ TEST(ParseDecimal, TakesTheWholeTextInTheOneFormOnly) {
         EXPECT_EQ(parse_decimal(c.text, v), c.taken) << "text \"" << c.text << "\"";
         EXPECT_EQ(v, c.taken ? c.value : 1234.5) << "text \"" << c.text << "\"";
     }
+}
+
+// Every text of the form reads as from_chars reads it, to the last bit:
+// short ones (up to 15 digits, which are read as an integer over a power
+// of ten) and longer ones, with the point anywhere, leading zeros and a
+// sign, -0 keeping its sign.
+TEST(ParseDecimal, ReadsEveryTextAsTheNearestDouble) {
+    std::mt19937_64 rng(15);
+    auto bits = [](double v) {
+        std::uint64_t b = 0;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    for (int trial = 0; trial < 400000; ++trial) {
+        const int digits = 1 + static_cast<int>(rng() % (trial % 4 == 0 ? 24 : 16));
+        std::string t;
+        for (int i = 0; i < digits; ++i) {
+            // Runs of nines and zeros, where a rounding goes wrong first.
+            const std::uint64_t r = rng() % 10;
+            t.push_back(trial % 3 == 0 ? (r < 5 ? '9' : '0') : static_cast<char>('0' + r));
+        }
+        const auto point = rng() % (static_cast<std::uint64_t>(digits) + 2);
+        if (point <= static_cast<std::uint64_t>(digits)) t.insert(point, ".");
+        double want = 0;
+        std::from_chars(t.data(), t.data() + t.size(), want, std::chars_format::fixed);
+        const bool negative = rng() % 2 == 0;
+        if (negative) want = -want;
+        const std::string text = (negative ? "-" : (rng() % 4 == 0 ? "+" : "")) + t;
+        double got = 1234.5;
+        ASSERT_TRUE(parse_decimal(text, got)) << text;
+        ASSERT_EQ(bits(got), bits(want)) << text;
+    }
+    double z = 0;
+    ASSERT_TRUE(parse_decimal("-0.000", z));
+    EXPECT_TRUE(std::signbit(z));
 }
 
 TEST(ReadNumber, ReadsTheLeadingDecimalNumber) {
