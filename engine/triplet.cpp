@@ -360,6 +360,43 @@ const HalfAngles& station_half(const detail::TripletGeometry& g, std::size_t sta
     return station == 0 ? g.master_half : g.secondary_half[station - 1];
 }
 
+// A travel time and its rate on one curve of the secondary phase, whichever
+// side of the threshold the path lies.
+TimeRate time_and_rate_on(double s, const double* c) {
+    const double t = s * kTimePerUnitLength;
+    const double inverse_t = 1.0 / t;
+    const double a = c[0] * inverse_t;
+    return {t + (a - c[1] + c[2] * t), kTimePerUnitLength * (1.0 + (c[2] - a * inverse_t))};
+}
+
+// The TDs at `here` and their slopes into `t` (and `fix`'s rates), the
+// bearings toward the stations into `b`; the travel time of station
+// `station` on the curve `curve` whichever side it lies, unless that is
+// null.
+void tds_and_slopes(const detail::TripletGeometry& g, const HalfAngles& here, std::size_t station,
+                    const double* curve, GeodesicBearing b[3], TdSlope& t, ExactFix& fix) {
+    TimeRate rate[3];
+    for (std::size_t i = 0; i < 3; ++i) {
+        b[i] = geodesic_bearing(here, station_half(g, i));
+        rate[i] = i == station && curve != nullptr ? time_and_rate_on(b[i].s, curve)
+                                                   : time_and_rate(b[i].s);
+    }
+    t.master_s = b[0].s;
+    for (std::size_t k = 0; k < 2; ++k) {
+        t.td[k] = g.coding_delay[k] + g.baseline_time[k] + rate[k + 1].time - rate[0].time;
+        t.north[k] = -rate[k + 1].rate * b[k + 1].cos_alpha + rate[0].rate * b[0].cos_alpha;
+        t.east[k] = -rate[k + 1].rate * b[k + 1].sin_alpha + rate[0].rate * b[0].sin_alpha;
+        fix.rates.north[k] = t.north[k] / kSemiMajorAxisMetres;
+        fix.rates.east[k] = t.east[k] / kSemiMajorAxisMetres;
+    }
+}
+
+// Where a pair lies against the step of a station's line, as onto_step_line
+// finds it: in the gap, beyond the value on the near side of the line or
+// beyond the one on the far side (so that a point of that side may have its
+// TDs), or the line not reached.
+enum class StepFit { gap, near_side, far_side, none };
+
 // A TD pair can fall where no point has exactly its TDs: across the line on
 // which one station's path time is the phase threshold the TDs jump, and a
 // band of pairs a few metres wide on the ground lies in the gap. Newton's
@@ -374,28 +411,16 @@ const HalfAngles& station_half(const detail::TripletGeometry& g, std::size_t sta
 // of the two TDs cross at all.
 //
 // The search from `p` onto the line of `station` (0 the master, 1 and 2 the
-// secondaries) with the TDs `want`; true, with `p`, `t` and `fix`'s rates
-// and steps at the point found, when it reaches the line and the TDs there
-// have the pair in their gap: the jumping TDs within kPhaseJump of the
-// given ones, on the side between the values either side of the line.
-bool onto_step_line(const detail::TripletGeometry& g, const double want[2], std::size_t station,
-                    SearchPoint& p, OtherCrossing& other, TdSlope& t, ExactFix& fix) {
+// secondaries) with the TDs `want`, leaving `p`, `t` and `fix`'s rates and
+// steps at the point found. The pair is in the gap when the jumping TDs
+// there lie between their values on the near side and on the far side of
+// the line (within kPhaseJump of the given ones).
+StepFit onto_step_line(const detail::TripletGeometry& g, const double want[2], std::size_t station,
+                       SearchPoint& p, OtherCrossing& other, TdSlope& t, ExactFix& fix) {
     const std::size_t kept = station == 2 ? 0 : 1;  // the TD that does not jump (a secondary's)
     for (int step = 0; step <= kMaxNewtonSteps; ++step) {
         GeodesicBearing b[3];
-        TimeRate rate[3];
-        for (std::size_t i = 0; i < 3; ++i) {
-            b[i] = geodesic_bearing(p.here, station_half(g, i));
-            rate[i] = time_and_rate(b[i].s);
-        }
-        t.master_s = b[0].s;
-        for (std::size_t k = 0; k < 2; ++k) {
-            t.td[k] = g.coding_delay[k] + g.baseline_time[k] + rate[k + 1].time - rate[0].time;
-            t.north[k] = -rate[k + 1].rate * b[k + 1].cos_alpha + rate[0].rate * b[0].cos_alpha;
-            t.east[k] = -rate[k + 1].rate * b[k + 1].sin_alpha + rate[0].rate * b[0].sin_alpha;
-            fix.rates.north[k] = t.north[k] / kSemiMajorAxisMetres;
-            fix.rates.east[k] = t.east[k] / kSemiMajorAxisMetres;
-        }
+        tds_and_slopes(g, p.here, station, nullptr, b, t, fix);
         const double d[2] = {want[0] - t.td[0], want[1] - t.td[1]};
         // The line: the path time without its phase, as the curves are chosen.
         const double path_time = b[station].s * kTimePerUnitLength;
@@ -408,23 +433,60 @@ bool onto_step_line(const detail::TripletGeometry& g, const double want[2], std:
             r_n = t.north[0] - t.north[1];
             r_e = t.east[0] - t.east[1];
         }
-        if (!std::isfinite(off_line) || !std::isfinite(r)) return false;
+        if (!std::isfinite(off_line) || !std::isfinite(r)) return StepFit::none;
         if (std::fabs(off_line) <= kSearchTolerance && std::fabs(r) <= kSearchTolerance) {
             // Beyond the line a secondary's TD lies the jump above its value on
-            // this side, the master's TDs the jump below.
-            const bool far = path_time >= kPhaseThreshold;
-            const bool above = (station == 0) == far;  // the given TD above the one here
-            const double lo = (above ? 0.0 : -kPhaseJump) - kSearchTolerance;
-            const double hi = (above ? kPhaseJump : 0.0) + kSearchTolerance;
-            for (std::size_t k = 0; k < 2; ++k)
-                if ((station == 0 || k != kept) && !(d[k] >= lo && d[k] <= hi)) return false;
-            return true;
+            // the near side, the master's TDs the jump below: the misfit
+            // against the near side's value, and the gap in it.
+            const double up = station == 0 ? -kPhaseJump : kPhaseJump;
+            const double misfit = d[station == 0 ? 0 : station - 1];
+            const double near = path_time >= kPhaseThreshold ? misfit + up : misfit;
+            const double lo = std::min(0.0, up) - kSearchTolerance;
+            const double hi = std::max(0.0, up) + kSearchTolerance;
+            if (near >= lo && near <= hi) return StepFit::gap;
+            // Short of the near side's value (toward the side away from the
+            // jump) or past the far side's.
+            return (near < lo) == (up > 0) ? StepFit::near_side : StepFit::far_side;
         }
-        if (step == kMaxNewtonSteps) return false;
+        if (step == kMaxNewtonSteps) return StepFit::none;
         const double det = line_n * r_e - line_e * r_n;
-        if (!std::isfinite(det) || det == 0.0) return false;
+        if (!std::isfinite(det) || det == 0.0) return StepFit::none;
         const double dn = (off_line * r_e - line_e * r) / det;
         const double de = (line_n * r - off_line * r_n) / det;
+        if (!take_step(p, dn, de, std::sqrt(dn * dn + de * de), other)) return StepFit::none;
+        ++fix.iterations;
+    }
+    return StepFit::none;
+}
+
+// A point whose TDs are the pair's can lie within a few millimetres of a
+// step line, so near that the search steps across the line and bounces;
+// and where the lines of the TD that does not jump run along the step line,
+// that TD tells little of where along the line the pair lies. Newton's
+// method from `p` with the travel time of `station` on one curve (the far
+// one with `far`) on both sides of the line has no step to bounce on. What
+// it finds is a position of the model when it lies on that curve's own
+// side of the line, by more than the rounding of a position (a hundredth of
+// a millimetre) could carry it across; on the line itself (within the
+// search's tolerance of it) it is the point of the line whose TDs on that
+// side are the pair's, the other side's within the jump.
+bool one_sided_fix(const detail::TripletGeometry& g, const double want[2], std::size_t station,
+                   bool far, SearchPoint& p, OtherCrossing& other, TdSlope& t, ExactFix& fix) {
+    const double* curve = far ? kFarPhase : kNearPhase;
+    for (int step = 0; step <= kMaxNewtonSteps; ++step) {
+        GeodesicBearing b[3];
+        tds_and_slopes(g, p.here, station, curve, b, t, fix);
+        const double d1 = want[0] - t.td[0], d2 = want[1] - t.td[1];
+        if (!std::isfinite(d1) || !std::isfinite(d2)) return false;
+        if (std::fabs(d1) <= kSearchTolerance && std::fabs(d2) <= kSearchTolerance) {
+            const double beyond = b[station].s * kTimePerUnitLength - kPhaseThreshold;
+            return (far ? beyond : -beyond) > -kSearchTolerance;
+        }
+        if (step == kMaxNewtonSteps) return false;
+        const double det = t.north[0] * t.east[1] - t.east[0] * t.north[1];
+        if (!std::isfinite(det) || det == 0.0) return false;
+        const double dn = (d1 * t.east[1] - t.east[0] * d2) / det;
+        const double de = (t.north[0] * d2 - d1 * t.north[1]) / det;
         if (!take_step(p, dn, de, std::sqrt(dn * dn + de * de), other)) return false;
         ++fix.iterations;
     }
@@ -434,7 +496,8 @@ bool onto_step_line(const detail::TripletGeometry& g, const double want[2], std:
 // After a search from `start` that did not converge, at `p` with the TDs
 // and slopes `t` of its last point: the point on the step line of a
 // station whose path the search was crossing, when the pair lies in that
-// step's gap (onto_step_line). The stations whose path time the next step
+// step's gap (onto_step_line), else the point beside the line that has the
+// pair's TDs (one_sided_fix). The stations whose path time the next step
 // would have taken across the threshold come first, the nearer first, then
 // those whose path time lies within kStepLineReach of it.
 bool step_line_fix(const detail::TripletGeometry& g, const double want[2], const GeoPoint& start,
@@ -468,12 +531,29 @@ bool step_line_fix(const detail::TripletGeometry& g, const double want[2], const
         SearchPoint q = p;
         ExactFix f = fix;
         TdSlope s = t;
-        if (onto_step_line(g, want, i, q, other, s, f)) {
-            p = q;
-            fix = f;
-            t = s;
-            return true;
+        const StepFit fit = onto_step_line(g, want, i, q, other, s, f);
+        if (fit == StepFit::none) continue;
+        // Beside the gap: a point of the side the pair lies beyond, tried
+        // first, or of the other (where the lines of the other TD cross the
+        // step line so that the values of the two sides overlap).
+        bool found = fit == StepFit::gap;
+        for (int side = 0; side < 2 && !found; ++side) {
+            SearchPoint r = q;
+            ExactFix h = f;
+            TdSlope u = s;
+            const bool far = (fit == StepFit::far_side) == (side == 0);
+            if (one_sided_fix(g, want, i, far, r, other, u, h)) {
+                q = r;
+                f = h;
+                s = u;
+                found = true;
+            }
         }
+        if (!found) continue;
+        p = q;
+        fix = f;
+        t = s;
+        return true;
     }
     return false;
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -253,8 +254,12 @@ TEST(ExactPosition, PairsInTheGapOfThePhaseStepLieOnTheStepLine) {
         return geodesic_inverse(station, geo_point(q.latitude_dms, q.longitude_dms)).s *
                kTimePerUnitLength;
     };
-    long pairs = 0, gap = 0;
-    for (const char* code : {"7980WY", "9960WX"}) {
+    // The pairs between the TDs either side of the line of station `i` (0
+    // the master) of `code` along `azimuth` from it; false where the
+    // triplet does not serve the line or its lines of position cross
+    // poorly there. `on_line` counts the pairs found on the line.
+    auto check_line = [&](const char* code, std::size_t i, double azimuth,
+                          std::initializer_list<double> shares, int& on_line) {
         const Triplet t = test::triplet(code);
         const ChainEntry& row = *find_chain(std::string_view(code).substr(0, 4));
         GeoPoint stations[3] = {geo_point(row.master_latitude, row.master_longitude)};
@@ -262,87 +267,85 @@ TEST(ExactPosition, PairsInTheGapOfThePhaseStepLieOnTheStepLine) {
             const SecondaryEntry& sec = *find_secondary(row, code[4 + k]);
             stations[k + 1] = geo_point(sec.latitude, sec.longitude);
         }
+        // The two points either side of the line, a few hundredths of a
+        // millimetre apart: the last whole steps of the fine DMS form.
+        const double line = kPhaseThreshold / kTimePerUnitLength;
+        double lo = 0.9 * line, hi = 1.1 * line;
+        Position near{}, far{};
+        for (int n = 0; n < 80; ++n) {
+            const double mid = 0.5 * (lo + hi);
+            const Position q = dms_of(geodesic_direct(stations[i], azimuth * kDegree, mid));
+            const bool beyond = path_time(stations[i], q) >= kPhaseThreshold;
+            (beyond ? hi : lo) = mid;
+            (beyond ? far : near) = q;
+        }
+        EXPECT_LT(path_time(stations[i], near), kPhaseThreshold);
+        EXPECT_GE(path_time(stations[i], far), kPhaseThreshold);
+        if (!t.coverage_at(near).served()) return false;
+        const TdPair a = t.tds_at(near), b = t.tds_at(far);
+        const Cell cell{near.latitude_dms, near.longitude_dms, a};
+        if (test::position_sensitivity(t, cell) > kCrossingAngleLimit) return false;
+        // The jump: a secondary's TD up by it beyond its line, both TDs
+        // down by it beyond the master's.
+        const double up = i == 0 ? -jump : jump;
+        for (std::size_t k = 0; k < 2; ++k)
+            EXPECT_NEAR((k == 0 ? b.td1 - a.td1 : b.td2 - a.td2), i == 0 || i == k + 1 ? up : 0.0,
+                        1e-5);
+        for (double share : shares) {
+            const TdPair want{a.td1 + share * (b.td1 - a.td1), a.td2 + share * (b.td2 - a.td2)};
+            const std::string what = std::string(code) + " station " + std::to_string(i) +
+                                     " azimuth " + std::to_string(azimuth) + " share " +
+                                     std::to_string(share);
+            const ExactFix f = t.exact_position(want, near);
+            EXPECT_TRUE(f.converged()) << what << ": " << exact_status_text(f.status);
+            if (!f.converged()) continue;
+            // Where the lines of the other TD cross the step line so that
+            // the jumping TD falls back along them as it rises at the step,
+            // the values either side overlap and the pair has a point on
+            // each side: exact, as anywhere.
+            if (tds_match(t, f.position, want)) continue;
+            ++on_line;
+            EXPECT_NEAR(path_time(stations[i], f.position), kPhaseThreshold, 1e-5) << what;
+            EXPECT_LT(metres_between(f.position, near.latitude_dms, near.longitude_dms), 0.05)
+                << what;
+            const TdPair back = t.tds_at(f.position);
+            const double off[2] = {back.td1 - want.td1, back.td2 - want.td2};
+            for (std::size_t k = 0; k < 2; ++k) {
+                const bool jumps = i == 0 || i == k + 1;
+                EXPECT_LE(std::fabs(off[k]), jumps ? jump + 1e-6 : kExactTdTolerance)
+                    << what << " TD" << k + 1;
+            }
+            if (i == 0) {
+                EXPECT_NEAR(off[0], off[1], kExactTdTolerance) << what;
+            }
+            // Calibrated convert and td2ll --all search the same way.
+            const ExactFix corrected = t.exact_position_corrected(want, near, [](double, double) {
+                return TdPair{0, 0};
+            });
+            EXPECT_TRUE(corrected.converged()) << what;
+            EXPECT_LT(metres_between(corrected.position, f.position.latitude_dms,
+                                     f.position.longitude_dms),
+                      0.01)
+                << what;
+            std::array<ExactFix, 2> both{};
+            const int n = t.exact_crossings(want, both);
+            bool one_of_them = false;
+            for (int c = 0; c < n; ++c) {
+                const ExactFix& e = both[static_cast<std::size_t>(c)];
+                one_of_them = one_of_them ||
+                              (e.converged() && metres_between(e.position, f.position.latitude_dms,
+                                                               f.position.longitude_dms) < 0.01);
+            }
+            EXPECT_TRUE(one_of_them) << what;
+        }
+        return true;
+    };
+    long gap = 0;
+    for (const char* code : {"7980WY", "9960WX"}) {
         for (std::size_t i = 0; i < 3; ++i) {
             int lines = 0, on_line = 0;
-            for (double azimuth = 5; azimuth < 360; azimuth += 10) {
-                // The two points either side of the line, a few hundredths of a
-                // millimetre apart: the last whole steps of the fine DMS form.
-                const double line = kPhaseThreshold / kTimePerUnitLength;
-                double lo = 0.9 * line, hi = 1.1 * line;
-                Position near{}, far{};
-                for (int n = 0; n < 80; ++n) {
-                    const double mid = 0.5 * (lo + hi);
-                    const Position q = dms_of(geodesic_direct(stations[i], azimuth * kDegree, mid));
-                    const bool beyond = path_time(stations[i], q) >= kPhaseThreshold;
-                    (beyond ? hi : lo) = mid;
-                    (beyond ? far : near) = q;
-                }
-                ASSERT_LT(path_time(stations[i], near), kPhaseThreshold);
-                ASSERT_GE(path_time(stations[i], far), kPhaseThreshold);
-                // Only where the triplet serves the line and its lines of
-                // position cross well.
-                if (!t.coverage_at(near).served()) continue;
-                const TdPair a = t.tds_at(near), b = t.tds_at(far);
-                const Cell cell{near.latitude_dms, near.longitude_dms, a};
-                if (test::position_sensitivity(t, cell) > kCrossingAngleLimit) continue;
-                ++lines;
-                // The jump: a secondary's TD up by it beyond its line, both
-                // TDs down by it beyond the master's.
-                const double up = i == 0 ? -jump : jump;
-                for (std::size_t k = 0; k < 2; ++k)
-                    EXPECT_NEAR((k == 0 ? b.td1 - a.td1 : b.td2 - a.td2),
-                                i == 0 || i == k + 1 ? up : 0.0, 1e-5);
-                for (double share : {0.02, 0.5, 0.98}) {
-                    const TdPair want{a.td1 + share * (b.td1 - a.td1),
-                                      a.td2 + share * (b.td2 - a.td2)};
-                    const std::string what = std::string(code) + " station " + std::to_string(i) +
-                                             " azimuth " + std::to_string(azimuth) + " share " +
-                                             std::to_string(share);
-                    const ExactFix f = t.exact_position(want, near);
-                    ASSERT_TRUE(f.converged()) << what << ": " << exact_status_text(f.status);
-                    ++pairs;
-                    // Where the lines of the other TD cross the step line so
-                    // that the jumping TD falls back along them as it rises at
-                    // the step, the values either side overlap and the pair
-                    // has a point on each side: exact, as anywhere.
-                    if (tds_match(t, f.position, want)) continue;
-                    ++on_line;
-                    EXPECT_NEAR(path_time(stations[i], f.position), kPhaseThreshold, 1e-5) << what;
-                    EXPECT_LT(metres_between(f.position, near.latitude_dms, near.longitude_dms),
-                              0.05)
-                        << what;
-                    const TdPair back = t.tds_at(f.position);
-                    const double off[2] = {back.td1 - want.td1, back.td2 - want.td2};
-                    for (std::size_t k = 0; k < 2; ++k) {
-                        const bool jumps = i == 0 || i == k + 1;
-                        EXPECT_LE(std::fabs(off[k]), jumps ? jump + 1e-6 : kExactTdTolerance)
-                            << what << " TD" << k + 1;
-                    }
-                    if (i == 0) {
-                        EXPECT_NEAR(off[0], off[1], kExactTdTolerance) << what;
-                    }
-                    // Calibrated convert and td2ll --all search the same way.
-                    const ExactFix corrected =
-                        t.exact_position_corrected(want, near, [](double, double) {
-                            return TdPair{0, 0};
-                        });
-                    ASSERT_TRUE(corrected.converged()) << what;
-                    EXPECT_LT(metres_between(corrected.position, f.position.latitude_dms,
-                                             f.position.longitude_dms),
-                              0.01)
-                        << what;
-                    std::array<ExactFix, 2> both{};
-                    const int n = t.exact_crossings(want, both);
-                    const bool one_of_them =
-                        (n > 0 && both[0].converged() &&
-                         metres_between(both[0].position, f.position.latitude_dms,
-                                        f.position.longitude_dms) < 0.01) ||
-                        (n > 1 && both[1].converged() &&
-                         metres_between(both[1].position, f.position.latitude_dms,
-                                        f.position.longitude_dms) < 0.01);
-                    EXPECT_TRUE(one_of_them) << what;
-                }
-            }
+            for (double azimuth = 5; azimuth < 360; azimuth += 10)
+                if (check_line(code, i, azimuth, {0.02, 0.5, 0.98}, on_line)) ++lines;
             std::printf("[ measured ] %s station %zu: %d lines, %d pairs on the line\n", code, i,
                         lines, on_line);
             EXPECT_GE(lines, 4) << code << " station " << i;
@@ -350,10 +353,23 @@ TEST(ExactPosition, PairsInTheGapOfThePhaseStepLieOnTheStepLine) {
             gap += on_line;
         }
     }
-    std::printf(
-        "[ measured ] %ld pairs between the TDs either side of a step line, %ld of them "
-        "in its gap and found on the line\n",
-        pairs, gap);
+    // Where the lines of the TD that does not jump run along the step line
+    // (so that it says little of where along the line the pair lies), pairs
+    // next to the edge of the gap: the point that has them lies within a
+    // hair of the line.
+    struct Along {
+        const char* code;
+        std::size_t station;
+        double azimuth;
+    };
+    for (const Along& c :
+         {Along{"7980WZ", 1, 359.5}, Along{"9940XY", 1, 167.5}, Along{"7930WX", 2, 295.5}}) {
+        int on_line = 0;
+        EXPECT_TRUE(check_line(c.code, c.station, c.azimuth, {0.001, 0.01, 0.99, 0.999}, on_line))
+            << c.code;
+        gap += on_line;
+    }
+    std::printf("[ measured ] %ld pairs in the gap of a step found on its line\n", gap);
 }
 
 // A position is served within loran reach of the master, with its TDs
