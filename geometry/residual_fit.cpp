@@ -411,6 +411,26 @@ __attribute__((target("avx2"))) inline double lanes_avx(__m256d a, __m256d b) {
     return _mm_cvtsd_f64(s) + _mm_cvtsd_f64(_mm_unpackhi_pd(s, s));
 }
 
+// The squared distances of `p` from the eight spots from c on.
+__attribute__((target("avx2"))) inline void squared_distances_avx(const double* xs,
+                                                                  const double* ys, std::size_t c,
+                                                                  __m256d px, __m256d py,
+                                                                  __m256d& a, __m256d& b) {
+    const __m256d dxa = _mm256_sub_pd(_mm256_loadu_pd(xs + c), px);
+    const __m256d dxb = _mm256_sub_pd(_mm256_loadu_pd(xs + c + 4), px);
+    const __m256d dya = _mm256_sub_pd(_mm256_loadu_pd(ys + c), py);
+    const __m256d dyb = _mm256_sub_pd(_mm256_loadu_pd(ys + c + 4), py);
+    a = _mm256_add_pd(_mm256_mul_pd(dxa, dxa), _mm256_mul_pd(dya, dya));
+    b = _mm256_add_pd(_mm256_mul_pd(dxb, dxb), _mm256_mul_pd(dyb, dyb));
+}
+
+// The nearest spots found in two passes, with no branch in the first:
+// each lane's nearest spot is kept as the sums are taken, and the m-th
+// nearest of those eight (distinct) spots bounds the m-th nearest of all;
+// then the spots within that bound, few, are offered in order, which
+// keeps the very spots (ties to the earlier one) one pass offering every
+// spot keeps. A lane not within the bound is never among them (NaN is
+// offered, as one pass offers it).
 template <std::size_t M>
 __attribute__((target("avx2"))) void kernel_sums_avx(const double* xs, const double* ys,
                                                      const double* w0, const double* w1,
@@ -421,31 +441,41 @@ __attribute__((target("avx2"))) void kernel_sums_avx(const double* xs, const dou
     const __m256d inv = _mm256_set1_pd(inverse), one = _mm256_set1_pd(1.0);
     const __m256d four = _mm256_set1_pd(4.0);
     __m256d s0a = _mm256_setzero_pd(), s0b = s0a, s1a = s0a, s1b = s0a;
-    alignas(32) double d2s[8];
+    __m256d least_a = _mm256_set1_pd(std::numeric_limits<double>::infinity()), least_b = least_a;
     for (std::size_t c = 0; c < padded; c += 8) {
-        const __m256d dxa = _mm256_sub_pd(_mm256_loadu_pd(xs + c), px);
-        const __m256d dxb = _mm256_sub_pd(_mm256_loadu_pd(xs + c + 4), px);
-        const __m256d dya = _mm256_sub_pd(_mm256_loadu_pd(ys + c), py);
-        const __m256d dyb = _mm256_sub_pd(_mm256_loadu_pd(ys + c + 4), py);
-        const __m256d d2a = _mm256_add_pd(_mm256_mul_pd(dxa, dxa), _mm256_mul_pd(dya, dya));
-        const __m256d d2b = _mm256_add_pd(_mm256_mul_pd(dxb, dxb), _mm256_mul_pd(dyb, dyb));
+        __m256d d2a, d2b;
+        squared_distances_avx(xs, ys, c, px, py, d2a, d2b);
         const __m256d pa = wendland_avx(d2a, inv, one, four),
                       pb = wendland_avx(d2b, inv, one, four);
         s0a = _mm256_add_pd(s0a, _mm256_mul_pd(pa, _mm256_loadu_pd(w0 + c)));
         s0b = _mm256_add_pd(s0b, _mm256_mul_pd(pb, _mm256_loadu_pd(w0 + c + 4)));
         s1a = _mm256_add_pd(s1a, _mm256_mul_pd(pa, _mm256_loadu_pd(w1 + c)));
         s1b = _mm256_add_pd(s1b, _mm256_mul_pd(pb, _mm256_loadu_pd(w1 + c + 4)));
-        // A lane that is not at least the last kept (NaN included) is offered.
-        const __m256d last = _mm256_set1_pd(near.last());
-        const int nearer = _mm256_movemask_pd(_mm256_cmp_pd(d2a, last, _CMP_NGE_UQ)) |
-                           _mm256_movemask_pd(_mm256_cmp_pd(d2b, last, _CMP_NGE_UQ));
-        if (nearer == 0) continue;
-        _mm256_store_pd(d2s, d2a);
-        _mm256_store_pd(d2s + 4, d2b);
-        for (std::size_t l = 0; l < 8; ++l) near.offer(d2s[l], c + l);
+        least_a = _mm256_min_pd(d2a, least_a);
+        least_b = _mm256_min_pd(d2b, least_b);
     }
     sum0 = lanes_avx(s0a, s0b);
     sum1 = lanes_avx(s1a, s1b);
+    alignas(32) double d2s[8];
+    _mm256_store_pd(d2s, least_a);
+    _mm256_store_pd(d2s + 4, least_b);
+    NearestSpots<M> bound = near;
+    for (std::size_t l = 0; l < 8; ++l) bound.offer(d2s[l], l);
+    const __m256d within = _mm256_set1_pd(bound.last());
+    for (std::size_t c = 0; c < padded; c += 8) {
+        __m256d d2a, d2b;
+        squared_distances_avx(xs, ys, c, px, py, d2a, d2b);
+        auto lanes = static_cast<unsigned>(
+            _mm256_movemask_pd(_mm256_cmp_pd(d2a, within, _CMP_NGT_UQ)) |
+            (_mm256_movemask_pd(_mm256_cmp_pd(d2b, within, _CMP_NGT_UQ)) << 4));
+        if (lanes == 0) continue;
+        _mm256_store_pd(d2s, d2a);
+        _mm256_store_pd(d2s + 4, d2b);
+        for (; lanes != 0; lanes &= lanes - 1) {
+            const auto l = static_cast<std::size_t>(__builtin_ctz(lanes));
+            near.offer(d2s[l], c + l);
+        }
+    }
 }
 
 bool has_avx2() {
