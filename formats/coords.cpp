@@ -28,7 +28,7 @@ double ddmm_of(double degrees) {
     return sign * (d * 100.0 + (x - d) * 60.0);
 }
 
-std::string dm_text(double degrees, char positive, char negative, int degree_digits) {
+char* write_dm(char* out, double degrees, char positive, char negative, int degree_digits) {
     const char hemisphere = degrees < 0 ? negative : positive;
     // Ten-thousandths of a minute, rounded once, then split: 29.9999999
     // becomes 30 00.0000, never 29 60.0000.
@@ -36,7 +36,6 @@ std::string dm_text(double degrees, char positive, char negative, int degree_dig
     const long long d = n / 600000;
     const long long rest = n % 600000;
     // Written digit by digit: convert writes two of these on every row.
-    char out[40];
     char* p = out;
     *p++ = hemisphere;
     char deg[24];
@@ -52,7 +51,12 @@ std::string dm_text(double degrees, char positive, char negative, int degree_dig
     *p++ = '.';
     for (long long scale = 1000; scale > 0; scale /= 10)
         *p++ = static_cast<char>('0' + fraction / scale % 10);
-    return std::string(out, p);
+    return p;
+}
+
+std::string dm_text(double degrees, char positive, char negative, int degree_digits) {
+    char out[kDmChars];
+    return std::string(out, write_dm(out, degrees, positive, negative, degree_digits));
 }
 
 }  // namespace
@@ -87,6 +91,14 @@ std::string latitude_dm_text(double latitude) {
 
 std::string longitude_dm_text(double east_longitude) {
     return dm_text(east_longitude, 'E', 'W', 3);
+}
+
+char* write_latitude_dm(char* out, double latitude) {
+    return write_dm(out, latitude, 'N', 'S', 2);
+}
+
+char* write_longitude_dm(char* out, double east_longitude) {
+    return write_dm(out, east_longitude, 'E', 'W', 3);
 }
 
 std::string degrees_text(double degrees) {

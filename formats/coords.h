@@ -29,6 +29,10 @@ double longitude_ddmm_of(double east_longitude_degrees);
 // "W085 00.0000" (four decimals of a minute, about 20 cm).
 std::string latitude_dm_text(double latitude_degrees);
 std::string longitude_dm_text(double east_longitude_degrees);
+// The same texts written at `out` (room for kDmChars), the end returned.
+constexpr int kDmChars = 40;
+char* write_latitude_dm(char* out, double latitude_degrees);
+char* write_longitude_dm(char* out, double east_longitude_degrees);
 
 // Decimal degrees with six decimals ("-85.000000"); a value that rounds to
 // zero carries no minus sign.

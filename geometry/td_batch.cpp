@@ -30,27 +30,32 @@ constexpr std::size_t kFlushBytes = 1 << 20;
 // Rows between two progress calls.
 constexpr long kProgressRows = 1 << 14;
 
-// A coordinate of a converted row with `decimals` (at most 6) decimals, by
+// A coordinate of a converted row with Decimals (at most 6) decimals, by
 // integer arithmetic (positions are at most a few hundred, so the scaled
 // value fits easily, and this runs once per number of every row); "nan"
-// for a number that is none.
-void append_coordinate(std::string& out, double v, int decimals) {
+// for a number that is none. Written at `out`, the end returned.
+template <int Decimals>
+char* write_coordinate(char* out, double v) {
     if (!std::isfinite(v) || std::fabs(v) >= 1e9) {
-        out += "nan";
-        return;
+        *out++ = 'n';
+        *out++ = 'a';
+        *out++ = 'n';
+        return out;
     }
-    append_fixed(out, v, decimals, Rounding::scaled_half_away);
+    return write_scaled_fixed<Decimals>(out, v);
 }
 
 // The 90 % radius in whole metres (at least 1), nothing for none: an
-// integer, so written by to_chars, once per row.
-void append_uncertainty(std::string& out, double metres) {
-    if (!std::isfinite(metres) || metres >= 1e15) return;
-    char digits[24];
+// integer, so written by to_chars, once per row. At most 20 characters.
+char* write_uncertainty(char* out, double metres) {
+    if (!std::isfinite(metres) || metres >= 1e15) return out;
     const long long m = std::max(1LL, std::llround(metres));
-    const auto end = std::to_chars(digits, digits + sizeof digits, m).ptr;
-    out.append(digits, end);
+    return std::to_chars(out, out + 24, m).ptr;
 }
+
+// Room for what write_position writes: two coordinates, two texts of
+// degrees and minutes (or two more coordinates) and four commas.
+constexpr std::size_t kPositionChars = 2 * 18 + 2 * kDmChars + 4;
 
 // The triplets met so far; a file usually names one or two. A deque keeps
 // every entry in place as more are added, so the pointers handed out stay
@@ -211,33 +216,41 @@ void append_header(std::string& buf, const std::vector<std::string>& header, boo
 
 // The columns of a row converted: the degrees, the minutes (or DD.MMSS),
 // the datum's name, the 90 % radius and the crossings in reach, then "ok".
-// `lat` and `lon` are the position in the datum of the output.
+// `lat` and `lon` are the position in the datum of the output; `datum` is
+// its name between commas. Written into `buf` in place, without a piece
+// of text made on the way.
 void append_position(std::string& buf, const RowResult& r, double lat, double lon, bool moved,
                      const std::string& datum, bool dms_form) {
     const TripletFix::Result& fix = r.fix;
-    append_coordinate(buf, lat, 6);
-    buf.push_back(',');
-    append_coordinate(buf, lon, 6);
-    buf.push_back(',');
+    std::size_t at = buf.size();
+    buf.resize(at + kPositionChars);
+    char* p = buf.data() + at;
+    p = write_coordinate<6>(p, lat);
+    *p++ = ',';
+    p = write_coordinate<6>(p, lon);
+    *p++ = ',';
     if (dms_form) {
         // To the whole second, carried (an exact 29 29 59.9997 is
         // 29.2960 cut at four decimals, which reads as 29 29 60).
-        append_coordinate(buf, degrees_to_dms(lat), 4);
-        buf.push_back(',');
-        append_coordinate(
-            buf, degrees_to_dms(moved ? -lon : dms_to_degrees(fix.position.longitude_dms)), 4);
+        p = write_coordinate<4>(p, degrees_to_dms(lat));
+        *p++ = ',';
+        p = write_coordinate<4>(
+            p, degrees_to_dms(moved ? -lon : dms_to_degrees(fix.position.longitude_dms)));
     } else {
-        buf += latitude_dm_text(lat);
-        buf.push_back(',');
-        buf += longitude_dm_text(lon);
+        p = write_latitude_dm(p, lat);
+        *p++ = ',';
+        p = write_longitude_dm(p, lon);
     }
-    buf.push_back(',');
+    buf.resize(static_cast<std::size_t>(p - buf.data()));
     buf += datum;
-    buf.push_back(',');
-    append_uncertainty(buf, r.uncertainty_m);
-    buf.push_back(',');
-    buf.push_back(static_cast<char>('0' + fix.crossings_within_reach));
-    buf += ",ok\n";
+    at = buf.size();
+    buf.resize(at + 32);
+    p = buf.data() + at;
+    p = write_uncertainty(p, r.uncertainty_m);
+    *p++ = ',';
+    *p++ = static_cast<char>('0' + fix.crossings_within_reach);
+    for (const char c : {',', 'o', 'k', '\n'}) *p++ = c;
+    buf.resize(static_cast<std::size_t>(p - buf.data()));
 }
 
 // The waypoint of a converted row for the GPX beside the output: its name
@@ -293,9 +306,8 @@ GpxWaypoint row_waypoint(const std::vector<std::string_view>& f, const TdColumns
 }  // namespace
 
 std::string uncertainty_text(double metres) {
-    std::string s;
-    append_uncertainty(s, metres);
-    return s;
+    char text[24];
+    return std::string(text, write_uncertainty(text, metres));
 }
 
 bool td_columns(const std::vector<std::string>& header, const BatchSettings& settings,
@@ -380,7 +392,8 @@ bool convert_td_rows(CsvStream& reader, const BatchSettings& settings, std::ostr
     RowFixer fixer(settings, summary);
     const std::size_t width = header.size();
     const bool moved = settings.datum != nullptr && !settings.datum->is_wgs84();
-    const std::string datum_name = settings.datum != nullptr ? settings.datum->name() : "WGS84";
+    const std::string datum_name =
+        "," + (settings.datum != nullptr ? settings.datum->name() : std::string("WGS84")) + ",";
 
     while (reader.next(f)) {
         auto field = [&](int col) {

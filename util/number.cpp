@@ -90,27 +90,32 @@ double read_number(std::string_view text) {
 
 void append_fixed(std::string& out, double value, int decimals, Rounding rounding) {
     if (rounding == Rounding::scaled_half_away) {
-        static constexpr long long kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
-        const long long scale = kScale[decimals];
-        long long n = std::llround(value * static_cast<double>(scale));
-        if (n < 0) {
-            out.push_back('-');
-            n = -n;
+        char text[24];
+        char* end = text;
+        switch (decimals) {
+            case 0:
+                end = write_scaled_fixed<0>(text, value);
+                break;
+            case 1:
+                end = write_scaled_fixed<1>(text, value);
+                break;
+            case 2:
+                end = write_scaled_fixed<2>(text, value);
+                break;
+            case 3:
+                end = write_scaled_fixed<3>(text, value);
+                break;
+            case 4:
+                end = write_scaled_fixed<4>(text, value);
+                break;
+            case 5:
+                end = write_scaled_fixed<5>(text, value);
+                break;
+            default:
+                end = write_scaled_fixed<6>(text, value);
+                break;
         }
-        char digits[32];
-        char* const end = digits + sizeof digits;
-        char* p = end;
-        long long whole = n / scale, frac = n % scale;
-        for (int i = 0; i < decimals; ++i) {
-            *--p = static_cast<char>('0' + frac % 10);
-            frac /= 10;
-        }
-        if (decimals > 0) *--p = '.';
-        do {
-            *--p = static_cast<char>('0' + whole % 10);
-            whole /= 10;
-        } while (whole > 0);
-        out.append(p, static_cast<std::size_t>(end - p));
+        out.append(text, end);
         return;
     }
     // std::to_chars with a precision writes what printf's %.*f writes.

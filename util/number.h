@@ -6,6 +6,8 @@
 // form; a field typed on the screen reads the number its text begins with,
 // no number reading as 0. A whole number taken from it goes to the nearest
 // integer, halves to the even one.
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -45,6 +47,38 @@ enum class Rounding {
 // `value` (finite) with `decimals` decimals, appended to `out`; a value
 // that shows as zero has no minus sign.
 void append_fixed(std::string& out, double value, int decimals, Rounding rounding);
+
+// The text append_fixed writes by Rounding::scaled_half_away (Decimals at
+// most 6, magnitude below 10^9), written at `out`: at most 18 characters,
+// the end returned. With the decimals known where it is written, the
+// scale's divisions are the compiler's multiplications.
+template <int Decimals>
+char* write_scaled_fixed(char* out, double value) {
+    static_assert(Decimals >= 0 && Decimals <= 6);
+    long long scale = 1;
+    for (int i = 0; i < Decimals; ++i) scale *= 10;
+    long long n = std::llround(value * static_cast<double>(scale));
+    if (n < 0) {
+        *out++ = '-';
+        n = -n;
+    }
+    char digits[24];
+    char* const end = digits + sizeof digits;
+    char* p = end;
+    long long whole = n / scale, frac = n % scale;
+    for (int i = 0; i < Decimals; ++i) {
+        *--p = static_cast<char>('0' + frac % 10);
+        frac /= 10;
+    }
+    if (Decimals > 0) *--p = '.';
+    do {
+        *--p = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    } while (whole > 0);
+    const auto length = static_cast<std::size_t>(end - p);
+    for (std::size_t i = 0; i < length; ++i) out[i] = p[i];
+    return out + length;
+}
 std::string fixed_text(double value, int decimals, Rounding rounding);
 
 // Nearest integer, halves to even, brought into the 16-bit range
