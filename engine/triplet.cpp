@@ -798,14 +798,16 @@ ExactFix Triplet::exact_position_corrected(TdPair tds, std::optional<Position> r
     std::size_t chosen = 0;
     int reach = 0;
     GeoPoint at = search_start(g, tds, roots, reference, chosen, reach);
-    const double phi = std::atan(std::tan(at.beta) / (1.0 - kFlattening));
+    // tan phi = tan beta / (1 - f), the tangent from the sine and cosine
+    // that the step below takes as well.
+    const double sb = std::sin(at.beta), cb = std::cos(at.beta);
+    const double phi = std::atan(sb / cb / (1.0 - kFlattening));
     const TdPair c = correction(phi / kDegree, wrap_longitude_degrees(at.L / kDegree));
     const TdPair corrected{tds.td1 - c.td1, tds.td2 - c.td2};
     // The start moved by the correction along the slopes on the sphere: a
     // correction of a few microseconds moves the crossing some hundreds of
     // metres, and the start lands within a few metres of the corrected
     // crossing, as near as the closed form's own.
-    const double sb = std::sin(at.beta), cb = std::cos(at.beta);
     const double sl = std::sin(-at.L), cl = std::cos(-at.L);
     double rate_n[3], rate_e[3];
     for (std::size_t i = 0; i < 3; ++i) {
@@ -813,16 +815,18 @@ ExactFix Triplet::exact_position_corrected(TdPair tds, std::optional<Position> r
         const double n = cb * u[2] - sb * (cl * u[0] + sl * u[1]);
         const double e = cl * u[1] - sl * u[0];
         const double h = std::sqrt(n * n + e * e);
-        rate_n[i] = h > 0 ? -n / h * kTimePerUnitLength : 0.0;
-        rate_e[i] = h > 0 ? -e / h * kTimePerUnitLength : 0.0;
+        const double per_h = h > 0 ? -kTimePerUnitLength / h : 0.0;
+        rate_n[i] = n * per_h;
+        rate_e[i] = e * per_h;
     }
     const double n1 = rate_n[1] - rate_n[0], e1 = rate_e[1] - rate_e[0];
     const double n2 = rate_n[2] - rate_n[0], e2 = rate_e[2] - rate_e[0];
     const double det = n1 * e2 - e1 * n2;
     if (std::isfinite(det) && det != 0.0 && cb > 0.0) {
-        const double dn = (-c.td1 * e2 + e1 * c.td2) / det;
-        const double de = (-n1 * c.td2 + c.td1 * n2) / det;
-        if (std::hypot(dn, de) < kLongestStep) {
+        const double inverse_det = 1.0 / det;
+        const double dn = (-c.td1 * e2 + e1 * c.td2) * inverse_det;
+        const double de = (-n1 * c.td2 + c.td1 * n2) * inverse_det;
+        if (dn * dn + de * de < kLongestStep * kLongestStep) {
             at.beta += dn;
             at.L -= de / cb;  // west positive: east lowers L
         }

@@ -169,8 +169,10 @@ SpotPlane::SpotPlane(const std::vector<double>& latitudes, const std::vector<dou
 }
 
 PlanePoint SpotPlane::at(double latitude, double east_longitude) const {
-    return {std::remainder(east_longitude - longitude0_, 360.0) * east_scale_ * kKmPerDegree,
-            (latitude - latitude0_) * kKmPerDegree};
+    // Within half a turn the remainder is the difference itself.
+    double east = east_longitude - longitude0_;
+    if (!(std::fabs(east) <= 180.0)) east = std::remainder(east, 360.0);
+    return {east * east_scale_ * kKmPerDegree, (latitude - latitude0_) * kKmPerDegree};
 }
 
 FitParameters ResidualField::fit(const std::vector<PlanePoint>& all_points,
