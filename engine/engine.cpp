@@ -51,18 +51,19 @@ std::string stop_report(std::string_view code, TripletFault fault) {
 // each leg's end to the next, turns each point once.
 class PointMemo {
   public:
-    // The engine's form of (a, b) and of (c, d).
-    void points(double a, double b, double c, double d, GeoPoint& first, GeoPoint& second) {
+    // The inverse geodesic from (a, b) to (c, d), each point turned into
+    // the engine's form once: a point kept is used as it is, a new one is
+    // turned on the way and kept in a place the other point of the call
+    // does not hold.
+    GeodesicLine line(double a, double b, double c, double d) {
         const int i = find(a, b);
         const int j = find(c, d);
-        // A point not kept takes a place the other point of the call does
-        // not hold.
-        const int fi = i >= 0 ? i : (j == 0 ? 1 : 0);
-        if (i < 0) keep(fi, a, b);
-        const int fj = j >= 0 ? j : 1 - fi;
-        if (j < 0) keep(fj, c, d);
-        first = kept_[fi].point;
-        second = kept_[fj].point;
+        if (i >= 0 && j >= 0) return geodesic_inverse(kept_[i].point, kept_[j].point);
+        if (i < 0 && j < 0) {
+            keep(0, a, b, geo_point(a, b));
+            return turn_beside(0, c, d, 1, true);
+        }
+        return i >= 0 ? turn_beside(i, c, d, 1 - i, true) : turn_beside(j, a, b, 1 - j, false);
     }
 
   private:
@@ -79,8 +80,16 @@ class PointMemo {
         }
         return -1;
     }
-    void keep(int k, double lat, double lon) {
-        kept_[k] = {bits(lat), bits(lon), geo_point(lat, lon), true};
+    void keep(int k, double lat, double lon, const GeoPoint& point) {
+        kept_[k] = {bits(lat), bits(lon), point, true};
+    }
+    // From or to the kept point `k`, the new point (lat, lon) kept at `place`.
+    GeodesicLine turn_beside(int k, double lat, double lon, int place, bool kept_first) {
+        GeoPoint turned;
+        const GeodesicLine out =
+            geodesic_inverse_turning(kept_[k].point, lat, lon, kept_first, turned);
+        keep(place, lat, lon, turned);
+        return out;
     }
     std::array<Kept, 2> kept_{};
 };
@@ -135,9 +144,8 @@ void loran_calc(int16_t& mode, double& a, double& b, double& c, double& d,
             break;
         }
         case CALC_HEADING_DISTANCE: {
-            GeoPoint from, to;
-            g_engine.points.points(a, b, c, d, from, to);
-            const HeadingDistance hd = g_engine.triplet.heading_distance_between(from, to);
+            const HeadingDistance hd =
+                g_engine.triplet.heading_distance_along(g_engine.points.line(a, b, c, d));
             c = hd.heading;
             d = hd.distance_nm;
             break;

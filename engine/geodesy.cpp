@@ -3,6 +3,7 @@
 //   semi-major axes, alpha azimuth clockwise from north, t travel time (us).
 #include "engine/geodesy.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -39,9 +40,9 @@ constexpr double kThirdFlattening = kFlattening / (2.0 - kFlattening);  // n
 constexpr double kHalfMeridian =
     kPi * (1.0 - kFlattening / 2.0) * (1.0 + kThirdFlattening * kThirdFlattening / 4.0);
 
-}  // namespace
-
-double dms_to_degrees(double x) {
+// dms_to_degrees, inlined into the point conversions mode 3 makes for each
+// new point.
+[[gnu::always_inline]] inline double dms_degrees(double x) {
     const double sign = x < 0 ? -1.0 : (x > 0 ? 1.0 : 0.0);
     x = std::fabs(x);
     double deg = 0, min = 0, sec = 0;
@@ -65,6 +66,12 @@ double dms_to_degrees(double x) {
         sec = (m - min) * 100.0;
     }
     return ((sec / 60.0 + min) / 60.0 + deg) * sign;
+}
+
+}  // namespace
+
+double dms_to_degrees(double x) {
+    return dms_degrees(x);
 }
 
 double degrees_to_dms(double x) {
@@ -96,12 +103,12 @@ double degrees_to_fine_dms(double x) {
 }
 
 double reduced_latitude(double latitude_dms) {
-    const double phi = dms_to_degrees(latitude_dms) * kDegree;
+    const double phi = dms_degrees(latitude_dms) * kDegree;
     return std::atan((1.0 - kFlattening) * std::tan(phi));
 }
 
 double longitude_radians(double longitude_dms) {
-    return dms_to_degrees(longitude_dms) * kDegree;
+    return dms_degrees(longitude_dms) * kDegree;
 }
 
 GeoPoint geo_point(double latitude_dms, double longitude_dms) {
@@ -216,7 +223,61 @@ struct InverseLength {
     return -F * G;
 }
 
+// A full turn, and the least angle whose quotient by it rounds to 1: below
+// it (down to 0) wrap_angle's floor is 0, from it on 1.
+constexpr double kFullTurn = 2.0 * kPi;
+constexpr double least_of_second_turn() {
+    double x = kFullTurn;
+    for (;;) {
+        const double below = std::bit_cast<double>(std::bit_cast<uint64_t>(x) - 1);
+        if (below / kFullTurn < 1.0) return x;
+        x = below;
+    }
+}
+constexpr double kSecondTurn = least_of_second_turn();
+// The negative angle nearest 0 whose quotient by a full turn is not a
+// signed zero: from it down wrap_angle's floor is -1.
+constexpr double greatest_of_last_turn() {
+    double x = -0.0;
+    for (;;) {
+        x = std::bit_cast<double>(std::bit_cast<uint64_t>(x) + 1);  // one step further from 0
+        if (x / kFullTurn != 0.0) return x;
+    }
+}
+constexpr double kLastTurn = greatest_of_last_turn();
+
+// wrap_full_turn, inlined into the inverse. Without wrap_angle's division
+// and floor: within the range the floor can only be -1, 0 or 1, and
+// comparisons tell which. The turn is added as wrap_angle subtracts floor
+// times the turn, so every bit is the same: x + 0 for a floor of 0 (which
+// turns -0 into +0, as x - 0 * (2 pi) does).
+[[gnu::always_inline]] inline double full_turn_wrap(double x) {
+    if (x >= -0.99 * kFullTurn && x < 1.99 * kFullTurn) [[likely]] {
+        // No branch on the angle: headings fall either side of north at random.
+        const int turns = static_cast<int>(x <= kLastTurn) - static_cast<int>(x >= kSecondTurn);
+        return x + kFullTurn * static_cast<double>(turns);
+    }
+    return wrap_angle(x, kFullTurn);  // NaN, infinities, far angles
+}
+
+// The azimuth of the inverse geodesic from its angles, its expansion and
+// the longitude difference dL with its tangent.
+[[gnu::always_inline]] inline double inverse_azimuth(const InverseAngles& a, const InverseLength& l,
+                                                     double dL, double tan_dl) {
+    const double Q = azimuth_term(l) * tan_dl / 4.0;
+    const double Lp = (dL + Q) / 2.0;
+    const double cl = std::cos(Lp), sl = std::sin(Lp);
+    const double u = quadrant_angle(a.sh * cl, a.cm * sl);
+    const double v = quadrant_angle(-a.ch * cl, a.sm * sl);
+    const double alpha = full_turn_wrap(u + v);
+    return std::isfinite(alpha) ? alpha : 0.0;
+}
+
 }  // namespace
+
+double wrap_full_turn(double x) {
+    return full_turn_wrap(x);
+}
 
 GeodesicLine geodesic_inverse(const GeoPoint& p1, const GeoPoint& p2) {
     const double dL = p2.L - p1.L;
@@ -225,14 +286,29 @@ GeodesicLine geodesic_inverse(const GeoPoint& p1, const GeoPoint& p2) {
     const InverseAngles a{std::sin(h), std::cos(h), std::sin(m), std::cos(m), std::sin(dL / 2.0)};
     const InverseLength l = inverse_length(a);
     if (l.special) return {l.s, 0.0};
-    const double Q = azimuth_term(l) * std::tan(dL) / 4.0;
-    const double Lp = (dL + Q) / 2.0;
-    const double cl = std::cos(Lp), sl = std::sin(Lp);
-    const double u = quadrant_angle(a.sh * cl, a.cm * sl);
-    const double v = quadrant_angle(-a.ch * cl, a.sm * sl);
-    double alpha = wrap_angle(u + v, 2.0 * kPi);
-    if (!std::isfinite(alpha)) alpha = 0.0;
-    return {l.s, alpha};
+    return {l.s, inverse_azimuth(a, l, dL, std::tan(dL))};
+}
+
+GeodesicLine geodesic_inverse_turning(const GeoPoint& kept, double latitude_dms,
+                                      double longitude_dms, bool kept_first, GeoPoint& turned) {
+    // geo_point and geodesic_inverse, step for step, with the longitude's
+    // trigonometry moved up beside the latitude's: it needs only the
+    // longitudes, and runs while the reduced latitude is still being made.
+    const double phi = dms_degrees(latitude_dms) * kDegree;
+    const double L = dms_degrees(longitude_dms) * kDegree;
+    const double tan_phi = std::tan(phi);
+    const double dL = kept_first ? L - kept.L : kept.L - L;
+    const double sin_half_dl = std::sin(dL / 2.0);
+    const double tan_dl = std::tan(dL);
+    const double beta = std::atan((1.0 - kFlattening) * tan_phi);
+    turned = {beta, L};
+    const double beta1 = kept_first ? kept.beta : beta, beta2 = kept_first ? beta : kept.beta;
+    const double h = (beta2 - beta1) / 2.0;
+    const double m = (beta1 + beta2) / 2.0;
+    const InverseAngles a{std::sin(h), std::cos(h), std::sin(m), std::cos(m), sin_half_dl};
+    const InverseLength l = inverse_length(a);
+    if (l.special) return {l.s, 0.0};
+    return {l.s, inverse_azimuth(a, l, dL, tan_dl)};
 }
 
 HalfAngles half_angles(const GeoPoint& p) {

@@ -57,12 +57,21 @@ double quadrant_angle(double p, double q);  // -pi/2 < result < 3 pi/2
 double guarded_arcsin(double x);
 double guarded_arccos(double x);        // 0 .. pi
 double wrap_angle(double x, double m);  // into 0 <= x < m
+// wrap_angle(x, 2 pi) to the bit, by comparisons alone for -1.98 pi <= x <
+// 3.98 pi (the sum of two quadrant angles), by wrap_angle beyond.
+double wrap_full_turn(double x);
 
 // Closed-form inverse geodesic (Andoyer-Lambert with second-order terms).
 // Identical points give length 0 and azimuth 0; antipodal points give half
 // a meridian and azimuth 0. Next to the antipode, where the closed form
 // breaks down, the length is kept within a few dozen miles of the true one.
 GeodesicLine geodesic_inverse(const GeoPoint& p1, const GeoPoint& p2);
+// The same between a point already in this form and one given as DMS
+// numbers, turned by geo_point into `turned` on the way: `kept` is the
+// start when kept_first, else the end. Every bit as geo_point and
+// geodesic_inverse give them, in one pass for a list or a route.
+GeodesicLine geodesic_inverse_turning(const GeoPoint& kept, double latitude_dms,
+                                      double longitude_dms, bool kept_first, GeoPoint& turned);
 // For a search that measures from one moving point to a few fixed ones over
 // and over: the sines and cosines of half a point's reduced latitude and
 // half its longitude, from which the inverse geodesic needs no further

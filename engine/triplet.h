@@ -206,7 +206,10 @@ class Triplet {
     HeadingDistance heading_distance(Position from, Position to) const;
     // The same between points already in the engine's form (geo_point).
     HeadingDistance heading_distance_between(const GeoPoint& from, const GeoPoint& to) const {
-        const GeodesicLine line = geodesic_inverse(from, to);
+        return heading_distance_along(geodesic_inverse(from, to));
+    }
+    // The same from the inverse geodesic between them.
+    HeadingDistance heading_distance_along(const GeodesicLine& line) const {
         // Not brought back into 0..360: the correction is simply added.
         return {line.alpha / kDegree + magnetic_correction_,
                 std::floor(100.0 * line.s * kSemiMajorAxisNm + 0.5) / 100.0};

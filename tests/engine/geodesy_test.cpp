@@ -6,15 +6,23 @@
 #include <gtest/gtest.h>
 
 #include <GeographicLib/Geodesic.hpp>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <random>
+#include <vector>
 
 #include "engine/engine.h"
 #include "tests/engine/coverage.h"
 
 namespace wq {
 namespace {
+
+bool same_bits(double a, double b) {
+    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
 
 struct HeadingCase {
     double lat1, lon1, lat2, lon2;
@@ -191,6 +199,120 @@ TEST(GuardedFunctions, ReplaceOnlyAnExactlyZeroDivisor) {
     EXPECT_NEAR(guarded_arccos(-0.5), 2 * kPi / 3, 1e-15);
     EXPECT_NEAR(wrap_angle(-0.5, 2 * kPi), 2 * kPi - 0.5, 1e-15);
     EXPECT_NEAR(wrap_angle(7.0, 2 * kPi), 7.0 - 2 * kPi, 1e-15);
+}
+
+// The wrap by comparisons against wrap_angle's division and floor: every
+// double for 2,000 steps either side of where the floor changes or the
+// comparisons' range ends, signed zeros, the tiny negatives whose quotient
+// is a signed zero, what lies beyond, and a random spread.
+TEST(GuardedFunctions, FullTurnWrapIsWrapAngleToTheBit) {
+    const double turn = 2 * kPi;
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const auto expect_same = [&](double x) {
+        return same_bits(wrap_full_turn(x), wrap_angle(x, turn));
+    };
+    const double turning_points[] = {0.0,         turn,         -turn,       2 * turn,
+                                     0.99 * turn, -0.99 * turn, 1.99 * turn, -1.99 * turn,
+                                     kPi,         -kPi,         3 * kPi};
+    for (double c : turning_points) {
+        double up = c, down = c;
+        for (int k = 0; k < 2000; ++k) {
+            ASSERT_TRUE(expect_same(up)) << std::hexfloat << up;
+            ASSERT_TRUE(expect_same(down)) << std::hexfloat << down;
+            up = std::nextafter(up, inf);
+            down = std::nextafter(down, -inf);
+        }
+    }
+    EXPECT_TRUE(same_bits(wrap_full_turn(-0.0), 0.0));  // -0 wraps to +0, as x - 0 * turn gives
+    EXPECT_TRUE(same_bits(wrap_full_turn(-4.9406564584124654e-324), -4.9406564584124654e-324));
+    EXPECT_TRUE(same_bits(wrap_full_turn(-1e-300), -1e-300 + turn));
+    for (double x : {inf, -inf, nan, 1e300, -1e300, 100.0, -100.0})
+        EXPECT_TRUE(expect_same(x)) << x;
+    std::mt19937_64 rng(360);
+    std::uniform_real_distribution<double> angle(-2.5 * kPi, 4.5 * kPi);
+    for (int i = 0; i < 1000000; ++i) {
+        const double x = angle(rng);
+        ASSERT_TRUE(expect_same(x)) << std::hexfloat << x;
+    }
+}
+
+// Turning a point given as DMS numbers on the way to the inverse, as mode 3
+// does for each new point of a list or a route: the point and the line are
+// geo_point's and geodesic_inverse's to the bit, from it and to it, over a
+// million pairs: typed numbers with minutes and seconds at 59.99.. and 60,
+// random digits, poles, the antimeridian, signed zeros, equal points, points
+// next to the antipode and numbers that are no coordinates.
+TEST(InverseGeodesic, TurningAPointOnTheWayGivesTheSameBits) {
+    std::mt19937_64 rng(3);
+    const auto uniform = [&](double lo, double hi) {
+        return std::uniform_real_distribution<double>(lo, hi)(rng);
+    };
+    const auto whole = [&](int lo, int hi) {
+        return std::uniform_int_distribution<int>(lo, hi)(rng);
+    };
+    const auto typed = [&](int most_degrees) {
+        const int minutes = whole(0, 2) == 0 ? 59 : whole(0, 60);
+        const double seconds = whole(0, 1) ? 59.99 + whole(0, 10000) / 1e6 : whole(0, 6000) / 100.0;
+        const double x = whole(0, most_degrees) + minutes / 100.0 + seconds / 10000.0;
+        return whole(0, 1) ? -x : x;
+    };
+    const std::vector<double> edges = {90.0,
+                                       -90.0,
+                                       89.5959,
+                                       -89.5959,
+                                       180.0,
+                                       -180.0,
+                                       179.5959,
+                                       -179.5959,
+                                       0.0,
+                                       -0.0,
+                                       1e-12,
+                                       -5e-324,
+                                       360.0,
+                                       95.0,
+                                       100000.0,
+                                       1e300,
+                                       std::numeric_limits<double>::infinity(),
+                                       std::numeric_limits<double>::quiet_NaN()};
+    const auto point = [&]() -> Position {
+        switch (whole(0, 3)) {
+            case 0:
+                return {uniform(-90, 90), uniform(-180, 180)};
+            case 1:
+                return {typed(90), typed(180)};
+            case 2:
+                return {edges[whole(0, 11)], edges[whole(0, 11)]};
+            default:
+                return {edges[whole(0, 17)], uniform(-180, 180)};
+        }
+    };
+    for (int i = 0; i < 1000000; ++i) {
+        const Position kept_dms = point();
+        Position p = point();
+        if (i % 8 == 1) p = kept_dms;
+        if (i % 8 == 2) p.latitude_dms = kept_dms.latitude_dms;
+        if (i % 8 == 3) {
+            // Next to the antipode, from a millionth of a second to a degree off.
+            const double off = std::pow(10.0, -uniform(0, 9));
+            double lon = dms_to_degrees(kept_dms.longitude_dms) + 180 + off * uniform(-1, 1);
+            if (lon > 180) lon -= 360;
+            p = {degrees_to_fine_dms(-dms_to_degrees(kept_dms.latitude_dms) + off * uniform(-1, 1)),
+                 degrees_to_fine_dms(lon)};
+        }
+        const GeoPoint kept = geo_point(kept_dms.latitude_dms, kept_dms.longitude_dms);
+        const GeoPoint want_point = geo_point(p.latitude_dms, p.longitude_dms);
+        const bool kept_first = i % 2 == 0;
+        const GeodesicLine want =
+            kept_first ? geodesic_inverse(kept, want_point) : geodesic_inverse(want_point, kept);
+        GeoPoint turned;
+        const GeodesicLine got =
+            geodesic_inverse_turning(kept, p.latitude_dms, p.longitude_dms, kept_first, turned);
+        ASSERT_TRUE(same_bits(turned.beta, want_point.beta) && same_bits(turned.L, want_point.L) &&
+                    same_bits(got.s, want.s) && same_bits(got.alpha, want.alpha))
+            << std::hexfloat << kept_dms.latitude_dms << "," << kept_dms.longitude_dms
+            << (kept_first ? " -> " : " <- ") << p.latitude_dms << "," << p.longitude_dms;
+    }
 }
 
 // The inverse geodesic against GeographicLib on the same ellipsoid, pairs up
