@@ -260,12 +260,41 @@ constexpr double kLastTurn = greatest_of_last_turn();
     return wrap_angle(x, kFullTurn);  // NaN, infinities, far angles
 }
 
+// (dL + Q) / 2, Q the longitude correction azimuth_term(l) tan(dL) / 4, as
+// the inverse forms it, in fewer steps one after another: 4 T^2 and 8 T^2
+// from T^2, and the powers of two (1/64, 1/4, 1/2) taken into constants and
+// into dL and tan dL, which are known early. Scaling by a power of two is
+// exact unless a number falls below the normal range or overflows, so where
+// every factor lies well inside it the bits are those of the plain order;
+// elsewhere (meridians, the antipode's neighbourhood, no coordinates) the
+// plain order is kept.
+[[gnu::always_inline]] inline double half_corrected_longitude(const InverseLength& l, double dL,
+                                                              double tan_dl) {
+    const double f = kFlattening;
+    const double T = l.T;
+    const double tt = T * T;
+    const double A = tt * (4.0 * l.E);  // l.A
+    const double Mz = 32.0 * T - (20.0 * T - A) * l.X - (tt * 8.0 + 4.0) * l.Y;
+    const double F = 2.0 * l.Y - (4.0 - l.X) * l.E;
+    const double G = (T / 2.0 + Mz * (f / 64.0)) * f;
+    const auto inside = [](double x, double lo, double hi) {
+        const double m = std::fabs(x);
+        return x == 0.0 || (m >= lo && m <= hi);
+    };
+    const bool plain_bits = T >= 0.5 && T <= 1e20 && std::fabs(dL) <= 1e90 &&
+                            std::fabs(tan_dl) >= 1e-90 && std::fabs(tan_dl) <= 1e90 &&
+                            inside(Mz, 1e-200, 1e200) && inside(F, 1e-90, 1e90) &&
+                            inside(G, 1e-90, 1e90);
+    if (plain_bits) [[likely]]
+        return dL / 2.0 + -F * G * (tan_dl / 8.0);
+    return (dL + azimuth_term(l) * tan_dl / 4.0) / 2.0;
+}
+
 // The azimuth of the inverse geodesic from its angles, its expansion and
 // the longitude difference dL with its tangent.
 [[gnu::always_inline]] inline double inverse_azimuth(const InverseAngles& a, const InverseLength& l,
                                                      double dL, double tan_dl) {
-    const double Q = azimuth_term(l) * tan_dl / 4.0;
-    const double Lp = (dL + Q) / 2.0;
+    const double Lp = half_corrected_longitude(l, dL, tan_dl);
     const double cl = std::cos(Lp), sl = std::sin(Lp);
     const double u = quadrant_angle(a.sh * cl, a.cm * sl);
     const double v = quadrant_angle(-a.ch * cl, a.sm * sl);

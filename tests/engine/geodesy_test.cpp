@@ -12,10 +12,12 @@
 #include <cstdio>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
 #include "tests/engine/coverage.h"
+#include "tests/engine/plain_inverse.h"
 
 namespace wq {
 namespace {
@@ -237,13 +239,15 @@ TEST(GuardedFunctions, FullTurnWrapIsWrapAngleToTheBit) {
     }
 }
 
-// Turning a point given as DMS numbers on the way to the inverse, as mode 3
-// does for each new point of a list or a route: the point and the line are
-// geo_point's and geodesic_inverse's to the bit, from it and to it, over a
-// million pairs: typed numbers with minutes and seconds at 59.99.. and 60,
-// random digits, poles, the antimeridian, signed zeros, equal points, points
-// next to the antipode and numbers that are no coordinates.
-TEST(InverseGeodesic, TurningAPointOnTheWayGivesTheSameBits) {
+// The inverse and mode 3 against the inverse in the plain order of its
+// formulas, to the bit, over a million pairs of points given as DMS
+// numbers: typed numbers with minutes and seconds at 59.99.. and 60, random
+// digits, poles, the antimeridian, signed zeros, equal points, the same
+// latitude, points next to the antipode and numbers that are no
+// coordinates; and over a million pairs of points in radians. Mode 3 walks
+// the pairs as a route, one point to many and back, as its memory of the
+// last two points meets them; each new point is turned on the way.
+TEST(InverseGeodesic, EveryBitAsThePlainOrderOfTheFormulas) {
     std::mt19937_64 rng(3);
     const auto uniform = [&](double lo, double hi) {
         return std::uniform_real_distribution<double>(lo, hi)(rng);
@@ -287,31 +291,62 @@ TEST(InverseGeodesic, TurningAPointOnTheWayGivesTheSameBits) {
                 return {edges[whole(0, 17)], uniform(-180, 180)};
         }
     };
+    const double magnetic = -7.5;
+    const Triplet t = Triplet::make("7980WY", magnetic).value();
+    test::set_triplet("7980WY", magnetic);
+    Position last = point();
     for (int i = 0; i < 1000000; ++i) {
-        const Position kept_dms = point();
-        Position p = point();
-        if (i % 8 == 1) p = kept_dms;
-        if (i % 8 == 2) p.latitude_dms = kept_dms.latitude_dms;
+        Position from = whole(0, 1) ? last : point(), to = point();
+        if (i % 8 == 1) to = from;
+        if (i % 8 == 2) to.latitude_dms = from.latitude_dms;
         if (i % 8 == 3) {
             // Next to the antipode, from a millionth of a second to a degree off.
             const double off = std::pow(10.0, -uniform(0, 9));
-            double lon = dms_to_degrees(kept_dms.longitude_dms) + 180 + off * uniform(-1, 1);
+            double lon = dms_to_degrees(from.longitude_dms) + 180 + off * uniform(-1, 1);
             if (lon > 180) lon -= 360;
-            p = {degrees_to_fine_dms(-dms_to_degrees(kept_dms.latitude_dms) + off * uniform(-1, 1)),
-                 degrees_to_fine_dms(lon)};
+            to = {degrees_to_fine_dms(-dms_to_degrees(from.latitude_dms) + off * uniform(-1, 1)),
+                  degrees_to_fine_dms(lon)};
         }
-        const GeoPoint kept = geo_point(kept_dms.latitude_dms, kept_dms.longitude_dms);
-        const GeoPoint want_point = geo_point(p.latitude_dms, p.longitude_dms);
-        const bool kept_first = i % 2 == 0;
-        const GeodesicLine want =
-            kept_first ? geodesic_inverse(kept, want_point) : geodesic_inverse(want_point, kept);
+        if (i % 8 == 4) std::swap(from, to);  // back along the leg
+        last = to;
+        const GeoPoint p1 = test::plain_point(from.latitude_dms, from.longitude_dms);
+        const GeoPoint p2 = test::plain_point(to.latitude_dms, to.longitude_dms);
+        const GeodesicLine want = test::plain_inverse(p1, p2);
+        const GeoPoint g1 = geo_point(from.latitude_dms, from.longitude_dms);
+        const GeodesicLine got = geodesic_inverse(g1, p2);
         GeoPoint turned;
-        const GeodesicLine got =
-            geodesic_inverse_turning(kept, p.latitude_dms, p.longitude_dms, kept_first, turned);
-        ASSERT_TRUE(same_bits(turned.beta, want_point.beta) && same_bits(turned.L, want_point.L) &&
-                    same_bits(got.s, want.s) && same_bits(got.alpha, want.alpha))
-            << std::hexfloat << kept_dms.latitude_dms << "," << kept_dms.longitude_dms
-            << (kept_first ? " -> " : " <- ") << p.latitude_dms << "," << p.longitude_dms;
+        const GeodesicLine from_kept =
+            geodesic_inverse_turning(p1, to.latitude_dms, to.longitude_dms, true, turned);
+        const GeodesicLine to_kept =
+            geodesic_inverse_turning(p2, from.latitude_dms, from.longitude_dms, false, turned);
+        const HeadingDistance hd = t.heading_distance_along(want);
+        int16_t mode = CALC_HEADING_DISTANCE;
+        double a = from.latitude_dms, b = from.longitude_dms, c = to.latitude_dms,
+               d = to.longitude_dms;
+        loran_calc(mode, a, b, c, d, "");
+        const auto same_line = [](const GeodesicLine& x, const GeodesicLine& y) {
+            return same_bits(x.s, y.s) && same_bits(x.alpha, y.alpha);
+        };
+        ASSERT_TRUE(same_bits(g1.beta, p1.beta) && same_bits(g1.L, p1.L) && same_line(got, want) &&
+                    same_line(from_kept, want) && same_line(to_kept, want) &&
+                    same_bits(turned.beta, p1.beta) && same_bits(turned.L, p1.L) &&
+                    same_bits(c, hd.heading) && same_bits(d, hd.distance_nm))
+            << std::hexfloat << from.latitude_dms << "," << from.longitude_dms << " -> "
+            << to.latitude_dms << "," << to.longitude_dms;
+    }
+    for (int i = 0; i < 1000000; ++i) {
+        GeoPoint p{uniform(-kPi / 2, kPi / 2), uniform(-2 * kPi, 2 * kPi)};
+        GeoPoint q{uniform(-kPi / 2, kPi / 2), uniform(-2 * kPi, 2 * kPi)};
+        if (i % 4 == 1) q = {-p.beta + uniform(-1e-6, 1e-6), p.L + kPi + uniform(-1e-6, 1e-6)};
+        if (i % 4 == 2) q = {p.beta + uniform(-1e-9, 1e-9), p.L};  // one meridian
+        if (i % 4 == 3) {
+            // Longitudes apart by a number at or below the least normal one.
+            p = {p.beta, 0.0};
+            q.L = std::ldexp(uniform(-1, 1), -whole(1000, 1074));
+        }
+        const GeodesicLine got = geodesic_inverse(p, q), want = test::plain_inverse(p, q);
+        ASSERT_TRUE(same_bits(got.s, want.s) && same_bits(got.alpha, want.alpha))
+            << std::hexfloat << p.beta << "," << p.L << " -> " << q.beta << "," << q.L;
     }
 }
 
