@@ -442,6 +442,7 @@ void Calibration::fit_used() {
     if (used_.size() >= kFewestSpotsToFit) {
         mode_ = Mode::fitted;
         field_.emplace(p, r, ResidualField::fit(p, r));
+        field_->index_nearest();  // it is asked at every row converted
         spread_factor_ = estimated_spread_factor(std::min(used_.size(), kFitSpots));
         widest_km_ = 0;
         for (std::size_t i = 0; i < p.size(); ++i)

@@ -237,6 +237,76 @@ ResidualField::ResidualField(const std::vector<PlanePoint>& points,
     }
 }
 
+void ResidualField::index_nearest() {
+    const std::size_t n = spots_, k = std::min(n, kVarianceSpots);
+    if (n == 0) return;
+    double x_lo = x_(0), x_hi = x_(0), y_lo = y_(0), y_hi = y_(0);
+    for (Eigen::Index i = 1; i < static_cast<Eigen::Index>(n); ++i) {
+        x_lo = std::min(x_lo, x_(i));
+        x_hi = std::max(x_hi, x_(i));
+        y_lo = std::min(y_lo, y_(i));
+        y_hi = std::max(y_hi, y_(i));
+    }
+    // The spots' box and a quarter of its size about it, in cells of
+    // about half the spots' spacing.
+    const double span = std::max({x_hi - x_lo, y_hi - y_lo, 1.0});
+    const double margin = 0.25 * span;
+    const double side =
+        std::clamp(6.0 * std::sqrt(static_cast<double>(n)), 8.0, 128.0);  // cells along the span
+    NearGrid& g = grid_;
+    g.cell = (span + 2 * margin) / side;
+    g.x0 = x_lo - margin;
+    g.y0 = y_lo - margin;
+    g.cols = static_cast<long>(std::ceil((x_hi - x_lo + 2 * margin) / g.cell));
+    g.rows = static_cast<long>(std::ceil((y_hi - y_lo + 2 * margin) / g.cell));
+    g.first.assign(static_cast<std::size_t>(g.cols * g.rows) + 1, 0);
+    g.spots.clear();
+    std::vector<double> far(n);
+    for (long r = 0; r < g.rows; ++r) {
+        for (long c = 0; c < g.cols; ++c) {
+            const double cx0 = g.x0 + static_cast<double>(c) * g.cell, cx1 = cx0 + g.cell;
+            const double cy0 = g.y0 + static_cast<double>(r) * g.cell, cy1 = cy0 + g.cell;
+            auto gap = [](double v, double lo, double hi) {
+                return v < lo ? lo - v : (v > hi ? v - hi : 0.0);
+            };
+            auto reach = [](double v, double lo, double hi) {
+                return std::max(std::fabs(v - lo), std::fabs(v - hi));
+            };
+            // A place in the cell has k spots within the k-th smallest of
+            // the spots' farthest distances from the cell; a spot nearer
+            // the cell than that (with room for rounding) may be nearest.
+            for (std::size_t i = 0; i < n; ++i) {
+                const double fx = reach(x_(static_cast<Eigen::Index>(i)), cx0, cx1);
+                const double fy = reach(y_(static_cast<Eigen::Index>(i)), cy0, cy1);
+                far[i] = fx * fx + fy * fy;
+            }
+            std::vector<double> order = far;
+            std::nth_element(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(k - 1),
+                             order.end());
+            const double bound = order[k - 1] * (1.0 + 1e-9) + 1e-9;
+            for (std::size_t i = 0; i < n; ++i) {
+                const double gx = gap(x_(static_cast<Eigen::Index>(i)), cx0, cx1);
+                const double gy = gap(y_(static_cast<Eigen::Index>(i)), cy0, cy1);
+                if (gx * gx + gy * gy <= bound) g.spots.push_back(static_cast<std::uint32_t>(i));
+            }
+            g.first[static_cast<std::size_t>(r * g.cols + c) + 1] =
+                static_cast<std::uint32_t>(g.spots.size());
+        }
+    }
+}
+
+bool ResidualField::NearGrid::of(const PlanePoint& p, const std::uint32_t*& begin,
+                                 const std::uint32_t*& end) const {
+    const double fx = (p.x - x0) / cell, fy = (p.y - y0) / cell;
+    // Not within the cells (NaN included): no cell.
+    if (!(fx >= 0 && fy >= 0 && fx < static_cast<double>(cols) && fy < static_cast<double>(rows)))
+        return false;
+    const auto at = static_cast<std::size_t>(static_cast<long>(fy) * cols + static_cast<long>(fx));
+    begin = spots.data() + first[at];
+    end = spots.data() + first[at + 1];
+    return true;
+}
+
 double ResidualField::spot_correlation(std::size_t a, std::size_t b) const {
     if (pairs_.size() > 0)
         return pairs_(static_cast<Eigen::Index>(a), static_cast<Eigen::Index>(b));
@@ -351,6 +421,22 @@ struct NearestSpots {
     double last() const { return d2[m - 1]; }
     void offer(double v, std::size_t i) {
         if (v >= d2[m - 1]) return;
+        if constexpr (M == 4) {
+            if (m == 4) {
+                // The same, each place chosen without a branch: a spot
+                // moves up one where it is farther than v.
+                const bool a = d2[0] > v, b = d2[1] > v, c = d2[2] > v;
+                d2[3] = c ? d2[2] : v;
+                index[3] = c ? index[2] : i;
+                d2[2] = b ? d2[1] : (c ? v : d2[2]);
+                index[2] = b ? index[1] : (c ? i : index[2]);
+                d2[1] = a ? d2[0] : (b ? v : d2[1]);
+                index[1] = a ? index[0] : (b ? i : index[1]);
+                d2[0] = a ? v : d2[0];
+                index[0] = a ? i : index[0];
+                return;
+            }
+        }
         std::size_t j = m - 1;
         for (; j > 0 && d2[j - 1] > v; --j) {
             d2[j] = d2[j - 1];
@@ -426,24 +512,14 @@ __attribute__((target("avx2"))) inline void squared_distances_avx(const double* 
     b = _mm256_add_pd(_mm256_mul_pd(dxb, dxb), _mm256_mul_pd(dyb, dyb));
 }
 
-// The nearest spots found in two passes, with no branch in the first:
-// each lane's nearest spot is kept as the sums are taken, and the m-th
-// nearest of those eight (distinct) spots bounds the m-th nearest of all;
-// then the spots within that bound, few, are offered in order, which
-// keeps the very spots (ties to the earlier one) one pass offering every
-// spot keeps. A lane not within the bound is never among them (NaN is
-// offered, as one pass offers it).
-template <std::size_t M>
-__attribute__((target("avx2"))) void kernel_sums_avx(const double* xs, const double* ys,
-                                                     const double* w0, const double* w1,
-                                                     std::size_t padded, PlanePoint p,
-                                                     double inverse, NearestSpots<M>& near,
-                                                     double& sum0, double& sum1) {
+// The correlations' sums alone, as the portable way takes them.
+__attribute__((target("avx2"))) void sums_avx(const double* xs, const double* ys, const double* w0,
+                                              const double* w1, std::size_t padded, PlanePoint p,
+                                              double inverse, double& sum0, double& sum1) {
     const __m256d px = _mm256_set1_pd(p.x), py = _mm256_set1_pd(p.y);
     const __m256d inv = _mm256_set1_pd(inverse), one = _mm256_set1_pd(1.0);
     const __m256d four = _mm256_set1_pd(4.0);
     __m256d s0a = _mm256_setzero_pd(), s0b = s0a, s1a = s0a, s1b = s0a;
-    __m256d least_a = _mm256_set1_pd(std::numeric_limits<double>::infinity()), least_b = least_a;
     for (std::size_t c = 0; c < padded; c += 8) {
         __m256d d2a, d2b;
         squared_distances_avx(xs, ys, c, px, py, d2a, d2b);
@@ -453,11 +529,30 @@ __attribute__((target("avx2"))) void kernel_sums_avx(const double* xs, const dou
         s0b = _mm256_add_pd(s0b, _mm256_mul_pd(pb, _mm256_loadu_pd(w0 + c + 4)));
         s1a = _mm256_add_pd(s1a, _mm256_mul_pd(pa, _mm256_loadu_pd(w1 + c)));
         s1b = _mm256_add_pd(s1b, _mm256_mul_pd(pb, _mm256_loadu_pd(w1 + c + 4)));
-        least_a = _mm256_min_pd(d2a, least_a);
-        least_b = _mm256_min_pd(d2b, least_b);
     }
     sum0 = lanes_avx(s0a, s0b);
     sum1 = lanes_avx(s1a, s1b);
+}
+
+// The nearest spots of a place beyond the cells, in two passes over the
+// squared distances with no branch in the first: each lane's nearest spot
+// is kept, and the m-th nearest of those eight (distinct) spots bounds
+// the m-th nearest of all; then the spots within that bound, few, are
+// offered in order, which keeps the very spots (ties to the earlier one)
+// one pass offering every spot keeps. A lane not within the bound is never
+// among them (NaN is offered, as one pass offers it).
+template <std::size_t M>
+__attribute__((target("avx2"))) void nearest_avx(const double* xs, const double* ys,
+                                                 std::size_t padded, PlanePoint p,
+                                                 NearestSpots<M>& near) {
+    const __m256d px = _mm256_set1_pd(p.x), py = _mm256_set1_pd(p.y);
+    __m256d least_a = _mm256_set1_pd(std::numeric_limits<double>::infinity()), least_b = least_a;
+    for (std::size_t c = 0; c < padded; c += 8) {
+        __m256d d2a, d2b;
+        squared_distances_avx(xs, ys, c, px, py, d2a, d2b);
+        least_a = _mm256_min_pd(d2a, least_a);
+        least_b = _mm256_min_pd(d2b, least_b);
+    }
     alignas(32) double d2s[8];
     _mm256_store_pd(d2s, least_a);
     _mm256_store_pd(d2s + 4, least_b);
@@ -514,10 +609,19 @@ ResidualPrediction ResidualField::predict_with(const PlanePoint& p, bool wide) c
     const auto padded = static_cast<std::size_t>(x_.size());
     double sum0 = 0, sum1 = 0;
 #ifdef WQ_KERNEL_AVX
-    if (wide)
-        kernel_sums_avx(xs, ys, weight_[0].data(), weight_[1].data(), padded, p, inverse, nearest,
-                        sum0, sum1);
-    else
+    if (wide) {
+        sums_avx(xs, ys, weight_[0].data(), weight_[1].data(), padded, p, inverse, sum0, sum1);
+        // The few spots of p's cell, their distances as the sums take them.
+        const std::uint32_t *begin = nullptr, *end = nullptr;
+        if (grid_.of(p, begin, end)) {
+            for (; begin != end; ++begin) {
+                const double dx = xs[*begin] - p.x, dy = ys[*begin] - p.y;
+                nearest.offer(dx * dx + dy * dy, *begin);
+            }
+        } else {
+            nearest_avx(xs, ys, padded, p, nearest);
+        }
+    } else
 #else
     (void)wide;
 #endif

@@ -21,6 +21,7 @@
 #include <Eigen/Dense>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace wq::interchange {
@@ -82,6 +83,12 @@ class ResidualField {
 
     const FitParameters& parameters() const { return params_; }
 
+    // Cells over the spots that find the nearest spots of a place among a
+    // few of them: worth their building (some milliseconds for a thousand
+    // spots) where many places are asked, as the rows of a conversion; the
+    // figures are the same without them.
+    void index_nearest();
+
     // The residuals expected at `p`. The mean uses every spot; the variance
     // is the one given the spots nearest `p` alone (at most
     // kVarianceSpots of them), which is never smaller than the variance
@@ -106,6 +113,18 @@ class ResidualField {
     Eigen::ArrayXd x_, y_;                  // the spots
     std::array<Eigen::ArrayXd, 2> weight_;  // per TD: the spread squared times the solve
     Eigen::MatrixXd pairs_;                 // the spots' correlations, or empty
+    // Cells over the spots and the waters about them, each with the spots
+    // that can be among the nearest of a place in it (in order), so that
+    // those are found among a few; places beyond the cells look at all.
+    struct NearGrid {
+        double x0 = 0, y0 = 0, cell = 1;  // the first cell's corner, the side (km)
+        long cols = 0, rows = 0;
+        std::vector<std::uint32_t> first;  // per cell, where its spots begin in `spots`
+        std::vector<std::uint32_t> spots;
+        // The spots of the cell holding p, or false beyond the cells.
+        bool of(const PlanePoint& p, const std::uint32_t*& begin, const std::uint32_t*& end) const;
+    };
+    NearGrid grid_;  // empty until index_nearest()
 };
 
 // The correlation of two places `d` km apart for a length `length_km`.

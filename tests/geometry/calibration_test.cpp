@@ -548,7 +548,8 @@ TEST(ResidualFieldVariance, TheNearestSpotsGiveTheKrigingVariance) {
 // out outright, for numbers of spots that fill the groups of lanes the
 // prediction takes them in and that do not, and lengths that leave spots
 // beyond their reach; the prediction with and without the processor's
-// wider instructions the same to the last bit.
+// wider instructions and the cells of the nearest spots the same to the
+// last bit, at places within the cells, on a spot and beyond the cells.
 TEST(ResidualFieldMean, TheExpectedResidualIsTheKrigingPredictorOverEverySpot) {
     using interchange::PlanePoint;
     std::mt19937 rng(11);
@@ -565,13 +566,18 @@ TEST(ResidualFieldMean, TheExpectedResidualIsTheKrigingPredictorOverEverySpot) {
             f.length_km = length;
             f.spread = {0.9, 1.4};
             f.nugget = {0.1, 0.3};
-            const interchange::ResidualField field(points, residuals, f);
+            interchange::ResidualField field(points, residuals, f);
+            // The cells that find the nearest spots, against the search of
+            // every spot that the portable prediction takes.
+            field.index_nearest();
             const auto n = static_cast<Eigen::Index>(spots);
             for (int trial = 0; trial < 30; ++trial) {
-                // Some trials on a spot itself, where the distance is zero.
+                // Some trials on a spot itself, where the distance is
+                // zero, and some far beyond the spots.
                 const PlanePoint p = trial % 10 == 0
                                          ? points[static_cast<std::size_t>(trial) % spots]
-                                         : PlanePoint{u(rng), u(rng)};
+                                     : trial % 10 == 1 ? PlanePoint{3.0 * u(rng), 3.0 * u(rng)}
+                                                       : PlanePoint{u(rng), u(rng)};
                 const interchange::ResidualPrediction got = field.predict(p);
                 const interchange::ResidualPrediction portable = field.predict_portable(p);
                 for (std::size_t k = 0; k < 2; ++k) {
