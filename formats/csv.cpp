@@ -1,5 +1,9 @@
 #include "formats/csv.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <charconv>
 #include <cmath>
 
@@ -393,7 +397,30 @@ bool CsvStream::next_plain(std::vector<std::string_view>& fields) {
     const char* const data = buf_.data();
     const std::size_t n = std::min(buf_.size(), begin_ + kMaxLineBytes);
     std::size_t start = begin_;
+#if defined(__SSE2__)
+    const __m128i separator = _mm_set1_epi8(separator_), line_end = _mm_set1_epi8('\n');
+    const __m128i quote = _mm_set1_epi8('"'), cr = _mm_set1_epi8('\r'), zero = _mm_setzero_si128();
+#endif
     for (std::size_t i = begin_; i < n; ++i) {
+#if defined(__SSE2__)
+        // Sixteen bytes at a time to the next that is not plain: one of
+        // the five above or one beyond ASCII (its high bit).
+        while (i + 16 <= n) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            const __m128i marked = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(v, separator), _mm_cmpeq_epi8(v, line_end)),
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, cr)),
+                             _mm_cmpeq_epi8(v, zero)));
+            const auto mask =
+                static_cast<unsigned>(_mm_movemask_epi8(marked) | _mm_movemask_epi8(v));
+            if (mask != 0) {
+                i += static_cast<std::size_t>(__builtin_ctz(mask));
+                break;
+            }
+            i += 16;
+        }
+        if (i >= n) break;
+#endif
         const unsigned char kind = kinds_[static_cast<unsigned char>(data[i])];
         if (kind == kPlain) continue;
         if (kind == kSeparator) {

@@ -14,35 +14,29 @@ bool parse_decimal(std::string_view s, double& value) {
         negative = s[0] == '-';
         s.remove_prefix(1);
     }
-    int digits = 0, points = 0;
+    // The form checked and the digits gathered in one pass: up to 15
+    // digits make an integer that a double holds exactly (more are left
+    // to from_chars below).
+    int digits = 0, points = 0, decimals = 0;
+    std::int64_t whole = 0;
     for (char c : s) {
-        if (is_ascii_digit(c))
-            ++digits;
-        else if (c == '.')
+        if (is_ascii_digit(c)) {
+            if (++digits <= 15) whole = whole * 10 + (c - '0');
+            decimals += points;
+        } else if (c == '.') {
             ++points;
-        else
+        } else {
             return false;
+        }
     }
     if (digits == 0 || points > 1) return false;
     double v = 0;
-    // Up to 15 digits the digits make an integer that a double holds
-    // exactly, and a power of ten up to 10^22 is exact as well: their
-    // quotient, rounded once, is the nearest double to the text, as
-    // from_chars reads it.
+    // A power of ten up to 10^22 is exact as well: the quotient of the
+    // two, rounded once, is the nearest double to the text, as from_chars
+    // reads it.
     if (digits <= 15) {
         static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-        std::int64_t whole = 0;
-        int decimals = 0;
-        bool after = false;
-        for (char c : s) {
-            if (c == '.') {
-                after = true;
-                continue;
-            }
-            whole = whole * 10 + (c - '0');
-            decimals += after ? 1 : 0;
-        }
         v = static_cast<double>(whole) / kPowers[decimals];
         value = negative ? -v : v;
         return true;
