@@ -308,7 +308,9 @@ bool ResidualField::NearGrid::of(const PlanePoint& p, const std::uint32_t*& begi
 }
 
 double ResidualField::spot_correlation(std::size_t a, std::size_t b) const {
-    if (pairs_.size() > 0)
+    // A place that is no place (NaN) has padding among its "nearest":
+    // those are worked out, beyond the table.
+    if (pairs_.size() > 0 && a < spots_ && b < spots_)
         return pairs_(static_cast<Eigen::Index>(a), static_cast<Eigen::Index>(b));
     const double dx = x_(static_cast<Eigen::Index>(a)) - x_(static_cast<Eigen::Index>(b));
     const double dy = y_(static_cast<Eigen::Index>(a)) - y_(static_cast<Eigen::Index>(b));
@@ -484,7 +486,9 @@ void kernel_sums_portable(const double* xs, const double* ys, const double* w0, 
 // The correlation of four squared distances, `inverse` the length's.
 __attribute__((target("avx2"))) inline __m256d wendland_avx(__m256d d2, __m256d inverse,
                                                             __m256d one, __m256d four) {
-    const __m256d r = _mm256_min_pd(_mm256_mul_pd(_mm256_sqrt_pd(d2), inverse), one);
+    // The smaller of the two, and NaN for NaN, as the portable way's
+    // minimum gives (the instruction gives its second operand for NaN).
+    const __m256d r = _mm256_min_pd(one, _mm256_mul_pd(_mm256_sqrt_pd(d2), inverse));
     __m256d t2 = _mm256_sub_pd(one, r);
     t2 = _mm256_mul_pd(t2, t2);
     return _mm256_mul_pd(_mm256_mul_pd(t2, t2), _mm256_add_pd(_mm256_mul_pd(four, r), one));

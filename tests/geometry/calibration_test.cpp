@@ -5,8 +5,11 @@
 
 #include <Eigen/Dense>
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <sstream>
 
@@ -605,6 +608,20 @@ TEST(ResidualFieldMean, TheExpectedResidualIsTheKrigingPredictorOverEverySpot) {
                     EXPECT_NEAR(got.residual[k], want, 1e-9)
                         << spots << " spots, length " << length << ", TD " << k + 1;
                 }
+            }
+            // A place that is none (NaN) takes padding among its nearest
+            // spots: both ways give the same figures, read from the spots.
+            const double nan = std::numeric_limits<double>::quiet_NaN();
+            const interchange::ResidualPrediction none = field.predict({nan, 0.0});
+            const interchange::ResidualPrediction none_portable =
+                field.predict_portable({nan, 0.0});
+            auto same = [](double a, double b) {
+                // NaN alike too.
+                return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+            };
+            for (std::size_t k = 0; k < 2; ++k) {
+                EXPECT_TRUE(same(none.residual[k], none_portable.residual[k])) << spots;
+                EXPECT_TRUE(same(none.variance[k], none_portable.variance[k])) << spots;
             }
         }
     }
