@@ -461,7 +461,8 @@ SpotCorrection Calibration::correction_at(const DmsPosition& fix) const {
                          east_longitude_degrees(fix.longitude_dms));
 }
 
-SpotCorrection Calibration::correction_at(double latitude, double east_longitude) const {
+SpotCorrection Calibration::correction_at(double latitude, double east_longitude,
+                                          NearFactors* factors) const {
     SpotCorrection out;
     if (mode_ == Mode::constant) {
         out.c1 = median1_;
@@ -470,7 +471,7 @@ SpotCorrection Calibration::correction_at(double latitude, double east_longitude
         out.v2 = constant_variance_[1];
         return out;
     }
-    const ResidualPrediction p = field_->predict(plane_.at(latitude, east_longitude));
+    const ResidualPrediction p = field_->predict(plane_.at(latitude, east_longitude), factors);
     out.v1 = p.variance[0];
     out.v2 = p.variance[1];
     if (mode_ == Mode::fitted) {

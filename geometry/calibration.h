@@ -129,8 +129,11 @@ class Calibration {
     double median_residual2() const { return median2_; }
 
     // The residuals to take off a pair read at (latitude, east longitude),
-    // decimal degrees, and their variances.
-    SpotCorrection correction_at(double latitude, double east_longitude) const;
+    // decimal degrees, and their variances. With `factors` (one for each
+    // run of conversions) the work shared by neighbouring places is kept
+    // there: the same figures.
+    SpotCorrection correction_at(double latitude, double east_longitude,
+                                 NearFactors* factors = nullptr) const;
     // The same at a position in the DMS form.
     SpotCorrection correction_at(const DmsPosition& fix) const;
 

@@ -342,16 +342,19 @@ double variance_given(const Matrix& corr, const Vector& to_p, const FitParameter
 // factor and the two solves written out: the operations of the general
 // form above in their order (so the same figures to the last bit), without
 // its blocks of run-time size. A matrix that is not positive definite for
-// either TD goes the general way.
-std::array<double, 2> variance_given4(const Eigen::Matrix4d& corr, const Eigen::Vector4d& to_p,
-                                      const FitParameters& params) {
-    using Two = Eigen::Array2d;
+// either TD goes the general way. The factor and the solve of the ones
+// depend on the four spots alone, the rest on the place too.
+using Two = Eigen::Array2d;
+using Lower4 = std::array<std::array<Two, 4>, 4>;
+
+// The lower factor of the four spots' correlations plus each TD's nugget
+// ratio, column by column; false where it is not positive definite.
+bool factor4(const Eigen::Matrix4d& corr, const FitParameters& params, Lower4& l) {
     const Two spread(params.spread[0], params.spread[1]);
     const Two nugget(params.nugget[0], params.nugget[1]);
     const Two spread2 = spread * spread, nugget2 = nugget * nugget;
     const Two ratio = nugget2 / spread2;
-    // The lower factor, column by column.
-    std::array<std::array<Two, 4>, 4> l{};
+    l = Lower4{};
     for (std::size_t i = 0; i < 4; ++i)
         for (std::size_t j = 0; j <= i; ++j)
             l[i][j] =
@@ -364,8 +367,7 @@ std::array<double, 2> variance_given4(const Eigen::Matrix4d& corr, const Eigen::
             for (std::size_t j = 1; j < c; ++j) sum += l[c][j] * l[c][j];
             x -= sum;
         }
-        if (!(x > 0.0).all())
-            return {variance_given(corr, to_p, params, 0), variance_given(corr, to_p, params, 1)};
+        if (!(x > 0.0).all()) return false;
         x = x.sqrt();
         l[c][c] = x;
         for (std::size_t i = c + 1; i < 4 && c > 0; ++i) {
@@ -375,33 +377,58 @@ std::array<double, 2> variance_given4(const Eigen::Matrix4d& corr, const Eigen::
         }
         for (std::size_t i = c + 1; i < 4; ++i) l[i][c] /= x;
     }
-    // Forward substitution, each row's sum halved and halved again.
-    auto solve = [&](std::array<Two, 4>& v) {
-        v[0] /= l[0][0];
-        v[1] -= l[1][0] * v[0];
-        v[1] /= l[1][1];
-        v[2] -= l[2][0] * v[0] + l[2][1] * v[1];
-        v[2] /= l[2][2];
-        v[3] -= l[3][0] * v[0] + (l[3][1] * v[1] + l[3][2] * v[2]);
-        v[3] /= l[3][3];
-    };
-    std::array<Two, 4> z{}, w{};
-    for (std::size_t i = 0; i < 4; ++i) {
-        z[i] = Two::Constant(to_p(static_cast<Eigen::Index>(i)));
-        w[i] = Two::Ones();
-    }
-    solve(z);
-    solve(w);
-    // Sums of four products in the order a vector of two lanes takes them.
-    auto dot = [](const std::array<Two, 4>& u, const std::array<Two, 4>& v) {
-        return (u[0] * v[0] + u[2] * v[2]) + (u[1] * v[1] + u[3] * v[3]);
-    };
-    const Two ones = dot(w, w);
-    const Two lack = 1.0 - dot(z, w);
+    return true;
+}
+
+// Forward substitution, each row's sum halved and halved again.
+void forward4(const Lower4& l, std::array<Two, 4>& v) {
+    v[0] /= l[0][0];
+    v[1] -= l[1][0] * v[0];
+    v[1] /= l[1][1];
+    v[2] -= l[2][0] * v[0] + l[2][1] * v[1];
+    v[2] /= l[2][2];
+    v[3] -= l[3][0] * v[0] + (l[3][1] * v[1] + l[3][2] * v[2]);
+    v[3] /= l[3][3];
+}
+
+// Sums of four products in the order a vector of two lanes takes them.
+Two dot4(const std::array<Two, 4>& u, const std::array<Two, 4>& v) {
+    return (u[0] * v[0] + u[2] * v[2]) + (u[1] * v[1] + u[3] * v[3]);
+}
+
+// The ones vector solved by the factor, and its squared norm.
+void ones4(const Lower4& l, std::array<Two, 4>& w, Two& ones) {
+    for (Two& v : w) v = Two::Ones();
+    forward4(l, w);
+    ones = dot4(w, w);
+}
+
+// The variances at a place of correlations `to_p` with the four spots
+// whose factor is `l` and solved ones `w` (squared norm `ones`).
+std::array<double, 2> variance_of4(const Lower4& l, const std::array<Two, 4>& w, const Two& ones,
+                                   const Eigen::Vector4d& to_p, const FitParameters& params) {
+    const Two spread(params.spread[0], params.spread[1]);
+    const Two nugget(params.nugget[0], params.nugget[1]);
+    const Two spread2 = spread * spread, nugget2 = nugget * nugget;
+    std::array<Two, 4> z{};
+    for (std::size_t i = 0; i < 4; ++i) z[i] = Two::Constant(to_p(static_cast<Eigen::Index>(i)));
+    forward4(l, z);
+    const Two lack = 1.0 - dot4(z, w);
     const Two of_mean = params.mean_known ? Two::Zero() : Two(lack * lack / ones);
-    const Two q = 1.0 - dot(z, z) + of_mean;
+    const Two q = 1.0 - dot4(z, z) + of_mean;
     return {spread2(0) * std::max(0.0, q(0)) + nugget2(0),
             spread2(1) * std::max(0.0, q(1)) + nugget2(1)};
+}
+
+std::array<double, 2> variance_given4(const Eigen::Matrix4d& corr, const Eigen::Vector4d& to_p,
+                                      const FitParameters& params) {
+    Lower4 l;
+    if (!factor4(corr, params, l))
+        return {variance_given(corr, to_p, params, 0), variance_given(corr, to_p, params, 1)};
+    std::array<Two, 4> w{};
+    Two ones;
+    ones4(l, w, ones);
+    return variance_of4(l, w, ones, to_p, params);
 }
 
 }  // namespace
@@ -587,19 +614,78 @@ bool has_avx2() {
 
 }  // namespace
 
-ResidualPrediction ResidualField::predict(const PlanePoint& p) const {
+NearFactors::Entry& ResidualField::factor_entry(NearFactors& factors,
+                                                const std::array<std::size_t, 4>& near) const {
+    if (factors.field_ != this || factors.slots_.empty()) {
+        factors.slots_.assign(NearFactors::kFirstSlots, 0U);
+        factors.entries_.clear();
+        factors.field_ = this;
+    }
+    std::array<std::uint32_t, 4> key{};
+    for (std::size_t i = 0; i < 4; ++i) key[i] = static_cast<std::uint32_t>(near[i]);
+    std::uint32_t h = (key[0] * 0x9E3779B1U) ^ (key[1] * 0x85EBCA77U) ^ (key[2] * 0xC2B2AE3DU) ^
+                      (key[3] * 0x27D4EB2FU);
+    h ^= h >> 15;
+    // Open addressing, one slot after another from the key's own.
+    std::size_t mask = factors.slots_.size() - 1, at = h & mask;
+    for (; factors.slots_[at] != 0; at = (at + 1) & mask) {
+        NearFactors::Entry& e = factors.entries_[factors.slots_[at] - 1];
+        if (e.key == key) return e;
+    }
+    // A new set of spots: the table at most half full, and beyond the
+    // most kept it starts again.
+    if (2 * (factors.entries_.size() + 1) > factors.slots_.size()) {
+        if (factors.slots_.size() >= NearFactors::kMostSlots) {
+            factors.entries_.clear();
+            std::fill(factors.slots_.begin(), factors.slots_.end(), 0U);
+        } else {
+            factors.slots_.assign(2 * factors.slots_.size(), 0U);
+            mask = factors.slots_.size() - 1;
+            for (std::size_t k = 0; k < factors.entries_.size(); ++k) {
+                const std::array<std::uint32_t, 4>& q = factors.entries_[k].key;
+                std::uint32_t g = (q[0] * 0x9E3779B1U) ^ (q[1] * 0x85EBCA77U) ^
+                                  (q[2] * 0xC2B2AE3DU) ^ (q[3] * 0x27D4EB2FU);
+                g ^= g >> 15;
+                std::size_t s = g & mask;
+                while (factors.slots_[s] != 0) s = (s + 1) & mask;
+                factors.slots_[s] = static_cast<std::uint32_t>(k + 1);
+            }
+        }
+        at = h & mask;
+        while (factors.slots_[at] != 0) at = (at + 1) & mask;
+    }
+    factors.entries_.emplace_back();
+    factors.slots_[at] = static_cast<std::uint32_t>(factors.entries_.size());
+    NearFactors::Entry& e = factors.entries_.back();
+    e.key = key;
+    Eigen::Matrix4d corr;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const auto ii = static_cast<Eigen::Index>(i);
+        corr(ii, ii) = 1.0;
+        for (std::size_t j = 0; j < i; ++j)
+            corr(ii, static_cast<Eigen::Index>(j)) = corr(static_cast<Eigen::Index>(j), ii) =
+                spot_correlation(near[i], near[j]);
+    }
+    e.general = !factor4(corr, params_, e.l);
+    if (!e.general) ones4(e.l, e.w, e.ones);
+    return e;
+}
+
+ResidualPrediction ResidualField::predict(const PlanePoint& p, NearFactors* factors) const {
 #ifdef WQ_KERNEL_AVX
-    return predict_with(p, has_avx2());
+    return predict_with(p, has_avx2(), factors);
 #else
-    return predict_with(p, false);
+    return predict_with(p, false, factors);
 #endif
 }
 
-ResidualPrediction ResidualField::predict_portable(const PlanePoint& p) const {
-    return predict_with(p, false);
+ResidualPrediction ResidualField::predict_portable(const PlanePoint& p,
+                                                   NearFactors* factors) const {
+    return predict_with(p, false, factors);
 }
 
-ResidualPrediction ResidualField::predict_with(const PlanePoint& p, bool wide) const {
+ResidualPrediction ResidualField::predict_with(const PlanePoint& p, bool wide,
+                                               NearFactors* factors) const {
     ResidualPrediction out;
     const double length = params_.length_km, inverse = 1.0 / length;
     const auto n = spots_;
@@ -653,6 +739,17 @@ ResidualPrediction ResidualField::predict_with(const PlanePoint& p, bool wide) c
     if (m == kVarianceSpots) {
         using Fixed = Eigen::Matrix<double, kVarianceSpots, kVarianceSpots>;
         using FixedVector = Eigen::Matrix<double, kVarianceSpots, 1>;
+        if (factors != nullptr) {
+            NearFactors::Entry& e = factor_entry(*factors, near);
+            if (!e.general) {
+                FixedVector to_p;
+                for (std::size_t i = 0; i < m; ++i)
+                    to_p(static_cast<Eigen::Index>(i)) =
+                        wendland_correlation(std::sqrt(near_d2[i]), length);
+                out.variance = variance_of4(e.l, e.w, e.ones, to_p, params_);
+                return out;
+            }
+        }
         Fixed corr;
         FixedVector to_p;
         fill(corr, to_p);

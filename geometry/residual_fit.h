@@ -70,6 +70,37 @@ struct ResidualPrediction {
 // The most spots the parameters are fitted to; of more, an even share.
 constexpr std::size_t kFitSpots = 200;
 
+class ResidualField;
+
+// The factors of the correlations among the four nearest spots of places
+// met lately, kept by which four spots they are (in order of nearness):
+// neighbouring rows of a conversion mostly share their nearest spots, and
+// what the variance takes from those spots alone need not be worked out
+// again. One for each caller (a conversion), so that a field asked from
+// several places at once is never written to; it serves one field at a
+// time and starts empty when handed another.
+class NearFactors {
+  public:
+    NearFactors() = default;
+
+  private:
+    friend class ResidualField;
+    struct Entry {
+        std::array<std::uint32_t, 4> key{};
+        bool general = false;                              // not positive definite: the general way
+        std::array<std::array<Eigen::Array2d, 4>, 4> l{};  // the lower factor, a TD to a lane
+        std::array<Eigen::Array2d, 4> w{};                 // the ones vector solved by it
+        Eigen::Array2d ones{};                             // w's squared norm
+    };
+    // Slots of a table of open addressing (powers of two), at most half
+    // of them taken: some thousands of sets of four are met over waters
+    // a hundred spots cover.
+    static constexpr std::size_t kFirstSlots = 1024, kMostSlots = 65536;
+    const ResidualField* field_ = nullptr;
+    std::vector<std::uint32_t> slots_;  // an entry's place plus one, or 0
+    std::vector<Entry> entries_;
+};
+
 class ResidualField {
   public:
     // The parameters of greatest restricted likelihood for the residuals
@@ -94,18 +125,24 @@ class ResidualField {
     // kVarianceSpots of them), which is never smaller than the variance
     // given all of them and differs from it by little: a reading's own
     // nugget dominates once a few spots are near.
-    ResidualPrediction predict(const PlanePoint& p) const;
+    // With `factors`, the factors of the nearest spots met before are
+    // taken from there: the same figures to the last bit.
+    ResidualPrediction predict(const PlanePoint& p, NearFactors* factors = nullptr) const;
     // The same without the processor's wider instructions, which predict
     // takes where it has them: the same figures to the last bit.
-    ResidualPrediction predict_portable(const PlanePoint& p) const;
+    ResidualPrediction predict_portable(const PlanePoint& p, NearFactors* factors = nullptr) const;
 
   private:
-    ResidualPrediction predict_with(const PlanePoint& p, bool wide) const;
+    ResidualPrediction predict_with(const PlanePoint& p, bool wide, NearFactors* factors) const;
     static constexpr std::size_t kVarianceSpots = 4;
     static constexpr Eigen::Index kLanes = 8;  // spots taken at a time
     // Of at most this many spots the correlations between them are kept
     // (8 bytes for each pair), else worked out as they are wanted.
     static constexpr std::size_t kPairTableSpots = 512;
+    // The factors of the nearest spots `near` (in order) kept in
+    // `factors`, worked out where they are not there yet.
+    NearFactors::Entry& factor_entry(NearFactors& factors,
+                                     const std::array<std::size_t, 4>& near) const;
     // The correlation of spots a and b.
     double spot_correlation(std::size_t a, std::size_t b) const;
     std::size_t spots_ = 0;

@@ -170,7 +170,7 @@ class RowFixer {
         SpotCorrection c;
         auto at = [&](double latitude, double west_longitude) {
             if (std::isfinite(latitude) && std::isfinite(west_longitude)) {
-                c = cal_->correction_at(latitude, -west_longitude);
+                c = cal_->correction_at(latitude, -west_longitude, &factors_);
             } else {
                 // No place to ask: the median correction, with the
                 // model's error.
@@ -197,6 +197,7 @@ class RowFixer {
     const BatchSettings& settings_;
     BatchSummary& summary_;
     TripletCache cache_;
+    NearFactors factors_;  // the calibration's, kept over the rows
     const TripletFix* default_fix_;
     const Calibration* cal_;
     std::string cal_triplet_;

@@ -627,6 +627,75 @@ TEST(ResidualFieldMean, TheExpectedResidualIsTheKrigingPredictorOverEverySpot) {
     }
 }
 
+// The factors of the nearest spots kept over many places give the very
+// figures worked out afresh: places asked again and their neighbours,
+// enough sets of four that the table grows, spots at one place (whose
+// factor is not positive definite with a tiny nugget and goes the general
+// way), a place that is none, and one table handed one field after another.
+TEST(ResidualFieldFactors, KeptFactorsGiveTheSameFiguresToTheLastBit) {
+    using interchange::PlanePoint;
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<double> u(-300.0, 300.0);
+    auto bits = [](double a) { return std::bit_cast<std::uint64_t>(a); };
+    struct Case {
+        std::size_t spots;
+        double length, spread;
+        bool doubled;  // every spot twice at one place
+    };
+    const std::vector<Case> cases = {{4, 250.0, 1.0, false},
+                                     {13, 40.0, 1.0, false},
+                                     {100, 250.0, 1.0, false},
+                                     {300, 120.0, 1.0, false},
+                                     {6, 250.0, 1e7, true}};
+    std::vector<interchange::ResidualField> fields;
+    for (const Case& c : cases) {
+        std::vector<PlanePoint> points;
+        std::vector<std::array<double, 2>> residuals;
+        for (std::size_t i = 0; i < c.spots; ++i) {
+            points.push_back({u(rng), u(rng)});
+            residuals.push_back({u(rng) / 100.0, u(rng) / 300.0});
+            if (c.doubled) {
+                points.push_back(points.back());
+                residuals.push_back(residuals.back());
+            }
+        }
+        interchange::FitParameters f;
+        f.length_km = c.length;
+        f.spread = {c.spread, c.spread};
+        f.nugget = {0.1, 0.1};
+        fields.emplace_back(points, residuals, f);
+        fields.back().index_nearest();
+    }
+    interchange::NearFactors factors;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (int round = 0; round < 2; ++round) {
+        for (std::size_t k = 0; k < fields.size(); ++k) {
+            const interchange::ResidualField& field = fields[k];
+            std::vector<PlanePoint> places;
+            for (int i = 0; i < 3000; ++i) {
+                const PlanePoint p{u(rng), u(rng)};
+                places.push_back(p);
+                places.push_back({p.x + 0.5, p.y - 0.5});
+                if (i % 7 == 0) places.push_back(places[static_cast<std::size_t>(i)]);
+            }
+            places.push_back({nan, 0.0});
+            for (const PlanePoint& p : places) {
+                const interchange::ResidualPrediction want = field.predict(p);
+                const interchange::ResidualPrediction got = field.predict(p, &factors);
+                const interchange::ResidualPrediction portable =
+                    field.predict_portable(p, &factors);
+                for (std::size_t td = 0; td < 2; ++td) {
+                    ASSERT_EQ(bits(got.variance[td]), bits(want.variance[td]))
+                        << "field " << k << " at " << p.x << " " << p.y;
+                    ASSERT_EQ(bits(portable.variance[td]), bits(want.variance[td]))
+                        << "field " << k << " at " << p.x << " " << p.y;
+                    ASSERT_EQ(bits(got.residual[td]), bits(want.residual[td]));
+                }
+            }
+        }
+    }
+}
+
 TEST(FixUncertainty, TheRadiusHoldsNinetyPercentForEveryShapeOfError) {
     // Slopes of 0.01 us per metre: 1 us moves the fix 100 m.
     struct Case {
