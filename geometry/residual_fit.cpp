@@ -248,11 +248,11 @@ void ResidualField::index_nearest() {
         y_hi = std::max(y_hi, y_(i));
     }
     // The spots' box and a quarter of its size about it, in cells of
-    // about half the spots' spacing.
+    // about a quarter of the spots' spacing (fewer spots to look at in each).
     const double span = std::max({x_hi - x_lo, y_hi - y_lo, 1.0});
     const double margin = 0.25 * span;
     const double side =
-        std::clamp(6.0 * std::sqrt(static_cast<double>(n)), 8.0, 128.0);  // cells along the span
+        std::clamp(12.0 * std::sqrt(static_cast<double>(n)), 8.0, 128.0);  // cells along the span
     NearGrid& g = grid_;
     g.cell = (span + 2 * margin) / side;
     g.x0 = x_lo - margin;

@@ -135,7 +135,13 @@ class RowFixer {
                 row_triplet.empty() && settings_.triplet.empty() ? "no triplet" : "unknown triplet";
             return r;
         }
-        const bool calibrate = cal_ != nullptr && fix->code() == cal_triplet_;
+        // The triplet's code compared once for each fix met in a row (the
+        // fixes stay where the cache put them).
+        if (fix != calibrated_fix_) {
+            calibrated_fix_ = fix;
+            fix_calibrated_ = cal_ != nullptr && fix->code() == cal_triplet_;
+        }
+        const bool calibrate = fix_calibrated_;
         if (cal_ != nullptr && !calibrate) ++summary_.uncalibrated;
         double v1 = kUncalibratedVariance, v2 = kUncalibratedVariance;
         if (calibrate) {
@@ -201,6 +207,8 @@ class RowFixer {
     const TripletFix* default_fix_;
     const Calibration* cal_;
     std::string cal_triplet_;
+    const TripletFix* calibrated_fix_ = nullptr;  // the last fix met, and whether
+    bool fix_calibrated_ = false;                 // it is of the calibration's triplet
     bool first_correction_ = true;
     std::string scratch1_, scratch2_;  // TDs written with a decimal comma
 };
