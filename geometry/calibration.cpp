@@ -408,8 +408,7 @@ void Calibration::find_misfits(const Options& options) {
     }
     // Each spot outside told against the fit of those kept.
     if (!outside.empty() && set.size() >= 2) {
-        const FitParameters params =
-            few || set.size() < kFewestSpotsToFit ? assumed_field(false) : search.fit(set);
+        const FitParameters params = few ? assumed_field(false) : search.fit(set);
         for (std::size_t spot : outside) {
             const Check c = search.check(set, spot, params);
             misfits_.push_back({spot, c.misfit, c.beyond, !options.keep_all});
@@ -444,10 +443,7 @@ void Calibration::fit_used() {
         field_.emplace(p, r, ResidualField::fit(p, r));
         field_->index_nearest();  // it is asked at every row converted
         spread_factor_ = estimated_spread_factor(std::min(used_.size(), kFitSpots));
-        widest_km_ = 0;
-        for (std::size_t i = 0; i < p.size(); ++i)
-            for (std::size_t j = 0; j < i; ++j)
-                widest_km_ = std::max(widest_km_, std::hypot(p[i].x - p[j].x, p[i].y - p[j].y));
+        widest_km_ = widest_distance_km(p);
         return;
     }
     // Too few to fit: the weighting corrects, and the variance is that of

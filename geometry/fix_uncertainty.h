@@ -18,7 +18,7 @@ double radius90_metres(const TdSlopes& slopes, double v1, double v2);
 // a normal error standardized by a spread estimated with n = spots - 1
 // degrees of freedom has a square of twice an F(2, n) variable rather than
 // a chi-square of 2 degrees, whose tail is longer the fewer the spots
-// (1.20 for 14 spots, 1.02 for 200). At least two spots.
+// (1.20 for 14 spots, 1.01 for 200). At least two spots.
 double estimated_spread_factor(std::size_t spots);
 
 }  // namespace wq::interchange

@@ -18,7 +18,7 @@ constexpr double kKmPerDegree = 6371.0088 * 3.14159265358979323846 / 180.0;
 
 // The bounds of the search. A length below the closest spots leaves every
 // spot on its own; above a few thousand kilometres the field is one plane
-// over any chain's waters. Nor is a length searched beyond twice the
+// over any chain's waters. Nor is a length searched beyond ten times the
 // widest distance between the spots: spots that tell nothing of how the
 // field changes over more than that would otherwise be fitted with a
 // long, steep field whose slope across a few kilometres of readings is
@@ -148,6 +148,15 @@ double best_of_td(const Projected& pr, std::size_t k, double& spread, double& nu
 
 }  // namespace
 
+double widest_distance_km(const std::vector<PlanePoint>& points) {
+    double widest = 0;
+    for (std::size_t i = 0; i < points.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            widest =
+                std::max(widest, std::hypot(points[i].x - points[j].x, points[i].y - points[j].y));
+    return widest;
+}
+
 double wendland_correlation(double d, double length_km) {
     const double r = d / length_km;
     if (r >= 1.0) return 0.0;
@@ -192,12 +201,8 @@ FitParameters ResidualField::fit(const std::vector<PlanePoint>& all_points,
         double s = 0, t = 0;
         return best_of_td(pr, 0, s, t) + best_of_td(pr, 1, s, t);
     };
-    double widest = 0;
-    for (std::size_t i = 0; i < points.size(); ++i)
-        for (std::size_t j = 0; j < i; ++j)
-            widest =
-                std::max(widest, std::hypot(points[i].x - points[j].x, points[i].y - points[j].y));
-    const double longest = std::clamp(kExtentLengths * widest, 2.0 * kShortestKm, kLongestKm);
+    const double longest =
+        std::clamp(kExtentLengths * widest_distance_km(points), 2.0 * kShortestKm, kLongestKm);
     FitParameters f;
     f.length_km = std::exp(best_log(kShortestKm, longest, kLengthSteps, total));
     const Projected pr = project(points, residuals, f.length_km);
@@ -614,6 +619,17 @@ bool has_avx2() {
 
 }  // namespace
 
+namespace {
+
+// Where a set of four spots starts looking in the table of kept factors.
+std::uint32_t slot_hash(const std::array<std::uint32_t, 4>& key) {
+    std::uint32_t h = (key[0] * 0x9E3779B1U) ^ (key[1] * 0x85EBCA77U) ^ (key[2] * 0xC2B2AE3DU) ^
+                      (key[3] * 0x27D4EB2FU);
+    return h ^ (h >> 15);
+}
+
+}  // namespace
+
 NearFactors::Entry& ResidualField::factor_entry(NearFactors& factors,
                                                 const std::array<std::size_t, 4>& near) const {
     if (factors.field_ != this || factors.slots_.empty()) {
@@ -623,9 +639,7 @@ NearFactors::Entry& ResidualField::factor_entry(NearFactors& factors,
     }
     std::array<std::uint32_t, 4> key{};
     for (std::size_t i = 0; i < 4; ++i) key[i] = static_cast<std::uint32_t>(near[i]);
-    std::uint32_t h = (key[0] * 0x9E3779B1U) ^ (key[1] * 0x85EBCA77U) ^ (key[2] * 0xC2B2AE3DU) ^
-                      (key[3] * 0x27D4EB2FU);
-    h ^= h >> 15;
+    const std::uint32_t h = slot_hash(key);
     // Open addressing, one slot after another from the key's own.
     std::size_t mask = factors.slots_.size() - 1, at = h & mask;
     for (; factors.slots_[at] != 0; at = (at + 1) & mask) {
@@ -643,10 +657,7 @@ NearFactors::Entry& ResidualField::factor_entry(NearFactors& factors,
             mask = factors.slots_.size() - 1;
             for (std::size_t k = 0; k < factors.entries_.size(); ++k) {
                 const std::array<std::uint32_t, 4>& q = factors.entries_[k].key;
-                std::uint32_t g = (q[0] * 0x9E3779B1U) ^ (q[1] * 0x85EBCA77U) ^
-                                  (q[2] * 0xC2B2AE3DU) ^ (q[3] * 0x27D4EB2FU);
-                g ^= g >> 15;
-                std::size_t s = g & mask;
+                std::size_t s = slot_hash(q) & mask;
                 while (factors.slots_[s] != 0) s = (s + 1) & mask;
                 factors.slots_[s] = static_cast<std::uint32_t>(k + 1);
             }

@@ -164,6 +164,9 @@ class ResidualField {
     NearGrid grid_;  // empty until index_nearest()
 };
 
+// The widest distance between any two of `points` (km; 0 for fewer than two).
+double widest_distance_km(const std::vector<PlanePoint>& points);
+
 // The correlation of two places `d` km apart for a length `length_km`.
 double wendland_correlation(double d, double length_km);
 
